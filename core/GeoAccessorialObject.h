@@ -105,13 +105,15 @@ protected:
     // A listed object passes a change of its bounds on to its layer (CGeoLayer::OnObjectBoundsChanged).
     void OnBoundsChanged() override;
 
+    // Widest first and the flag byte last: no padding is left between the members (the object is made
+    // by the million when a layer is read).
     CGeoLayer* m_pLayer = nullptr;
+    POSITION m_posInLayer = nullptr;
+    ULONGLONG m_nListOrder = 0;
     UINT m_nUserID = 0;
     UINT m_nID = 0;
     GEOMARK m_nMark = static_cast<GEOMARK>(0);
-    BYTE m_byFlag = 0;
+    UINT m_nIndexSlot = 0xFFFFFFFFu;
     int m_bAutoRemoveByLayer = 1;
-    UINT m_nIndexSlot = 0xFFFFFFFFu;  // fills the padding before the next pointer
-    POSITION m_posInLayer = nullptr;
-    ULONGLONG m_nListOrder = 0;
+    BYTE m_byFlag = 0;
 };
