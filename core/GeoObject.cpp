@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 IMPLEMENT_SERIAL(CGeoObject, CObject, 1)
 
@@ -62,13 +63,33 @@ CGeoObject::CGeoObject()
 
 CGeoObject::CGeoObject(NameLater) { ++s_nObjectCount; }
 
-CGeoObject::CGeoObject(const CRect& bounds) : m_rcBounds(this, Normalized(bounds))
+CGeoObject::CGeoObject(const CRect& bounds) : CGeoObjectBoundsSlot(Normalized(bounds))
 {
     ++s_nObjectCount;
     SetNumberedName("对象 ", s_nObjectCount);
 }
 
 CGeoObject::~CGeoObject() = default;
+
+CGeoObject::Extras::~Extras() = default;
+
+CGeoObject::Extras* CGeoObject::NewExtras() const { return new Extras; }
+
+CGeoObject::Extras& CGeoObject::MakeExtras()
+{
+    if (!m_pExtras) m_pExtras.reset(NewExtras());
+    return *m_pExtras;
+}
+
+void CGeoObject::SetObjectData(DWORD dwData)
+{
+    if (dwData || m_pExtras) MakeExtras().dwData = dwData;
+}
+
+void CGeoObject::SetObjectDataPtr(void* pData)
+{
+    if (pData || m_pExtras) MakeExtras().pData = pData;
+}
 
 void CGeoObject::Remove() { delete this; }
 
@@ -457,7 +478,15 @@ void CGeoObject::OnBoundsChanged() {}
 
 // ---- CGeoObjectBounds ----
 
-void CGeoObjectBounds::Changed() { m_pOwner->BoundsChanged(); }
+static_assert(std::is_standard_layout<CGeoObjectBoundsSlot>::value,
+              "the bounds are the slot's first member, at the slot's own address");
+
+void CGeoObjectBounds::Changed()
+{
+    // Every CGeoObjectBounds is the member of a slot that is a base of a CGeoObject (its constructors are
+    // the slot's alone).
+    static_cast<CGeoObject*>(reinterpret_cast<CGeoObjectBoundsSlot*>(this))->BoundsChanged();
+}
 
 CGeoObjectBounds& CGeoObjectBounds::operator=(const RECT& r)
 {

@@ -29,6 +29,8 @@
 #include <afx/Cursor.h>
 #include <afx/afx.h>
 
+#include <memory>
+
 class CDC;
 class GEOVIEW;
 
@@ -63,10 +65,11 @@ class CGeoObject;
 // is written through one of its own operations, so that a layer indexing its objects by bounds hears of
 // every change. Writing a member (left, top, right, bottom) directly bypasses it: code that does so
 // calls BoundsChanged itself afterwards. Reading is that of CRect.
+// It exists only as the member of CGeoObjectBoundsSlot, a base of every CGeoObject, and finds its object
+// from that place (no pointer back is stored: there are millions of objects), so it cannot be made or
+// copied anywhere else.
 class CGeoObjectBounds : public CRect {
 public:
-    explicit CGeoObjectBounds(CGeoObject* pOwner) : m_pOwner(pOwner) {}
-    CGeoObjectBounds(CGeoObject* pOwner, const RECT& r) : CRect(r), m_pOwner(pOwner) {}
     CGeoObjectBounds(const CGeoObjectBounds&) = delete;
 
     CGeoObjectBounds& operator=(const RECT& r);
@@ -98,11 +101,21 @@ public:
     operator LPCRECT() const { return this; }
 
 private:
+    friend struct CGeoObjectBoundsSlot;
+    CGeoObjectBounds() = default;
+    explicit CGeoObjectBounds(const RECT& r) : CRect(r) {}
     void Changed();
-    CGeoObject* m_pOwner;
 };
 
-class CGeoObject : public CObject {
+// The place of the bounds in a CGeoObject: a base of it whose only member is the bounds, so that the
+// bounds reach their object by a cast (CGeoObjectBounds::Changed).
+struct CGeoObjectBoundsSlot {
+    CGeoObjectBoundsSlot() = default;
+    explicit CGeoObjectBoundsSlot(const RECT& r) : m_rcBounds(r) {}
+    CGeoObjectBounds m_rcBounds;
+};
+
+class CGeoObject : public CObject, protected CGeoObjectBoundsSlot {
     DECLARE_SERIAL(CGeoObject)
 
 public:
@@ -202,10 +215,10 @@ public:
     int ChangeUnit(int nUnit);
     CRect GetBoundsInMillimeter() const;
     float GetOldVersion() const { return m_fVersion; }
-    void SetObjectData(DWORD dwData) { m_dwData = dwData; }
-    DWORD GetObjectData() const { return m_dwData; }
-    void SetObjectDataPtr(void* pData) { m_pData = pData; }
-    void* GetObjectDataPtr() const { return m_pData; }
+    void SetObjectData(DWORD dwData);
+    DWORD GetObjectData() const { return m_pExtras ? m_pExtras->dwData : 0; }
+    void SetObjectDataPtr(void* pData);
+    void* GetObjectDataPtr() const { return m_pExtras ? m_pExtras->pData : nullptr; }
 
     // HandleHitTest when handles is non-zero, else NormalHitTest.
     int HitTest(CPoint point, UINT scale, CPoint origin, CPoint offset, int handles) const;
@@ -248,12 +261,26 @@ protected:
     // to 52 bytes).
     void SetNumberedName(LPCSTR prefix, int counter);
 
-    CGeoObjectBounds m_rcBounds{this};
+    // The fields that most objects leave at their defaults all their life, kept out of the object in a
+    // block made the first time one of them takes another value: a layer read from a file holds
+    // millions of objects, and none of them pays for what it does not use. A class with more such
+    // fields derives its own block from this one and makes it in NewExtras.
+    struct Extras {
+        virtual ~Extras();
+        DWORD dwData = 0;
+        void* pData = nullptr;
+    };
+    // A new block of this object's kind; the base's is an Extras.
+    virtual Extras* NewExtras() const;
+    // The block, made (by NewExtras) when there is none yet.
+    Extras& MakeExtras();
+
+    // m_rcBounds, the bounds, comes from CGeoObjectBoundsSlot.
     CString m_strName;
     int m_nUnit = 3;
     float m_fVersion = 1.0f;
-    DWORD m_dwData = 0;
-    void* m_pData = nullptr;
+    // NULL while every field of the block has its default.
+    std::unique_ptr<Extras> m_pExtras;
 
     // The object counter: -1 before the first object, raised by every constructor.
     static int s_nObjectCount;

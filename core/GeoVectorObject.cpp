@@ -27,6 +27,38 @@ CGeoVectorObject::CGeoVectorObject() = default;
 
 CGeoVectorObject::~CGeoVectorObject() = default;
 
+CGeoObject::Extras* CGeoVectorObject::NewExtras() const { return new VectorExtras; }
+
+const CGeoVectorObject::VectorExtras* CGeoVectorObject::GetVectorExtras() const
+{
+    return m_pExtras ? dynamic_cast<const VectorExtras*>(m_pExtras.get()) : nullptr;
+}
+
+CGeoVectorObject::VectorExtras* CGeoVectorObject::GetVectorExtras()
+{
+    return m_pExtras ? dynamic_cast<VectorExtras*>(m_pExtras.get()) : nullptr;
+}
+
+CGeoVectorObject::VectorExtras& CGeoVectorObject::MakeVectorExtras()
+{
+    Extras& extras = MakeExtras();
+    if (auto* vector = dynamic_cast<VectorExtras*>(&extras)) return *vector;
+    // A block made while a base class's constructor or destructor ran is of the base's kind: it grows
+    // into ours, keeping what it holds.
+    auto* grown = new VectorExtras;
+    grown->dwData = extras.dwData;
+    grown->pData = extras.pData;
+    m_pExtras.reset(grown);
+    return *grown;
+}
+
+const CSymbolAttrib& CGeoVectorObject::SymbolAttrib() const
+{
+    static const CSymbolAttrib cleared;
+    const VectorExtras* extras = GetVectorExtras();
+    return extras ? extras->symbolAttrib : cleared;
+}
+
 void CGeoVectorObject::Serialize(CArchive& ar)
 {
     CGeoAccessorialObject::Serialize(ar);
@@ -48,21 +80,34 @@ void CGeoVectorObject::Serialize(CArchive& ar)
 
 void CGeoVectorObject::SerializeSymbolAttribute(CArchive& ar)
 {
+    VectorExtras* extras = GetVectorExtras();
     if (ar.IsStoring() || GetOldVersion() >= 1.31f) {
-        m_SymbolAttrib.Serialize(ar);
+        if (extras) {
+            extras->symbolAttrib.Serialize(ar);
+        } else if (ar.IsStoring()) {
+            CSymbolAttrib cleared;
+            cleared.Serialize(ar);
+        } else {
+            // Most records are cleared: they are read aside, and only a record that sets something
+            // makes the block. A record that fails to load leaves the object's cleared, as it should.
+            CSymbolAttrib loaded;
+            loaded.Serialize(ar);
+            if (!loaded.IsCleared()) SymbolAttribToChange() = loaded;
+        }
         return;
     }
     // The old form: a flag and a width, announced by bit 0 of the flag byte.
     if (!(m_byFlag & 0x01)) return;
     DWORD flag = 0;
     ar >> flag;
-    m_dwSymbolAttrFlag = flag;
+    if (flag || extras) MakeVectorExtras().dwSymbolAttrFlag = flag;
     if (flag & 0x01) {
         LONG width = 0;
         ar >> width;
-        m_lWidth = width;
-        m_SymbolAttrib.SetAttribMask(static_cast<WORD>(m_SymbolAttrib.GetAttribMask() | VM_SYM_MASK_WIDTH));
-        m_SymbolAttrib.SetAttribItem(VM_SYM_ITEM_WIDTH, Variant(VM_SYM_INTEGER, width));
+        VectorExtras& made = MakeVectorExtras();
+        made.lWidth = width;
+        made.symbolAttrib.SetAttribMask(static_cast<WORD>(made.symbolAttrib.GetAttribMask() | VM_SYM_MASK_WIDTH));
+        made.symbolAttrib.SetAttribItem(VM_SYM_ITEM_WIDTH, Variant(VM_SYM_INTEGER, width));
     }
 }
 
@@ -76,67 +121,74 @@ UINT CGeoVectorObject::GetObjectClassID() const { return m_nClassID; }
 
 int CGeoVectorObject::CopySymbolAttribute(const CGeoVectorObject& src)
 {
-    m_SymbolAttrib = src.m_SymbolAttrib;
+    const CSymbolAttrib& attrib = src.SymbolAttrib();
+    if (!attrib.IsCleared() || GetVectorExtras()) SymbolAttribToChange() = attrib;
     return 1;
 }
 
 WORD CGeoVectorObject::PrepareSymbolAttribute(CSymbolLibIO*, int, int keepColours, DWORD crColour)
 {
-    const WORD mask = m_SymbolAttrib.GetAttribMask();
+    const WORD mask = SymbolAttrib().GetAttribMask();
     if (!keepColours && !(mask & VM_SYM_MASK_COLOR)) {
-        m_SymbolAttrib.SetAttribMask(static_cast<WORD>(mask | VM_SYM_MASK_COLOR));
+        CSymbolAttrib& attrib = SymbolAttribToChange();
+        attrib.SetAttribMask(static_cast<WORD>(mask | VM_SYM_MASK_COLOR));
         tagVM_SYM_VARIANT v;
         v.wType = VM_SYM_COLOR;
         v.crValue = crColour;
-        m_SymbolAttrib.SetAttribItem(VM_SYM_ITEM_COLOR, v);
+        attrib.SetAttribItem(VM_SYM_ITEM_COLOR, v);
     }
     return mask;
 }
 
 CSymbolAttrib CGeoVectorObject::GetSymbolAttribute(CSymbolLibIO* pLib, int nSymbol) const
 {
-    if (!pLib || nSymbol == 0) return m_SymbolAttrib;
+    const CSymbolAttrib& own = SymbolAttrib();
+    if (!pLib || nSymbol == 0) return own;
     CSymbolAttrib merged = pLib->GetSymbolAttrib(nSymbol);
     CString name;
     tagVM_SYM_VARIANT v;
     for (LONG i = 0; i < VM_SYM_FIXED_ITEMS; ++i) {
-        if (m_SymbolAttrib.GetAttribItem(i, name, v) == VM_SYM_OK && v.wType != VM_SYM_NONE)
+        if (own.GetAttribItem(i, name, v) == VM_SYM_OK && v.wType != VM_SYM_NONE)
             merged.SetAttribItem(i, v);
     }
     for (LONG i = VM_SYM_FIXED_ITEMS; i < merged.GetItemCount(); ++i) {
-        if (m_SymbolAttrib.GetAttribItemByID(merged.GetAttribItemID(i), name, v) == VM_SYM_OK && v.wType != VM_SYM_NONE)
+        if (own.GetAttribItemByID(merged.GetAttribItemID(i), name, v) == VM_SYM_OK && v.wType != VM_SYM_NONE)
             merged.SetAttribItem(i, v);
     }
-    merged.SetAttribMask(m_SymbolAttrib.GetAttribMask());
+    merged.SetAttribMask(own.GetAttribMask());
     return merged;
 }
 
 CSymbolAttrib CGeoVectorObject::GetSymbolAttribute(CSymbolLibIO* pLib) const
 {
-    if (!pLib) return m_SymbolAttrib;
+    if (!pLib) return SymbolAttrib();
     return GetSymbolAttribute(pLib, GetSymbolID(nullptr));
 }
 
 void CGeoVectorObject::SetSymbolAttribute(DWORD dwItemID, CString strName, tagVM_SYM_VARIANT value)
 {
-    if (m_SymbolAttrib.SetAttribItemByID(dwItemID, value) == VM_SYM_NO_ID)
-        m_SymbolAttrib.AddAttribItem(strName, dwItemID, value);
+    CSymbolAttrib& attrib = SymbolAttribToChange();
+    if (attrib.SetAttribItemByID(dwItemID, value) == VM_SYM_NO_ID) attrib.AddAttribItem(strName, dwItemID, value);
 }
 
 void CGeoVectorObject::SetSymbolAttribute(int nItem, tagVM_SYM_VARIANT value)
 {
-    m_SymbolAttrib.SetAttribItem(nItem, value);
+    SymbolAttribToChange().SetAttribItem(nItem, value);
 }
 
-void CGeoVectorObject::SetSymbolAttribute(CSymbolAttrib attrib) { m_SymbolAttrib = attrib; }
+void CGeoVectorObject::SetSymbolAttribute(CSymbolAttrib attrib)
+{
+    if (!attrib.IsCleared() || GetVectorExtras()) SymbolAttribToChange() = attrib;
+}
 
 void CGeoVectorObject::SetSymbolAttributeMark(int nKind, int bOn)
 {
     static const WORD kBits[VM_SYM_FIXED_ITEMS] = {0x001, 0x002, 0x080, 0x010, 0x004, 0x008, 0x020, 0x100, 0x400};
     if (nKind < 0) return;
     const WORD bit = nKind < VM_SYM_FIXED_ITEMS ? kBits[nKind] : 0x200;
-    const WORD mask = m_SymbolAttrib.GetAttribMask();
-    m_SymbolAttrib.SetAttribMask(static_cast<WORD>(bOn ? (mask | bit) : (mask & ~bit)));
+    const WORD mask = SymbolAttrib().GetAttribMask();
+    const WORD changed = static_cast<WORD>(bOn ? (mask | bit) : (mask & ~bit));
+    if (changed != mask) SymbolAttribToChange().SetAttribMask(changed);
 }
 
 int CGeoVectorObject::CopyData(const CGeoVectorObject& src)
@@ -283,7 +335,7 @@ int CGeoVectorObject::ClearDangleType(int t)
 
 void CGeoVectorObject::SetSymbolAttributeFlag(DWORD dwFlag)
 {
-    m_dwSymbolAttrFlag = dwFlag;
+    if (dwFlag || GetVectorExtras()) MakeVectorExtras().dwSymbolAttrFlag = dwFlag;
     if (dwFlag)
         m_byFlag |= 0x01;
     else

@@ -272,7 +272,10 @@ public:
 
     // ---- symbol attributes ----
 
-    DWORD GetSymbolAttributeFlag() const { return m_dwSymbolAttrFlag; }
+    DWORD GetSymbolAttributeFlag() const {
+        const VectorExtras* extras = GetVectorExtras();
+        return extras ? extras->dwSymbolAttrFlag : 0;
+    }
     // Stores the flag and mirrors it into bit 0 of the flag byte (set when non-zero, else cleared).
     void SetSymbolAttributeFlag(DWORD dwFlag);
 
@@ -382,27 +385,43 @@ public:
 protected:
     explicit CGeoVectorObject(NameLater tag) : CGeoAccessorialObject(tag) {}
 
+    // The fields of the rarely used features, in the object's extra block (CGeoObject::Extras): a layer
+    // read from a file leaves them at their defaults in nearly every object.
+    struct VectorExtras : Extras {
+        CSymbolAttrib symbolAttrib;
+        // The style the attribute display rules last gave (see GetGeoView), made the first time one is
+        // asked for: a style is large, and objects with other extras are seldom drawn by attribute.
+        std::unique_ptr<GEOVIEW> pADGeoView;
+        DWORD dwSymbolAttrFlag = 0;
+        // Symbol width in 0.01 mm of the old form; meaningful when bit 0 of dwSymbolAttrFlag is set.
+        LONG lWidth = 0;
+    };
+    Extras* NewExtras() const override;
+    // The block when the object has one, else NULL.
+    const VectorExtras* GetVectorExtras() const;
+    VectorExtras* GetVectorExtras();
+    VectorExtras& MakeVectorExtras();
+    // The symbol attributes: the object's record, or a shared cleared one while it has none.
+    const CSymbolAttrib& SymbolAttrib() const;
+    // The object's record to change (made cleared when it has none).
+    CSymbolAttrib& SymbolAttribToChange() { return MakeVectorExtras().symbolAttrib; }
+    GEOVIEW& ADGeoView() {
+        VectorExtras& extras = MakeVectorExtras();
+        if (!extras.pADGeoView) extras.pADGeoView.reset(new GEOVIEW);
+        return *extras.pADGeoView;
+    }
+    // Draws with the object's own record and puts its mask back.
+    friend class CSymbolPainting;
+
+    // The members are in an order that leaves no padding, here and with the bases' last members.
     UINT m_nClassID = 0;
-    // Beside the class ID: an attribute write reads the one and clears the other, and together they fill
-    // what would otherwise be padding.
+    DISPLAYATTR m_nDisplayAttr = DISPLAYATTR_SELF;
+    int m_nDangleType = 0;
+    // An attribute write reads the one and clears the other.
     int m_bADInitialized = 0;
-    CSymbolAttrib m_SymbolAttrib;
     // The own view, shared with the objects whose own view is equal (see CSharedGeoView): read it as a
     // GEOVIEW, replace it whole.
     CSharedGeoView m_GeoView;
-    DISPLAYATTR m_nDisplayAttr = DISPLAYATTR_SELF;
-    int m_nDangleType = 0;
-    DWORD m_dwSymbolAttrFlag = 0;
-    // Symbol width in 0.01 mm of the old form; meaningful when bit 0 of m_dwSymbolAttrFlag is set.
-    // Beside the flag, where it fills what would otherwise be padding.
-    LONG m_lWidth = 0;
-    // The style the attribute display rules last gave (see GetGeoView), made the first time one is asked
-    // for: most objects are never drawn by attribute, and a style is a large part of an object.
-    std::unique_ptr<GEOVIEW> m_pADGeoView;
-    GEOVIEW& ADGeoView() {
-        if (!m_pADGeoView) m_pADGeoView.reset(new GEOVIEW);
-        return *m_pADGeoView;
-    }
     double m_dZ = 0.0;
 };
 

@@ -75,8 +75,8 @@ int CGeoVectorObject::EditSymbolAttribute(CSymbolLibIO* pLib, int nSymbol, int)
     if (!CanEditSymbolAttribute()) return 0;
     CString label = "符号宽度";
     LONG value = 0;
-    if (m_dwSymbolAttrFlag & 1) {
-        value = m_lWidth;
+    if (GetSymbolAttributeFlag() & 1) {
+        value = MakeVectorExtras().lWidth;
     } else if (pLib && nSymbol && (pLib->GetSupportSymAttribMask(nSymbol) & VM_SYM_MASK_WIDTH)) {
         const CSymbolAttrib attrib = GetSymbolAttribute(pLib, nSymbol);
         CString name;
@@ -89,10 +89,10 @@ int CGeoVectorObject::EditSymbolAttribute(CSymbolLibIO* pLib, int nSymbol, int)
     const tagDialogHooks& hooks = GetDialogHooks();
     if (!hooks.pfnInputLong || hooks.pfnInputLong("设置符号属性", label, "0.01毫米", &value) != IDOK) return 0;
     if (value != 0) {
-        SetSymbolAttributeFlag(m_dwSymbolAttrFlag | 1);
-        m_lWidth = value;
+        SetSymbolAttributeFlag(GetSymbolAttributeFlag() | 1);
+        MakeVectorExtras().lWidth = value;
     } else {
-        SetSymbolAttributeFlag(m_dwSymbolAttrFlag & ~1u);
+        SetSymbolAttributeFlag(GetSymbolAttributeFlag() & ~1u);
     }
     return 1;
 }

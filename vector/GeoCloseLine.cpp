@@ -99,8 +99,8 @@ int CGeoCloseLine::OutputRectSymbol(CSymbolLibIO* pLib, CSymbolOutputer* pOutput
     if (!pLib || !pOutputer || !pConverter || !pView) return 0;
     const int symbol = pView->GetSymbol(m_bFace ? SYMBOL_FILL : SYMBOL_LINE);
     if (symbol == 0) return 0;
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
-    return pLib->OutputSymbol(pOutputer, symbol, &rcMillimetres, nullptr, pConverter, &m_SymbolAttrib) == QUENBY_OK
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
+    return pLib->OutputSymbol(pOutputer, symbol, &rcMillimetres, nullptr, pConverter, output.Attrib()) == QUENBY_OK
                ? 1
                : 0;
 }
@@ -112,7 +112,7 @@ void CGeoCloseLine::PaintBoundsEllipseWithSymbol(CDC* pDC, UINT scale, UINT scal
     LONG result = QUENBY_ERR_ARGUMENT;
     if (symbol != 0) {
         const CRect device = RPtoLP(scale, origin, offset, GetBounds());
-        CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+        CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                  scale2, keepColours, ShapeColour(view));
         result = painting.DrawRect(pDC, &device, pClip, xorMode);
     }

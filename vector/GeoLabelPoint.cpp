@@ -88,7 +88,7 @@ void CGeoLabelPoint::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, 
         return;
     }
     const CPoint device = RPtoLP(scale, origin, offset, m_ptPosition);
-    CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale, scale2,
+    CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale, scale2,
                              keepColours, view.m_crPointColor);
     if (painting.DrawPoint(pDC, device, 0.0, pClip, xorMode) != QUENBY_OK) {
         // The plain painter shows the Z text itself, so it is not drawn twice.

@@ -204,7 +204,7 @@ void CGeoNPolygon::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, CP
         if (pts.Get()) {
             MakeRing(pts.Get());
             RPtoLP(scale, origin, offset, pts.Get(), pts.Get(), n);
-            CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+            CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                      scale2, keepColours, ShapeColour(view));
             result = painting.DrawPoly(pDC, pts.Get(), n, pClip, xorMode);
         }
@@ -236,7 +236,7 @@ int CGeoNPolygon::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOutput
     if (!pts.Get()) return 0;
     MakeRing(pts.Get());
     ::ChangeUnit(GetUnit(), 3, pts.Get(), pts.Get(), n, 1.0);
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     return output.OutputPoly(pOutputer, pts.Get(), n) == QUENBY_OK ? 1 : 0;
 }
 

@@ -21,7 +21,7 @@ void CGeoPLine::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, CPoin
         CScratchPoints pts(m_nSlotCount);
         if (pts.Get()) {
             RPtoLP(scale, origin, offset, m_pPoints, pts.Get(), m_nSlotCount);
-            CSymbolPainting symbolPainting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol,
+            CSymbolPainting symbolPainting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol,
                                            scale, scale2, keepColours, view.m_crLineColor);
             result = symbolPainting.DrawPoly(pDC, pts.Get(), m_nSlotCount, pClip, xorMode);
         }
@@ -53,6 +53,6 @@ int CGeoPLine::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOutputer,
     CScratchPoints pts(m_nSlotCount);
     if (!pts.Get()) return 0;
     ::ChangeUnit(GetUnit(), 3, m_pPoints, pts.Get(), m_nSlotCount, 1.0);
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     return output.OutputPoly(pOutputer, pts.Get(), m_nSlotCount) == QUENBY_OK ? 1 : 0;
 }

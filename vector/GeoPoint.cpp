@@ -255,7 +255,7 @@ void CGeoPoint::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, CPoin
     LONG result = QUENBY_ERR_ARGUMENT;
     if (symbol != 0) {
         const CPoint device = RPtoLP(scale, origin, offset, m_ptPosition);
-        CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale, scale2,
+        CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale, scale2,
                                  keepColours, view.m_crPointColor);
         result = painting.DrawPoint(pDC, device, GetSymbolAngle(), pClip, xorMode);
     }
@@ -296,7 +296,7 @@ int CGeoPoint::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOutputer,
     POINT p = m_ptPosition;
     ::ChangeUnit(GetUnit(), 3, p, 1.0);
     // The painting frame prepares the symbol attributes (colours kept) and puts their mask back.
-    CSymbolPainting frame(*this, m_SymbolAttrib, pLib, symbol, pConverter);
-    const LONG result = pLib->OutputSymbol(pOutputer, symbol, p, GetSymbolAngle(), nullptr, pConverter, &m_SymbolAttrib);
+    CSymbolPainting frame(*this, pLib, symbol, pConverter);
+    const LONG result = pLib->OutputSymbol(pOutputer, symbol, p, GetSymbolAngle(), nullptr, pConverter, frame.Attrib());
     return result == QUENBY_OK ? 1 : 0;
 }

@@ -213,7 +213,7 @@ void CGeoPolygonLine::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2,
         if (pts.Get()) {
             RPtoLP(scale, origin, offset, m_pPoints, pts.Get(), m_nSlotCount);
             pts.Get()[m_nSlotCount] = pts.Get()[0];
-            CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+            CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                      scale2, keepColours, m_bFace ? view.m_crFillColor : view.m_crLineColor);
             result = painting.DrawPoly(pDC, pts.Get(), n, pClip, xorMode);
         }
@@ -263,7 +263,7 @@ int CGeoPolygonLine::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOut
     if (!pts.Get()) return 0;
     ::ChangeUnit(GetUnit(), 3, m_pPoints, pts.Get(), m_nSlotCount, 1.0);
     pts.Get()[m_nSlotCount] = pts.Get()[0];
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     return output.OutputPoly(pOutputer, pts.Get(), n) == QUENBY_OK ? 1 : 0;
 }
 

@@ -234,7 +234,7 @@ void CGeoRAPolygon::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, C
             else
                 count = OpenChainCount();
             if (count < 1) return;  // a single unfinished point: nothing to draw yet
-            CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+            CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                      scale2, keepColours, m_bFace ? view.m_crFillColor : view.m_crLineColor);
             result = painting.DrawPoly(pDC, pts.Get(), count, pClip, xorMode);
         }
@@ -284,7 +284,7 @@ int CGeoRAPolygon::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOutpu
     if (!pts.Get()) return 0;
     ::ChangeUnit(GetUnit(), 3, m_vertices.data(), pts.Get(), c, 1.0);
     pts.Get()[c] = pts.Get()[0];
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     return output.OutputPoly(pOutputer, pts.Get(), count) == QUENBY_OK ? 1 : 0;
 }
 

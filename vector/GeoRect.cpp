@@ -252,7 +252,7 @@ void CGeoRect::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, CPoint
         d.NormalizeRect();
         const POINT ring[5] = {
             {d.left, d.top}, {d.right, d.top}, {d.right, d.bottom}, {d.left, d.bottom}, {d.left, d.top}};
-        CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+        CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                  scale2, keepColours, ShapeColour(view));
         result = painting.DrawPoly(pDC, ring, 5, pClip, xorMode);
     }
@@ -278,7 +278,7 @@ int CGeoRect::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOutputer, 
     if (symbol == 0) return 0;
     const CRect b = GetBoundsInMillimeter();
     const POINT ring[5] = {{b.left, b.top}, {b.left, b.bottom}, {b.right, b.bottom}, {b.right, b.top}, {b.left, b.top}};
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     return output.OutputPoly(pOutputer, ring, 5) == QUENBY_OK ? 1 : 0;
 }
 

@@ -204,7 +204,7 @@ void CGeoRoundRect::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2, C
         int count = 0;
         const std::unique_ptr<POINT[]> ring = RoundRing(GetBounds(), GetRoundRect(), count);
         RPtoLP(scale, origin, offset, ring.get(), ring.get(), count);
-        CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+        CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                  scale2, keepColours, ShapeColour(view));
         result = painting.DrawPoly(pDC, ring.get(), count, pClip, xorMode);
     }
@@ -233,8 +233,8 @@ int CGeoRoundRect::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOutpu
     const RECT mm = GetBoundsInMillimeter();
     POINT size = GetRoundRect();
     ::ChangeUnit(GetUnit(), 3, size, 1.0);
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
-    return pLib->OutputSymbol(pOutputer, symbol, &mm, size, nullptr, pConverter, &m_SymbolAttrib) == QUENBY_OK ? 1
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
+    return pLib->OutputSymbol(pOutputer, symbol, &mm, size, nullptr, pConverter, output.Attrib()) == QUENBY_OK ? 1
                                                                                                               : 0;
 }
 

@@ -331,7 +331,7 @@ void CGeoTriPointArc::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scale2,
         }
         std::unique_ptr<POINT[]> owned(points);
         RPtoLP(scale, origin, offset, points, points, count);
-        CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+        CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                  scale2, keepColours, view.m_crLineColor);
         result = painting.DrawPoly(pDC, points, count, pClip, xorMode);
     }
@@ -372,13 +372,13 @@ int CGeoTriPointArc::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* pOut
     const int symbol = pView->GetSymbol(SYMBOL_LINE);
     if (symbol == 0) return 0;
     const int unit = GetUnit();
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     if (ExistACircle()) {
         POINT p1 = m_pt1, p2 = m_pt2, p3 = m_pt3;
         ::ChangeUnit(unit, 3, p1, 1.0);
         ::ChangeUnit(unit, 3, p2, 1.0);
         ::ChangeUnit(unit, 3, p3, 1.0);
-        return pLib->OutputSymbol(pOutputer, symbol, p1, p2, p3, nullptr, pConverter, &m_SymbolAttrib) == QUENBY_OK
+        return pLib->OutputSymbol(pOutputer, symbol, p1, p2, p3, nullptr, pConverter, output.Attrib()) == QUENBY_OK
                    ? 1
                    : 0;
     }

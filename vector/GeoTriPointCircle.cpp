@@ -161,7 +161,7 @@ void CGeoTriPointCircle::OnDrawWithSymbolization(CDC* pDC, UINT scale, UINT scal
     const int symbol = ChooseSymbol(pSymbolLib, view, area ? SYMBOL_FILL : SYMBOL_LINE);
     LONG result = QUENBY_ERR_ARGUMENT;
     if (symbol != 0) {
-        CSymbolPainting painting(*this, m_SymbolAttrib, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
+        CSymbolPainting painting(*this, static_cast<CSymbolLibIO*>(pSymbolLib), symbol, scale,
                                  scale2, keepColours, area ? view.m_crFillColor : view.m_crLineColor);
         if (circle) {
             const CRect device = RPtoLP(scale, origin, offset, m_rcBounds);
@@ -214,9 +214,9 @@ int CGeoTriPointCircle::OnSymbolizeOutput(CSymbolLibIO* pLib, CSymbolOutputer* p
     const int symbol = pView->GetSymbol(m_bFace ? SYMBOL_FILL : SYMBOL_LINE);
     if (symbol == 0) return 0;
     const CRect mm = GetBoundsInMillimeter();
-    CSymbolPainting output(*this, m_SymbolAttrib, pLib, symbol, pConverter);
+    CSymbolPainting output(*this, pLib, symbol, pConverter);
     return pLib->OutputSymbol(pOutputer, symbol, &static_cast<const RECT&>(mm), nullptr, pConverter,
-                              &m_SymbolAttrib) == QUENBY_OK
+                              output.Attrib()) == QUENBY_OK
                ? 1
                : 0;
 }

@@ -127,28 +127,38 @@ void CShapePainter::Restore() {
 
 // ---- symbols ----
 
-CSymbolPainting::CSymbolPainting(CGeoVectorObject& obj, CSymbolAttrib& attrib, CSymbolLibIO* pLib, int nSymbol,
-                                 UINT scale, UINT scale2, int keepColours, COLORREF crColor)
-    : m_attrib(attrib),
+CSymbolPainting::CSymbolPainting(CGeoVectorObject& obj, CSymbolLibIO* pLib, int nSymbol, UINT scale, UINT scale2,
+                                 int keepColours, COLORREF crColor)
+    : m_obj(obj),
       m_pLib(pLib),
       m_nSymbol(nSymbol),
       m_converter(static_cast<int>(scale), static_cast<int>(scale2), 1),
       m_pContext(&m_converter),
-      m_wOldMask(obj.PrepareSymbolAttribute(pLib, nSymbol, keepColours, crColor)) {}
+      m_wOldMask(obj.PrepareSymbolAttribute(pLib, nSymbol, keepColours, crColor)) {
+    FindAttrib();
+}
 
-CSymbolPainting::CSymbolPainting(CGeoVectorObject& obj, CSymbolAttrib& attrib, CSymbolLibIO* pLib, int nSymbol,
-                                 void* pConverter)
-    : m_attrib(attrib),
+CSymbolPainting::CSymbolPainting(CGeoVectorObject& obj, CSymbolLibIO* pLib, int nSymbol, void* pConverter)
+    : m_obj(obj),
       m_pLib(pLib),
       m_nSymbol(nSymbol),
       m_pContext(pConverter),
-      m_wOldMask(obj.PrepareSymbolAttribute(pLib, nSymbol, 1, 0)) {}
+      m_wOldMask(obj.PrepareSymbolAttribute(pLib, nSymbol, 1, 0)) {
+    FindAttrib();
+}
 
 CSymbolPainting::~CSymbolPainting() { RestoreMask(); }
 
+void CSymbolPainting::FindAttrib() {
+    // Taken after the preparation, which may have given the object a record of its own.
+    CGeoVectorObject::VectorExtras* extras = m_obj.GetVectorExtras();
+    m_pAttrib = extras ? &extras->symbolAttrib : &m_cleared;
+}
+
 void CSymbolPainting::RestoreMask() {
     if (m_bRestored) return;
-    m_attrib.SetAttribMask(m_wOldMask);
+    // A cleared record whose mask is already the old one stays as it is, without a record of its own.
+    if (m_obj.GetVectorExtras() || m_wOldMask != 0) m_obj.SymbolAttribToChange().SetAttribMask(m_wOldMask);
     m_bRestored = true;
 }
 
@@ -156,7 +166,7 @@ LONG CSymbolPainting::DrawPoly(CDC* pDC, const POINT* pPoints, const LONG* pCoun
                                int xorMode) {
     if (!m_pLib || !pDC) return QUENBY_ERR_ARGUMENT;
     return m_pLib->DrawSymbol(pDC->m_hDC, m_nSymbol, pPoints, pCounts, nParts, pClip, 0, 0, m_pContext,
-                              GetSymbolDrawMode(xorMode), nullptr, &m_attrib);
+                              GetSymbolDrawMode(xorMode), nullptr, m_pAttrib);
 }
 
 LONG CSymbolPainting::DrawPoly(CDC* pDC, const POINT* pPoints, LONG nCount, const RECT* pClip, int xorMode) {
@@ -166,18 +176,18 @@ LONG CSymbolPainting::DrawPoly(CDC* pDC, const POINT* pPoints, LONG nCount, cons
 LONG CSymbolPainting::DrawRect(CDC* pDC, const RECT* pRect, const RECT* pClip, int xorMode) {
     if (!m_pLib || !pDC) return QUENBY_ERR_ARGUMENT;
     return m_pLib->DrawSymbol(pDC->m_hDC, m_nSymbol, pRect, pClip, 0, 0, m_pContext, GetSymbolDrawMode(xorMode),
-                              nullptr, &m_attrib);
+                              nullptr, m_pAttrib);
 }
 
 LONG CSymbolPainting::DrawPoint(CDC* pDC, const POINT& pt, double dAngle, const RECT* pClip, int xorMode) {
     if (!m_pLib || !pDC) return QUENBY_ERR_ARGUMENT;
     return m_pLib->DrawSymbol(pDC->m_hDC, m_nSymbol, pt, dAngle, pClip, 0, m_pContext, GetSymbolDrawMode(xorMode),
-                              nullptr, &m_attrib);
+                              nullptr, m_pAttrib);
 }
 
 LONG CSymbolPainting::OutputPoly(CSymbolOutputer* pOutputer, const POINT* pPoints, const LONG* pCounts, LONG nParts) {
     if (!m_pLib || !pOutputer) return QUENBY_ERR_ARGUMENT;
-    return m_pLib->OutputSymbol(pOutputer, m_nSymbol, pPoints, pCounts, nParts, 0, nullptr, m_pContext, &m_attrib);
+    return m_pLib->OutputSymbol(pOutputer, m_nSymbol, pPoints, pCounts, nParts, 0, nullptr, m_pContext, m_pAttrib);
 }
 
 LONG CSymbolPainting::OutputPoly(CSymbolOutputer* pOutputer, const POINT* pPoints, LONG nCount) {

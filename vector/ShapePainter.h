@@ -147,17 +147,17 @@ private:
 // is a CCoordsConverter {scale, scale2, device flag}; the shape's symbol attributes are prepared for the
 // call (obj.PrepareSymbolAttribute (library, symbol, keepColours, colour): unless keepColours is set the
 // symbol takes the given colour) and their mask is set back to what it was by RestoreMask or the
-// destructor. attrib is the record the drawing uses: the shape's own symbol attributes (the ones
-// PrepareSymbolAttribute works on). The library, the object and the record must outlive this object.
+// destructor. The record the drawing uses is the shape's own symbol attributes (the ones
+// PrepareSymbolAttribute works on) as they are after the preparation. The library and the object must
+// outlive this object.
 class CSymbolPainting {
 public:
     // For drawing on a device: device flag 1.
-    CSymbolPainting(CGeoVectorObject& obj, CSymbolAttrib& attrib, CSymbolLibIO* pLib, int nSymbol, UINT scale,
-                    UINT scale2, int keepColours, COLORREF crColor);
+    CSymbolPainting(CGeoVectorObject& obj, CSymbolLibIO* pLib, int nSymbol, UINT scale, UINT scale2,
+                    int keepColours, COLORREF crColor);
     // For output through an outputer with the caller's converter (not copied; it must outlive this
     // object): colours kept (keepColours 1, colour 0).
-    CSymbolPainting(CGeoVectorObject& obj, CSymbolAttrib& attrib, CSymbolLibIO* pLib, int nSymbol,
-                    void* pConverter);
+    CSymbolPainting(CGeoVectorObject& obj, CSymbolLibIO* pLib, int nSymbol, void* pConverter);
     ~CSymbolPainting();
     CSymbolPainting(const CSymbolPainting&) = delete;
     CSymbolPainting& operator=(const CSymbolPainting&) = delete;
@@ -181,8 +181,16 @@ public:
     // Sets the attribute mask back to the one before the preparation; later calls do nothing.
     void RestoreMask();
 
+    // The record the library is handed (it only reads it).
+    CSymbolAttrib* Attrib() { return m_pAttrib; }
+
 private:
-    CSymbolAttrib& m_attrib;
+    void FindAttrib();
+
+    CGeoVectorObject& m_obj;
+    // The object's record, or m_cleared when the object has none (it is then cleared).
+    CSymbolAttrib* m_pAttrib = nullptr;
+    CSymbolAttrib m_cleared;
     CSymbolLibIO* m_pLib;
     int m_nSymbol;
     CCoordsConverter m_converter;  // the context of drawing calls

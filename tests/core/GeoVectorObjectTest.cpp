@@ -211,6 +211,49 @@ TEST(GeoVectorObject, RoundTripKeepsSymbolAttributesAndView) {
     EXPECT_EQ(objbytes::Store(back), bytes);
 }
 
+// The symbol attributes, the old-form flag and the user words live apart from the object until one is
+// set: each keeps its value while the others change, and a record read over an object replaces its
+// symbol attributes, cleared ones included, whatever it held before.
+TEST(GeoVectorObject, RarelySetFieldsKeepEachOtherAndRecordsReplaceAttributes) {
+    CTestShape fresh;
+    const std::vector<BYTE> plain = objbytes::Store(fresh);
+    CTestShape withWidth;
+    withWidth.SetSymbolAttribute(VM_SYM_ITEM_WIDTH, Int(55));
+    withWidth.SetSymbolAttributeMark(4, 1);
+    const std::vector<BYTE> widthRecord = objbytes::Store(withWidth);
+
+    CTestShape obj;
+    int marker = 0;
+    obj.SetObjectData(7);
+    obj.SetSymbolAttribute(VM_SYM_ITEM_WIDTH, Int(55));
+    obj.SetSymbolAttributeMark(4, 1);
+    obj.SetObjectDataPtr(&marker);
+    obj.SetSymbolAttributeFlag(3);
+    obj.SetObjectData(0);
+    EXPECT_EQ(obj.GetObjectData(), 0u);
+    EXPECT_EQ(obj.GetObjectDataPtr(), &marker);
+    EXPECT_EQ(obj.GetSymbolAttributeFlag(), 3u);
+    EXPECT_EQ(obj.GetSymbolAttribute(nullptr).GetAttribMask(), VM_SYM_MASK_WIDTH);
+    obj.SetSymbolAttributeFlag(0);
+
+    // Over a record of its own, a cleared one clears it; the user words are no part of the record.
+    EXPECT_EQ(objbytes::Load(obj, plain), 0u);
+    EXPECT_EQ(objbytes::Store(obj), plain);
+    EXPECT_EQ(obj.GetObjectDataPtr(), &marker);
+    EXPECT_EQ(objbytes::Load(obj, widthRecord), 0u);
+    EXPECT_EQ(objbytes::Store(obj), widthRecord);
+    EXPECT_EQ(Item(obj.GetSymbolAttribute(nullptr), VM_SYM_ITEM_WIDTH).lValue, 55);
+
+    // A copy of cleared attributes clears them; a copy of set ones sets them.
+    CTestShape other;
+    obj.CopySymbolAttribute(other);
+    EXPECT_EQ(obj.GetSymbolAttribute(nullptr).GetAttribMask(), 0);
+    EXPECT_EQ(Item(obj.GetSymbolAttribute(nullptr), VM_SYM_ITEM_WIDTH).wType, VM_SYM_NONE);
+    other.CopySymbolAttribute(withWidth);
+    EXPECT_EQ(other.GetSymbolAttribute(nullptr).GetAttribMask(), VM_SYM_MASK_WIDTH);
+    EXPECT_EQ(Item(other.GetSymbolAttribute(nullptr), VM_SYM_ITEM_WIDTH).lValue, 55);
+}
+
 // Objects with equal own views hold one style between them: a change through one object is never seen
 // through another, and a view record read over another starting style gives that style's fields.
 TEST(GeoVectorObject, OwnViewsStayEachObjectsOwn) {

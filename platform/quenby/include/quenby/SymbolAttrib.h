@@ -70,6 +70,8 @@ public:
 
     // Back to the nine unset fixed slots and mask 0; added items are removed.
     void Clear();
+    // Whether the record is as Clear leaves it (a record that only sets slots back to unset is not).
+    BOOL IsCleared() const { return m_wMask == 0 && m_items.empty(); }
 
     void Serialize(CArchive& ar) override;
 
