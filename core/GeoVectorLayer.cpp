@@ -46,7 +46,7 @@ CGeoVectorLayer::~CGeoVectorLayer() {
     // The objects it owns die with it.
     ListOnly();
     while (!m_ObjList.IsEmpty()) {
-        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.RemoveHead());
+        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.RemoveTail());
         pObject->SetPosInLayer(nullptr);
         delete pObject;
     }
@@ -145,6 +145,17 @@ void CGeoVectorLayer::Replace(CGeoVectorObject* pNew, CGeoVectorObject* pOld) {
     Modified(1);
 }
 
+namespace {
+
+// Asks for the first lines of an object a few turns before it is worked on: the passes over objects
+// just loaded find them out of the cache, and the fetches then overlap instead of waiting in turn.
+inline void PrefetchObject(const void* p) {
+    const char* c = static_cast<const char*>(p);
+    for (int line = 0; line < 5; ++line) __builtin_prefetch(c + 64 * line);
+}
+
+}  // namespace
+
 // The objects of a layer being loaded, by ID, for the look-ups of their resolving: the polygons name
 // their arcs by ID, and one table built in a pass answers all of them. IDs are usually numbered from 1,
 // so the table is indexed by ID where that takes no more than a few slots per object; otherwise it is a
@@ -154,25 +165,29 @@ struct CGeoVectorLayer::LoadedIDs {
     std::vector<CGeoVectorObject*> byID;                       // dense: slot = ID
     std::vector<std::pair<UINT, CGeoVectorObject*>> sorted;  // sparse: (ID, object), first of each ID
 
+    // From the IDs of the whole list, in list order; the table is made by the first look-up, so that a
+    // layer without polygons never makes it.
+    explicit LoadedIDs(std::vector<std::pair<UINT, CGeoVectorObject*>>&& ids) : pending(std::move(ids)) {}
     explicit LoadedIDs(const CObList& list) {
-        UINT top = 0;
-        size_t count = 0;
-        for (POSITION p = list.GetHeadPosition(); p; ++count)
-            top = std::max(top, static_cast<CGeoVectorObject*>(list.GetNext(p))->GetID());
-        if (top <= 4 * count + 1024) {
-            byID.assign(static_cast<size_t>(top) + 1, nullptr);
-            for (POSITION p = list.GetHeadPosition(); p;) {
-                CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(list.GetNext(p));
-                CGeoVectorObject*& slot = byID[pObject->GetID()];
-                if (!slot) slot = pObject;
-            }
-            return;
-        }
-        sorted.reserve(count);
         for (POSITION p = list.GetHeadPosition(); p;) {
             CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(list.GetNext(p));
-            sorted.emplace_back(pObject->GetID(), pObject);
+            pending.emplace_back(pObject->GetID(), pObject);
         }
+    }
+    std::vector<std::pair<UINT, CGeoVectorObject*>> pending;
+    bool built = false;
+    void Build() {
+        built = true;
+        UINT top = 0;
+        for (const auto& e : pending) top = std::max(top, e.first);
+        if (top <= 4 * pending.size() + 1024) {
+            byID.assign(static_cast<size_t>(top) + 1, nullptr);
+            for (const auto& e : pending)
+                if (!byID[e.first]) byID[e.first] = e.second;
+            std::vector<std::pair<UINT, CGeoVectorObject*>>().swap(pending);
+            return;
+        }
+        sorted.swap(pending);
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const std::pair<UINT, CGeoVectorObject*>& a, const std::pair<UINT, CGeoVectorObject*>& b) {
                              return a.first < b.first;
@@ -183,6 +198,7 @@ struct CGeoVectorLayer::LoadedIDs {
                      sorted.end());
     }
     CGeoVectorObject** Slot(UINT nID) {
+        if (!built) Build();
         if (!sorted.empty() || byID.empty()) {
             auto it = std::lower_bound(sorted.begin(), sorted.end(), nID,
                                        [](const std::pair<UINT, CGeoVectorObject*>& e, UINT id) { return e.first < id; });
@@ -216,7 +232,7 @@ CGeoAccessorialObject* CGeoVectorLayer::FindObj(UINT nID) {
     if (nID == 0) return nullptr;
     if (m_bResolving) {
         // Made by the first look-up: a layer without polygons never needs it.
-        if (!m_pLoadedIDs) m_pLoadedIDs.reset(new LoadedIDs(m_ObjList));
+        if (!m_pLoadedIDs) m_pLoadedIDs.reset(new LoadedIDs(m_ObjList));  // loaded into a layer that had objects
         return m_pLoadedIDs->Find(nID);
     }
     if (!IsAvlPermit()) {
@@ -401,13 +417,21 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         throw;
     }
     IndexDrop();
-    for (CObject* pOb : loaded) {
-        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(pOb);
+    // The objects were made one after another and have left the cache since: each is fetched a few
+    // objects ahead of its turn. Their IDs are gathered on the way, for the look-ups of the resolving,
+    // when they are the whole list.
+    std::vector<std::pair<UINT, CGeoVectorObject*>> ids;
+    const bool wholeList = m_ObjList.IsEmpty();
+    if (wholeList) ids.reserve(loaded.size());
+    const size_t kAhead = 8;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (i + kAhead < loaded.size()) PrefetchObject(loaded[i + kAhead]);
+        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(loaded[i]);
         ListAtTail(pObject);
         if (!pObject->CanAutoRemoveByLayer()) m_loadedKept.push_back(pObject);
+        if (wholeList) ids.emplace_back(pObject->GetID(), pObject);
     }
-    std::vector<CObject*>().swap(loaded);
-    ResolveLoadedObjects();
+    ResolveLoadedObjects(loaded, wholeList ? &ids : nullptr);
 
     if (m_pAttriDB) {
         m_pAttriDB->RemoveDatabase();
@@ -468,10 +492,12 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     if (version >= 1.38f) m_AttriDispParam.Serialize(ar);
 }
 
-void CGeoVectorLayer::ResolveLoadedObjects() {
+void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,
+                                           std::vector<std::pair<UINT, CGeoVectorObject*>>* ids) {
     // Every object is listed and linked, so each may now look up the others (topological polygons
     // resolve their border arcs through FindObj). One that cannot stand is taken out (Unlink, with its
-    // record, whatever the editable flag) and deleted.
+    // record, whatever the editable flag) and deleted. The loaded objects are the tail of the list, in
+    // its order.
     struct Resolving {
         CGeoVectorLayer& layer;
         ~Resolving() {
@@ -480,8 +506,15 @@ void CGeoVectorLayer::ResolveLoadedObjects() {
         }
     } resolving{*this};
     m_bResolving = 1;
-    for (POSITION p = m_ObjList.GetHeadPosition(); p;) {
-        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.GetNext(p));
+    if (ids) m_pLoadedIDs.reset(new LoadedIDs(std::move(*ids)));
+    // Three objects' fetches overlap at each turn: the object 12 ahead, the blocks of the one 8 ahead
+    // and what the one 4 ahead will look up.
+    const size_t n = loaded.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 12 < n) PrefetchObject(loaded[i + 12]);
+        if (i + 8 < n) static_cast<const CGeoVectorObject*>(loaded[i + 8])->PrefetchLayerLoaded(0);
+        if (i + 4 < n) static_cast<const CGeoVectorObject*>(loaded[i + 4])->PrefetchLayerLoaded(1);
+        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(loaded[i]);
         if (pObject->OnLayerLoaded()) continue;
         Unlink(pObject, TRUE);
         if (m_pLoadedIDs) m_pLoadedIDs->Forget(pObject, m_ObjList);

@@ -327,8 +327,9 @@ protected:
     // Takes the object out of the list and the index and detaches it, whatever the editable flag;
     // with bWithRecord its record goes as RemoveAttribute (object, 0) says.
     void Unlink(CGeoVectorObject* pObject, BOOL bWithRecord);
-    // After loading: what each kind of object needs once it is listed (see Serialize).
-    void ResolveLoadedObjects();
+    // After loading: what each kind of object needs once it is listed (see Serialize). loaded: the
+    // objects read, now the tail of the list; ids: their IDs in list order when they are the whole list.
+    void ResolveLoadedObjects(const std::vector<CObject*>& loaded, std::vector<std::pair<UINT, CGeoVectorObject*>>* ids);
     // The index as the layer uses it.
     void IndexAdd(CGeoVectorObject* pObject);
     void IndexRemove(CGeoVectorObject* pObject);

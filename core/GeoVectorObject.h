@@ -190,6 +190,10 @@ public:
     // After the layer has listed and linked every object it loaded: 1 keeps the object; 0 makes the
     // layer take it out with its record (whatever the editable flag) and delete it. The base keeps it.
     virtual int OnLayerLoaded();
+    // A few objects ahead of OnLayerLoaded, so that what it will read arrives in the cache meanwhile:
+    // stage 0 asks for the object's own blocks, stage 1 (later, with those arrived) for the objects it
+    // will look up. A hint only: nothing of any object changes. The base asks for nothing.
+    virtual void PrefetchLayerLoaded(int stage) const;
     // Before pLayer takes the object out of its list (Delete): the shape settles what other objects
     // of that layer hold of it. The base does nothing.
     virtual void OnDeleteFromLayer(CGeoVectorLayer* pLayer);

@@ -19,6 +19,8 @@ CGeoLine::CGeoLine() : CGeoVectorObject(NameLater()) {
     DefaultObjectName();
 }
 
+CGeoLine::CGeoLine(NameLater tag) : CGeoVectorObject(tag) { ++s_nLineCount; }
+
 CGeoLine::~CGeoLine() = default;
 
 void CGeoLine::Serialize(CArchive& ar) {

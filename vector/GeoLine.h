@@ -104,6 +104,10 @@ public:
     void MovePointTo(int index, int x, int y);
 
 protected:
+    // For an object about to be loaded: counted as by the default constructor, without the default
+    // name its record replaces.
+    explicit CGeoLine(NameLater tag);
+
     int m_nSlotCount = 0;   // point slots in use
     int m_bCompleted = 0;   // digitising is over
 
@@ -135,4 +139,7 @@ public:
     void MoveHandleTo(int nHandle, CPoint point) override;
     // The style's line symbol.
     int GetObjectSymbolID(GEOVIEW view) const override;
+
+protected:
+    explicit CGeoOpenLine(NameLater tag) : CGeoLine(tag) {}
 };

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-IMPLEMENT_SERIAL(CGeoPLine, CGeoOpenLine, 1)
+IMPLEMENT_SERIAL_TO_LOAD(CGeoPLine, CGeoOpenLine, 1)
 
 namespace {
 
@@ -56,12 +56,18 @@ LineMemAllocator SetLineMemAllocator(LineMemAllocator allocator) {
 
 CGeoPLine::CGeoPLine() : CGeoPLine(50) {}
 
-CGeoPLine::CGeoPLine(int n) {
+CGeoPLine::CGeoPLine(int n) { NewBlock(n); }
+
+void CGeoPLine::NewBlock(int n) {
     LONGLONG bytes = LineMemSize(std::max(n, 0));
     if (bytes > INT_MAX) bytes = 0;
     m_pPoints = static_cast<POINT*>(Reallocate(nullptr, bytes));
     m_nCapacity = m_pPoints ? static_cast<int>(bytes) : 0;
 }
+
+CGeoPLine::CGeoPLine(NameLater tag) : CGeoOpenLine(tag) { NewBlock(50); }
+
+CObject* CGeoPLine::CreateToLoad() { return new CGeoPLine(NameLater()); }
 
 // A one-point line needs a slot for its point, whatever n says.
 CGeoPLine::CGeoPLine(int n, CPoint p) : CGeoPLine(std::max(n, 1)) {

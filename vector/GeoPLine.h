@@ -48,6 +48,8 @@ LineMemAllocator SetLineMemAllocator(LineMemAllocator allocator);
 
 class CGeoPLine : public CGeoOpenLine {
     DECLARE_SERIAL(CGeoPLine)
+    // What an archive makes to load a record into: a new line's block of 50 slots, no default name.
+    static CObject* CreateToLoad();
 
 public:
     // Empty, a block of 50 slots.
@@ -162,6 +164,12 @@ public:
     void ReleasePointBuffer() const {}
     // Capacity in bytes.
     int GetPointBufferSize() const { return m_nCapacity; }
+    // Asks the processor for what GetPoints and GetPointBuffer read, ahead of reading it (no effect on
+    // the line): a caller about to walk many lines far apart overlaps their fetches.
+    void PrefetchSlots() const {
+        __builtin_prefetch(&m_nSlotCount);
+        __builtin_prefetch(&m_pPoints);
+    }
     // AppendLineMem(bytes).
     int SetPointBufferSize(int bytes) { return AppendLineMem(bytes); }
     // Makes the capacity exactly the slots in use (an empty line keeps up to 50 slots).
@@ -274,6 +282,10 @@ public:
     using CGeoLine::MovePointTo;
 
 protected:
+    // See CreateToLoad.
+    explicit CGeoPLine(NameLater tag);
+    // The constructors' block of n slots (a negative n counts as 0); capacity 0 when it cannot be had.
+    void NewBlock(int n);
     // Resizes the block, c being the capacity: bytes < 0 adds 50 slots; bytes 0 shrinks a block above
     // 50 slots to 50 (else nothing, 0); bytes equal to c does nothing (0); otherwise the capacity
     // becomes bytes. 1 when the block was resized; 0 when nothing happened or the allocation failed

@@ -212,14 +212,32 @@ void CGeoPolygon::SetBorderLine(const CGeoPolyBorder& border) {
 void CGeoPolygon::BuildBorderLine() {
     SetUseData(1);
     CGeoVectorLayer* pLayer = GetVectorLayer();
-    for (int i = 0; i < m_nKeys; ++i) {
-        Entry& entry = m_pEntries[i];
-        const LONG v = entry.key;
-        entry.arc = nullptr;
-        if (v == POLYGON_RING_END) {
-            entry.forward = 1;
-        } else {
-            entry.arc = ArcOf(pLayer, v);
+    // The arcs of a few keys are looked up, and asked for, before any of them is read: arcs just loaded
+    // lie far apart and out of the cache, and their fetches then overlap instead of waiting in turn.
+    const int kBatch = 16;
+    CGeoAccessorialObject* found[kBatch];
+    for (int start = 0; start < m_nKeys; start += kBatch) {
+        const int end = std::min(m_nKeys, start + kBatch);
+        for (int i = start; i < end; ++i) {
+            const LONG v = m_pEntries[i].key;
+            CGeoAccessorialObject* pObject = v != POLYGON_RING_END && pLayer ? pLayer->FindObj(AbsKey(v)) : nullptr;
+            if (pObject) __builtin_prefetch(pObject);
+            found[i - start] = pObject;
+        }
+        for (int i = start; i < end; ++i) {
+            Entry& entry = m_pEntries[i];
+            const LONG v = entry.key;
+            entry.arc = nullptr;
+            if (v == POLYGON_RING_END) {
+                entry.forward = 1;
+                continue;
+            }
+            // An ID naming anything but a polyline (a damaged file) is a missing arc, never a line.
+            CGeoAccessorialObject* pObject = found[i - start];
+            if (pObject && pObject->IsKindOf(RUNTIME_CLASS(CGeoPLine))) {
+                entry.arc = static_cast<CGeoPLine*>(pObject);
+                entry.arc->PrefetchSlots();
+            }
             entry.forward = v >= 0;
             if (!entry.arc) SetUseData(0);
         }
@@ -242,8 +260,10 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
             ++rings;
         else if (i >= m_nBorder || !m_pEntries[i].arc)
             return;
-        else  // every slot in use: a spline arc contributes the curve it draws
+        else {  // every slot in use: a spline arc contributes the curve it draws
             total += std::max(0, m_pEntries[i].arc->CGeoLine::GetPoints());
+            __builtin_prefetch(m_pEntries[i].arc->GetPointBuffer());  // read below, with the others'
+        }
     }
     if (total > INT_MAX) return;
     const int sizeSlots = rings > 0 ? rings : 1;

@@ -16,6 +16,26 @@ int CGeoPolygon::OnLayerLoaded() {
     return 1;
 }
 
+void CGeoPolygon::PrefetchLayerLoaded(int stage) const {
+    if (stage == 0) {
+        if (m_pEntries) __builtin_prefetch(m_pEntries.get());
+        return;
+    }
+    CGeoVectorLayer* pLayer = GetVectorLayer();
+    if (!pLayer) return;
+    for (int i = 0; i < m_nKeys; ++i) {
+        const LONG v = m_pEntries[i].key;
+        if (v == POLYGON_RING_END) continue;
+        const char* pArc = reinterpret_cast<const char*>(pLayer->FindObj(v < 0 ? 0u - static_cast<UINT>(v) : static_cast<UINT>(v)));
+        if (!pArc) continue;
+        // The run-time class and bounds lead the object; a line's point count and block follow the
+        // vector-object part (for any other object the address is still one inside or just past it).
+        __builtin_prefetch(pArc);
+        __builtin_prefetch(pArc + sizeof(CGeoVectorObject));
+        __builtin_prefetch(pArc + sizeof(CGeoVectorObject) + 2 * sizeof(void*));
+    }
+}
+
 void CGeoPolygon::OnDeleteFromLayer(CGeoVectorLayer* pLayer) {
     if (std::strcmp(GetRuntimeClass()->m_lpszClassName, "CGeoPolygon") != 0) return;
     if (GetLabelPointID() == 0) return;

@@ -330,7 +330,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* pClassRefRequested, bool 
     }
 
     if (m_nDepth >= kMaxReadDepth) Throw(CArchiveException::badIndex);
-    CObject* p = cls->CreateObject();
+    CObject* p = cls->m_pfnCreateToLoad ? cls->m_pfnCreateToLoad() : cls->CreateObject();
     if (!p) Throw(CArchiveException::badClass);
     if (m_nMapCount >= nMaxMapCount) {
         delete p;

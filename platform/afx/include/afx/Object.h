@@ -21,6 +21,10 @@ struct CRuntimeClass {
     UINT m_wSchema;                  // 0xFFFF for classes that are not serialisable
     CObject* (*m_pfnCreateObject)(); // NULL for classes that cannot be created dynamically
     CRuntimeClass* m_pBaseClass;     // NULL for CObject
+    // What an archive uses instead of m_pfnCreateObject for an object whose record it reads next
+    // (IMPLEMENT_SERIAL_TO_LOAD): an object equal to a new one in everything that record does not
+    // replace, made without the work the record would undo (a default name). NULL: m_pfnCreateObject.
+    CObject* (*m_pfnCreateToLoad)() = nullptr;
 
     // A new object of this class, or NULL when the class cannot be created dynamically.
     // The caller deletes it.
@@ -88,9 +92,12 @@ public:                                                                  \
     friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
 #define CORVANE_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                     \
+    CORVANE_IMPLEMENT_RUNTIMECLASS_TO_LOAD(class_name, base_class_name, wSchema, pfnNew, nullptr)
+
+#define CORVANE_IMPLEMENT_RUNTIMECLASS_TO_LOAD(class_name, base_class_name, wSchema, pfnNew, pfnToLoad)  \
     CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),     \
                                                    static_cast<UINT>(wSchema), pfnNew,                    \
-                                                   RUNTIME_CLASS(base_class_name)};                       \
+                                                   RUNTIME_CLASS(base_class_name), pfnToLoad};            \
     static ::afx::ClassRegistrar s_registrar_##class_name(RUNTIME_CLASS(class_name));                     \
     CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
@@ -100,6 +107,17 @@ public:                                                                  \
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name)                       \
     CObject* class_name::CreateObject() { return new class_name; }             \
     CORVANE_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
+
+// A serialisable class that also makes the objects an archive loads through its own
+// `static CObject* CreateToLoad()` (see CRuntimeClass::m_pfnCreateToLoad).
+#define IMPLEMENT_SERIAL_TO_LOAD(class_name, base_class_name, wSchema)                                 \
+    CObject* class_name::CreateObject() { return new class_name; }                                   \
+    CORVANE_IMPLEMENT_RUNTIMECLASS_TO_LOAD(class_name, base_class_name, wSchema, class_name::CreateObject, \
+                                           class_name::CreateToLoad)                                  \
+    [[maybe_unused]] CArchive& operator>>(CArchive& ar, class_name*& pOb) {                          \
+        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                    \
+        return ar;                                                                                   \
+    }
 
 #define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                    \
     CObject* class_name::CreateObject() { return new class_name; }                                \
