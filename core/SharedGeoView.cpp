@@ -113,9 +113,11 @@ void CSharedGeoView::Serialize(CArchive& ar) {
     if (c.recordLength && c.recordFrom == m_pRep && available >= c.recordLength &&
         std::memcmp(bytes, c.record, c.recordLength) == 0) {
         ar.SkipLoaded(c.recordLength);
-        c.recordTo->refs.fetch_add(1, std::memory_order_relaxed);
-        Release(m_pRep);
-        m_pRep = c.recordTo;
+        if (c.recordTo != m_pRep) {  // a record that leaves the style as it was (the default) costs nothing
+            c.recordTo->refs.fetch_add(1, std::memory_order_relaxed);
+            Release(m_pRep);
+            m_pRep = c.recordTo;
+        }
         return;
     }
     const ULONGLONG before = ar.GetLoadedCount();

@@ -65,7 +65,9 @@ void CGeoPLine::NewBlock(int n) {
     m_nCapacity = m_pPoints ? static_cast<int>(bytes) : 0;
 }
 
-CGeoPLine::CGeoPLine(NameLater tag) : CGeoOpenLine(tag) { NewBlock(50); }
+// No block yet (the points inside the object, none of them usable): LoadPoints makes the block the
+// record needs, or the default one of 50 slots where the record would otherwise use that.
+CGeoPLine::CGeoPLine(NameLater tag) : CGeoOpenLine(tag) { m_pPoints = m_inlinePoints; }
 
 CObject* CGeoPLine::CreateToLoad() { return new CGeoPLine(NameLater()); }
 
@@ -184,13 +186,16 @@ void CGeoPLine::LoadPoints(CArchive& ar) {
     // bounds (at most kStep points before the file has shown it holds them).
     bool identity = n > 0 && n == m_nSlotCount && n <= kStep;
     for (int i = 0; identity && i < n; ++i) identity = GetPointSize(i) == 1;
+    // A line made by CreateToLoad has no block yet; every way but the first below starts from the
+    // block of 50 slots a new line has.
+    if (PointsInline() && m_nCapacity == 0 && !(identity && g_allocator == nullptr)) NewBlock(50);
     if (identity) {
         const UINT want = static_cast<UINT>(n) * sizeof(POINT);
         if (g_allocator == nullptr && m_nCapacity != static_cast<int>(want)) {
-            // A line made to be loaded has the default block of 50 slots: the points go into a block of
-            // their own size, or into the object itself when there are one or two, and the default block
-            // is let go, which the next line then takes up again (shrinking it in place instead would
-            // leave each time a remnant that the next line cannot use).
+            // A line made to be loaded has no block, or the default one of 50 slots: the points go into
+            // a block of their own size, or into the object itself when there are one or two, and a
+            // default block is let go, which the next line then takes up again (shrinking it in place
+            // instead would leave each time a remnant that the next line cannot use).
             POINT* target;
             std::unique_ptr<POINT, decltype(&std::free)> block(nullptr, &std::free);
             if (want <= sizeof m_inlinePoints) {

@@ -48,7 +48,8 @@ LineMemAllocator SetLineMemAllocator(LineMemAllocator allocator);
 
 class CGeoPLine : public CGeoOpenLine {
     DECLARE_SERIAL(CGeoPLine)
-    // What an archive makes to load a record into: a new line's block of 50 slots, no default name.
+    // What an archive makes to load a record into: no default name, and the block made by the load
+    // (a record of plain points takes a block of its size without first taking the default one).
     static CObject* CreateToLoad();
 
 public:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 using namespace linetest;
@@ -490,6 +491,44 @@ TEST(GeoPLineRecord, LoadedLineHoldsExactlyItsPoints) {
     CGeoPLine* back = static_cast<CGeoPLine*>(obj);
     EXPECT_EQ(back->GetPointBufferSize(), 56);
     EXPECT_TRUE(SamePoints(PointsOf(*back), seven));
+}
+
+// The line an archive makes to read a record into is the line a new CGeoPLine becomes by reading it:
+// the same name, points and block (a line of no points keeps the default 50 slots, as does every
+// line read while another allocator is in place), and the line counter moves on by one either way.
+TEST(GeoPLineRecord, ArchiveMadeLineEqualsANewLineThatReadsTheRecord) {
+    auto passthrough = [](void* block, std::size_t bytes) { return std::realloc(block, bytes); };
+    const Pts none, one = {{5, 6}}, two = {{1, 2}, {-3, 4}}, seven = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 0}};
+    for (bool ownAllocator : {false, true})
+        for (const Pts* pts : {&none, &one, &two, &seven}) {
+            SCOPED_TRACE(testing::Message() << pts->size() << " points, own allocator " << ownAllocator);
+            auto line = Line(*pts);
+            line->SetObjectName("kept");
+            const Bytes bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(line.get()); });
+            const LineMemAllocator previous = ownAllocator ? SetLineMemAllocator(passthrough) : nullptr;
+            CGeoPLine before;
+            CObject* obj = nullptr;
+            Load(bytes, [&](CArchive& ar) { ar >> obj; });
+            std::unique_ptr<CObject> owned(obj);
+            CGeoPLine after;
+            CGeoPLine direct;
+            Load(bytes, [&](CArchive& ar) {
+                ar.ReadClass();
+                direct.Serialize(ar);
+            });
+            if (ownAllocator) SetLineMemAllocator(previous);
+            ASSERT_NE(obj, nullptr);
+            ASSERT_EQ(obj->GetRuntimeClass(), RUNTIME_CLASS(CGeoPLine));
+            const CGeoPLine& made = static_cast<const CGeoPLine&>(*obj);
+            EXPECT_EQ(made.GetObjectName(), CString("kept"));
+            EXPECT_EQ(made.GetPointBufferSize(), direct.GetPointBufferSize());
+            EXPECT_TRUE(SamePoints(PointsOf(made), PointsOf(direct)));
+            EXPECT_TRUE(SamePoints(PointsOf(made), *pts));
+            EXPECT_EQ(made.GetBounds(), direct.GetBounds());
+            // "线 n" then "线 n+2": the archive's line was counted between them.
+            auto counter = [](const CString& name) { return std::atoi(std::strrchr(static_cast<LPCSTR>(name), ' ') + 1); };
+            EXPECT_EQ(counter(after.GetObjectName()), counter(before.GetObjectName()) + 2);
+        }
 }
 
 // A line read with one or two points keeps them in the object itself: edits that grow it move them out
