@@ -7,6 +7,7 @@
 #include <ostrel/Contact.h>
 #include <quenby/SymbolLibIO.h>
 
+#include <cassert>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CGeoVectorObject, CGeoAccessorialObject, 0)
@@ -29,27 +30,11 @@ CGeoVectorObject::~CGeoVectorObject() = default;
 
 CGeoObject::Extras* CGeoVectorObject::NewExtras() const { return new VectorExtras; }
 
-const CGeoVectorObject::VectorExtras* CGeoVectorObject::GetVectorExtras() const
-{
-    return m_pExtras ? dynamic_cast<const VectorExtras*>(m_pExtras.get()) : nullptr;
-}
-
-CGeoVectorObject::VectorExtras* CGeoVectorObject::GetVectorExtras()
-{
-    return m_pExtras ? dynamic_cast<VectorExtras*>(m_pExtras.get()) : nullptr;
-}
-
 CGeoVectorObject::VectorExtras& CGeoVectorObject::MakeVectorExtras()
 {
     Extras& extras = MakeExtras();
-    if (auto* vector = dynamic_cast<VectorExtras*>(&extras)) return *vector;
-    // A block made while a base class's constructor or destructor ran is of the base's kind: it grows
-    // into ours, keeping what it holds.
-    auto* grown = new VectorExtras;
-    grown->dwData = extras.dwData;
-    grown->pData = extras.pData;
-    m_pExtras.reset(grown);
-    return *grown;
+    assert(dynamic_cast<VectorExtras*>(&extras));
+    return static_cast<VectorExtras&>(extras);
 }
 
 const CSymbolAttrib& CGeoVectorObject::SymbolAttrib() const
@@ -317,21 +302,24 @@ int CGeoVectorObject::GetSymbolID(GEOVIEW* pView) const
 
 int CGeoVectorObject::SetDangleType(int t)
 {
-    const int previous = m_nDangleType;
-    m_nDangleType = t | (t <= 3 ? (previous & (FALSENODE_FIRST | FALSENODE_LAST)) : (previous & (DANGLE_FIRST | DANGLE_LAST)));
+    const int previous = GetDangleType();
+    const int bits = t | (t <= 3 ? (previous & (FALSENODE_FIRST | FALSENODE_LAST)) : (previous & (DANGLE_FIRST | DANGLE_LAST)));
+    if (bits || m_pExtras) MakeVectorExtras().nDangleType = bits;
     return previous;
 }
 
 int CGeoVectorObject::AddDangleType(int t)
 {
-    m_nDangleType |= t;
-    return m_nDangleType;
+    const int bits = GetDangleType() | t;
+    if (bits || m_pExtras) MakeVectorExtras().nDangleType = bits;
+    return bits;
 }
 
 int CGeoVectorObject::ClearDangleType(int t)
 {
-    m_nDangleType &= ~t;
-    return m_nDangleType;
+    const int bits = GetDangleType() & ~t;
+    if (bits || m_pExtras) MakeVectorExtras().nDangleType = bits;
+    return bits;
 }
 
 void CGeoVectorObject::SetSymbolAttributeFlag(DWORD dwFlag)

@@ -258,13 +258,21 @@ public:
     int GetSymbolID(GEOVIEW* pView) const;
 
     // The attribute-display cache valid flag.
-    int IsADInitilized() const { return m_bADInitialized; }
-    void InitilizeAD(int bInitialized) { m_bADInitialized = bInitialized; }
-    void UninitilizeAD() { m_bADInitialized = 0; }
+    int IsADInitilized() const {
+        const VectorExtras* extras = GetVectorExtras();
+        return extras ? extras->bADInitialized : 0;
+    }
+    void InitilizeAD(int bInitialized) {
+        if (bInitialized || m_pExtras) MakeVectorExtras().bADInitialized = bInitialized;
+    }
+    void UninitilizeAD() { InitilizeAD(0); }
 
     // ---- dangle and false-node marks ----
 
-    int GetDangleType() const { return m_nDangleType; }
+    int GetDangleType() const {
+        const VectorExtras* extras = GetVectorExtras();
+        return extras ? extras->nDangleType : 0;
+    }
     // Replaces the dangle bits (0x03) when t <= 3, keeping the false-node bits, or the false-node bits
     // (0x18) when t > 3, keeping the dangle bits; the result is t with the kept bits. Returns the
     // previous bits.
@@ -390,7 +398,8 @@ protected:
     explicit CGeoVectorObject(NameLater tag) : CGeoAccessorialObject(tag) {}
 
     // The fields of the rarely used features, in the object's extra block (CGeoObject::Extras): a layer
-    // read from a file leaves them at their defaults in nearly every object.
+    // read from a file leaves them at their defaults in nearly every object. A class that adds fields of
+    // its own derives its block from this one.
     struct VectorExtras : Extras {
         CSymbolAttrib symbolAttrib;
         // The style the attribute display rules last gave (see GetGeoView), made the first time one is
@@ -399,11 +408,15 @@ protected:
         DWORD dwSymbolAttrFlag = 0;
         // Symbol width in 0.01 mm of the old form; meaningful when bit 0 of dwSymbolAttrFlag is set.
         LONG lWidth = 0;
+        int nDangleType = 0;
+        // Whether pADGeoView holds the current attribute-display style.
+        int bADInitialized = 0;
     };
     Extras* NewExtras() const override;
-    // The block when the object has one, else NULL.
-    const VectorExtras* GetVectorExtras() const;
-    VectorExtras* GetVectorExtras();
+    // The block when the object has one, else NULL. A vector object's block is always a VectorExtras:
+    // blocks are made by the virtual NewExtras, and neither base constructor makes one.
+    const VectorExtras* GetVectorExtras() const { return static_cast<const VectorExtras*>(m_pExtras.get()); }
+    VectorExtras* GetVectorExtras() { return static_cast<VectorExtras*>(m_pExtras.get()); }
     VectorExtras& MakeVectorExtras();
     // The symbol attributes: the object's record, or a shared cleared one while it has none.
     const CSymbolAttrib& SymbolAttrib() const;
@@ -420,9 +433,6 @@ protected:
     // The members are in an order that leaves no padding, here and with the bases' last members.
     UINT m_nClassID = 0;
     DISPLAYATTR m_nDisplayAttr = DISPLAYATTR_SELF;
-    int m_nDangleType = 0;
-    // An attribute write reads the one and clears the other.
-    int m_bADInitialized = 0;
     // The own view, shared with the objects whose own view is equal (see CSharedGeoView): read it as a
     // GEOVIEW, replace it whole.
     CSharedGeoView m_GeoView;

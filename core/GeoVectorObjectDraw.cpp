@@ -67,14 +67,14 @@ void CGeoVectorObject::GetGeoView(GEOVIEW& view, DISPLAYATTR attr)
             view = m_GeoView.Get();
         break;
     case DISPLAYATTR_ATTRIBUTE:
-        if (!m_bADInitialized || g_nADRefresh) {
+        if (!IsADInitilized() || g_nADRefresh) {
             GEOVIEW found;
             CGeoVectorLayer* pLayer = VectorLayerOf(this);
             if (pLayer && pLayer->GetGeoViewAD(this, found))
                 ADGeoView() = found;
             else
                 ADGeoView() = GetSelfGeoView();
-            m_bADInitialized = 1;
+            InitilizeAD(1);
         }
         view = ADGeoView();
         break;
