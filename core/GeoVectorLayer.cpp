@@ -28,6 +28,17 @@ CString DatabasePath(const CString& layerPath, const CString& name) {
 
 }  // namespace
 
+namespace {
+
+// Asks for the first lines of an object a few turns before it is worked on: the passes over objects
+// just loaded find them out of the cache, and the fetches then overlap instead of waiting in turn.
+inline void PrefetchObject(const void* p) {
+    const char* c = static_cast<const char*>(p);
+    for (int line = 0; line < 5; ++line) __builtin_prefetch(c + 64 * line);
+}
+
+}  // namespace
+
 CGeoVectorLayer::CGeoVectorLayer() : CGeoLayer(TRUE), m_ObjList(10) {}
 
 CGeoVectorLayer::CGeoVectorLayer(const CRect& bounds) : CGeoLayer(bounds, TRUE), m_ObjList(10) {}
@@ -39,13 +50,21 @@ CGeoVectorLayer::~CGeoVectorLayer() {
     // Objects the layer does not own leave it first, while every object is still listed, so that a
     // record they share with any other object of the layer stays; a layer that cannot be edited
     // leaves the records as they are.
+    // Both walks ask for each object a few places ahead of their turn (see PrefetchObject).
+    const int kAhead = 8;
+    POSITION ahead = m_ObjList.GetHeadPosition();
+    for (int i = 0; i < kAhead && ahead; ++i) PrefetchObject(m_ObjList.GetNext(ahead));
     for (POSITION p = m_ObjList.GetHeadPosition(); p;) {
+        if (ahead) PrefetchObject(m_ObjList.GetNext(ahead));
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.GetNext(p));
         if (!pObject->CanAutoRemoveByLayer()) Unlink(pObject, CanBeEdited());
     }
-    // The objects it owns die with it.
+    // The objects it owns die with it, the last listed first.
     ListOnly();
+    ahead = m_ObjList.GetTailPosition();
+    for (int i = 0; i < kAhead && ahead; ++i) PrefetchObject(m_ObjList.GetPrev(ahead));
     while (!m_ObjList.IsEmpty()) {
+        if (ahead) PrefetchObject(m_ObjList.GetPrev(ahead));
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.RemoveTail());
         pObject->SetPosInLayer(nullptr);
         delete pObject;
@@ -144,17 +163,6 @@ void CGeoVectorLayer::Replace(CGeoVectorObject* pNew, CGeoVectorObject* pOld) {
     if (!m_bListOnly) m_ObjIndex.Add(pNew);
     Modified(1);
 }
-
-namespace {
-
-// Asks for the first lines of an object a few turns before it is worked on: the passes over objects
-// just loaded find them out of the cache, and the fetches then overlap instead of waiting in turn.
-inline void PrefetchObject(const void* p) {
-    const char* c = static_cast<const char*>(p);
-    for (int line = 0; line < 5; ++line) __builtin_prefetch(c + 64 * line);
-}
-
-}  // namespace
 
 // The objects of a layer being loaded, by ID, for the look-ups of their resolving: the polygons name
 // their arcs by ID, and one table built in a pass answers all of them. IDs are usually numbered from 1,

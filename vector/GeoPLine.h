@@ -165,12 +165,6 @@ public:
     void ReleasePointBuffer() const {}
     // Capacity in bytes.
     int GetPointBufferSize() const { return m_nCapacity; }
-    // Asks the processor for what GetPoints and GetPointBuffer read, ahead of reading it (no effect on
-    // the line): a caller about to walk many lines far apart overlaps their fetches.
-    void PrefetchSlots() const {
-        __builtin_prefetch(&m_nSlotCount);
-        __builtin_prefetch(&m_pPoints);
-    }
     // AppendLineMem(bytes).
     int SetPointBufferSize(int bytes) { return AppendLineMem(bytes); }
     // Makes the capacity exactly the slots in use (an empty line keeps up to 50 slots).

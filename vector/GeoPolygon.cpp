@@ -236,7 +236,7 @@ void CGeoPolygon::BuildBorderLine() {
             CGeoAccessorialObject* pObject = found[i - start];
             if (pObject && pObject->IsKindOf(RUNTIME_CLASS(CGeoPLine))) {
                 entry.arc = static_cast<CGeoPLine*>(pObject);
-                entry.arc->PrefetchSlots();
+                __builtin_prefetch(entry.arc->GetPointBuffer());  // copied by GetPolyData
             }
             entry.forward = v >= 0;
             if (!entry.arc) SetUseData(0);
@@ -260,10 +260,8 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
             ++rings;
         else if (i >= m_nBorder || !m_pEntries[i].arc)
             return;
-        else {  // every slot in use: a spline arc contributes the curve it draws
+        else  // every slot in use: a spline arc contributes the curve it draws
             total += std::max(0, m_pEntries[i].arc->CGeoLine::GetPoints());
-            __builtin_prefetch(m_pEntries[i].arc->GetPointBuffer());  // read below, with the others'
-        }
     }
     if (total > INT_MAX) return;
     const int sizeSlots = rings > 0 ? rings : 1;

@@ -192,7 +192,7 @@ public:
     // BuildBorderLine; when every arc was found the ring data is read and the polygon stays (1), else 0
     // and the layer drops it.
     int OnLayerLoaded() override;
-    // Stage 0: the keys; stage 1: the arcs they name (the lines GetPolyData reads of each).
+    // Stage 0: the keys; stage 1: the arcs they name (what BuildBorderLine and GetPolyData read of each).
     void PrefetchLayerLoaded(int stage) const override;
     // A polygon of exactly this class with a label-point ID hands its label point back to the layer as
     // a plain CGeoPoint at the same place (Replace; the label point is deleted when it was listed there,

@@ -26,13 +26,15 @@ void CGeoPolygon::PrefetchLayerLoaded(int stage) const {
     for (int i = 0; i < m_nKeys; ++i) {
         const LONG v = m_pEntries[i].key;
         if (v == POLYGON_RING_END) continue;
-        const char* pArc = reinterpret_cast<const char*>(pLayer->FindObj(v < 0 ? 0u - static_cast<UINT>(v) : static_cast<UINT>(v)));
-        if (!pArc) continue;
+        CGeoAccessorialObject* pObject = pLayer->FindObj(v < 0 ? 0u - static_cast<UINT>(v) : static_cast<UINT>(v));
+        if (!pObject) continue;
         // The run-time class and bounds lead the object; a line's point count and block follow the
         // vector-object part (for any other object the address is still one inside or just past it).
-        __builtin_prefetch(pArc);
-        __builtin_prefetch(pArc + sizeof(CGeoVectorObject));
-        __builtin_prefetch(pArc + sizeof(CGeoVectorObject) + 2 * sizeof(void*));
+        const char* p = reinterpret_cast<const char*>(pObject);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(CObject) + sizeof(RECT) - 1);
+        __builtin_prefetch(p + sizeof(CGeoVectorObject));
+        __builtin_prefetch(p + sizeof(CGeoVectorObject) + 2 * sizeof(void*));
     }
 }
 
