@@ -1,5 +1,7 @@
 #include "quenby/SymbolAttrib.h"
 
+#include <cstring>
+
 IMPLEMENT_SERIAL(CSymbolAttrib, CObject, 1)
 
 namespace {
@@ -171,6 +173,15 @@ void CSymbolAttrib::Serialize(CArchive& ar) {
         return;
     }
 
+    // The cleared record, what nearly every object stores, is recognised by its ten bytes.
+    static const BYTE kCleared[10] = {6, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    UINT available = 0;
+    const BYTE* ahead = ar.GetLoadBuffer(available);
+    if (ahead && available >= sizeof kCleared && std::memcmp(ahead, kCleared, sizeof kCleared) == 0) {
+        ar.SkipLoaded(sizeof kCleared);
+        Clear();
+        return;
+    }
     Clear();
     DWORD length;
     ar >> length;

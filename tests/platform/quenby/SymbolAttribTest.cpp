@@ -197,3 +197,24 @@ TEST(SymbolAttrib, DamagedRecordsRaiseArchiveExceptions) {
     Load(b, Record(later.b));
     EXPECT_EQ(b.GetAttribMask(), 0x10);
 }
+
+// A cleared record read over a record that sets items clears it, and the reading ends after its ten
+// bytes: what follows it in the archive is read as it was written.
+TEST(SymbolAttrib, AClearedRecordReadOverItemsClearsThemAndEndsAfterItsBytes) {
+    CSymbolAttrib cleared;
+    Bytes data = Store(cleared);
+    ASSERT_EQ(data, (Bytes{6, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
+    data.push_back(0x5A);
+    CSymbolAttrib b;
+    b.SetAttribMask(VM_SYM_MASK_COLOR);
+    b.SetAttribItem(VM_SYM_ITEM_COLOR, Colour(RGB(1, 2, 3)));
+    ASSERT_EQ(b.AddAttribItem("x", 20, Int(5)), VM_SYM_OK);
+    CMemFile file(data.data(), static_cast<UINT>(data.size()));
+    CArchive ar(&file, CArchive::load);
+    b.Serialize(ar);
+    BYTE next = 0;
+    ar >> next;
+    EXPECT_EQ(next, 0x5A);
+    EXPECT_EQ(b.GetAttribMask(), 0);
+    EXPECT_EQ(Store(b), Store(cleared));
+}
