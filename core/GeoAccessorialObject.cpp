@@ -3,20 +3,46 @@
 #include "core/CorvaneModule.h"
 #include "core/GeoLayer.h"
 
+#include <cassert>
+
 IMPLEMENT_SERIAL(CGeoAccessorialObject, CGeoObject, 1)
 
 CGeoAccessorialObject::CGeoAccessorialObject() = default;
 
 CGeoAccessorialObject::~CGeoAccessorialObject() = default;
 
+CGeoObject::Extras* CGeoAccessorialObject::NewExtras() const { return new AccessorialExtras; }
+
+CGeoAccessorialObject::AccessorialExtras& CGeoAccessorialObject::MakeAccessorialExtras()
+{
+    Extras& extras = MakeExtras();
+    assert(dynamic_cast<AccessorialExtras*>(&extras));
+    return static_cast<AccessorialExtras&>(extras);
+}
+
+void CGeoAccessorialObject::SetMark(GEOMARK mark)
+{
+    if (mark != 0 || m_pExtras) MakeAccessorialExtras().nMark = mark;
+}
+
+void CGeoAccessorialObject::SetFlag(BYTE byFlag)
+{
+    if (byFlag != 0 || m_pExtras) MakeAccessorialExtras().byFlag = byFlag;
+}
+
+void CGeoAccessorialObject::SetAutoRemoveByLayer(int bAutoRemove)
+{
+    if (bAutoRemove != 1 || m_pExtras) MakeAccessorialExtras().bAutoRemoveByLayer = bAutoRemove;
+}
+
 void CGeoAccessorialObject::Serialize(CArchive& ar)
 {
     CGeoObject::Serialize(ar);
     if (ar.IsStoring()) {
         const float version = GetCorvaneVersion();
-        ar << static_cast<DWORD>(m_nUserID) << static_cast<DWORD>(m_nID) << static_cast<LONG>(m_bAutoRemoveByLayer);
-        if (version >= 1.12f) ar << static_cast<LONG>(m_nMark);
-        if (version >= 1.15f) ar << m_byFlag;
+        ar << static_cast<DWORD>(m_nUserID) << static_cast<DWORD>(m_nID) << static_cast<LONG>(CanAutoRemoveByLayer());
+        if (version >= 1.12f) ar << static_cast<LONG>(GetMark());
+        if (version >= 1.15f) ar << GetFlag();
     } else {
         const float version = GetOldVersion();
         DWORD userID = 0;
@@ -27,13 +53,17 @@ void CGeoAccessorialObject::Serialize(CArchive& ar)
         m_nUserID = userID;
         if (m_pLayer && m_posInLayer && oldUserID != m_nUserID) m_pLayer->OnObjectUserIDChanged(this, oldUserID);
         m_nID = id;
-        m_bAutoRemoveByLayer = autoRemove;
+        SetAutoRemoveByLayer(autoRemove);
         if (version >= 1.12f) {
             LONG mark = 0;
             ar >> mark;
-            m_nMark = static_cast<GEOMARK>(mark);
+            SetMark(static_cast<GEOMARK>(mark));
         }
-        if (version >= 1.15f) ar >> m_byFlag;
+        if (version >= 1.15f) {
+            BYTE flag = 0;
+            ar >> flag;
+            SetFlag(flag);
+        }
     }
 }
 

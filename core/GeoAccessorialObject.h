@@ -64,12 +64,18 @@ public:
     CGeoLayer* GetLayer() const { return m_pLayer; }
 
     // 0 no mark; 1 to 5 select a mark style (GetMarkGeoView).
-    GEOMARK GetMark() const { return m_nMark; }
-    void SetMark(GEOMARK mark) { m_nMark = mark; }
+    GEOMARK GetMark() const {
+        const AccessorialExtras* extras = GetAccessorialExtras();
+        return extras ? extras->nMark : static_cast<GEOMARK>(0);
+    }
+    void SetMark(GEOMARK mark);
 
     // Bit 0: the object carries old-style symbol-attribute values; the other bits are reserved.
-    BYTE GetFlag() const { return m_byFlag; }
-    void SetFlag(BYTE byFlag) { m_byFlag = byFlag; }
+    BYTE GetFlag() const {
+        const AccessorialExtras* extras = GetAccessorialExtras();
+        return extras ? extras->byFlag : 0;
+    }
+    void SetFlag(BYTE byFlag);
 
     // The object's node in its layer's object list, kept by that layer.
     POSITION GetPosInLayer() const { return m_posInLayer; }
@@ -84,8 +90,11 @@ public:
     void SetIndexSlot(UINT nSlot) { m_nIndexSlot = nSlot; }
 
     // Whether the layer deletes the object when the layer is destroyed (else it only detaches it).
-    int CanAutoRemoveByLayer() const { return m_bAutoRemoveByLayer; }
-    void SetAutoRemoveByLayer(int bAutoRemove) { m_bAutoRemoveByLayer = bAutoRemove; }
+    int CanAutoRemoveByLayer() const {
+        const AccessorialExtras* extras = GetAccessorialExtras();
+        return extras ? extras->bAutoRemoveByLayer : 1;
+    }
+    void SetAutoRemoveByLayer(int bAutoRemove);
 
     // 1 when the object has no layer, else the layer's CanBeEdited.
     int CanBeEdited() const;
@@ -105,15 +114,28 @@ protected:
     // A listed object passes a change of its bounds on to its layer (CGeoLayer::OnObjectBoundsChanged).
     void OnBoundsChanged() override;
 
-    // Widest first and the flag byte last: no padding is left between the members (the object is made
-    // by the million when a layer is read).
+    // The mark, the flag byte and the auto-remove switch of the extra block (CGeoObject::Extras): a
+    // layer read from a file leaves nearly every object unmarked, its flag byte 0 and the switch on. A
+    // class that adds fields of its own derives its block from this one.
+    struct AccessorialExtras : Extras {
+        GEOMARK nMark = static_cast<GEOMARK>(0);
+        int bAutoRemoveByLayer = 1;
+        BYTE byFlag = 0;
+    };
+    Extras* NewExtras() const override;
+    // The block when the object has one, else NULL. It is always an AccessorialExtras: blocks are made
+    // by the virtual NewExtras, and CGeoObject's constructors make none.
+    const AccessorialExtras* GetAccessorialExtras() const {
+        return static_cast<const AccessorialExtras*>(m_pExtras.get());
+    }
+    AccessorialExtras& MakeAccessorialExtras();
+
+    // Widest first: no padding is left between the members (the object is made by the million when a
+    // layer is read), and a derived class's first member of four bytes follows at once.
     CGeoLayer* m_pLayer = nullptr;
     POSITION m_posInLayer = nullptr;
     ULONGLONG m_nListOrder = 0;
     UINT m_nUserID = 0;
     UINT m_nID = 0;
-    GEOMARK m_nMark = static_cast<GEOMARK>(0);
     UINT m_nIndexSlot = 0xFFFFFFFFu;
-    int m_bAutoRemoveByLayer = 1;
-    BYTE m_byFlag = 0;
 };

@@ -82,7 +82,7 @@ void CGeoVectorObject::SerializeSymbolAttribute(CArchive& ar)
         return;
     }
     // The old form: a flag and a width, announced by bit 0 of the flag byte.
-    if (!(m_byFlag & 0x01)) return;
+    if (!(GetFlag() & 0x01)) return;
     DWORD flag = 0;
     ar >> flag;
     if (flag || extras) MakeVectorExtras().dwSymbolAttrFlag = flag;
@@ -325,10 +325,7 @@ int CGeoVectorObject::ClearDangleType(int t)
 void CGeoVectorObject::SetSymbolAttributeFlag(DWORD dwFlag)
 {
     if (dwFlag || GetVectorExtras()) MakeVectorExtras().dwSymbolAttrFlag = dwFlag;
-    if (dwFlag)
-        m_byFlag |= 0x01;
-    else
-        m_byFlag &= static_cast<BYTE>(~0x01);
+    SetFlag(static_cast<BYTE>(dwFlag ? (GetFlag() | 0x01) : (GetFlag() & ~0x01)));
 }
 
 int CGeoVectorObject::IsSameType(const CGeoVectorObject& other) const

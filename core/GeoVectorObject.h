@@ -400,7 +400,7 @@ protected:
     // The fields of the rarely used features, in the object's extra block (CGeoObject::Extras): a layer
     // read from a file leaves them at their defaults in nearly every object. A class that adds fields of
     // its own derives its block from this one.
-    struct VectorExtras : Extras {
+    struct VectorExtras : AccessorialExtras {
         CSymbolAttrib symbolAttrib;
         // The style the attribute display rules last gave (see GetGeoView), made the first time one is
         // asked for: a style is large, and objects with other extras are seldom drawn by attribute.
@@ -430,13 +430,14 @@ protected:
     // Draws with the object's own record and puts its mask back.
     friend class CSymbolPainting;
 
-    // The members are in an order that leaves no padding, here and with the bases' last members.
+    // The members are in an order that leaves no padding, here and after the base's last member (four
+    // bytes past a multiple of eight).
     UINT m_nClassID = 0;
-    DISPLAYATTR m_nDisplayAttr = DISPLAYATTR_SELF;
     // The own view, shared with the objects whose own view is equal (see CSharedGeoView): read it as a
     // GEOVIEW, replace it whole.
     CSharedGeoView m_GeoView;
     double m_dZ = 0.0;
+    DISPLAYATTR m_nDisplayAttr = DISPLAYATTR_SELF;
 };
 
 // Lets the user edit the object's attribute record in the attribute value dialog. 2 without a dialog

@@ -296,10 +296,12 @@ protected:
     // the bounds.
     void PlacePoint(int index, int slot, POINT position);
 
-    POINT* m_pPoints = nullptr;
+    // In this order the members follow the line's last one (four bytes past a multiple of eight) with
+    // no padding.
     int m_nCapacity = 0;  // bytes
     // A line read from a file with one or two points keeps them here, in the object, instead of in a
     // block of their own (m_pPoints then points here); growing moves them out into a block.
     POINT m_inlinePoints[2];
+    POINT* m_pPoints = nullptr;
     bool PointsInline() const { return m_pPoints == m_inlinePoints; }
 };

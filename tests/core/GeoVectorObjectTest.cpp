@@ -211,9 +211,10 @@ TEST(GeoVectorObject, RoundTripKeepsSymbolAttributesAndView) {
     EXPECT_EQ(objbytes::Store(back), bytes);
 }
 
-// The symbol attributes, the old-form flag and the user words live apart from the object until one is
-// set: each keeps its value while the others change, and a record read over an object replaces its
-// symbol attributes, cleared ones included, whatever it held before.
+// The symbol attributes, the old-form flag, the mark, the flag byte, the auto-remove switch and the user
+// words live apart from the object until one is set: each keeps its value while the others change, and
+// a record read over an object replaces what the record holds, default values included, whatever the
+// object held before.
 TEST(GeoVectorObject, RarelySetFieldsKeepEachOtherAndRecordsReplaceAttributes) {
     CTestShape fresh;
     const std::vector<BYTE> plain = objbytes::Store(fresh);
@@ -228,8 +229,13 @@ TEST(GeoVectorObject, RarelySetFieldsKeepEachOtherAndRecordsReplaceAttributes) {
     obj.SetSymbolAttribute(VM_SYM_ITEM_WIDTH, Int(55));
     obj.SetSymbolAttributeMark(4, 1);
     obj.SetObjectDataPtr(&marker);
+    obj.SetMark(GEOMARK_3);
+    obj.SetAutoRemoveByLayer(0);
     obj.SetSymbolAttributeFlag(3);
     obj.SetObjectData(0);
+    EXPECT_EQ(obj.GetMark(), GEOMARK_3);
+    EXPECT_EQ(obj.CanAutoRemoveByLayer(), 0);
+    EXPECT_EQ(obj.GetFlag(), 1);
     EXPECT_EQ(obj.GetObjectData(), 0u);
     EXPECT_EQ(obj.GetObjectDataPtr(), &marker);
     EXPECT_EQ(obj.GetSymbolAttributeFlag(), 3u);
@@ -239,6 +245,9 @@ TEST(GeoVectorObject, RarelySetFieldsKeepEachOtherAndRecordsReplaceAttributes) {
     // Over a record of its own, a cleared one clears it; the user words are no part of the record.
     EXPECT_EQ(objbytes::Load(obj, plain), 0u);
     EXPECT_EQ(objbytes::Store(obj), plain);
+    EXPECT_EQ(obj.GetMark(), 0);
+    EXPECT_EQ(obj.CanAutoRemoveByLayer(), 1);
+    EXPECT_EQ(obj.GetFlag(), 0);
     EXPECT_EQ(obj.GetObjectDataPtr(), &marker);
     EXPECT_EQ(objbytes::Load(obj, widthRecord), 0u);
     EXPECT_EQ(objbytes::Store(obj), widthRecord);
