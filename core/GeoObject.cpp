@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -103,7 +104,7 @@ void CGeoObject::Serialize(CArchive& ar)
         const float version = GetCorvaneVersion();
         const bool versioned = version > 1.0f;
         ar << static_cast<const RECT&>(m_rcBounds);
-        ar << m_strName;
+        ar << static_cast<CString>(m_strName);
         DWORD unit = (DWORD)m_nUnit;
         if (versioned) unit |= kVersionFlag;
         ar << unit;
@@ -112,7 +113,9 @@ void CGeoObject::Serialize(CArchive& ar)
         RECT r;
         ar >> r;
         m_rcBounds = r;
-        ar >> m_strName;
+        CString name;
+        ar >> name;
+        m_strName = name;
         DWORD unit = 0;
         ar >> unit;
         m_nUnit = (int)(unit & ~kVersionFlag);
@@ -475,6 +478,48 @@ void CGeoObject::LPtoRP(UINT scale, CPoint origin, CPoint offset, const POINT* s
 }
 
 void CGeoObject::OnBoundsChanged() {}
+
+// ---- CGeoObjectName ----
+
+CGeoObjectName::operator CString() const
+{
+    if (m_raw[kTag] != kLarge) return CString(reinterpret_cast<const char*>(m_raw), m_raw[kTag]);
+    const char* block;
+    uint32_t n;
+    std::memcpy(&block, m_raw, sizeof block);
+    std::memcpy(&n, m_raw + sizeof block, sizeof n);
+    return CString(block, static_cast<int>(n));
+}
+
+void CGeoObjectName::Assign(const char* s, size_t n)
+{
+    // The new block is filled before the old one goes: s may lie in it.
+    char* block = nullptr;
+    if (n > kInline) {
+        block = new char[n];
+        std::memcpy(block, s, n);
+    }
+    Release();
+    if (block) {
+        const uint32_t length = static_cast<uint32_t>(n);
+        std::memcpy(m_raw, &block, sizeof block);
+        std::memcpy(m_raw + sizeof block, &length, sizeof length);
+        m_raw[kTag] = kLarge;
+    } else {
+        if (n) std::memmove(m_raw, s, n);
+        m_raw[kTag] = static_cast<unsigned char>(n);
+    }
+}
+
+void CGeoObjectName::Release()
+{
+    if (m_raw[kTag] == kLarge) {
+        char* block;
+        std::memcpy(&block, m_raw, sizeof block);
+        delete[] block;
+    }
+    m_raw[kTag] = 0;
+}
 
 // ---- CGeoObjectBounds ----
 

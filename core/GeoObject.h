@@ -115,6 +115,35 @@ struct CGeoObjectBoundsSlot {
     CGeoObjectBounds m_rcBounds;
 };
 
+// The name member of an object: any bytes, read as a CString. Up to 15 bytes (every default name and
+// most stored ones) it is kept in the member itself, a longer one in a block of its own: half the size
+// of a CString, for the millions of objects a layer holds.
+class CGeoObjectName {
+public:
+    CGeoObjectName() { m_raw[kTag] = 0; }
+    ~CGeoObjectName() { Release(); }
+    CGeoObjectName(const CGeoObjectName&) = delete;
+    CGeoObjectName& operator=(const CGeoObjectName&) = delete;
+
+    CGeoObjectName& operator=(const CString& s) {
+        Assign(s.str().data(), s.str().size());
+        return *this;
+    }
+    // NULL gives the empty name, as for CString.
+    CGeoObjectName& operator=(LPCSTR psz) { return *this = CString(psz); }
+    operator CString() const;
+
+private:
+    static constexpr size_t kInline = 15;  // bytes kept in the member
+    static constexpr size_t kTag = 15;     // the length when inline, else kLarge
+    static constexpr unsigned char kLarge = 0xFF;
+    void Assign(const char* s, size_t n);
+    void Release();
+    // Inline: the bytes, then the length in the last byte. In a block: the block's address, its length
+    // (32 bits), and kLarge in the last byte.
+    alignas(8) unsigned char m_raw[16];
+};
+
 class CGeoObject : public CObject, protected CGeoObjectBoundsSlot {
     DECLARE_SERIAL(CGeoObject)
 
@@ -276,7 +305,7 @@ protected:
     Extras& MakeExtras();
 
     // m_rcBounds, the bounds, comes from CGeoObjectBoundsSlot.
-    CString m_strName;
+    CGeoObjectName m_strName;
     int m_nUnit = 3;
     float m_fVersion = 1.0f;
     // NULL while every field of the block has its default.

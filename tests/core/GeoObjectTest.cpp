@@ -102,6 +102,29 @@ TEST(GeoObject, NamesFollowOneCounter)
     EXPECT_EQ(a.GetObjectName(), CString("路"));
 }
 
+// A name is kept in the object up to 15 bytes and in a block of its own beyond: every length across
+// that edge, bytes of every value (an embedded NUL too), a name replaced by a longer or shorter one or
+// by itself, and each stored and read back unchanged.
+TEST(GeoObject, NamesOfAnyLengthAndBytes)
+{
+    const std::string nul("a\0b", 3);
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    const std::vector<std::string> names = {"", "x", std::string(14, 'n'), std::string(15, 'n'),
+                                            std::string(16, 'n'), "路网 第一段 的名字很长", nul, all};
+    CGeoObject o;
+    for (const std::string& name : names) {
+        o.SetObjectName(CString(name));
+        if (name.empty()) continue;  // an empty name makes the default one
+        EXPECT_EQ(o.GetObjectName().str(), name) << name.size();
+        o.SetObjectName(o.GetObjectName());
+        EXPECT_EQ(o.GetObjectName().str(), name) << "given itself, size " << name.size();
+        Probe loaded;
+        Load(loaded, Store(o));
+        EXPECT_EQ(loaded.GetObjectName().str(), name) << "read back, size " << name.size();
+    }
+}
+
 TEST(GeoObject, RecordBytesMatchTheLayout)
 {
     CGeoObject o(CRect(1, 2, 3, 4));
