@@ -5,6 +5,7 @@
 #include "core/GeoView.h"
 #include "raster/GeoImage.h"
 #include "vector/GeoTinPoint.h"
+#include "vector/SaturatingMath.h"
 
 #include <afx/Dc.h>
 #include <afx/GdiObject.h>
@@ -330,7 +331,7 @@ void CGeoMosaicPLine::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT, CPo
 {
     const int n = GetPoints();
     if (!pDC || n <= 0) return;
-    const int width = static_cast<int>(view.m_fLineWidth);
+    const int width = geomath::TruncLong(view.m_fLineWidth);  // a style read from a file may hold any float
     CPen segment(GetLineShape(view.m_nLineShape), width, view.m_crLineColor);
     CPen node(GetLineShape(view.m_nLineShape), width, view.m_crPointColor);
     CPen focus(PS_SOLID, 2, ~view.m_crPointColor & 0xFFFFFF);

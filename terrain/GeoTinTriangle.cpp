@@ -4,6 +4,7 @@
 #include "terrain/GeoDrawingParameter.h"
 #include "vector/GeoTinPoint.h"
 #include "vector/GeoPolygonLine.h"
+#include "vector/SaturatingMath.h"
 
 #include <afx/Dc.h>
 #include <caddox/LineShape.h>
@@ -521,7 +522,7 @@ void CGeoTinTriangle::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT, CPo
     POINT pts[4];
     for (int i = 0; i < 3; ++i) pts[i] = RPtoLP(scale, origin, offset, m_pVertex[i]->GetPoint());
     pts[3] = pts[0];
-    CPen pen(GetLineShape(view.m_nLineShape), static_cast<int>(view.m_fLineWidth), view.m_crLineColor);
+    CPen pen(GetLineShape(view.m_nLineShape), geomath::TruncLong(view.m_fLineWidth), view.m_crLineColor);
     CPen* oldPen = pDC->SelectObject(&pen);
     pDC->Polyline(pts, 4);
     pDC->SelectObject(oldPen);
