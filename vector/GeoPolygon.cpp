@@ -46,6 +46,9 @@ CGeoPLine* ArcOf(CGeoVectorLayer* pLayer, LONG v) {
     return static_cast<CGeoPLine*>(pObject);
 }
 
+// POINTs taken by the ring sizes at the start of a cache block.
+int SizeSlotPoints(int rings) { return (std::max(rings, 1) + 1) / 2; }
+
 }  // namespace
 
 void SetUseData(int bUseData) { g_bUseData = bUseData; }
@@ -75,14 +78,17 @@ CGeoPolygon::~CGeoPolygon() {
 }
 
 void CGeoPolygon::FreeCache() const {
-    // With points the sizes share their block; without, they have one of their own.
-    if (m_pRingPoints)
-        delete[] m_pRingPoints;
-    else
-        delete[] m_pRingSizes;
-    m_pRingPoints = nullptr;
-    m_pRingSizes = nullptr;
+    delete[] m_pRingBlock;
+    m_pRingBlock = nullptr;
     m_nRingCount = 0;
+}
+
+POINT* CGeoPolygon::CachedPoints() const {
+    if (!m_pRingBlock) return nullptr;
+    const int* sizes = CachedSizes();
+    long long total = 0;
+    for (int i = 0; i < m_nRingCount; ++i) total += sizes[i];
+    return total > 0 ? m_pRingBlock + SizeSlotPoints(m_nRingCount) : nullptr;
 }
 
 void CGeoPolygon::ResizeEntries(int nKeys) {
@@ -266,14 +272,16 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
     if (total > INT_MAX) return;
     const int sizeSlots = rings > 0 ? rings : 1;
     // The points go straight from the arcs into one block of the exact size. A cache keeps the ring
-    // sizes in the same block, after the points (a POINT holds two sizes); what goes to the caller is
+    // sizes in the same block, before the points (a POINT holds two sizes); what goes to the caller is
     // two blocks, each to be freed alone.
     const bool cached = GetUseData() != 0;
     POINT* pts = nullptr;
     int* sizes = nullptr;
-    if (total > 0 && cached) {
-        pts = new POINT[static_cast<size_t>(total) + static_cast<size_t>(sizeSlots + 1) / 2];
-        sizes = reinterpret_cast<int*>(pts + total);
+    POINT* block = nullptr;
+    if (cached) {
+        block = new POINT[static_cast<size_t>(SizeSlotPoints(rings)) + static_cast<size_t>(total)];
+        sizes = reinterpret_cast<int*>(block);
+        if (total > 0) pts = block + SizeSlotPoints(rings);
     } else {
         sizes = new int[sizeSlots];
         if (total > 0) pts = new POINT[static_cast<size_t>(total)];
@@ -300,8 +308,7 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
     }
     if (cached) {
         FreeCache();
-        m_pRingPoints = pts;
-        m_pRingSizes = sizes;
+        m_pRingBlock = block;
         m_nRingCount = rings;
     } else {
         if (!ppPoints) delete[] pts;
@@ -314,9 +321,9 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
 
 CGeoPolygon::Rings::Rings(const CGeoPolygon& polygon) {
     if (GetUseData()) {
-        if (!polygon.m_pRingPoints || !polygon.m_pRingSizes) polygon.GetPolyData(nullptr, nullptr, count);
-        points = polygon.m_pRingPoints;
-        sizes = polygon.m_pRingSizes;
+        if (!polygon.CachedPoints()) polygon.GetPolyData(nullptr, nullptr, count);
+        points = polygon.CachedPoints();
+        sizes = polygon.CachedSizes();
         count = points && sizes ? polygon.m_nRingCount : 0;
     } else {
         polygon.GetPolyData(&points, &sizes, count);
@@ -455,7 +462,7 @@ int CGeoPolygon::GetHandlePosOnLine(const CGeoPLine* pArc, CPoint p) {
 }
 
 void CGeoPolygon::EnsureCache() const {
-    if (GetUseData() && (!m_pRingPoints || !m_pRingSizes)) {
+    if (GetUseData() && !CachedPoints()) {
         int rings = 0;
         GetPolyData(nullptr, nullptr, rings);
     }
@@ -463,22 +470,24 @@ void CGeoPolygon::EnsureCache() const {
 
 int CGeoPolygon::IsHandle(POINT p) const {
     EnsureCache();
-    if (!m_pRingPoints || !m_pRingSizes) return -1;
+    const POINT* points = CachedPoints();
+    if (!points) return -1;
     int total = 0;
-    for (int i = 0; i < m_nRingCount; ++i) total += m_pRingSizes[i];
+    for (int i = 0; i < m_nRingCount; ++i) total += CachedSizes()[i];
     for (int i = 0; i < total; ++i)
-        if (EqualPoint(m_pRingPoints[i], p)) return i + 1;
+        if (EqualPoint(points[i], p)) return i + 1;
     return -1;
 }
 
 int CGeoPolygon::IsHandle(POINT p, CGeoKeyString& out) const {
     EnsureCache();
-    if (!m_pRingPoints || !m_pRingSizes) return 0;
+    const POINT* points = CachedPoints();
+    if (!points) return 0;
     int total = 0;
-    for (int i = 0; i < m_nRingCount; ++i) total += m_pRingSizes[i];
+    for (int i = 0; i < m_nRingCount; ++i) total += CachedSizes()[i];
     int found = 0;
     for (int i = 0; i < total; ++i) {
-        if (EqualPoint(m_pRingPoints[i], p)) {
+        if (EqualPoint(points[i], p)) {
             out.Add(i + 1);
             found = 1;
         }

@@ -348,10 +348,12 @@ protected:
     std::unique_ptr<Extras> m_pExtras;
     Extras& GetExtras();
     bool SortedKeysValid() const { return m_pExtras && m_pExtras->sortedValid; }
-    // The ring cache: while the points are not NULL the ring sizes lie in the same block, after them.
-    mutable POINT* m_pRingPoints = nullptr;
-    mutable int* m_pRingSizes = nullptr;
+    // The ring cache: one block, the ring sizes first (m_nRingCount of them, in at least one slot, padded
+    // to whole POINTs), then the points; NULL when there is none. Without points it counts as missing.
+    mutable POINT* m_pRingBlock = nullptr;
     mutable int m_nRingCount = 0;
+    int* CachedSizes() const { return reinterpret_cast<int*>(m_pRingBlock); }
+    POINT* CachedPoints() const;
     DWORD m_dwLabelPointID = 0;
     mutable CGeoLabelPoint* m_pLabelPoint = nullptr;
     double m_dArea = 0.0;

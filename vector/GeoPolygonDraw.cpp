@@ -248,8 +248,8 @@ void CGeoPolygon::MoveHandleTo(int nHandle, CPoint point) {
         for (POSITION p = polygons.GetHeadPosition(); p;) {
             CGeoPolygon* pPolygon = polygons.GetNext(p);
             CGeoKeyString at;
-            pPolygon->IsHandle(h, at);
-            for (int i = 0; i < at.GetSize(); ++i) pPolygon->m_pRingPoints[at[i] - 1] = point;
+            if (!pPolygon->IsHandle(h, at)) continue;
+            for (int i = 0; i < at.GetSize(); ++i) pPolygon->CachedPoints()[at[i] - 1] = point;
         }
     } else {
         int i = 0;
