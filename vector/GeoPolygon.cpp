@@ -574,7 +574,9 @@ int CGeoPolygon::GetLabelPointCount() const {
 // ---------------------------------------------------------------------------------------------------
 // Measures
 
-void CGeoPolygon::RecalcArea() {
+// The measures are what Area and GetPerimeter return, computed on each call: nothing else reads
+// them, so the polygon keeps neither.
+double CGeoPolygon::ComputeArea() const {
     Rings rings(*this);
     double area = 0.0;
     const POINT* p = rings.points;
@@ -583,15 +585,14 @@ void CGeoPolygon::RecalcArea() {
         area += i == 0 ? a : -a;
         p += rings.sizes[i];
     }
-    m_dArea = area;
+    return area;
 }
 
-double CGeoPolygon::Area() {
-    RecalcArea();
-    return m_dArea;
-}
+void CGeoPolygon::RecalcArea() { ComputeArea(); }
 
-void CGeoPolygon::RecalcPerimeter() {
+double CGeoPolygon::Area() { return ComputeArea(); }
+
+double CGeoPolygon::ComputePerimeter() const {
     Rings rings(*this);
     double perimeter = 0.0;
     const POINT* p = rings.points;
@@ -599,13 +600,12 @@ void CGeoPolygon::RecalcPerimeter() {
         for (int k = 0; k + 1 < rings.sizes[i]; ++k) perimeter += Distance(p[k], p[k + 1]);
         p += rings.sizes[i];
     }
-    m_dPerimeter = perimeter;
+    return perimeter;
 }
 
-double CGeoPolygon::GetPerimeter() {
-    RecalcPerimeter();
-    return m_dPerimeter;
-}
+void CGeoPolygon::RecalcPerimeter() { ComputePerimeter(); }
+
+double CGeoPolygon::GetPerimeter() { return ComputePerimeter(); }
 
 double CGeoPolygon::Length() {
     Rings rings(*this);

@@ -83,7 +83,7 @@ public:
 
     // ---- measures (virtual) ----
 
-    // RecalcArea, then the stored area.
+    // The area as RecalcArea describes it, computed on each call.
     virtual double Area();
     // Sum over the rings of Ostrel PolyLineLength (ring, size, 1); 0 without ring data.
     virtual double Length();
@@ -162,7 +162,8 @@ public:
 
     // ---- measures ----
 
-    // Outer ring's Ostrel PolygonArea minus each hole's; 0 without rings.
+    // Outer ring's Ostrel PolygonArea minus each hole's; 0 without rings. Area and GetPerimeter compute
+    // their measure on every call, so the Recalc forms (kept for callers) leave nothing behind.
     void RecalcArea();
     // Sum over the rings of the distances between consecutive ring points.
     void RecalcPerimeter();
@@ -302,6 +303,8 @@ protected:
     CGeoPLine* FindArc(LONG v) const;
     void RebuildSortedKeys();
     void FreeCache() const;
+    double ComputeArea() const;
+    double ComputePerimeter() const;
     // While the flag is on, computes the cache when it is missing.
     void EnsureCache() const;
 
@@ -356,8 +359,6 @@ protected:
     POINT* CachedPoints() const;
     DWORD m_dwLabelPointID = 0;
     mutable CGeoLabelPoint* m_pLabelPoint = nullptr;
-    double m_dArea = 0.0;
-    double m_dPerimeter = 0.0;
 
     static int s_nPolygonCount;
 };
