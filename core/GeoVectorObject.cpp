@@ -39,7 +39,8 @@ CGeoVectorObject::VectorExtras& CGeoVectorObject::MakeVectorExtras()
 
 const CSymbolAttrib& CGeoVectorObject::SymbolAttrib() const
 {
-    static const CSymbolAttrib cleared;
+    // Never destroyed: objects may still be asked while statics are torn down at exit.
+    static const CSymbolAttrib& cleared = *new CSymbolAttrib;
     const VectorExtras* extras = GetVectorExtras();
     return extras ? extras->symbolAttrib : cleared;
 }

@@ -1,6 +1,8 @@
 #include "quenby/SymbolAttrib.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 IMPLEMENT_SERIAL(CSymbolAttrib, CObject, 1)
 
@@ -14,31 +16,68 @@ const DWORD kMaxItems = 0xFFFF;
 
 CSymbolAttrib::CSymbolAttrib() : m_wMask(0) { Clear(); }
 
-CSymbolAttrib::CSymbolAttrib(const CSymbolAttrib& src) : CObject(), m_wMask(src.m_wMask), m_items(src.m_items) {}
+CSymbolAttrib::CSymbolAttrib(const CSymbolAttrib& src) : CObject(), m_wMask(src.m_wMask) { CopyItems(src); }
 
 CSymbolAttrib& CSymbolAttrib::operator=(const CSymbolAttrib& src) {
+    if (this == &src) return *this;
     m_wMask = src.m_wMask;
-    m_items = src.m_items;
+    CopyItems(src);
     return *this;
 }
 
-CSymbolAttrib::~CSymbolAttrib() = default;
+CSymbolAttrib::~CSymbolAttrib() { ReleaseItems(); }
+
+void CSymbolAttrib::Reserve(size_t n) {
+    if (n <= m_nCapacity) return;
+    Item* block = new Item[n];
+    for (WORD i = 0; i < m_nItems; ++i) block[i] = std::move(m_pItems[i]);
+    delete[] m_pItems;
+    m_pItems = block;
+    m_nCapacity = static_cast<WORD>(n);
+}
+
+void CSymbolAttrib::Append(const Item& item) {
+    if (m_nItems == m_nCapacity) Reserve(std::min<size_t>(kMaxItems, std::max<size_t>(VM_SYM_FIXED_ITEMS, 2u * m_nCapacity)));
+    m_pItems[m_nItems++] = item;
+}
+
+void CSymbolAttrib::ReleaseItems() {
+    delete[] m_pItems;
+    m_pItems = nullptr;
+    m_nItems = m_nCapacity = 0;
+}
+
+void CSymbolAttrib::CopyItems(const CSymbolAttrib& src) {
+    if (src.m_nItems == 0 || src.m_nItems > m_nCapacity) {
+        ReleaseItems();
+        Reserve(src.m_nItems);
+    }
+    for (WORD i = 0; i < src.m_nItems; ++i) m_pItems[i] = src.m_pItems[i];
+    // Slots past the count keep their strings until overwritten; they are never read.
+    m_nItems = src.m_nItems;
+}
+
+void CSymbolAttrib::SwapItems(CSymbolAttrib& other) {
+    std::swap(m_nItems, other.m_nItems);
+    std::swap(m_nCapacity, other.m_nCapacity);
+    std::swap(m_pItems, other.m_pItems);
+}
 
 void CSymbolAttrib::Clear() {
     m_wMask = 0;
-    m_items.clear();
+    ReleaseItems();
 }
 
 void CSymbolAttrib::Materialize() {
-    if (!m_items.empty()) return;
-    m_items.reserve(VM_SYM_FIXED_ITEMS);
+    if (m_nItems != 0) return;
+    Reserve(VM_SYM_FIXED_ITEMS);
     for (DWORD i = 0; i < VM_SYM_FIXED_ITEMS; ++i) {
         Item item;
         item.strName = kFixedNames[i];
         item.dwID = i;
         item.value.wType = VM_SYM_NONE;
         item.value.lValue = 0;
-        m_items.push_back(item);
+        Append(item);
     }
 }
 
@@ -49,26 +88,26 @@ WORD CSymbolAttrib::SetAttribMask(WORD wMask) {
 }
 
 LONG CSymbolAttrib::GetItemCount() const {
-    return m_items.empty() ? VM_SYM_FIXED_ITEMS : static_cast<LONG>(m_items.size());
+    return m_nItems == 0 ? VM_SYM_FIXED_ITEMS : static_cast<LONG>(m_nItems);
 }
 
 int CSymbolAttrib::FindID(DWORD dwID) const {
-    if (m_items.empty()) return dwID < VM_SYM_FIXED_ITEMS ? static_cast<int>(dwID) : -1;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].dwID == dwID) return static_cast<int>(i);
+    if (m_nItems == 0) return dwID < VM_SYM_FIXED_ITEMS ? static_cast<int>(dwID) : -1;
+    for (size_t i = 0; i < m_nItems; ++i)
+        if (m_pItems[i].dwID == dwID) return static_cast<int>(i);
     return -1;
 }
 
 LONG CSymbolAttrib::GetAttribItem(LONG nIndex, CString& strName, tagVM_SYM_VARIANT& value) const {
     if (nIndex < 0 || nIndex >= GetItemCount()) return VM_SYM_BAD_INDEX;
-    if (m_items.empty()) {
+    if (m_nItems == 0) {
         strName = kFixedNames[nIndex];
         value.wType = VM_SYM_NONE;
         value.lValue = 0;
         return VM_SYM_OK;
     }
-    strName = m_items[nIndex].strName;
-    value = m_items[nIndex].value;
+    strName = m_pItems[nIndex].strName;
+    value = m_pItems[nIndex].value;
     return VM_SYM_OK;
 }
 
@@ -80,13 +119,13 @@ LONG CSymbolAttrib::GetAttribItemByID(DWORD dwID, CString& strName, tagVM_SYM_VA
 
 DWORD CSymbolAttrib::GetAttribItemID(LONG nIndex) const {
     if (nIndex < 0 || nIndex >= GetItemCount()) return 0xFFFFFFFFu;
-    return m_items.empty() ? static_cast<DWORD>(nIndex) : m_items[nIndex].dwID;
+    return m_nItems == 0 ? static_cast<DWORD>(nIndex) : m_pItems[nIndex].dwID;
 }
 
 LONG CSymbolAttrib::SetAttribItem(LONG nIndex, const tagVM_SYM_VARIANT& value) {
     if (nIndex < 0 || nIndex >= GetItemCount()) return VM_SYM_BAD_INDEX;
     Materialize();
-    m_items[nIndex].value = value;
+    m_pItems[nIndex].value = value;
     return VM_SYM_OK;
 }
 
@@ -98,27 +137,27 @@ LONG CSymbolAttrib::SetAttribItemByID(DWORD dwID, const tagVM_SYM_VARIANT& value
 
 LONG CSymbolAttrib::AddAttribItem(const CString& strName, DWORD dwID, const tagVM_SYM_VARIANT& value) {
     if (FindID(dwID) >= 0) return VM_SYM_ID_EXISTS;
-    if (m_items.size() >= kMaxItems) return VM_SYM_FULL;
+    if (m_nItems >= kMaxItems) return VM_SYM_FULL;
     Materialize();
     Item item;
     item.strName = strName;
     item.dwID = dwID;
     item.value = value;
-    m_items.push_back(item);
+    Append(item);
     return VM_SYM_OK;
 }
 
 BOOL CSymbolAttrib::GetColorOverride(COLORREF& cr) const {
-    if (m_items.empty()) return FALSE;
-    const tagVM_SYM_VARIANT& v = m_items[VM_SYM_ITEM_COLOR].value;
+    if (m_nItems == 0) return FALSE;
+    const tagVM_SYM_VARIANT& v = m_pItems[VM_SYM_ITEM_COLOR].value;
     if (!(m_wMask & VM_SYM_MASK_COLOR) || v.wType != VM_SYM_COLOR) return FALSE;
     cr = v.crValue;
     return TRUE;
 }
 
 BOOL CSymbolAttrib::GetWidthOverride(LONG& width) const {
-    if (m_items.empty()) return FALSE;
-    const tagVM_SYM_VARIANT& v = m_items[VM_SYM_ITEM_WIDTH].value;
+    if (m_nItems == 0) return FALSE;
+    const tagVM_SYM_VARIANT& v = m_pItems[VM_SYM_ITEM_WIDTH].value;
     if (!(m_wMask & VM_SYM_MASK_WIDTH) || v.wType != VM_SYM_INTEGER) return FALSE;
     width = v.lValue;
     return TRUE;
@@ -138,14 +177,14 @@ DWORD BodyDword(const BYTE* p) {
 void CSymbolAttrib::Serialize(CArchive& ar) {
     const size_t kItemBytes = 11;  // DWORD id, WORD type, DWORD value, an empty name's length byte
     if (ar.IsStoring()) {
-        if (m_items.size() <= VM_SYM_FIXED_ITEMS) {
+        if (m_nItems <= VM_SYM_FIXED_ITEMS) {
             // Only fixed slots, whose names are never stored: the body is written as it goes, with the
             // same bytes a separate body archive would give, and nothing allocated per object.
             WORD stored = 0;
-            for (const Item& item : m_items)
+            for (const Item& item : Items())
                 if (item.value.wType != VM_SYM_NONE) ++stored;
             ar << static_cast<DWORD>(6 + stored * kItemBytes) << kRecordVersion << m_wMask << stored;
-            for (const Item& item : m_items) {
+            for (const Item& item : Items()) {
                 if (item.value.wType == VM_SYM_NONE) continue;
                 ar << item.dwID << item.value.wType << static_cast<DWORD>(item.value.lValue) << static_cast<BYTE>(0);
             }
@@ -155,11 +194,11 @@ void CSymbolAttrib::Serialize(CArchive& ar) {
         {
             CArchive out(&body, CArchive::store);
             WORD stored = 0;
-            for (size_t i = 0; i < m_items.size(); ++i)
-                if (i >= VM_SYM_FIXED_ITEMS || m_items[i].value.wType != VM_SYM_NONE) ++stored;
+            for (size_t i = 0; i < m_nItems; ++i)
+                if (i >= VM_SYM_FIXED_ITEMS || m_pItems[i].value.wType != VM_SYM_NONE) ++stored;
             out << kRecordVersion << m_wMask << stored;
-            for (size_t i = 0; i < m_items.size(); ++i) {
-                const Item& item = m_items[i];
+            for (size_t i = 0; i < m_nItems; ++i) {
+                const Item& item = m_pItems[i];
                 const bool fixed = i < VM_SYM_FIXED_ITEMS;
                 if (fixed && item.value.wType == VM_SYM_NONE) continue;
                 out << item.dwID << item.value.wType << static_cast<DWORD>(item.value.lValue);
@@ -210,12 +249,12 @@ void CSymbolAttrib::Serialize(CArchive& ar) {
                 tagVM_SYM_VARIANT v;
                 v.wType = BodyWord(bytes + at + 4);
                 v.lValue = static_cast<LONG>(BodyDword(bytes + at + 6));
-                if (v.wType == VM_SYM_NONE && v.lValue == 0 && loaded.m_items.empty()) continue;  // as unset
+                if (v.wType == VM_SYM_NONE && v.lValue == 0 && loaded.m_nItems == 0) continue;  // as unset
                 loaded.Materialize();
-                loaded.m_items[BodyDword(bytes + at)].value = v;
+                loaded.m_pItems[BodyDword(bytes + at)].value = v;
             }
             m_wMask = loaded.m_wMask;
-            m_items.swap(loaded.m_items);
+            SwapItems(loaded);
             return;
         }
     }
@@ -237,7 +276,7 @@ void CSymbolAttrib::Serialize(CArchive& ar) {
         v.lValue = static_cast<LONG>(value);
         if (id < VM_SYM_FIXED_ITEMS) {
             loaded.Materialize();
-            loaded.m_items[id].value = v;
+            loaded.m_pItems[id].value = v;
         } else if (loaded.AddAttribItem(name, id, v) != VM_SYM_OK) {
             AfxThrowArchiveException(CArchiveException::genericException);
         }

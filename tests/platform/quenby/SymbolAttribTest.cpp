@@ -133,6 +133,44 @@ TEST(SymbolAttrib, ItemsByIndexAndByID) {
     EXPECT_EQ(a.GetAttribMask(), 0);
 }
 
+// Records that grow past their block several times, copied and assigned over records larger, smaller
+// and cleared, and over themselves: every copy holds the same items and stores the same bytes.
+TEST(SymbolAttrib, GrowingRecordsCopyAndAssignWhole) {
+    CSymbolAttrib big;
+    big.SetAttribItem(VM_SYM_ITEM_COLOR, Colour(0x123456));
+    for (DWORD id = 100; id < 200; ++id) ASSERT_EQ(big.AddAttribItem(CString(("项" + std::to_string(id)).c_str()), id, Int(id)), VM_SYM_OK);
+    big.SetAttribMask(0x0202);
+    ASSERT_EQ(big.GetItemCount(), 109);
+    for (DWORD id = 100; id < 200; id += 33) {
+        CString name;
+        tagVM_SYM_VARIANT v;
+        ASSERT_EQ(big.GetAttribItemByID(id, name, v), VM_SYM_OK) << id;
+        EXPECT_EQ(name, CString(("项" + std::to_string(id)).c_str()));
+        EXPECT_EQ(v.lValue, static_cast<LONG>(id));
+    }
+    const Bytes bytes = Store(big);
+
+    CSymbolAttrib copy(big);
+    EXPECT_EQ(Store(copy), bytes);
+    CSymbolAttrib small;
+    small.AddAttribItem("x", 20, Int(1));
+    small = big;  // over fewer items
+    EXPECT_EQ(Store(small), bytes);
+    const CSymbolAttrib& itself = small;
+    small = itself;
+    EXPECT_EQ(Store(small), bytes);
+    CSymbolAttrib one;
+    one.AddAttribItem("y", 30, Int(2));
+    const Bytes oneBytes = Store(one);
+    small = one;  // over more items
+    EXPECT_EQ(Store(small), oneBytes);
+    EXPECT_EQ(small.GetItemCount(), 10);
+    small = CSymbolAttrib();
+    EXPECT_TRUE(small.IsCleared());
+    EXPECT_EQ(Store(small), (Bytes{0x06, 0, 0, 0, 0x01, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Store(big), bytes) << "the source is untouched";
+}
+
 TEST(SymbolAttrib, RecordBytes) {
     CSymbolAttrib a;
     a.SetAttribMask(0x0206);

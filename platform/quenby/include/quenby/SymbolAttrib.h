@@ -71,7 +71,7 @@ public:
     // Back to the nine unset fixed slots and mask 0; added items are removed.
     void Clear();
     // Whether the record is as Clear leaves it (a record that only sets slots back to unset is not).
-    BOOL IsCleared() const { return m_wMask == 0 && m_items.empty(); }
+    BOOL IsCleared() const { return m_wMask == 0 && m_nItems == 0; }
 
     void Serialize(CArchive& ar) override;
 
@@ -111,6 +111,23 @@ private:
     // unset, so the many objects that never set one hold no item block.
     void Materialize();
 
+    // The items' block, grown by doubling; the counts fit a WORD as a record holds at most 65535 items.
+    // Together with the mask they take the room of one pointer: a record is 24 bytes.
+    struct ItemRange {
+        Item* b;
+        Item* e;
+        Item* begin() const { return b; }
+        Item* end() const { return e; }
+    };
+    ItemRange Items() const { return {m_pItems, m_pItems + m_nItems}; }
+    void Reserve(size_t n);
+    void Append(const Item& item);
+    void ReleaseItems();
+    void CopyItems(const CSymbolAttrib& src);
+    void SwapItems(CSymbolAttrib& other);
+
     WORD m_wMask;
-    std::vector<Item> m_items;  // empty, or the fixed slots followed by the added items
+    WORD m_nItems = 0;  // 0, or the fixed slots followed by the added items
+    WORD m_nCapacity = 0;
+    Item* m_pItems = nullptr;
 };
