@@ -4,6 +4,7 @@
 #include "core/GeoView.h"
 #include "raster/GeoMosaicPLine.h"
 #include "raster/GeoRasterLayer.h"
+#include "vector/SaturatingMath.h"
 
 #include <afx/Dc.h>
 #include <ostrel/Units.h>
@@ -59,8 +60,9 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
     const LONG north = Trunc(bounds.bottom - bh * st / H + 0.5);
     const LONG south = Trunc(bounds.bottom - bh * (sb + 1) / H + 0.5);
     CRect T = RPtoLP(scale, origin, offset, CRect(left, south, right, north));
-    T.right += 1;
-    T.bottom += 1;
+    // One device pixel wider and taller, saturated: a placement at the edge of the range stays inside it.
+    T.right = geomath::ClampLong(LONGLONG(T.right) + 1);
+    T.bottom = geomath::ClampLong(LONGLONG(T.bottom) + 1);
     CRect S(sl, st, sr + 1, sb + 1);
     m_DIB.DrawDIB(pDC, &T, &S, SRCCOPY);
 
