@@ -371,7 +371,7 @@ double HeapOfLoad(CGeoMap& map, const char* file) {
 // per point of both.
 int LoadRows(CGeoMap& map, const char* what, const char* file, const char* peerFile, double points,
              const Summary& expected, bool polygons) {
-    const int rounds = 3;
+    const int rounds = 9;
     int failed = 0;
     {
         CGeoLayer* loaded = map.LoadLayer(file);
@@ -396,14 +396,16 @@ int LoadRows(CGeoMap& map, const char* what, const char* file, const char* peerF
             failed = 1;
         }
     }
-    bench::Pair r = bench::Alternate(
+    // Each round loads ours and then the peer's, so the two meet much the same load; the ratio is the
+    // median of the rounds' own ratios, which moves far less from run to run than that of the best rounds.
+    bench::Paired r = bench::AlternatePaired(
         rounds, [&] { delete map.LoadLayer(file); },
         [&] {
             std::vector<OGRFeatureH> kept;
             OgrRead(peerFile, kept);
             for (OGRFeatureH f : kept) OGR_F_Destroy(f);
         });
-    bench::Row(std::string("load ") + what + " (OGR FlatGeobuf read into memory)", r.ours, r.peer);
+    bench::Row(std::string("load ") + what + " (OGR FlatGeobuf read into memory)", r);
     malloc_trim(0);
     const size_t before = bench::HeapInUse();
     std::vector<OGRFeatureH> kept;
