@@ -10,10 +10,8 @@
 #include "terrain/TerrainFileSave.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -152,6 +150,33 @@ void CGeoTin::TerrainCheck() {
     }
 }
 
+namespace {
+
+// Appends what "%.1f" makes of an integer coordinate: its decimal digits and ".0", with a point whatever
+// the locale. A million-point TIN writes some sixteen million numbers, which printf would take seconds
+// to parse its format for and convert through floating point.
+char* AppendCoordinate(char* out, int v) {
+    unsigned int u = v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
+    if (v < 0) *out++ = '-';
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n > 0) *out++ = digits[--n];
+    *out++ = '.';
+    *out++ = '0';
+    return out;
+}
+
+char* AppendText(char* out, const char* text) {
+    while (*text) *out++ = *text++;
+    return out;
+}
+
+}  // namespace
+
 void CGeoTin::ExportToDxf(CString path) const {
     const CString name = path + ".dxf";
     // Written beside the target and renamed over it only when complete, so a failed or killed export
@@ -161,27 +186,26 @@ void CGeoTin::ExportToDxf(CString path) const {
     if (!f) return;
     std::vector<char> buffer(1 << 16);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-    // Numbers are written with a decimal point whatever locale the host runs in.
-    locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    locale_t old = c ? uselocale(c) : static_cast<locale_t>(0);
 
     std::fputs("0\nSECTION\n2\nENTITIES\n", f);
     for (int k = 0; k < m_nTriangles; ++k) {
         const CGeoTinTriangle* t = GetTriangle(k + 1);
-        std::fputs("0\nPOLYLINE\n66\n1\n8\n0\n", f);
+        // One triangle's entity: 31 bytes of heading and end, and four vertices of at most 43 bytes.
+        char text[320];
+        char* out = AppendText(text, "0\nPOLYLINE\n66\n1\n8\n0\n");
         static const int order[4] = {2, 0, 1, 2};
         for (int i : order) {
             const CGeoTinPoint* p = t->GetVertex(i);
-            std::fprintf(f, "0\nVERTEX\n10\n%.1lf\n20\n%.1lf\n", static_cast<double>(p->GetX()),
-                         static_cast<double>(p->GetY()));
+            out = AppendText(out, "0\nVERTEX\n10\n");
+            out = AppendCoordinate(out, p->GetX());
+            out = AppendText(out, "\n20\n");
+            out = AppendCoordinate(out, p->GetY());
+            *out++ = '\n';
         }
-        std::fputs("0\nSEQEND\n", f);
+        out = AppendText(out, "0\nSEQEND\n");
+        std::fwrite(text, 1, static_cast<size_t>(out - text), f);
     }
     std::fputs("0\nENDSEC\n0\nEOF\n", f);
 
-    if (c) {
-        uselocale(old);
-        freelocale(c);
-    }
     if (!save.Close(f, name, !std::ferror(f)) || !save.Commit()) save.Report("DXF文件保存失败: ", name);
 }

@@ -224,6 +224,33 @@ TEST(GeoTinSources, DxfText) {
     tin.ExportToDxf((dir.Path() + "/missing/folder/x").c_str());
 }
 
+// Coordinates of every length and sign are written as "%.1f" writes them, triangle after triangle.
+TEST(GeoTinSources, DxfCoordinatesAsPrintfWritesThem) {
+    MinusYGuard guard;
+    testsupport::TempDir dir("tin-dxf-numbers");
+    auto layer = PointLayer({{-123456789, -7}, {987654321, 5}, {3, 1000000000}, {-40, -2000000}, {0, 90}});
+    CGeoTin tin;
+    CGeoVectorLayerList list;
+    list.AddTail(layer.get());
+    ASSERT_TRUE(tin.Create(list));
+    ASSERT_GT(tin.GetTriangleCount(), 1);
+    std::string want = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 1; k <= tin.GetTriangleCount(); ++k) {
+        CGeoTinTriangle* t = tin.GetTriangle(k);
+        want += "0\nPOLYLINE\n66\n1\n8\n0\n";
+        for (int i : {2, 0, 1, 2}) {
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "0\nVERTEX\n10\n%.1f\n20\n%.1f\n", (double)t->GetVertex(i)->GetX(),
+                          (double)t->GetVertex(i)->GetY());
+            want += buf;
+        }
+        want += "0\nSEQEND\n";
+    }
+    want += "0\nENDSEC\n0\nEOF\n";
+    tin.ExportToDxf((dir.Path() + "/n").c_str());
+    EXPECT_EQ(ReadAll(dir.Path() + "/n.dxf"), want);
+}
+
 // A TIN over 500 random spot heights. The layer it returns holds the bodies the TIN's vertices name,
 // so it must outlive the TIN; NULL when the build fails.
 namespace {
