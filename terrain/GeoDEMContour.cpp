@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 struct Crossing {
@@ -92,10 +94,24 @@ public:
     bool Allocate()
     {
         const size_t slots = static_cast<size_t>(2 * m_h + 8) * static_cast<size_t>(m_stride);
-        // calloc leaves untouched pages unmapped: only the rows where lines run cost memory.
-        m_table.reset(static_cast<int32_t*>(std::calloc(slots, sizeof(int32_t))));
-        return m_table != nullptr;
+        // Fresh anonymous pages read as zero and untouched ones are never mapped: only the rows where
+        // lines run cost memory. A large grid's table is tens of megabytes, read at random as lines are
+        // followed, so it asks for huge pages: a page fault and a TLB entry then cover 2 MB instead of 4 KB.
+        const size_t bytes = slots * sizeof(int32_t);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        if (bytes >= (size_t(4) << 20)) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: may be refused
+        m_table = static_cast<int32_t*>(p);
+        m_tableBytes = bytes;
+        return true;
     }
+
+    ~ContourTracer()
+    {
+        if (m_table) munmap(m_table, m_tableBytes);
+    }
+    ContourTracer(const ContourTracer&) = delete;
+    ContourTracer& operator=(const ContourTracer&) = delete;
 
     int TraceLevel(LONG level)
     {
@@ -415,10 +431,8 @@ private:
     int m_chunks = 0;
     std::vector<LONG> m_rowMin, m_rowMax, m_chunkMin, m_chunkMax;
     int m_offset[2][2][3];
-    struct FreeDeleter {
-        void operator()(int32_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<int32_t[], FreeDeleter> m_table;
+    int32_t* m_table = nullptr;
+    size_t m_tableBytes = 0;
     std::vector<Crossing> m_cr;
     std::vector<int> m_pending;
     int m_head[2] = {-1, -1}, m_tail[2] = {-1, -1};
