@@ -226,11 +226,21 @@ LPVOID VirtualAlloc(LPVOID address, size_t bytes, DWORD type, DWORD protect)
         return nullptr;
     }
     // Committed means backed: the pages are taken at once, which costs less than a fault for each page
-    // on its first touch.
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    // on its first touch. A large block (a grid's band, a TIN's triangles) is read all over, so it asks
+    // for huge pages first: one TLB entry then covers 2 MB instead of 4 KB. Both are advice the kernel
+    // may refuse; the block is the same either way.
+    const bool large = bytes >= (size_t(4) << 20);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (large ? 0 : MAP_POPULATE),
+                     -1, 0);
     if (p == MAP_FAILED) {
         SetLastError(8);  // not enough memory
         return nullptr;
+    }
+    if (large) {
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
     }
     Blocks()[p] = bytes;
     return p;
