@@ -229,18 +229,25 @@ LPVOID VirtualAlloc(LPVOID address, size_t bytes, DWORD type, DWORD protect)
     // on its first touch. A large block (a grid's band, a TIN's triangles) is read all over, so it asks
     // for huge pages first: one TLB entry then covers 2 MB instead of 4 KB. Both are advice the kernel
     // may refuse; the block is the same either way.
-    const bool large = bytes >= (size_t(4) << 20);
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (large ? 0 : MAP_POPULATE),
-                     -1, 0);
+    void* p = MAP_FAILED;
+#ifdef MADV_POPULATE_WRITE
+    if (bytes >= (size_t(4) << 20)) {
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            ::madvise(p, bytes, MADV_HUGEPAGE);
+            // A kernel without this advice (before Linux 5.14) gets the block populated as below.
+            if (::madvise(p, bytes, MADV_POPULATE_WRITE) != 0) {
+                ::munmap(p, bytes);
+                p = MAP_FAILED;
+            }
+        }
+    }
+#endif
+    if (p == MAP_FAILED)
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) {
         SetLastError(8);  // not enough memory
         return nullptr;
-    }
-    if (large) {
-        ::madvise(p, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-        ::madvise(p, bytes, MADV_POPULATE_WRITE);
-#endif
     }
     Blocks()[p] = bytes;
     return p;
