@@ -195,45 +195,11 @@ TEST(GeoTinSources, TerrainCheck) {
     EXPECT_TRUE(Edges(tin).count({{50, -200}, {50, 80}}));
 }
 
-TEST(GeoTinSources, DxfText) {
-    MinusYGuard guard;
-    testsupport::TempDir dir("tin-dxf");
-    auto layer = PointLayer({{0, 0}, {10, 0}, {0, 10}});
-    CGeoTin tin;
-    CGeoVectorLayerList list;
-    list.AddTail(layer.get());
-    ASSERT_TRUE(tin.Create(list));
-    CGeoTinTriangle* t = tin.GetTriangle(1);
-    auto vtx = [&](int i) {
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "0\nVERTEX\n10\n%.1f\n20\n%.1f\n", (double)t->GetVertex(i)->GetX(),
-                      (double)t->GetVertex(i)->GetY());
-        return std::string(buf);
-    };
-    const std::string want = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n8\n0\n" + vtx(2) + vtx(0) + vtx(1) + vtx(2) +
-                             "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
-    const std::string base = dir.Path() + "/x.dxf";
-    tin.ExportToDxf(base.c_str());
-    EXPECT_EQ(ReadAll(base + ".dxf"), want);  // ".dxf" is appended in every case
+namespace {
 
-    // No triangles: still a complete, empty section.
-    CGeoTin empty;
-    empty.ExportToDxf((dir.Path() + "/empty").c_str());
-    EXPECT_EQ(ReadAll(dir.Path() + "/empty.dxf"), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
-    // An unwritable place fails silently.
-    tin.ExportToDxf((dir.Path() + "/missing/folder/x").c_str());
-}
-
-// Coordinates of every length and sign are written as "%.1f" writes them, triangle after triangle.
-TEST(GeoTinSources, DxfCoordinatesAsPrintfWritesThem) {
-    MinusYGuard guard;
-    testsupport::TempDir dir("tin-dxf-numbers");
-    auto layer = PointLayer({{-123456789, -7}, {987654321, 5}, {3, 1000000000}, {-40, -2000000}, {0, 90}});
-    CGeoTin tin;
-    CGeoVectorLayerList list;
-    list.AddTail(layer.get());
-    ASSERT_TRUE(tin.Create(list));
-    ASSERT_GT(tin.GetTriangleCount(), 1);
+// What the DXF export of a TIN must hold: one POLYLINE entity a triangle, its vertices 2, 0, 1, 2 written
+// as "%.1f" writes them.
+std::string ExpectedDxf(CGeoTin& tin) {
     std::string want = "0\nSECTION\n2\nENTITIES\n";
     for (int k = 1; k <= tin.GetTriangleCount(); ++k) {
         CGeoTinTriangle* t = tin.GetTriangle(k);
@@ -246,9 +212,37 @@ TEST(GeoTinSources, DxfCoordinatesAsPrintfWritesThem) {
         }
         want += "0\nSEQEND\n";
     }
-    want += "0\nENDSEC\n0\nEOF\n";
-    tin.ExportToDxf((dir.Path() + "/n").c_str());
-    EXPECT_EQ(ReadAll(dir.Path() + "/n.dxf"), want);
+    return want + "0\nENDSEC\n0\nEOF\n";
+}
+
+}  // namespace
+
+TEST(GeoTinSources, DxfText) {
+    MinusYGuard guard;
+    testsupport::TempDir dir("tin-dxf");
+    // One small triangle, and coordinates of every length and sign over several triangles.
+    const std::vector<std::vector<POINT>> cases = {
+        {{0, 0}, {10, 0}, {0, 10}},
+        {{-123456789, -7}, {987654321, 5}, {3, 1000000000}, {-40, -2000000}, {0, 90}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        auto layer = PointLayer(cases[n]);
+        CGeoTin tin;
+        CGeoVectorLayerList list;
+        list.AddTail(layer.get());
+        ASSERT_TRUE(tin.Create(list));
+        ASSERT_GT(tin.GetTriangleCount(), n == 0 ? 0 : 1);
+        const std::string base = dir.Path() + "/x" + std::to_string(n) + ".dxf";
+        tin.ExportToDxf(base.c_str());
+        EXPECT_EQ(ReadAll(base + ".dxf"), ExpectedDxf(tin)) << "case " << n;  // ".dxf" is appended in every case
+        // An unwritable place fails silently.
+        tin.ExportToDxf((dir.Path() + "/missing/folder/x").c_str());
+    }
+
+    // No triangles: still a complete, empty section.
+    CGeoTin empty;
+    empty.ExportToDxf((dir.Path() + "/empty").c_str());
+    EXPECT_EQ(ReadAll(dir.Path() + "/empty.dxf"), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
 }
 
 // A TIN over 500 random spot heights. The layer it returns holds the bodies the TIN's vertices name,
