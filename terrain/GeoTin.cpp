@@ -168,7 +168,13 @@ BOOL CGeoTin::AllocateTables(int n) {
     return TRUE;
 }
 
-void CGeoTin::AddTinTriangle(CGeoTinPoint* p1, CGeoTinPoint* p2, CGeoTinPoint* p3) {
+bool CGeoTin::TriangleTableHasRoom() const {
+    return m_pTriangleTable &&
+           static_cast<uint64_t>(m_nTriangles) + 1 <= m_pTriangleTable->GetLength() / sizeof(CGeoTinTriangle);
+}
+
+BOOL CGeoTin::AddTinTriangle(CGeoTinPoint* p1, CGeoTinPoint* p2, CGeoTinPoint* p3) {
+    if (!TriangleTableHasRoom()) return FALSE;
     CGeoTinTriangle* t = new (Triangles() + m_nTriangles) CGeoTinTriangle(p1, p2, p3);
     ++m_nTriangles;
     t->SetSerialNumber(m_nTriangles);
@@ -182,6 +188,7 @@ void CGeoTin::AddTinTriangle(CGeoTinPoint* p1, CGeoTinPoint* p2, CGeoTinPoint* p
     // (and empty bounds come out all zero).
     CRect r = t->GetPosition();
     m_rcBounds.UnionRect(&m_rcBounds, &r);
+    return TRUE;
 }
 
 // ---- the sweep ------------------------------------------------------------------------------------------
@@ -217,10 +224,10 @@ BOOL CGeoTin::StartHull() {
     return TRUE;
 }
 
-void CGeoTin::OpenHull(int a, int b, int c) {
+BOOL CGeoTin::OpenHull(int a, int b, int c) {
     Hull& hull = *m_pHull;
     CGeoTinPoint* v = Vertices();
-    AddTinTriangle(v + a, v + b, v + c);
+    if (!AddTinTriangle(v + a, v + b, v + c)) return FALSE;
     CGeoTinTriangle* t = Triangles() + (m_nTriangles - 1);
     t->MakeAnticlockwise();
     int h[3];
@@ -234,6 +241,7 @@ void CGeoTin::OpenHull(int a, int b, int c) {
     hull.cx = (static_cast<double>(hull.x[h[0]]) + hull.x[h[1]] + hull.x[h[2]]) / 3.0;
     hull.cy = (static_cast<double>(hull.y[h[0]]) + hull.y[h[1]] + hull.y[h[2]]) / 3.0;
     for (int k = 0; k < 3; ++k) hull.Hash(h[k]);
+    return TRUE;
 }
 
 BOOL CGeoTin::Triangulate() {
@@ -264,7 +272,7 @@ BOOL CGeoTin::Triangulate() {
                 break;
             }
         if (q < 0) break;  // every remaining vertex lies on one line
-        OpenHull(a, p, q);
+        if (!OpenHull(a, p, q)) break;
         for (int j = i; j < n; ++j)
             if (j != q) ExtendIndex(j);
         m_pHull.reset();
@@ -297,7 +305,10 @@ BOOL CGeoTin::CreateTheFirstTriangle(CTypedPtrList<CPtrList, CGeoTinPoint*>& pen
         const int ia = TableIndex(a), ip = TableIndex(p), iq = TableIndex(q);
         // The hull works on table positions: records from elsewhere cannot join this TIN.
         if (ia < 0 || ip < 0 || iq < 0) return FALSE;
-        OpenHull(ia, ip, iq);
+        if (!OpenHull(ia, ip, iq)) {
+            m_pHull.reset();
+            return FALSE;
+        }
         pending.RemoveAt(qpos);
         return TRUE;
     }
@@ -312,7 +323,7 @@ POSITION CGeoTin::InsertBoundaryVertex(CGeoTinPoint* p) {
     if (prev < 0) return nullptr;
     const int cur = hull.next[prev];
     CGeoTinPoint* v = Vertices();
-    AddTinTriangle(v + ip, v + cur, v + prev);
+    if (!AddTinTriangle(v + ip, v + cur, v + prev)) return nullptr;
     hull.InsertAfter(prev, ip);
     return HullPosition(prev);
 }
@@ -324,7 +335,7 @@ void CGeoTin::ExtendNext(POSITION, CGeoTinPoint* p) {
     CGeoTinPoint* v = Vertices();
     int a = hull.next[ip], b = hull.next[a];
     while (b != ip && hull.Ccw(ip, b, a)) {
-        AddTinTriangle(v + ip, v + b, v + a);
+        if (!AddTinTriangle(v + ip, v + b, v + a)) break;
         hull.Remove(a);
         a = b;
         b = hull.next[a];
@@ -340,7 +351,7 @@ void CGeoTin::ExtendPrev(POSITION pos, CGeoTinPoint* p) {
     CGeoTinPoint* v = Vertices();
     int c = ic, d = hull.prev[c];
     while (d != ip && hull.Ccw(ip, c, d)) {
-        AddTinTriangle(v + ip, v + c, v + d);
+        if (!AddTinTriangle(v + ip, v + c, v + d)) break;
         hull.Remove(c);
         c = d;
         d = hull.prev[c];

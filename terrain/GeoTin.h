@@ -124,12 +124,13 @@ public:
     // removed; heads equal to a are removed and dropped; the next head p is removed; the first later
     // q off the line through a and p is removed; the triangle (a, p, q) is made anticlockwise and its
     // vertices start the hull. FALSE for an empty list, every remaining vertex on one line, a vertex
-    // not in the table or no memory for the hull. A later call starts a new hull.
+    // not in the table, no memory for the hull or a full triangle table. A later call starts a new
+    // hull; the triangles already made stay.
     BOOL CreateTheFirstTriangle(CTypedPtrList<CPtrList, CGeoTinPoint*>& pending);
     // Joins p to the first hull edge (prev, cur), in hull order from the head, that p sees from outside:
     // adds the triangle (p, cur, prev) and inserts p after prev. Returns prev's hull position; NULL when
-    // p sees no edge (inside or on the hull), is already on the hull, is not in the table, or no first
-    // triangle was made. A NULL answer changes nothing.
+    // p sees no edge (inside or on the hull), is already on the hull, is not in the table, no first
+    // triangle was made, or the triangle table is full. A NULL answer changes nothing.
     POSITION InsertBoundaryVertex(CGeoTinPoint* p);
     // After InsertBoundaryVertex: with a, b the two hull vertices after p, adds (p, b, a) and removes a
     // from the hull while p sees the edge (a, b). The position is not read.
@@ -141,9 +142,10 @@ public:
     // head (only then can the visible chain go on backwards past the head).
     void Extend(CGeoTinPoint* p);
     // Constructs the triangle (p1, p2, p3) in the next place of the triangle table with the next serial
-    // number and its bounds. No capacity test: the sweep never makes more than 2 n triangles of n
-    // vertices, and a caller adding its own must stay within that too.
-    void AddTinTriangle(CGeoTinPoint* p1, CGeoTinPoint* p2, CGeoTinPoint* p3);
+    // number and its bounds. The table holds 2 n triangles of n vertices, enough for one sweep; a full
+    // table (a second sweep over a built TIN, or a caller's own triangles) refuses: FALSE, nothing
+    // added. The steps above stop where a triangle is refused, their hull left as it was before it.
+    BOOL AddTinTriangle(CGeoTinPoint* p1, CGeoTinPoint* p2, CGeoTinPoint* p3);
     // The current hull, anticlockwise from its head, into out (emptied first); its size. Empty once a
     // Create form has finished (the hull is a build's scratch) or before a first triangle.
     int GetBoundary(CTypedPtrList<CPtrList, CGeoTinPoint*>& out) const;
@@ -195,10 +197,13 @@ private:
     }
     // The table position of p; -1 when p is not a record of the vertex table.
     inline int TableIndex(const CGeoTinPoint* p) const;
+    // Room for one more triangle in the table.
+    bool TriangleTableHasRoom() const;
     // A new, empty hull over the vertex table; FALSE without memory.
     BOOL StartHull();
-    // The first triangle (a, b, c by table position), made anticlockwise, and the hull of its vertices.
-    void OpenHull(int a, int b, int c);
+    // The first triangle (a, b, c by table position), made anticlockwise, and the hull of its vertices;
+    // FALSE (no hull) when the triangle table is full.
+    BOOL OpenHull(int a, int b, int c);
     void ExtendIndex(int p);
 
     // Builds from the vertices of the bodies (each CreateTinPoints around centre), n places at most:

@@ -234,6 +234,33 @@ TEST(GeoTin, BoundaryStepsOneAtATime) {
     CheckTin(tin);
 }
 
+// The steps run again over a built TIN keep adding to its table, which holds 2 n triangles: once full,
+// each step refuses instead of writing past the table.
+TEST(GeoTin, StepsOverABuiltTinStopAtAFullTable) {
+    MinusYGuard guard;
+    auto layer = PointLayer(RandomPoints(200, 5));
+    auto tin = Build(*layer);
+    const int built = tin->GetTriangleCount();
+    ASSERT_GT(built, 0);
+    CTypedPtrList<CPtrList, CGeoTinPoint*> pending;
+    for (int i = 0; i < tin->GetPointCount(); ++i) pending.AddTail(tin->GetTinPoint(i));
+    ASSERT_TRUE(tin->CreateTheFirstTriangle(pending));
+    while (!pending.IsEmpty()) tin->Extend(pending.RemoveHead());
+    const int n = tin->GetPointCount();
+    EXPECT_EQ(tin->GetTriangleCount(), 2 * n);
+    // Every triangle in the table is whole: its vertices are records of the table.
+    for (LONG s = 1; s <= tin->GetTriangleCount(); ++s)
+        for (int i = 0; i < 3; ++i) {
+            const CGeoTinPoint* v = tin->GetTriangle(s)->GetVertex(i);
+            EXPECT_TRUE(v >= tin->GetTinPoint(0) && v <= tin->GetTinPoint(n - 1));
+        }
+    // A full table refuses a new first triangle too, and a further vertex changes nothing.
+    for (int i = 0; i < 3; ++i) pending.AddTail(tin->GetTinPoint(i));
+    EXPECT_FALSE(tin->CreateTheFirstTriangle(pending));
+    EXPECT_EQ(tin->InsertBoundaryVertex(tin->GetTinPoint(n - 1)), nullptr);
+    EXPECT_EQ(tin->GetTriangleCount(), 2 * n);
+}
+
 // The share of the bodies' segments (closing segments of polygon lines included) that are TIN edges.
 double ForcedShare(const CGeoTin& tin, const std::vector<CGeoPolygonLine*>& lines) {
     std::set<std::pair<const void*, std::pair<int, int>>> edges;
