@@ -132,3 +132,30 @@ if(SANITIZE)
   set(preload "LD_PRELOAD=${asan}")
 endif()
 run_hello("hello_map (clang)" ${work}/hello_map_clang ${preload})
+
+# Every installed header, in one translation unit as a host that includes them all, compiles without a
+# warning under GCC and clang, C++17 and C++20, with -Wall -Wextra: a host building with -Werror can
+# include any of them. The screen's headers join when Qt 6 Widgets is there to compile them against.
+set(every_header ${work}/every_header.cpp)
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include/corvane ${prefix}/include/corvane/*.h)
+list(SORT installed_headers)
+execute_process(COMMAND ${PKG_CONFIG} --cflags Qt6Widgets RESULT_VARIABLE qt_rc OUTPUT_VARIABLE qt_line
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+separate_arguments(qt_args UNIX_COMMAND "${qt_line}")
+set(content "")
+foreach(h ${installed_headers})
+  if(h MATCHES "^afxqt/" AND NOT qt_rc EQUAL 0)
+    continue()
+  endif()
+  string(APPEND content "#include <${h}>\n")
+endforeach()
+file(WRITE ${every_header} "${content}")
+if(NOT qt_rc EQUAL 0)
+  set(qt_args "")
+endif()
+foreach(compiler c++ ${CLANGXX})
+  foreach(std c++17 c++20)
+    run_step("every installed header, ${compiler} -std=${std} -Wall -Wextra -Werror"
+             ${compiler} -std=${std} -Wall -Wextra -Werror -fsyntax-only ${args} ${qt_args} ${every_header})
+  endforeach()
+endforeach()

@@ -38,6 +38,7 @@ public:
 
     // Creates the child window (WS_CHILD is added to dwStyle) with a static edge over rect (pixels of
     // pParent) and lays the grid out when pLib is given. FALSE when creation fails.
+    using CWnd::Create;  // the general window form stays visible beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, CSymbolLibIO* pLib, UINT nID);
 
     // Each setter repaints the window when it exists.

@@ -48,6 +48,7 @@ public:
     // Creates the window over rect (client pixels of pParent). frameStyle 1 adds a border, 2 a client
     // edge; id 0 makes a tool-window pop-up instead of a child. With size-adjust mode 1 the rectangle is
     // first cut to whole cells. The background is filled with crBackground. FALSE when creation fails.
+    using CWnd::Create;  // the general window form stays visible beside this one
     BOOL Create(const RECT& rect, CWnd* pParent, UINT nID, LONG frameStyle, DWORD crBackground);
 
     // Sets the library (not owned; NULL lists nothing) and rebuilds the list.

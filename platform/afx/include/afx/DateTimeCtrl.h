@@ -12,6 +12,7 @@
 class CDateTimeCtrl : public CWnd {
     DECLARE_DYNAMIC(CDateTimeCtrl)
 public:
+    using CWnd::Create;  // the general window form stays visible beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     // GDT_VALID with the date, GDT_NONE (the value's status null) when no date is set.
     DWORD GetTime(COleDateTime& timeDest) const;

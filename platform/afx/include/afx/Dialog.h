@@ -29,6 +29,7 @@ public:
     virtual INT_PTR DoModal();
     // A modeless dialog: built and initialised, visible when its template says WS_VISIBLE. FALSE when the
     // template is missing.
+    using CWnd::Create;  // the general window form stays visible beside this one
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
 

@@ -14,8 +14,11 @@ public:
     CSize(SIZE s) { cx = s.cx; cy = s.cy; }
     CSize(POINT p) { cx = p.x; cy = p.y; }
 
+    // The exact-type forms keep C++20's reversed candidates from tying with the SIZE forms.
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
+    bool operator==(const CSize& s) const { return cx == s.cx && cy == s.cy; }
+    bool operator!=(const CSize& s) const { return !(*this == s); }
     void operator+=(SIZE s) { cx += s.cx; cy += s.cy; }
     void operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
@@ -35,6 +38,8 @@ public:
     void Offset(SIZE s) { x += s.cx; y += s.cy; }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
+    bool operator==(const CPoint& p) const { return x == p.x && y == p.y; }
+    bool operator!=(const CPoint& p) const { return !(*this == p); }
     void operator+=(SIZE s) { x += s.cx; y += s.cy; }
     void operator-=(SIZE s) { x -= s.cx; y -= s.cy; }
     void operator+=(POINT p) { x += p.x; y += p.y; }
@@ -96,6 +101,8 @@ public:
 
     bool operator==(const RECT& r) const { return EqualRect(&r) != 0; }
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }
+    bool operator==(const CRect& r) const { return EqualRect(&r) != 0; }
+    bool operator!=(const CRect& r) const { return !EqualRect(&r); }
     void operator+=(POINT p) { OffsetRect(p); }
     void operator-=(POINT p) { OffsetRect(-p.x, -p.y); }
     void operator+=(SIZE s) { OffsetRect(s); }

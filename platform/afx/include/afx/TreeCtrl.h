@@ -28,6 +28,7 @@ const int kTreeIndent = 19;
 class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
 public:
+    using CWnd::Create;  // the general window form stays visible beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     // hInsertAfter: TVI_FIRST, TVI_LAST, TVI_SORT (case-insensitive by text) or a sibling. NULL when the
