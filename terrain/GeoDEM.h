@@ -190,8 +190,8 @@ public:
     // DEM's geometry and elevation members; without a ".blw", a header holding ULXMAP, ULYMAP (the
     // north-west cell's centre), XDIM and YDIM stands for it. reserved is 0, intelOrder 1 for "I", 0
     // otherwise; bits is the header's NBITS (unchanged when absent). Values are unsigned unless the
-    // header says PIXELTYPE SIGNEDINT (8 and 16 bits are then two's complement; 32-bit values are read
-    // signed either way). The invalid value is the header's InvalidValue; without it, a NODATA that is a
+    // header says PIXELTYPE SIGNEDINT, or says no PIXELTYPE but a negative NODATA (8 and 16 bits are
+    // then two's complement; 32-bit values are read signed either way). The invalid value is the header's InvalidValue; without it, a NODATA that is a
     // whole number in the 32-bit range (what other writers put there); without either, 0. Either one
     // marks the invalid value as given. The elevation scale is 1 / HZoom, 0.1 without it. 0 with a message naming the missing
     // file for a missing header, or a missing ".blw" when the header has no placement; 0 without a message

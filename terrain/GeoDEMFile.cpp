@@ -172,6 +172,7 @@ struct BilHeader {
     bool intel = true;
     bool floating = false;  // PIXELTYPE FLOAT: the values are IEEE floats
     bool signedInt = false; // PIXELTYPE SIGNEDINT: 8 and 16-bit values are two's complement
+    bool hasPixelType = false;
     bool hasRows = false, hasCols = false, hasBits = false, hasHZoom = false, hasInvalid = false, hasOffset = false;
     LONG rows = 0, cols = 0, bits = 0, hzoom = 0, invalid = 0, offset = 0;
     // Another writers' no-data key (NODATA); kept only when it is a whole number a node can hold.
@@ -213,6 +214,7 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         else if (key == "xdim") { h.xdim = std::strtod(value.c_str(), nullptr); h.placementKeys |= 4; }
         else if (key == "ydim") { h.ydim = std::strtod(value.c_str(), nullptr); h.placementKeys |= 8; }
         else if (key == "pixeltype") {
+            h.hasPixelType = true;
             h.floating = Lower(value) == "float";
             h.signedInt = Lower(value) == "signedint";
         } else if (key == "nodata") {
@@ -567,7 +569,8 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool
         m_lInvalid = h.hasInvalid ? h.invalid : h.noData;
         m_bInvalidGiven = 1;
     }
-    isSigned = h.signedInt;
+    // A negative NODATA without PIXELTYPE can only mean signed values (GDAL reads such a file so too).
+    isSigned = h.signedInt || (!h.hasPixelType && h.hasNoData && h.noData < 0);
     if (h.hasOffset) m_lOffset = h.offset;
     m_ptExtent = CPoint(h.cols - 1, h.rows - 1);
     const double cell = world[0];
