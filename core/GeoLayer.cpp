@@ -100,6 +100,8 @@ int CGeoLayer::ObjectIsValid(CGeoAccessorialObject*) { return 1; }
 
 void CGeoLayer::OnLayerOriginChanged(double, double, int) {}
 
+int CGeoLayer::CanMoveLayerOrigin(double, double) { return 1; }
+
 int CGeoLayer::GetMaxID() { return m_nMaxID; }
 
 CGeoObject* CGeoLayer::Duplicate(int, int) { return nullptr; }
@@ -164,6 +166,7 @@ void CGeoLayer::ChangeLayerOrigin(double x, double y)
 
 void CGeoLayer::MoveLayerOrigin(double dx, double dy)
 {
+    if (!CanMoveLayerOrigin(dx, dy)) return;
     const double oldX = m_dOriginX;
     const double oldY = m_dOriginY;
     m_dOriginX += dx;

@@ -85,6 +85,9 @@ public:
     // Called after the origin changed: the old origin in metres, and whether the bounds were shifted
     // with it (MoveLayerOrigin, 1) or not (SetLayerOrigin, 0). The base does nothing.
     virtual void OnLayerOriginChanged(double dOldX, double dOldY, int bMoved);
+    // Asked by MoveLayerOrigin before anything changes: 0 refuses the move (a layer whose content would
+    // leave the 32-bit coordinates tells the user why). The base allows every move (1).
+    virtual int CanMoveLayerOrigin(double dx, double dy);
     // The largest object ID in use; the base gives the max-ID counter.
     virtual int GetMaxID();
 
@@ -138,7 +141,7 @@ public:
     void ChangeLayerOrigin(double x, double y);
     // Moves the origin by (dx, dy) metres and the bounds by the same distance the other way, converted
     // to the layer's unit and truncated, so the content keeps its world position; then
-    // OnLayerOriginChanged (old x, old y, 1).
+    // OnLayerOriginChanged (old x, old y, 1). Nothing changes when CanMoveLayerOrigin refuses.
     void MoveLayerOrigin(double dx, double dy);
 
     void SetLayerCoordinateInfo(tagGLAYCOORINFO info) { m_CoorInfo = info; }

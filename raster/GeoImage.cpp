@@ -9,6 +9,7 @@
 #include <brisca/GeoTIFF.h>
 #include <ostrel/Units.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -107,7 +108,13 @@ CGeoImage::~CGeoImage()
 
 int CGeoImage::LoadRasterFile(CString path)
 {
-    if (!m_DIB.ReadFile(path, CNewDIB::typeAuto)) return 0;
+    if (!m_DIB.ReadFile(path, CNewDIB::typeAuto)) {
+        // A kind of image the reader knows but does not read is named to the user.
+        if (!m_DIB.GetReadError().IsEmpty()) AfxMessageBox(m_DIB.GetReadError() + ": " + path);
+        return 0;
+    }
+    // Samples read as something else (scaled to 8 bits, bands left out) are said once, at the load.
+    if (!m_DIB.GetReadNote().IsEmpty()) AfxMessageBox(CString("图像已读入，但") + m_DIB.GetReadNote() + ": " + path);
     m_strFileName = path;
     m_ptExtent = CPoint(m_DIB.GetWidth() - 1, m_DIB.GetHeight() - 1);
     if (path.GetLength() >= 3 && path.Right(3).CompareNoCase("tif") == 0) {
@@ -163,8 +170,34 @@ int CGeoImage::SetRasterFileName(CString path)
     return 1;
 }
 
+void CGeoImage::PlaceDIBForSaving()
+{
+    m_DIB.ClearGeoPlacement();
+    const LONG W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
+    CRect b = GetBounds();
+    b.NormalizeRect();
+    if (W <= 0 || H <= 0 || b.Width() <= 0 || b.Height() <= 0) return;
+    // The pixel size of the raster parameter when the bounds are made of it: W - 1 by H - 1 pixels
+    // of it (an image placed by its file) or W by H (an image made in memory, a rectification), to the
+    // unit. Otherwise (the bounds come from the resolution and scale, or were stretched) the size the
+    // image is drawn at: the bounds over the pixel count.
+    const double p = m_RasterParameter.m_dPixelSize;
+    const auto madeOf = [](double size, LONG n, double p) {
+        // The bounds were computed through a single-precision 2.54 and truncated.
+        const double slack = std::max(1.0, 1e-7 * n * p);
+        return std::fabs(size - (n - 1) * p) <= slack || std::fabs(size - n * p) <= slack;
+    };
+    double px = double(b.Width()) / W, py = double(b.Height()) / H;
+    if (p > 0.0 && madeOf(b.Width(), W, p) && madeOf(b.Height(), H, p)) px = py = p;
+    const double west = m_dOriginX + ::ChangeUnit(m_nUnit, 6, double(b.left));
+    const double south = m_dOriginY + ::ChangeUnit(m_nUnit, 6, double(b.top));
+    const double pxm = ::ChangeUnit(m_nUnit, 6, px), pym = ::ChangeUnit(m_nUnit, 6, py);
+    m_DIB.SetGeoPlacement(west, south + H * pym, pxm, pym);
+}
+
 int CGeoImage::SaveRasterFile(CString path)
 {
+    PlaceDIBForSaving();
     if (!m_DIB.SaveFile(path, CNewDIB::typeAuto, 1)) return 0;
     m_strFileName = path;
     return 1;
@@ -348,6 +381,7 @@ void CGeoImage::Serialize(CArchive& ar)
         }
         CGeoRasterObject::Serialize(ar);
         if (m_bModified && m_DIB.Ready()) {
+            PlaceDIBForSaving();
             if (!m_DIB.SaveFile(m_strFileName, CNewDIB::typeAuto, 1)) {
                 // The record would name an image file that does not hold these pixels: the whole save
                 // fails, so a host saving through a temporary file keeps its old file.

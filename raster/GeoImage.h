@@ -80,7 +80,10 @@ public:
     // with the layer's background colour (white without a layer); a failed resize keeps the old extent.
     // The bounds become rect, normalised.
     void MoveTo(CRect rect) override;
-    // Reads the file (BMP or TIFF). 0 when it cannot be read (nothing changes). The file name becomes
+    // Reads the file (BMP or TIFF). 0 when it cannot be read (nothing changes); a kind of image the
+    // reader recognises but does not read (NewDIB.h: BMP compression, 16-bit BMP, floating-point TIFF...)
+    // is said ("<reason>: <path>"). An image read as something other than its samples (16-bit samples
+    // scaled to 8 bits, bands left out) is said once: "图像已读入，但<what>: <path>". The file name becomes
     // path and the extent the bitmap's; a path ending in "tif" (any case) with a usable GeoTIFF model
     // transformation sets the pixel size (mm), both dpi and the origin (metres, multiples of 1 000 000)
     // and the bounds' corner (mm). A transformation whose pixel size is not positive, or that turns or
@@ -94,7 +97,15 @@ public:
     // and ends partial loading. Storing is refused: message "不支持局部图像的存储动作", CUserException.
     // Partial loading ends on every way out, a refused store and a damaged record included.
     virtual void PartialSerialize(CArchive& ar, CRect r, int unit);
-    // Writes the bitmap (format by extension); on success the file name becomes path; 1, else 0.
+    // Writes the bitmap (format by extension); on success the file name becomes path; 1, else 0. The
+    // file carries the image's ground placement (a TIFF as GeoTIFF tie point and pixel scale, a BMP in a
+    // ".bpw" world file beside it; NewDIB.h), as does the file a modified image writes when stored: the
+    // north-west corner is the origin plus the bounds' west and south edges (metres) plus the image's
+    // height in pixels; the pixel size is the raster parameter's when the bounds are W - 1 or W of it
+    // wide and H - 1 or H tall (an image placed by its GeoTIFF, made in memory or rectified), else the
+    // bounds' size over the pixel count. So GDAL places the file where the map shows the image, and
+    // LoadRasterFile of a TIFF written from a GeoTIFF places it as the first one was. An image without
+    // pixels or with bounds of no size writes no placement.
     virtual int SaveRasterFile(CString path);
     // 1 at once when path is the current file name; else 1 when the bitmap accepts it as a name it can
     // save to (the image's file name becomes path and the image is marked modified), 0 otherwise.
@@ -347,6 +358,8 @@ private:
     void OnPartialShiftMosaicLine(CObject* line, int dx, int dy);
     // The control points as point records (pixel x, pixel y, X, Y), pixels from tenths.
     int GetPointRecords(double*& records);
+    // Gives the bitmap the image's ground placement for the file it writes next (see SaveRasterFile).
+    void PlaceDIBForSaving();
 
     CNewDIB m_DIB;
     CTypedPtrList<CObList, CGeoMosaicPLine*> m_DrawnMosaicPLines{10};

@@ -1,7 +1,9 @@
 #include "raster/GeoRasterLayer.h"
 
+#include <cmath>
 #include <set>
 
+#include <afx/WinApp.h>
 #include <ostrel/Units.h>
 
 IMPLEMENT_SERIAL(CGeoRasterLayer, CGeoLayer, 0)
@@ -132,10 +134,44 @@ void CGeoRasterLayer::AutoCompactBounds()
     m_bAutoSize = was;
 }
 
+namespace {
+
+CString RasterName(CGeoRasterObject* obj)
+{
+    return obj->GetFileName().IsEmpty() ? obj->GetObjectName() : obj->GetFileName();
+}
+
+}  // namespace
+
 int CGeoRasterLayer::Add(CGeoAccessorialObject* pObject)
 {
     if (!CanBeEdited() || !pObject || !ObjectIsValid(pObject)) return 0;
-    static_cast<CGeoRasterObject*>(pObject)->ChangeOrigin(m_dOriginX, m_dOriginY);
+    auto* raster = static_cast<CGeoRasterObject*>(pObject);
+    double ox, oy;
+    raster->GetOrigin(ox, oy);
+    if (!raster->OriginMoveFits(m_dOriginX - ox, m_dOriginY - oy, m_nUnit)) {
+        // Moved to this origin the raster would be clamped somewhere else on the ground.
+        bool adopted = false;
+        if (m_ObjList.IsEmpty()) {
+            const CRect b = raster->GetBounds();
+            const double west = ::ChangeUnit(raster->GetUnit(), 6, static_cast<double>(b.left));
+            const double south = ::ChangeUnit(raster->GetUnit(), 6, static_cast<double>(b.top));
+            const double candidates[2][2] = {{ox, oy},
+                                             {ox + std::trunc(west / 1000000.0) * 1000000.0,
+                                              oy + std::trunc(south / 1000000.0) * 1000000.0}};
+            for (const auto& c : candidates)
+                if (raster->OriginMoveFits(c[0] - ox, c[1] - oy, m_nUnit)) {
+                    SetLayerOrigin(c[0], c[1]);
+                    adopted = true;
+                    break;
+                }
+        }
+        if (!adopted) {
+            AfxMessageBox(CString("栅格对象在图层原点下超出坐标范围，未加入图层: ") + RasterName(raster));
+            return 0;
+        }
+    }
+    raster->ChangeOrigin(m_dOriginX, m_dOriginY);
     pObject->SetPosInLayer(m_ObjList.AddTail(pObject));
     AssignID(pObject);
     Fetch(pObject);
@@ -175,6 +211,16 @@ void CGeoRasterLayer::OnLayerOriginChanged(double dOldX, double dOldY, int bMove
             obj->SetOrigin(ox + dx, oy + dy);
         }
     }
+}
+
+int CGeoRasterLayer::CanMoveLayerOrigin(double dx, double dy)
+{
+    for (POSITION pos = m_ObjList.GetHeadPosition(); pos;)
+        if (!static_cast<CGeoRasterObject*>(m_ObjList.GetNext(pos))->OriginMoveFits(dx, dy, m_nUnit)) {
+            AfxMessageBox(CString("图层原点移动后栅格对象超出坐标范围，原点未改变: ") + GetObjectName());
+            return 0;
+        }
+    return 1;
 }
 
 int CGeoRasterLayer::GetMaxID()

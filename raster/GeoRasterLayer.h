@@ -2,8 +2,8 @@
 //
 // It keeps its objects in the order they were added and owns them. With auto-size on (the default) its
 // bounds follow its objects: RecalcBounds runs after every change, and raster objects call it whenever
-// their own bounds change. Objects take the layer's origin when they are added, and follow unit and
-// origin changes of the layer.
+// their own bounds change. Objects take the layer's origin when they are added (or, far from it, give
+// theirs to an empty layer: see Add), and follow unit and origin changes of the layer.
 //
 // Default names: "栅格图层 " followed by a process-wide counter raised by both constructors.
 //
@@ -51,6 +51,12 @@ public:
     // 0 when the layer is not editable, the object is NULL or not valid here. Otherwise the object takes
     // the layer's origin (keeping its ground position), is appended, gets the next ID as ID and user ID
     // and is attached; bounds recalculated, layer modified; 1.
+    // The ground position is never given up to the 32-bit coordinates: when the object's bounds at the
+    // layer's origin would leave them (in its unit or in the layer's), an empty layer takes the object's
+    // origin instead, or, when even that leaves them, the object's origin plus the whole millions of
+    // metres of its south-west corner (what the image reader takes off); a layer that already holds
+    // objects refuses it (0, the object untouched and still the caller's) and says so
+    // ("栅格对象在图层原点下超出坐标范围，未加入图层: " and the file name, or the object's name).
     int Add(CGeoAccessorialObject* pObject) override;
     // The same refusals, and 0 when the object is not in the layer; otherwise removed and detached (not
     // freed), bounds recalculated, layer modified; 1. The int is not used.
@@ -60,6 +66,10 @@ public:
     // d = origin - old origin. Moved: every object's MoveOrigin(d) (ground positions kept); otherwise
     // every object's origin += d with its bounds untouched (objects shift with the layer).
     void OnLayerOriginChanged(double dOldX, double dOldY, int bMoved) override;
+    // 0, after saying so ("图层原点移动后栅格对象超出坐标范围，原点未改变: " and the layer's name), when
+    // an object's bounds moved by the change would leave the 32-bit coordinates in its unit or in the
+    // layer's; 1 otherwise.
+    int CanMoveLayerOrigin(double dx, double dy) override;
     // The largest object ID (0 when empty).
     int GetMaxID() override;
 

@@ -2,6 +2,7 @@
 
 #include "raster/GeoRasterLayer.h"
 
+#include <afx/WinApp.h>
 #include <brisca/FileFunctions.h>
 #include <ostrel/Units.h>
 #include <pellion/GeoGaussTransformer.h>
@@ -348,23 +349,42 @@ void CGeoRasterObject::SetRasterParameter(tagRasterParameter p)
 
 void CGeoRasterObject::SetBasePoint(CPoint point) { MoveTo(CRect(point.x, point.y, point.x, point.y)); }
 
-void CGeoRasterObject::ChangeOrigin(double x, double y)
+int CGeoRasterObject::ChangeOrigin(double x, double y)
 {
-    if (x != m_dOriginX || y != m_dOriginY) MoveOrigin(x - m_dOriginX, y - m_dOriginY);
+    if (x != m_dOriginX || y != m_dOriginY) return MoveOrigin(x - m_dOriginX, y - m_dOriginY);
+    return 1;
 }
 
-void CGeoRasterObject::MoveOrigin(double dx, double dy)
+bool CGeoRasterObject::OriginMoveFits(double dx, double dy, int unit) const
 {
+    const double sx = -std::trunc(::ChangeUnit(6, m_nUnit, dx)), sy = -std::trunc(::ChangeUnit(6, m_nUnit, dy));
+    const double edges[4] = {m_rcBounds.left + sx, m_rcBounds.right + sx, m_rcBounds.top + sy, m_rcBounds.bottom + sy};
+    for (double v : edges) {
+        if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+        const double there = unit < 0 ? v : ::ChangeUnit(m_nUnit, unit, std::trunc(v));
+        if (!(there >= -2147483648.0 && there <= 2147483647.0)) return false;
+    }
+    return true;
+}
+
+int CGeoRasterObject::MoveOrigin(double dx, double dy)
+{
+    // Clamped bounds would put the raster somewhere else on the ground, silently: the move is refused.
+    if (!OriginMoveFits(dx, dy)) {
+        AfxMessageBox(CString("栅格对象移动原点后超出坐标范围，未移动: ") +
+                      (m_strFileName.IsEmpty() ? GetObjectName() : m_strFileName));
+        return 0;
+    }
     const double oldX = m_dOriginX, oldY = m_dOriginY;
     m_dOriginX += dx;
     m_dOriginY += dy;
-    // A shift beyond the coordinate range saturates instead of wrapping the bounds around.
     const double sx = -std::trunc(::ChangeUnit(6, m_nUnit, dx)), sy = -std::trunc(::ChangeUnit(6, m_nUnit, dy));
     m_rcBounds.left = TruncLong(m_rcBounds.left + sx);
     m_rcBounds.right = TruncLong(m_rcBounds.right + sx);
     m_rcBounds.top = TruncLong(m_rcBounds.top + sy);
     m_rcBounds.bottom = TruncLong(m_rcBounds.bottom + sy);
     OnOriginChanged(oldX, oldY);
+    return 1;
 }
 
 int CGeoRasterObject::SetRasterBoundary(CPoint offset, const CGeoPolygonLine& line)

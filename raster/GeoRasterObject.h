@@ -135,11 +135,16 @@ public:
     void SetRasterParameter(tagRasterParameter p);
     // MoveTo with a zero-size rectangle at the point: moves the bounds, keeps their size.
     void SetBasePoint(CPoint point);
-    // MoveOrigin by the difference when either coordinate differs; otherwise nothing.
-    void ChangeOrigin(double x, double y);
+    // MoveOrigin by the difference when either coordinate differs (its result); otherwise nothing (1).
+    int ChangeOrigin(double x, double y);
     // Origin += (dx, dy) metres, bounds moved the other way (converted to the object's unit, truncated)
-    // so the raster keeps its ground position; then OnOriginChanged(old x, old y).
-    void MoveOrigin(double dx, double dy);
+    // so the raster keeps its ground position; then OnOriginChanged(old x, old y); 1. A move whose bounds
+    // would leave the 32-bit coordinates (OriginMoveFits) changes nothing and is said ("栅格对象移动原点后
+    // 超出坐标范围，未移动: " and the file name, or the object's name without one); 0.
+    int MoveOrigin(double dx, double dy);
+    // Whether the bounds moved for an origin change of (dx, dy) metres stay within the 32-bit
+    // coordinates, in the object's unit and, converted, in unit (-1: the object's unit only).
+    bool OriginMoveFits(double dx, double dy, int unit = -1) const;
     // Takes line (offset by offset, in its own unit) as the boundary when it lies wholly inside the
     // bounds: the boundary becomes a copy with the line's style, moved to be relative to the base point,
     // in the line's unit; 1. Otherwise 0 and nothing changes.

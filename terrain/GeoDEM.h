@@ -93,6 +93,11 @@ public:
     // Reads a ".dem", ".grd" or ".bil" grid (GeoDEMFile.cpp); 1 loaded, 0 not. A grid whose edges lie
     // beyond the 32-bit coordinates of the bounds, and a BIL of PIXELTYPE FLOAT, are refused with a
     // message ("DEM的范围超出坐标范围: ", "不支持浮点型(PIXELTYPE FLOAT)的BIL格式DEM: " and the path).
+    // So are grids this reader does not read, each with the path: another extension ("不支持的DEM文件
+    // 格式: "), a BIL of more than one band ("不支持多波段的BIL格式DEM(NBANDS n): "), and a ".dem" or
+    // ".grd" file that is not empty but holds no NSDTF-DEM or CNSDTF-DEM mark: Surfer's grids are named
+    // ("不支持Surfer文本格式(DSAA)的DEM文件: ", "Surfer 6二进制格式(DSBB)", "Surfer 7二进制格式(DSRB)"),
+    // anything else is "不是CNSDTF-DEM格式的DEM文件: " (or NSDTF-DEM for ".dem").
     int LoadRasterFile(CString path) override;
     // After a load that re-read the grid file: skips the band bytes stored in the document (the file
     // advances by their lengths) and keeps the grid from the file. Otherwise the raster's; a node band
@@ -184,7 +189,11 @@ public:
     // Reads base + ".hdr" and base + ".blw" (base = path without its last four characters) into the
     // DEM's geometry and elevation members; without a ".blw", a header holding ULXMAP, ULYMAP (the
     // north-west cell's centre), XDIM and YDIM stands for it. reserved is 0, intelOrder 1 for "I", 0
-    // otherwise; bits is the header's NBITS (unchanged when absent). 0 with a message naming the missing
+    // otherwise; bits is the header's NBITS (unchanged when absent). Values are unsigned unless the
+    // header says PIXELTYPE SIGNEDINT, or says no PIXELTYPE but a negative NODATA (8 and 16 bits are
+    // then two's complement; 32-bit values are read signed either way). The invalid value is the header's InvalidValue; without it, a NODATA that is a
+    // whole number in the 32-bit range (what other writers put there); without either, 0. Either one
+    // marks the invalid value as given. The elevation scale is 1 / HZoom, 0.1 without it. 0 with a message naming the missing
     // file for a missing header, or a missing ".blw" when the header has no placement; 0 without a message
     // for a header without a positive size, a grid too large for one band, or a hzoom <= 0; 0 with a
     // message for PIXELTYPE FLOAT and for edges beyond the 32-bit coordinates.
@@ -199,6 +208,12 @@ public:
     // complete, so a failed or killed save leaves the previous files whole; a read-only old file is not
     // replaced. A save that fails (the file cannot be made or written, the disk is full) tells the
     // user why ("DEM数据保存失败: <file>: <cause>") and returns 0.
+    // Both writers put ground coordinates in the file: the DEM's origin plus its corner (X0 and Y0 here,
+    // whole numbers unless the origin has a fraction; the world file's north-west cell centre for BIL),
+    // so that a DEM moved to a layer's origin is placed where the map shows it. The readers take those
+    // numbers as they always did, so nothing tells old files from new ones and nothing needs to: a DEM
+    // read from a file has origin (0, 0), for which both hold the same numbers, and a file written
+    // earlier from a DEM with another origin (its corner relative to that origin) loads as before.
     int SaveAsGrd(CString path);
     // Writes an ARC/INFO BIL triple of nbits (8, 16 unsigned; 32 signed) per value. A ".bil" path (any
     // case) is the data file and the companions go beside it; any other path is the base of all three.
@@ -248,7 +263,7 @@ public:
 
 protected:
     CGeoClassificationParameter DefaultLevelParameter(int classes);
-    int ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits);
+    int ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool& isSigned);
     int LoadDemText(FILE* fp, const CString& path);
     int LoadGrdText(FILE* fp, const CString& path);
     int LoadBilData(FILE* fp, const CString& path);

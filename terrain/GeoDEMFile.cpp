@@ -33,6 +33,8 @@ const char kShortData[] = "DEM数据不完整: ";
 const char kOutOfRange[] = "DEM的范围超出坐标范围: ";
 const char kFloatBil[] = "不支持浮点型(PIXELTYPE FLOAT)的BIL格式DEM: ";
 const char kSaveFailed[] = "DEM数据保存失败: ";
+const char kForeignGrid[] = "不支持的DEM文件格式: ";
+const char kManyBands[] = "不支持多波段的BIL格式DEM(NBANDS %ld): ";
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(path))); }
 
@@ -169,8 +171,14 @@ bool SizeOk(int64_t w, int64_t h)
 struct BilHeader {
     bool intel = true;
     bool floating = false;  // PIXELTYPE FLOAT: the values are IEEE floats
+    bool signedInt = false; // PIXELTYPE SIGNEDINT: 8 and 16-bit values are two's complement
+    bool hasPixelType = false;
     bool hasRows = false, hasCols = false, hasBits = false, hasHZoom = false, hasInvalid = false, hasOffset = false;
     LONG rows = 0, cols = 0, bits = 0, hzoom = 0, invalid = 0, offset = 0;
+    // Another writers' no-data key (NODATA); kept only when it is a whole number a node can hold.
+    bool hasNoData = false;
+    LONG noData = 0;
+    LONG bands = 1;  // NBANDS: a DEM is one band
     // The placement some writers put in the header instead of a world file: the centre of the
     // north-west cell and the cell sizes.
     int placementKeys = 0;  // bit per key found: ULXMAP 1, ULYMAP 2, XDIM 4, YDIM 8
@@ -189,7 +197,7 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         key = Lower(key);
         static const char* const kKeys[] = {"byteorder", "layout", "nrows", "ncols", "nbands", "nbits", "bandrowbytes",
                                             "totalrowbytes", "bandgapbytes", "hzoom", "invalidvalue", "offset",
-                                            "ulxmap", "ulymap", "xdim", "ydim", "pixeltype"};
+                                            "ulxmap", "ulymap", "xdim", "ydim", "pixeltype", "nodata"};
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
             continue;  // other tokens are skipped
         if (!t.Next(value)) break;
@@ -197,6 +205,7 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         else if (key == "nrows") { h.rows = ToLong(value); h.hasRows = true; }
         else if (key == "ncols") { h.cols = ToLong(value); h.hasCols = true; }
         else if (key == "nbits") { h.bits = ToLong(value); h.hasBits = true; }
+        else if (key == "nbands") h.bands = ToLong(value);
         else if (key == "hzoom") { h.hzoom = ToLong(value); h.hasHZoom = true; }
         else if (key == "invalidvalue") { h.invalid = ToLong(value); h.hasInvalid = true; }
         else if (key == "offset") { h.offset = ToLong(value); h.hasOffset = true; }
@@ -204,7 +213,15 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         else if (key == "ulymap") { h.ulymap = std::strtod(value.c_str(), nullptr); h.placementKeys |= 2; }
         else if (key == "xdim") { h.xdim = std::strtod(value.c_str(), nullptr); h.placementKeys |= 4; }
         else if (key == "ydim") { h.ydim = std::strtod(value.c_str(), nullptr); h.placementKeys |= 8; }
-        else if (key == "pixeltype") h.floating = Lower(value) == "float";
+        else if (key == "pixeltype") {
+            h.hasPixelType = true;
+            h.floating = Lower(value) == "float";
+            h.signedInt = Lower(value) == "signedint";
+        } else if (key == "nodata") {
+            const double v = std::strtod(value.c_str(), nullptr);
+            h.hasNoData = v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0;
+            if (h.hasNoData) h.noData = static_cast<LONG>(v);
+        }
     }
     return true;
 }
@@ -244,8 +261,9 @@ Placement ReadBilPlacement(const CString& base, const BilHeader& h, double world
     return Placement::kRead;
 }
 
-// Converts one file row of n values of bits bits into 32-bit stored values.
-void DecodeRow(const BYTE* src, LONG* dst, LONG n, int bits, bool intel)
+// Converts one file row of n values of bits bits into 32-bit stored values; 8 and 16-bit values are
+// sign-extended when isSigned (32-bit values are always taken as signed).
+void DecodeRow(const BYTE* src, LONG* dst, LONG n, int bits, bool intel, bool isSigned)
 {
     if (bits == 32) {
         for (LONG i = 0; i < n; ++i, src += 4) {
@@ -254,23 +272,25 @@ void DecodeRow(const BYTE* src, LONG* dst, LONG n, int bits, bool intel)
             dst[i] = static_cast<LONG>(u);
         }
     } else if (bits == 16) {
-        for (LONG i = 0; i < n; ++i, src += 2)
-            dst[i] = intel ? (LONG(src[0]) | LONG(src[1]) << 8) : (LONG(src[1]) | LONG(src[0]) << 8);
+        for (LONG i = 0; i < n; ++i, src += 2) {
+            const uint16_t u = static_cast<uint16_t>(intel ? (src[0] | src[1] << 8) : (src[1] | src[0] << 8));
+            dst[i] = isSigned ? LONG(static_cast<int16_t>(u)) : LONG(u);
+        }
     } else {
-        for (LONG i = 0; i < n; ++i) dst[i] = src[i];
+        for (LONG i = 0; i < n; ++i) dst[i] = isSigned ? LONG(static_cast<int8_t>(src[i])) : LONG(src[i]);
     }
 }
 
 // Reads one row of n values of the given width from fp into dst, through row (room for the row's bytes)
 // unless the file's values are already this machine's 32-bit integers, which go straight into dst.
-bool ReadRow(FILE* fp, std::vector<BYTE>& row, LONG* dst, LONG n, int bits, bool intel)
+bool ReadRow(FILE* fp, std::vector<BYTE>& row, LONG* dst, LONG n, int bits, bool intel, bool isSigned)
 {
     const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(bits) / 8;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (bits == 32 && intel) return std::fread(dst, 1, bytes, fp) == bytes;
 #endif
     if (std::fread(row.data(), 1, bytes, fp) != bytes) return false;
-    DecodeRow(row.data(), dst, n, bits, intel);
+    DecodeRow(row.data(), dst, n, bits, intel, isSigned);
     return true;
 }
 
@@ -322,6 +342,7 @@ int CGeoDEM::LoadRasterFile(CString path)
     if (ext == ".dem") result = LoadDemText(fp, path);
     else if (ext == ".grd") result = LoadGrdText(fp, path);
     else if (ext == ".bil") result = LoadBilData(fp, path);
+    else AfxMessageBox(CString(kForeignGrid) + path);
     std::fclose(fp);
     return result;
 }
@@ -345,6 +366,23 @@ bool ReadTextValues(Tokenizer& t, LONG* v, LONG w, LONG h, LONG invalid, LONG& l
     return true;
 }
 
+// A grid file that holds another format than its extension names: said, naming the format when it is
+// one of the grids other programs write under the same extension (Surfer's, which GDAL writes too).
+// An empty file is left to the caller.
+void SayNotThisFormat(const std::string& text, const char* expected, const CString& path)
+{
+    if (text.empty()) return;
+    const std::string head = text.substr(0, 4);
+    const char* what = head == "DSAA"   ? "Surfer文本格式(DSAA)"
+                       : head == "DSBB" ? "Surfer 6二进制格式(DSBB)"
+                       : head == "DSRB" ? "Surfer 7二进制格式(DSRB)"
+                                        : nullptr;
+    if (what)
+        AfxMessageBox(CString("不支持") + what + "的DEM文件: " + path);
+    else
+        AfxMessageBox(CString("不是") + expected + "格式的DEM文件: " + path);
+}
+
 // A text grid of count values needs at least two characters a value (a digit and a separator; the
 // last may end the file). A header asking for more than the rest of the file can hold is short data,
 // found before the band is allocated rather than after reading to the end.
@@ -358,7 +396,10 @@ int CGeoDEM::LoadDemText(FILE* fp, const CString& path)
     if (!ReadAll(fp, text)) return 0;
     Tokenizer t{text.data(), text.data() + text.size()};
     std::string mark;
-    if (!t.Next(mark) || mark != "NSDTF-DEM") return 0;
+    if (!t.Next(mark) || mark != "NSDTF-DEM") {
+        SayNotThisFormat(text, "NSDTF-DEM", path);
+        return 0;
+    }
     double alfa, compress, x0, y0, dx, dy, hzoom;
     LONG rows, cols;
     if (!t.Skip() || !t.Skip() || !t.Double(alfa) || !t.Double(compress) || !t.Double(x0) || !t.Double(y0) ||
@@ -412,7 +453,10 @@ int CGeoDEM::LoadGrdText(FILE* fp, const CString& path)
     size_t eol = text.find('\n');
     if (eol == std::string::npos) eol = text.size();
     const std::string first = text.substr(0, std::min<size_t>(eol, 79));
-    if (first.find("CNSDTF-DEM") == std::string::npos) return 0;
+    if (first.find("CNSDTF-DEM") == std::string::npos) {
+        SayNotThisFormat(text, "CNSDTF-DEM", path);
+        return 0;
+    }
     const size_t bodyStart = std::min(text.size(), eol + (eol < 79 ? 1 : 0));
     // The header is short: scan it from a bounded copy.
     const std::string head = text.substr(bodyStart, 4096);
@@ -469,10 +513,11 @@ int CGeoDEM::ReadBilInfoFile(CString path, int& reserved, int& intelOrder, UINT&
 {
     reserved = 0;
     intelOrder = 1;
-    return ReadBilInfoFileImpl(path, intelOrder, bits);
+    bool isSigned = false;
+    return ReadBilInfoFileImpl(path, intelOrder, bits, isSigned);
 }
 
-int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits)
+int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool& isSigned)
 {
     const CString base = BilBase(path);
     FinishBilSave(base);
@@ -501,6 +546,13 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits)
         AfxMessageBox(CString(kFloatBil) + path);
         return 0;
     }
+    // Rows of further bands would be read as more rows of the first.
+    if (h.bands > 1) {
+        CString text;
+        text.Format(kManyBands, static_cast<long>(h.bands));
+        AfxMessageBox(text + path);
+        return 0;
+    }
     {
         const double c = world[0], w = world[4] - c / 2, n = world[5] + c / 2;
         if (!EdgesFit(w, n - h.rows * c, h.cols * c + w, n, path)) return 0;
@@ -511,10 +563,14 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits)
         m_dScale = 1.0 / h.hzoom;
         m_bHZoomGiven = 1;
     }
-    if (h.hasInvalid) {
-        m_lInvalid = h.invalid;
+    // The library's own key wins over another writer's NODATA: it is the one SetBilInvalidElevation
+    // edits.
+    if (h.hasInvalid || h.hasNoData) {
+        m_lInvalid = h.hasInvalid ? h.invalid : h.noData;
         m_bInvalidGiven = 1;
     }
+    // A negative NODATA without PIXELTYPE can only mean signed values (GDAL reads such a file so too).
+    isSigned = h.signedInt || (!h.hasPixelType && h.hasNoData && h.noData < 0);
     if (h.hasOffset) m_lOffset = h.offset;
     m_ptExtent = CPoint(h.cols - 1, h.rows - 1);
     const double cell = world[0];
@@ -534,7 +590,8 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
 {
     int intel = 1;
     UINT bits = 0;
-    if (!ReadBilInfoFileImpl(path, intel, bits)) {
+    bool isSigned = false;
+    if (!ReadBilInfoFileImpl(path, intel, bits, isSigned)) {
         AfxMessageBox("读BIL信息文件失败！");
         return 0;
     }
@@ -566,7 +623,7 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
     LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
     for (LONG k = 0; k < h; ++k) {
         LONG* dst = v + static_cast<size_t>(h - 1 - k) * w;
-        if (!ReadRow(fp, row, dst, w, static_cast<int>(bits), intel != 0)) {
+        if (!ReadRow(fp, row, dst, w, static_cast<int>(bits), intel != 0, isSigned)) {
             delete band;
             AfxMessageBox(CString(kShortData) + path);
             demprogress::End();
@@ -592,7 +649,8 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
     m_strFileName = path;
     int intel = 1;
     UINT bits = 0;
-    if (!ReadBilInfoFileImpl(path, intel, bits)) return 0;
+    bool isSigned = false;
+    if (!ReadBilInfoFileImpl(path, intel, bits, isSigned)) return 0;
     const LONG wf = GetWidth(), hf = GetHeight();
     const double cell = GetCellSize();
     const double north = GetMaxY(), west = m_rcBounds.left;
@@ -628,7 +686,7 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
         const int64_t pos = ((static_cast<int64_t>(r0) + k) * wf + c0) * bits / 8;
         LONG* dst = v + static_cast<size_t>(bh - 1 - k) * bw;
         if (fseeko(fp, static_cast<off_t>(pos), SEEK_SET) != 0 ||
-            !ReadRow(fp, row, dst, bw, static_cast<int>(bits), intel != 0)) {
+            !ReadRow(fp, row, dst, bw, static_cast<int>(bits), intel != 0, isSigned)) {
             delete band;
             std::fclose(fp);
             AfxMessageBox(CString(kShortData) + path);
@@ -667,11 +725,19 @@ int CGeoDEM::SaveAsGrd(CString path)
     FILE* fp = save.Open(path, "w");
     if (!fp) return save.Report(kSaveFailed, path);
     const LONG w = GetWidth(), h = GetHeight();
+    // The corner in ground coordinates (the origin added), whole metres as before unless the origin has
+    // a fraction.
+    const auto groundText = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, v == std::trunc(v) ? "%.0f" : "%.3f", v);
+        return std::string(text);
+    };
+    const std::string x0 = groundText(m_dOriginX + m_rcBounds.left), y0 = groundText(m_dOriginY + GetMaxY());
     char head[1024];
     const int n = std::snprintf(head, sizeof head,
-                                "DataMark: CNSDTF-DEM\nVersion: 1.0\nAlfa: %.3lf\nUnit: M\nCompress: 0\nX0: %ld\nY0: %ld\n"
+                                "DataMark: CNSDTF-DEM\nVersion: 1.0\nAlfa: %.3lf\nUnit: M\nCompress: 0\nX0: %s\nY0: %s\n"
                                 "DX: %.3lf\nDY: %.3lf\nRow: %d\nCol: %d\nValuetype: Integer\nHzoom: %d\nMinV: %ld\nMaxV: %ld\n",
-                                m_dAlfa, static_cast<long>(m_rcBounds.left), static_cast<long>(GetMaxY()), GetCellSize(),
+                                m_dAlfa, x0.c_str(), y0.c_str(), GetCellSize(),
                                 GetCellSize(), static_cast<int>(h), static_cast<int>(w),
                                 static_cast<int>(TruncLong(1.0 / m_dScale + 0.5)), static_cast<long>(m_lMin),
                                 static_cast<long>(m_lMax));
@@ -740,8 +806,9 @@ int CGeoDEM::SaveAsBil(CString path, int nbits)
     FILE* blw = save.Open(blwName, "w");
     if (!blw) return save.Report(kSaveFailed, path);
     const double cell = GetCellSize();
-    ok = std::fprintf(blw, "%f\n%f\n0.00000000000000\n%f\n%f\n%f\n", cell, m_dAlfa, -cell, m_rcBounds.left + cell / 2,
-                      GetMaxY() - cell / 2) > 0;
+    // Ground coordinates: the origin added, so that a DEM moved to a layer's origin is still placed.
+    ok = std::fprintf(blw, "%f\n%f\n0.00000000000000\n%f\n%f\n%f\n", cell, m_dAlfa, -cell,
+                      m_dOriginX + m_rcBounds.left + cell / 2, m_dOriginY + GetMaxY() - cell / 2) > 0;
     if (!save.Close(blw, blwName, ok)) return save.Report(kSaveFailed, path);
     FILE* fp = save.Open(data, "wb");
     if (!fp) return save.Report(kSaveFailed, path);

@@ -7,11 +7,13 @@
 #include "DemFixtures.h"
 #include "support/TempDir.h"
 
+#include <afx/WinApp.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -52,6 +54,11 @@ AsciiGrid ReadAscii(const std::string& path)
     AsciiGrid g;
     std::string key;
     for (int i = 0; i < 6 && in >> key; ++i) {
+        // A grid without no-data has five keys: the sixth token is the first value.
+        if (!std::isalpha(static_cast<unsigned char>(key[0]))) {
+            g.values.push_back(std::atof(key.c_str()));
+            break;
+        }
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (key == "ncols") in >> g.ncols;
         else if (key == "nrows") in >> g.nrows;
@@ -225,4 +232,150 @@ TEST(GdalPeer, ContoursMatchGdalContourOnAGaussianHill)
                 EXPECT_LT(best, 10.0) << "level " << elev << " at " << p.x << "," << p.y;
             }
     }
+}
+
+namespace {
+
+// A signed grid of 5 x 4 at UTM (500000, 9000000) written by GDAL's ASCII grid reader: -1 marks
+// no-data in the source, and the other values reach below zero.
+const char kSignedAsc[] =
+    "ncols 5\nnrows 4\nxllcorner 500000\nyllcorner 9000000\ncellsize 30\nNODATA_value -1\n"
+    "-1 5 -7 300 -32768\n2 -1 40 -200 7\n0 1 2 3 4\n-5 -6 -1 8 9\n";
+
+std::string WithoutLine(const std::string& text, const std::string& key)
+{
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) != 0) out += line + "\n";
+    return out;
+}
+
+std::string LastMessage()
+{
+    const auto& log = AfxGetMessageLog();
+    return log.empty() ? std::string() : std::string(log.back().text);
+}
+
+}  // namespace
+
+// BILs as GDAL's EHdr driver writes them (Int16 / Int32, with and without NODATA and PIXELTYPE) load with
+// GDAL's values, no-data and placement; a header saying neither keeps the unsigned default.
+TEST(GdalPeer, GdalWrittenBilsKeepSignsNoDataAndPlacement)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    WriteFileBytes(dir("s.asc"), kSignedAsc);
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* drop[2];   // header lines taken out after GDAL wrote it ("" none)
+        const char* add;       // a line added ("" none)
+        bool gdalNoData;       // GDAL's reading has no-data -1 too
+        LONG invalid;          // the DEM's invalid value
+        LONG minusOne;         // how the source's -1 reads
+        LONG minus7;           // how -7 reads
+    } cases[] = {
+        {"i16", "Int16", {"", ""}, "", true, -1, -1, -7},
+        {"i16nonodata", "Int16", {"NODATA", ""}, "", false, 0, -1, -7},
+        {"i16nopixeltype", "Int16", {"PIXELTYPE", ""}, "", true, -1, -1, -7},  // a negative NODATA: signed
+        {"i16neither", "Int16", {"PIXELTYPE", "NODATA"}, "", false, 0, 65535, 65529},  // unsigned by default
+        {"i32", "Int32", {"", ""}, "", true, -1, -1, -7},
+        {"i32nonodata", "Int32", {"NODATA", ""}, "", false, 0, -1, -7},
+        {"i16both", "Int16", {"", ""}, "InvalidValue 5\n", true, 5, -1, -7},  // the library's own key wins
+    };
+    for (const Case& c : cases) {
+        const std::string bil = dir(std::string(c.name) + ".bil"), hdr = dir(std::string(c.name) + ".hdr");
+        Shell("gdal_translate -q -of EHdr -ot " + std::string(c.type) + " " + dir("s.asc") + " " + bil);
+        std::string header = ReadFileBytes(hdr);
+        ASSERT_NE(header.find("ULYMAP"), std::string::npos) << c.name << header;
+        for (const char* key : c.drop)
+            if (*key) header = WithoutLine(header, key);
+        WriteFileBytes(hdr, header + c.add);
+        std::remove((bil + ".aux.xml").c_str());
+        // GDAL's own reading of the file as it now is.
+        Shell("gdal_translate -q -of AAIGrid " + bil + " " + dir("g.asc"));
+        const AsciiGrid g = ReadAscii(dir("g.asc"));
+        ASSERT_EQ(g.values.size(), 20u) << c.name;
+        CGeoDEM dem;
+        ASSERT_EQ(dem.LoadRasterFile(CString(bil.c_str())), 1) << c.name;
+        EXPECT_EQ(dem.GetPosition(), CRect(500000, 9000000, 500150, 9000120)) << c.name;
+        EXPECT_EQ(dem.GetPosition().left, g.xll) << c.name;
+        EXPECT_EQ(dem.GetPosition().top, g.yll) << c.name;
+        EXPECT_EQ(dem.GetInvalidElevation(), c.invalid) << c.name;
+        const LONG* v = dem.GetNodes();
+        // Node (column c, row r from the north) is band row H - 1 - r.
+        EXPECT_EQ(v[3 * 5 + 0], c.minusOne) << c.name;
+        EXPECT_EQ(v[3 * 5 + 2], c.minus7) << c.name;
+        int ours = 0, theirs = 0;
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 5; ++col) {
+                const LONG stored = v[(3 - r) * 5 + col];
+                const double seen = g.values[static_cast<size_t>(r) * 5 + col];
+                ours += stored == dem.GetInvalidElevation();
+                theirs += c.gdalNoData && seen == g.nodata;
+                if (stored != dem.GetInvalidElevation()) {
+                    EXPECT_EQ(static_cast<double>(stored), seen) << c.name;
+                }
+            }
+        if (c.gdalNoData && c.invalid == -1) {
+            EXPECT_EQ(ours, theirs) << c.name;
+        }
+        // The range leaves no-data out: -32768 is the lowest height GDAL reads in every signed case.
+        if (c.minusOne == -1) {
+            EXPECT_EQ(dem.GetMinElevation(), -32768) << c.name;
+        }
+    }
+}
+
+// A DEM moved to a layer's origin writes ground coordinates: GDAL places its BIL where the map has it,
+// and the library reads both files back at the same ground position.
+TEST(GdalPeer, DemFilesCarryTheOrigin)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    auto dem = MakeDemFn(6, 4, [](int c, int r) { return c * 10 + r; }, 500000, 9001200, 30.0, 0.1);
+    ASSERT_EQ(dem->MoveOrigin(0.0, 9000000.0), 1);
+    EXPECT_EQ(dem->GetPosition(), CRect(500000, 1080, 500180, 1200));
+    ASSERT_EQ(dem->SaveAsBil(CString(dir("o.bil").c_str()), 32), 1);
+    const std::string info = Shell("gdalinfo " + dir("o.bil"));
+    EXPECT_NE(info.find("Origin = (500000.000000000000000,9001200.000000000000000)"), std::string::npos) << info;
+    ASSERT_EQ(dem->SaveAsGrd(CString(dir("o.grd").c_str())), 1);
+    for (const char* name : {"o.bil", "o.grd"}) {
+        CGeoDEM back;
+        ASSERT_EQ(back.LoadRasterFile(CString(dir(name).c_str())), 1) << name;
+        EXPECT_EQ(back.GetPosition(), CRect(500000, 9001080, 500180, 9001200)) << name;
+        EXPECT_EQ(std::memcmp(back.GetNodes(), dem->GetNodes(), 6 * 4 * 4), 0) << name;
+    }
+}
+
+// Grids of other programs under the DEM's extensions are refused with a message naming them.
+TEST(GdalPeer, SurferGridsAreRefusedAndNamed)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    WriteFileBytes(dir("s.asc"), kSignedAsc);
+    struct Case {
+        const char* format;
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"GSAG", "a.grd", "不支持Surfer文本格式(DSAA)的DEM文件: "},
+        {"GSBG", "b.grd", "不支持Surfer 6二进制格式(DSBB)的DEM文件: "},
+        {"GTiff", "t.tif", "不支持的DEM文件格式: "},
+    };
+    for (const Case& c : cases) {
+        Shell("gdal_translate -q -of " + std::string(c.format) + " " + dir("s.asc") + " " + dir(c.file));
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        EXPECT_EQ(dem.LoadRasterFile(CString(dir(c.file).c_str())), 0) << c.format;
+        EXPECT_EQ(LastMessage(), c.said + dir(c.file)) << c.format;
+    }
+    // A BIL of two bands would read the second band's rows as more rows of the first.
+    Shell("gdal_translate -q -of EHdr -ot Int16 -b 1 -b 1 " + dir("s.asc") + " " + dir("two.bil"));
+    AfxClearMessageLog();
+    CGeoDEM dem;
+    EXPECT_EQ(dem.LoadRasterFile(CString(dir("two.bil").c_str())), 0);
+    ASSERT_GE(AfxGetMessageLog().size(), 1u);
+    EXPECT_EQ(std::string(AfxGetMessageLog()[0].text), "不支持多波段的BIL格式DEM(NBANDS 2): " + dir("two.bil"));
 }

@@ -259,3 +259,22 @@ TEST(GeoDEM, NodesStoredAtAnyOffsetOfTheDocumentReadAligned)
         EXPECT_EQ(loaded.GetMinElevation(), 10);
     }
 }
+
+// A DEM 9,000 km north fits its metres but not the millimetres of a fresh DEM layer: the layer takes an
+// origin of whole millions of metres instead of clamping its bounds, and the DEM keeps its ground.
+TEST(GeoDEM, FarDemKeepsItsGroundPositionInAFreshLayer)
+{
+    std::unique_ptr<CGeoDEM> owned = MakeDemFn(6, 4, [](int c, int r) { return c + r; }, 500000, 9001200, 30.0, 0.1);
+    CGeoDEM* dem = owned.get();
+    CGeoDEMLayer layer;
+    ASSERT_EQ(layer.GetUnit(), 3);
+    ASSERT_EQ(layer.Add(owned.release()), 1);
+    double lx = 0, ly = 0, ox = 0, oy = 0;
+    layer.GetLayerOrigin(lx, ly);
+    dem->GetOrigin(ox, oy);
+    EXPECT_EQ(lx, 0.0);
+    EXPECT_EQ(ly, 9000000.0);
+    EXPECT_EQ(oy, 9000000.0);
+    EXPECT_EQ(dem->GetPosition(), CRect(500000, 1080, 500180, 1200));  // + the origin: the same ground
+    EXPECT_EQ(layer.GetBounds(), CRect(500000000, 1080000, 500180000, 1200000));
+}

@@ -2,6 +2,7 @@
 
 #include <win32/codepage.h>
 
+#include <algorithm>
 #include <mutex>
 #include <tiffio.h>
 
@@ -37,6 +38,7 @@ void BriscaRegisterGeoTIFFTags()
 int CGeoTIFF::LoadGeoTIFFFile(const char* path)
 {
     m_matrix.clear();
+    m_pixelIsPoint = false;
     if (!path) return 0;
     BriscaRegisterGeoTIFFTags();
     TIFFSetWarningHandler(QuietHandler);
@@ -64,6 +66,22 @@ int CGeoTIFF::LoadGeoTIFFFile(const char* path)
             m_matrix[10] = sz;
             m_matrix[11] = tie[5] - tie[2] * sz;
             m_matrix[15] = 1.0;
+        }
+    }
+    // A raster type of PixelIsPoint (GTRasterTypeGeoKey, 1025, = 2) ties the model to pixel centres:
+    // the matrix above treats them as corners, so it moves half a pixel back to the corner of pixel
+    // (0, 0), as GDAL places such files.
+    uint16_t keyCount = 0;
+    uint16_t* keys = nullptr;
+    if (!m_matrix.empty() && TIFFGetField(tif, 34735, &keyCount, &keys) && keys && keyCount >= 4) {
+        const size_t n = std::min<size_t>(keys[3], (keyCount - 4u) / 4u);
+        for (size_t k = 0; k < n; ++k) {
+            const uint16_t* e = keys + 4 + 4 * k;
+            if (e[0] == 1025 && e[1] == 0 && e[3] == 2) {
+                m_matrix[3] -= 0.5 * (m_matrix[0] + m_matrix[1]);
+                m_matrix[7] -= 0.5 * (m_matrix[4] + m_matrix[5]);
+                m_pixelIsPoint = true;
+            }
         }
     }
     TIFFClose(tif);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -195,6 +196,8 @@ int CNewDIB::SetFileName(CString name)
 
 int CNewDIB::ReadFile(const CString& path, int type)
 {
+    m_strReadNote.Empty();
+    m_strReadError.Empty();
     if (type == typeBMP) return ReadBMP(path);
     if (type == typeTIFF) return ReadTIFF(path);
     if (type != typeAuto) return 0;
@@ -206,10 +209,19 @@ int CNewDIB::ReadFile(const CString& path, int type)
         return 0;
     }
     if (magic[0] == 'B' && magic[1] == 'M') return ReadBMP(path);
-    if ((magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
-        (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42))
+    // Classic TIFF (42) and BigTIFF (43), either byte order.
+    if ((magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
+        (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43)))
         return ReadTIFF(path);
     return 0;
+}
+
+void CNewDIB::SetGeoPlacement(double west, double north, double pixelWidth, double pixelHeight)
+{
+    m_bPlaced = std::isfinite(west) && std::isfinite(north) && std::isfinite(pixelWidth) && std::isfinite(pixelHeight) &&
+                pixelWidth > 0 && pixelHeight > 0;
+    const double v[4] = {west, north, pixelWidth, pixelHeight};
+    std::copy(v, v + 4, m_placement);
 }
 
 int CNewDIB::SaveFailed(const CString& path, const CFileException& e)

@@ -3,6 +3,8 @@
 
 #include <afx/FileReplacement.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,6 +30,14 @@ T At(const std::vector<BYTE>& d, size_t offset)
     return v;
 }
 
+// The world file of a BMP: its path with the extension ".bpw" (added when it has none).
+CString WorldFileName(const CString& path)
+{
+    const int dot = path.ReverseFind('.');
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return (dot > slash ? path.Left(dot) : path) + ".bpw";
+}
+
 }  // namespace
 
 int CNewDIB::ReadBMP(const CString& path)
@@ -38,10 +48,20 @@ int CNewDIB::ReadBMP(const CString& path)
     const BITMAPINFOHEADER ih = At<BITMAPINFOHEADER>(d, sizeof fh);
     if (fh.bfType != 0x4D42 || ih.biSize < sizeof(BITMAPINFOHEADER) || ih.biSize > d.size()) return 0;
     const int bits = ih.biBitCount;
-    if (ih.biWidth <= 0 || ih.biHeight == 0 || ih.biHeight == INT32_MIN || ih.biPlanes != 1 ||
-        ih.biCompression != BI_RGB)
+    if (ih.biWidth <= 0 || ih.biHeight == 0 || ih.biHeight == INT32_MIN || ih.biPlanes != 1) return 0;
+    // Kinds of BMP this reader does not decode: said, not taken for damaged files.
+    if (ih.biCompression == BI_RLE8 || ih.biCompression == BI_RLE4) {
+        m_strReadError = "不支持压缩(RLE)的BMP文件";
         return 0;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return 0;
+    }
+    if (ih.biCompression != BI_RGB) {
+        m_strReadError.Format("不支持压缩或位域格式(压缩类型 %u)的BMP文件", (unsigned)ih.biCompression);
+        return 0;
+    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
+        m_strReadError.Format("不支持%d位的BMP文件", bits);
+        return 0;
+    }
     const bool topDown = ih.biHeight < 0;
     const int height = topDown ? -ih.biHeight : ih.biHeight;
 
@@ -83,9 +103,11 @@ int CNewDIB::SaveBMP(const CString& path)
     fh.bfSize = fh.bfOffBits + (DWORD)m_bits.size();
     // Written beside the old file and renamed over it, so that a failed save leaves the old image.
     CFileReplacement save;
-    CString temp;
+    CString temp, worldTemp;
     CFileException e;
     if (!save.Add(path, temp, &e)) return SaveFailed(path, e);
+    // The world file is part of the same save: a BMP is never left beside another save's placement.
+    if (m_bPlaced && !save.Add(WorldFileName(path), worldTemp, &e)) return SaveFailed(path, e);
     try {
         CFile f(temp, CFile::modeCreate | CFile::modeWrite);
         f.Write(&fh, sizeof fh);
@@ -93,6 +115,15 @@ int CNewDIB::SaveBMP(const CString& path)
         if (tableBytes) f.Write(GetBitmapInfo()->bmiColors, tableBytes);
         f.Write(m_bits.data(), (UINT)m_bits.size());
         f.Close();
+        if (m_bPlaced) {
+            char text[256];
+            const double px = m_placement[2], py = m_placement[3];
+            const int n = std::snprintf(text, sizeof text, "%.10f\n0.0000000000\n0.0000000000\n%.10f\n%.10f\n%.10f\n", px, -py,
+                                        m_placement[0] + px / 2, m_placement[1] - py / 2);
+            CFile w(worldTemp, CFile::modeCreate | CFile::modeWrite);
+            w.Write(text, (UINT)n);
+            w.Close();
+        }
     } catch (CFileException& written) {
         written.m_strFileName = path;
         return SaveFailed(path, written);

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
@@ -43,9 +46,10 @@ uint64_t JustifiedSampleBytes(TIFF* tif)
     return stored * ratio + 65536;
 }
 
-// The samples of the first image as packed rows, top row first, rowBytes apart.
+// The samples of the first image as packed rows, top row first, rowBytes apart: all samples of a
+// pixel together, or, in a file of separate planes, those of plane sample alone.
 bool ReadPacked(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, std::vector<BYTE>& out,
-                size_t& rowBytes)
+                size_t& rowBytes, uint16_t sample = 0)
 {
     rowBytes = ((size_t)width * bitsPerPixel + 7) / 8;
     out.assign(rowBytes * height, 0);
@@ -63,7 +67,7 @@ bool ReadPacked(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, st
         std::vector<BYTE> tile((size_t)tileSize);
         for (uint32_t y = 0; y < height; y += th) {
             for (uint32_t x = 0; x < width; x += tw) {
-                if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) < 0) return false;
+                if (TIFFReadTile(tif, tile.data(), x, y, 0, sample) < 0) return false;
                 const size_t start = (size_t)x * bitsPerPixel / 8;
                 const size_t n = std::min(tileRow, rowBytes - start);
                 for (uint32_t r = 0; r < th && y + r < height; ++r)
@@ -76,7 +80,7 @@ bool ReadPacked(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, st
     if (line <= 0 || (size_t)line < rowBytes) return false;
     std::vector<BYTE> buffer((size_t)line);
     for (uint32_t r = 0; r < height; ++r) {
-        if (TIFFReadScanline(tif, buffer.data(), r, 0) < 0) return false;
+        if (TIFFReadScanline(tif, buffer.data(), r, sample) < 0) return false;
         std::memcpy(out.data() + (size_t)r * rowBytes, buffer.data(), rowBytes);
     }
     return true;
@@ -114,12 +118,41 @@ int CNewDIB::ReadTIFF(const CString& path)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
-    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || bps > 8) return 0;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || spp == 0) return 0;
+    // Samples of 16 bits are read (integers, scaled to 8 bits); wider ones and floating point are not.
+    const bool integers = sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_INT;
+    if ((bps > 8 && bps != 16) || !integers) {
+        m_strReadError.Format("不支持%d位%s样本的TIFF", (int)bps, sampleFormat == SAMPLEFORMAT_IEEEFP ? "浮点" : "");
+        return 0;
+    }
     // The image must be one the file's data can fill before anything is sized from its header.
     const uint64_t sampleBytes = ((uint64_t)width * bps * spp + 7) / 8 * height;
     if (sampleBytes > JustifiedSampleBytes(tif.get())) return 0;
 
+    // Samples the colour reader below cannot show as they are: 16 bits, or more bands than an RGB
+    // image has. Grey and RGB photometrics only.
+    const bool greyOrRgb = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+                           photometric == PHOTOMETRIC_RGB;
+    const bool extraBands = photometric == PHOTOMETRIC_RGB ? spp > 4 : spp > 2;
+    if (bps == 16 && !greyOrRgb) {
+        m_strReadError = "不支持16位的调色板或其他颜色类型的TIFF";
+        return 0;
+    }
     CNewDIB next;
+    if (bps == 16 || (bps == 8 && greyOrRgb && extraBands)) {
+        if (!ReadBands(tif.get(), width, height, bps, spp, planar, photometric, sampleFormat == SAMPLEFORMAT_INT, next))
+            return 0;
+        BITMAPINFOHEADER* h = next.GetBitmapInfoHeader();
+        h->biXPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_XRESOLUTION);
+        h->biYPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_YRESOLUTION);
+        m_info.swap(next.m_info);
+        m_bits.swap(next.m_bits);
+        m_strReadNote = next.m_strReadNote;
+        return 1;
+    }
+
     const bool indexedKind = spp == 1 && (bps == 1 || bps == 4 || bps == 8) &&
                              (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
                               photometric == PHOTOMETRIC_PALETTE);
@@ -189,6 +222,72 @@ int CNewDIB::ReadTIFF(const CString& path)
     return 1;
 }
 
+int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int spp, int planar, int photometric,
+                       bool isSigned, CNewDIB& next)
+{
+    // Grey from the first band, or red, green and blue from the first three; the rest are left.
+    const int bands = (photometric == PHOTOMETRIC_RGB || spp >= 3) && spp >= 3 ? 3 : 1;
+    const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    std::vector<std::vector<BYTE>> planes(separate ? bands : 1);
+    size_t rowBytes = 0;
+    for (size_t b = 0; b < planes.size(); ++b)
+        if (!ReadPacked(tif, width, height, separate ? bps : bps * spp, planes[b], rowBytes, (uint16_t)b)) return 0;
+    const size_t bytes = (size_t)bps / 8;
+    auto sample = [&](int b, uint32_t x, uint32_t r) -> int {
+        const BYTE* p = separate ? planes[b].data() + r * rowBytes + x * bytes
+                                 : planes[0].data() + r * rowBytes + ((size_t)x * spp + b) * bytes;
+        if (bytes == 1) return *p;
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return isSigned ? (int)(int16_t)v : (int)v;
+    };
+    // Sixteen-bit samples are stretched from their own range onto 0..255, all bands alike.
+    int lo = 0, hi = 255;
+    if (bps == 16) {
+        lo = INT32_MAX;
+        hi = INT32_MIN;
+        for (uint32_t r = 0; r < height; ++r)
+            for (uint32_t x = 0; x < width; ++x)
+                for (int b = 0; b < bands; ++b) {
+                    const int v = sample(b, x, r);
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+    }
+    const double k = hi > lo ? 255.0 / (hi - lo) : 0.0;
+    auto level = [&](int v) { return (BYTE)std::lround((v - lo) * k); };
+    if (bands == 1) {
+        std::vector<RGBQUAD> table(256);
+        for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+        if (!next.Adopt((int)width, (int)height, 8, table)) return 0;
+    } else if (!next.Adopt((int)width, (int)height, 24, {})) {
+        return 0;
+    }
+    for (uint32_t r = 0; r < height; ++r) {
+        BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
+        for (uint32_t x = 0; x < width; ++x) {
+            if (bands == 1) {
+                const BYTE v = level(sample(0, x, r));
+                dst[x] = photometric == PHOTOMETRIC_MINISWHITE ? (BYTE)(255 - v) : v;
+            } else {
+                dst[3 * x] = level(sample(2, x, r));
+                dst[3 * x + 1] = level(sample(1, x, r));
+                dst[3 * x + 2] = level(sample(0, x, r));
+            }
+        }
+    }
+    CString note;
+    if (bps == 16) note.Format("16位样本按其数值范围 %d 至 %d 线性拉伸为8位显示", lo, hi);
+    const bool extraBands = photometric == PHOTOMETRIC_RGB ? spp > 4 : spp > 2;
+    if (extraBands) {
+        CString more;
+        more.Format("共%d个波段，只读入了%s", spp, bands == 3 ? "第1、2、3波段(作为红、绿、蓝)" : "第1波段");
+        note += note.IsEmpty() ? more : "；" + more;
+    }
+    next.m_strReadNote = note;
+    return 1;
+}
+
 int CNewDIB::SaveTIFF(const CString& path)
 {
     TIFFSetWarningHandler(QuietHandler);
@@ -245,6 +344,16 @@ int CNewDIB::SaveTIFF(const CString& path)
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
         TIFFSetField(t, TIFFTAG_XRESOLUTION, (float)(bmi->bmiHeader.biXPelsPerMeter / 100.0));
         TIFFSetField(t, TIFFTAG_YRESOLUTION, (float)(bmi->bmiHeader.biYPelsPerMeter / 100.0));
+    }
+    if (m_bPlaced) {
+        // Tie point (0, 0, 0) -> (west, north, 0), pixel scale, and the key directory GDAL needs to read
+        // them as a placement: version 1.1.0, one key, GTRasterTypeGeoKey = PixelIsArea.
+        const double tie[6] = {0, 0, 0, m_placement[0], m_placement[1], 0};
+        const double scale[3] = {m_placement[2], m_placement[3], 0};
+        const uint16_t keys[8] = {1, 1, 0, 1, 1025, 0, 1, 1};
+        TIFFSetField(t, 33922, 6, tie);
+        TIFFSetField(t, 33550, 3, scale);
+        TIFFSetField(t, 34735, 8, keys);
     }
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
     const size_t rowBytes = indexed ? ((size_t)width * bits + 7) / 8 : (size_t)width * 3;

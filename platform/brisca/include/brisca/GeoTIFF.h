@@ -17,11 +17,16 @@ public:
     // the pixel scale (tag 33550, at least 2): m[0] = Sx, m[5] = -Sy, m[3] = X - I*Sx,
     // m[7] = Y + J*Sy (the tie point's pixel taken as an area corner). The array belongs to the reader
     // and lives until it is destroyed or loads again. matrix is NULL (count 0) when the file holds
-    // neither form.
+    // neither form. A file whose GTRasterTypeGeoKey says PixelIsPoint (2) ties pixel centres: its
+    // matrix is moved half a pixel (m[3] -= (m[0] + m[1]) / 2, m[7] -= (m[4] + m[5]) / 2) so that it
+    // maps the corner of pixel (0, 0) like any other, the placement GDAL gives such a file.
     void GetModelTransformationTag(double*& matrix, int& count);
+    // Whether the file said PixelIsPoint (the matrix has been moved for it).
+    bool IsPixelIsPoint() const { return m_pixelIsPoint; }
 
 private:
     std::vector<double> m_matrix;
+    bool m_pixelIsPoint = false;
 };
 
 // Registers the GeoTIFF tags with libtiff so they can be read and written; idempotent.

@@ -9,6 +9,7 @@
 
 #include <afx/afx.h>
 
+#include <cstdint>
 #include <vector>
 
 class CNewDIBObject {
@@ -66,13 +67,25 @@ class CNewDIB : public CNewDIBObject {
 public:
     enum FileType { typeAuto = -1, typeBMP = 0, typeTIFF = 1 };
 
-    // Reads a BMP (uncompressed, 1/4/8/24/32 bits, bottom-up or top-down) or a TIFF (first image:
-    // palette, min-is-black and min-is-white at 1, 4 and 8 bits, RGB and RGBA at 8 bits per sample,
-    // any compression libtiff reads, strips or tiles). type typeAuto chooses by content. Returns
-    // nonzero on success; on failure the current image is kept and 0 returned (also for 16-bit
-    // samples, damaged headers and files too short for their header). The resolution is kept in the
-    // header's pixels per metre.
+    // Reads a BMP (uncompressed, 1/4/8/24/32 bits, bottom-up or top-down) or a TIFF or BigTIFF (first
+    // image: palette, min-is-black and min-is-white at 1, 4 and 8 bits, RGB and RGBA at 8 bits per
+    // sample, any compression libtiff reads, strips or tiles). type typeAuto chooses by content. What
+    // the image model cannot hold as it is, is read as what it can, and GetReadNote says so: 16-bit
+    // integer samples (grey or RGB, signed or not) are stretched linearly from their lowest to their
+    // highest value onto 0..255; a grey TIFF of three or more bands (min-is-black or min-is-white, what
+    // GDAL writes for multi-band data) shows its first three as red, green and blue, one of two bands
+    // its first as grey, an RGB one of more than four its first three. Returns nonzero on success; on
+    // failure the current image is kept and 0 returned (also for damaged headers and files too short
+    // for their header). A format that is recognised but not read (other sample widths, floating point,
+    // 16-bit palette or colour kinds other than grey and RGB; BMP compression, RLE included, and 16-bit
+    // BMP) leaves the reason in GetReadError. The resolution is kept in the header's pixels per metre.
     int ReadFile(const CString& path, int type = typeAuto);
+    // What the last ReadFile read instead of the file's own samples ("" when it read them as they are
+    // or failed).
+    CString GetReadNote() const { return m_strReadNote; }
+    // Why the last ReadFile refused a file it recognised ("" after a success, and for a file that is
+    // missing, damaged or of no known kind).
+    CString GetReadError() const { return m_strReadError; }
     // Writes the image; typeAuto chooses by the extension (".bmp", ".tif" or ".tiff", any case).
     // TIFF: LZW, rows top first, grey images as min-is-black, other indexed ones with their palette,
     // 24 and 32 bits as RGB; the resolution in pixels per centimetre. Returns 0 when empty, for an
@@ -83,6 +96,18 @@ public:
     // Why the last SaveFile failed: the file and the cause ("" after a success, and for an empty image
     // or an unknown type).
     CString GetSaveError() const { return m_strSaveError; }
+
+    // A placement on the ground for the files SaveFile writes: the north-west corner of the image's
+    // first pixel and the size of a pixel (east and south, both > 0), in ground units. A TIFF carries it
+    // as a GeoTIFF tie point (pixel (0, 0) to the corner) and pixel scale, raster type PixelIsArea; a
+    // BMP in a world file beside it (the path with ".bpw" for its extension: six lines, the pixel width,
+    // 0, 0, minus the pixel height, and the centre of the first pixel), written and replaced with the
+    // image as one save. Kept until replaced or cleared; a placement that is not finite or has a pixel
+    // size <= 0 is ignored (cleared). Without one, files carry no placement (and a BMP's old world file
+    // is left as it is).
+    void SetGeoPlacement(double west, double north, double pixelWidth, double pixelHeight);
+    void ClearGeoPlacement() { m_bPlaced = false; }
+    int HasGeoPlacement() const { return m_bPlaced; }
 
     // The name the bitmap is saved under; returns 1 when its extension is one SaveFile can write.
     int SetFileName(CString name);
@@ -106,6 +131,10 @@ public:
 private:
     int ReadBMP(const CString& path);
     int ReadTIFF(const CString& path);
+    // The 16-bit and many-band TIFF images, into next (8-bit grey or 24-bit); its read note says what
+    // was read instead of the file's samples. 0 when the samples cannot be read.
+    static int ReadBands(struct tiff* tif, uint32_t width, uint32_t height, int bps, int spp, int planar,
+                         int photometric, bool isSigned, CNewDIB& next);
     int SaveBMP(const CString& path);
     int SaveTIFF(const CString& path);
     // Keeps e's text as the save error; returns 0.
@@ -114,4 +143,8 @@ private:
 
     CString m_strFileName;
     CString m_strSaveError;
+    CString m_strReadError;
+    CString m_strReadNote;
+    bool m_bPlaced = false;
+    double m_placement[4] = {0, 0, 0, 0};  // west, north, pixel width, pixel height
 };

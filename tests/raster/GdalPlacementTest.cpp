@@ -1,0 +1,296 @@
+// Images between GDAL and the library: GeoTIFFs GDAL writes (placed at a UTM northing of 9,000 km,
+// PixelIsPoint, BigTIFF, 16-bit, many bands) land and read as GDAL has them; the files the library
+// writes (GeoTIFF, BMP with its world file, a rectification) open in GDAL at the library's placement;
+// a far-placed image keeps its ground position in a layer; kinds of image that are not read are named.
+// The GDAL cases are skipped where GDAL's command-line tools are not installed.
+#include "raster/GeoImage.h"
+#include "raster/GeoImageLayer.h"
+
+#include "ImageFixtures.h"
+#include "support/TempDir.h"
+
+#include <afx/WinApp.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace imagefixtures;
+using testsupport::TempDir;
+
+namespace {
+
+// A 5 x 4 grid of values 1..45 with its south-west corner at (500000, 9000000), 30 m cells.
+const char kGrid[] = "ncols 5\nnrows 4\nxllcorner 500000\nyllcorner 9000000\ncellsize 30\n"
+                     "1 2 3 4 5\n11 12 13 14 15\n21 22 23 24 25\n31 32 33 34 45\n";
+
+struct Placement {
+    double west = 0, north = 0, px = 0, py = 0;
+};
+
+// The geotransform gdalinfo prints (origin and pixel size; the pixel height as a positive number).
+Placement GdalPlacement(const std::string& path)
+{
+    const std::string info = Capture("gdalinfo " + path + " 2>/dev/null");
+    Placement p;
+    const size_t o = info.find("Origin = ("), s = info.find("Pixel Size = (");
+    if (o == std::string::npos || s == std::string::npos) return p;
+    std::sscanf(info.c_str() + o, "Origin = (%lf,%lf)", &p.west, &p.north);
+    std::sscanf(info.c_str() + s, "Pixel Size = (%lf,%lf)", &p.px, &p.py);
+    p.py = -p.py;
+    return p;
+}
+
+// The image's south-west corner on the ground (metres): origin + bounds corner (millimetres).
+void GroundCorner(CGeoImage& image, double& west, double& south)
+{
+    double ox = 0, oy = 0;
+    image.GetOrigin(ox, oy);
+    west = ox + image.GetBounds().left / 1000.0;
+    south = oy + image.GetBounds().top / 1000.0;
+}
+
+// Bands 1..n of a file as GDAL reads them, pixel-interleaved, top row first, each sample widened.
+std::vector<int> GdalSamples(const TempDir& dir, const std::string& path, int bands, bool wide)
+{
+    std::string cmd = "gdal_translate -q -of ENVI -co INTERLEAVE=BIP";
+    for (int b = 1; b <= bands; ++b) cmd += " -b " + std::to_string(b);
+    const std::string raw = dir("samples.raw");
+    RunQuiet(cmd + " " + path + " " + raw);
+    const std::string bytes = testsupport::ReadFileBytes(raw);
+    std::vector<int> out;
+    for (size_t i = 0; i + (wide ? 1 : 0) < bytes.size(); i += wide ? 2 : 1) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+        out.push_back(wide ? (b[0] | b[1] << 8) : b[0]);
+    }
+    return out;
+}
+
+std::vector<std::string> Messages()
+{
+    std::vector<std::string> out;
+    for (const auto& m : AfxGetMessageLog()) out.push_back(static_cast<const char*>(m.text));
+    return out;
+}
+
+}  // namespace
+
+// GeoTIFFs made by gdal_translate: each lands where gdalinfo places it and shows GDAL's samples (16-bit
+// ones stretched onto 0..255 from their own range, the first three of many bands as red, green and
+// blue), and what was read instead of the samples is said once.
+TEST(GdalPlacement, GdalGeoTiffsLandAndReadAsGdalHasThem)
+{
+    if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    testsupport::WriteFileBytes(dir("g.asc"), kGrid);
+    const std::string six = " -b 1 -b 1 -b 1 -b 1 -b 1 -b 1";
+    const std::string sixScaled = six + " -scale_1 0 50 0 250 -scale_2 0 50 250 0 -scale_3 0 50 100 150";
+    const std::string sixScaled16 = six + " -scale_1 0 50 1000 40000 -scale_2 0 50 40000 1000 -scale_3 0 50 5 600";
+    struct Case {
+        const char* name;
+        std::string options;
+        int bands;   // read from the file
+        bool wide;   // 16-bit samples
+        int notes;   // messages expected
+    } cases[] = {
+        {"area", "-ot Byte", 1, false, 0},
+        {"point", "-ot Byte -mo AREA_OR_POINT=Point", 1, false, 0},
+        {"big", "-ot Byte -co BIGTIFF=YES", 1, false, 0},
+        {"u16", "-ot UInt16 -scale 0 50 1000 40000", 1, true, 1},
+        {"big16", "-ot UInt16 -scale 0 50 1000 40000 -co BIGTIFF=YES -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16",
+         1, true, 1},
+        {"six", "-ot Byte" + sixScaled, 3, false, 1},
+        {"sixplanes", "-ot Byte -co INTERLEAVE=BAND" + sixScaled, 3, false, 1},
+        {"six16", "-ot UInt16" + sixScaled16, 3, true, 1},
+        {"rgb16", "-ot UInt16 -co PHOTOMETRIC=RGB -b 1 -b 1 -b 1 -scale_1 0 50 1000 40000 -scale_2 0 50 40000 1000 "
+                  "-scale_3 0 50 5 600", 3, true, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string tif = dir(std::string(c.name) + ".tif");
+        ASSERT_EQ(RunQuiet("gdal_translate -q -a_srs EPSG:32733 " + c.options + " " + dir("g.asc") + " " + tif), 0)
+            << c.name;
+        const Placement g = GdalPlacement(tif);
+        ASSERT_DOUBLE_EQ(g.px, 30.0) << c.name;
+        AfxClearMessageLog();
+        CGeoImage image;
+        ASSERT_EQ(image.LoadRasterFile(tif.c_str()), 1) << c.name;
+        EXPECT_EQ(Messages().size(), static_cast<size_t>(c.notes)) << c.name;
+        double west = 0, south = 0;
+        GroundCorner(image, west, south);
+        EXPECT_NEAR(west, g.west, 1e-3) << c.name;
+        EXPECT_NEAR(south, g.north - 4 * g.py, 1e-3) << c.name;
+        EXPECT_DOUBLE_EQ(image.GetRasterParameter().m_dPixelSize, 30000.0) << c.name;
+        ASSERT_EQ(image.GetBitCount(), c.bands == 3 ? 24 : 8) << c.name;
+
+        const std::vector<int> s = GdalSamples(dir, tif, c.bands, c.wide);
+        ASSERT_EQ(s.size(), static_cast<size_t>(5 * 4 * c.bands)) << c.name;
+        int lo = 0, hi = 255;
+        if (c.wide) {
+            lo = *std::min_element(s.begin(), s.end());
+            hi = *std::max_element(s.begin(), s.end());
+        }
+        for (int row = 0; row < 4; ++row)
+            for (int x = 0; x < 5; ++x) {
+                const int y = 3 - row;  // ours count from the bottom
+                int want[3];
+                for (int b = 0; b < c.bands; ++b)
+                    want[b] = static_cast<int>(std::lround((s[(row * 5 + x) * c.bands + b] - lo) * 255.0 / (hi - lo)));
+                if (c.bands == 1) {
+                    EXPECT_EQ(image.GetPixelValue(x, y), want[0]) << c.name << " " << x << "," << row;
+                } else {
+                    const DWORD rgb = image.GetPixel(x, y);
+                    EXPECT_EQ(GetRValue(rgb), want[0]) << c.name << " " << x << "," << row;
+                    EXPECT_EQ(GetGValue(rgb), want[1]) << c.name << " " << x << "," << row;
+                    EXPECT_EQ(GetBValue(rgb), want[2]) << c.name << " " << x << "," << row;
+                }
+            }
+    }
+}
+
+// The library's own files: a GeoTIFF loaded and saved again as TIFF and as BMP (with its world file),
+// and a rectification's output, open in GDAL where the library has them; the saved TIFF loads back at
+// the same place.
+TEST(GdalPlacement, LibraryWrittenImagesOpenInGdalAtTheLibrarysPlacement)
+{
+    if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    testsupport::WriteFileBytes(dir("g.asc"), kGrid);
+    ASSERT_EQ(RunQuiet("gdal_translate -q -ot Byte -a_srs EPSG:32733 " + dir("g.asc") + " " + dir("src.tif")), 0);
+    const Placement src = GdalPlacement(dir("src.tif"));
+    CGeoImage image;
+    ASSERT_EQ(image.LoadRasterFile(dir("src.tif").c_str()), 1);
+    for (const char* name : {"again.tif", "again.bmp"}) {
+        ASSERT_EQ(image.SaveRasterFile(dir(name).c_str()), 1) << name;
+        const Placement out = GdalPlacement(dir(name));
+        EXPECT_DOUBLE_EQ(out.west, src.west) << name;
+        EXPECT_DOUBLE_EQ(out.north, src.north) << name;
+        EXPECT_DOUBLE_EQ(out.px, 30.0) << name;
+        EXPECT_DOUBLE_EQ(out.py, 30.0) << name;
+    }
+    CGeoImage back;
+    ASSERT_EQ(back.LoadRasterFile(dir("again.tif").c_str()), 1);
+    double ox = 0, oy = 0, bx = 0, by = 0;
+    image.GetOrigin(ox, oy);
+    back.GetOrigin(bx, by);
+    EXPECT_EQ(bx, ox);
+    EXPECT_EQ(by, oy);
+    EXPECT_EQ(back.GetBounds(), image.GetBounds());
+
+    // A rectification into millimetre ground units: an affine of 2 mm pixels.
+    tagRasterParameter p = GetBuiltinRasterParameter();
+    CGeoImage scan(20, 10, 8, 0, 10, p);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) scan.SetPixelValue(x * 7 + y, x, y);
+    for (int i = 0; i < 4; ++i) {
+        const int x = i % 2 ? 19 : 0, y = i / 2 ? 9 : 0;
+        auto* g = new CGeoGCPoint;
+        g->SetPixelPoint(CPoint(x * 10, y * 10));
+        g->SetGCPX(1000 + 2.0 * x);
+        g->SetGCPY(5000 + 2.0 * y);
+        scan.GetGCPoints()->AddTail(g);
+    }
+    CGeoImage* rectified = nullptr;
+    ASSERT_EQ(scan.Resample(1, "", rectified, CRect(1000, 5020, 1040, 5000), 2.0, INTERPOLATE_NEAREST), 1);
+    std::unique_ptr<CGeoImage> hold(rectified);
+    ASSERT_EQ(rectified->SaveRasterFile(dir("rect.tif").c_str()), 1);
+    const Placement r = GdalPlacement(dir("rect.tif"));
+    EXPECT_DOUBLE_EQ(r.west, 1.0);
+    EXPECT_DOUBLE_EQ(r.north, 5.02);
+    EXPECT_DOUBLE_EQ(r.px, 0.002);
+    EXPECT_DOUBLE_EQ(r.py, 0.002);
+}
+
+// A raster placed 9,000 km north keeps its ground position when added to a fresh layer (the layer
+// takes its origin); one that the layer's origin cannot hold is refused and said, not clamped; a move
+// of the layer's origin that would clamp its rasters is refused too.
+TEST(GdalPlacement, FarRastersKeepTheirGroundPositionInALayer)
+{
+    TempDir dir;
+    // Libtiff-written GeoTIFFs: south-west corners at northings 9,000,120 m and 3,000,000 m.
+    ASSERT_TRUE(WriteGreyTiff(dir("north.tif"), 40, 30, [](int x, int y) { return x + y; },
+                              NorthUpMatrix(500000, 9000120, 30, 30).data()));
+    ASSERT_TRUE(WriteGreyTiff(dir("south.tif"), 40, 30, [](int x, int y) { return x + y; },
+                              NorthUpMatrix(500000, 3000000, 30, 30).data()));
+    auto* north = new CGeoImage;
+    ASSERT_EQ(north->LoadRasterFile(dir("north.tif").c_str()), 1);
+    double west0 = 0, south0 = 0;
+    GroundCorner(*north, west0, south0);
+    EXPECT_DOUBLE_EQ(south0, 9000120.0);
+
+    CGeoImageLayer layer;
+    ASSERT_EQ(layer.Add(north), 1);
+    double west = 0, south = 0, lx = 0, ly = 0;
+    GroundCorner(*north, west, south);
+    EXPECT_DOUBLE_EQ(west, west0);
+    EXPECT_DOUBLE_EQ(south, south0);
+    layer.GetLayerOrigin(lx, ly);
+    EXPECT_EQ(ly, 9000000.0);
+    EXPECT_EQ(layer.GetBounds(), north->GetBounds());
+
+    AfxClearMessageLog();
+    std::unique_ptr<CGeoImage> far(new CGeoImage);
+    ASSERT_EQ(far->LoadRasterFile(dir("south.tif").c_str()), 1);
+    const CRect before = far->GetBounds();
+    EXPECT_EQ(layer.Add(far.get()), 0);
+    EXPECT_EQ(far->GetBounds(), before);
+    EXPECT_EQ(layer.GetObjectCount(), 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "栅格对象在图层原点下超出坐标范围，未加入图层: " + dir("south.tif"));
+
+    AfxClearMessageLog();
+    layer.MoveLayerOrigin(0.0, -9000000.0);
+    layer.GetLayerOrigin(lx, ly);
+    EXPECT_EQ(ly, 9000000.0);
+    GroundCorner(*north, west, south);
+    EXPECT_DOUBLE_EQ(south, south0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("图层原点移动后栅格对象超出坐标范围，原点未改变: ", 0), 0u);
+
+    // The object's own move says the same rather than clamping.
+    AfxClearMessageLog();
+    EXPECT_EQ(far->MoveOrigin(0.0, 3000000.0), 0);
+    EXPECT_EQ(far->GetBounds(), before);
+    EXPECT_EQ(Messages().size(), 1u);
+}
+
+// Kinds of BMP the reader does not decode are named, not refused in silence.
+TEST(GdalPlacement, UnreadBmpKindsAreNamed)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        WORD bits;
+        DWORD compression;
+        const char* said;
+    } cases[] = {
+        {"rle8.bmp", 8, BI_RLE8, "不支持压缩(RLE)的BMP文件: "},
+        {"rle4.bmp", 4, BI_RLE4, "不支持压缩(RLE)的BMP文件: "},
+        {"rgb16.bmp", 16, BI_RGB, "不支持16位的BMP文件: "},
+    };
+    for (const Case& c : cases) {
+        BITMAPFILEHEADER fh{};
+        BITMAPINFOHEADER ih{};
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        ih.biSize = sizeof ih;
+        ih.biWidth = 4;
+        ih.biHeight = 2;
+        ih.biPlanes = 1;
+        ih.biBitCount = c.bits;
+        ih.biCompression = c.compression;
+        std::string bytes(reinterpret_cast<const char*>(&fh), sizeof fh);
+        bytes.append(reinterpret_cast<const char*>(&ih), sizeof ih);
+        bytes.append(64, '\0');
+        testsupport::WriteFileBytes(dir(c.name), bytes);
+        AfxClearMessageLog();
+        CGeoImage image;
+        EXPECT_EQ(image.LoadRasterFile(dir(c.name).c_str()), 0) << c.name;
+        ASSERT_EQ(Messages().size(), 1u) << c.name;
+        EXPECT_EQ(Messages()[0], c.said + dir(c.name));
+    }
+}
