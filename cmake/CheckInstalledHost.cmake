@@ -88,6 +88,59 @@ run_step("configure the examples" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B 
 run_step("build the examples" ${CMAKE_COMMAND} --build ${work}/examples -j 2)
 run_hello("hello_map (CMake)" ${work}/examples/hello_map)
 
+# real_world_map on files GDAL writes, in UTM zone 50 at a northing of 4,000 km: an RGB GeoTIFF
+# (200 x 100 pixels of 30 m) and a 16-bit signed BIL with NODATA (30 x 30 nodes of 100 m, heights from
+# -5 m up). The library must place each as gdal_translate was told to, keep the heights' sign, and keep
+# the placement through a save and a load. An image's bounds run from its south-west corner over its
+# extent, the index of its last pixel: 199 x 99 pixels of 30 m here.
+set(rw ${work}/run/real_world)
+file(MAKE_DIRECTORY ${rw})
+set(asc "ncols 200\nnrows 100\nxllcorner 500000\nyllcorner 3997000\ncellsize 30\n")
+foreach(r RANGE 99)
+  set(row "")
+  foreach(c RANGE 0 199 1)
+    math(EXPR v "(${c} + ${r}) % 256")
+    string(APPEND row "${v} ")
+  endforeach()
+  string(APPEND asc "${row}\n")
+endforeach()
+file(WRITE ${rw}/image.asc "${asc}")
+set(asc "ncols 30\nnrows 30\nxllcorner 503000\nyllcorner 3997000\ncellsize 100\nNODATA_value -9999\n")
+foreach(r RANGE 29)
+  set(row "")
+  foreach(c RANGE 29)
+    math(EXPR v "${c} * 4 + ${r} - 5")
+    if(r EQUAL 29 AND c LESS 3)
+      set(v -9999)
+    endif()
+    string(APPEND row "${v} ")
+  endforeach()
+  string(APPEND asc "${row}\n")
+endforeach()
+file(WRITE ${rw}/dem.asc "${asc}")
+find_program(GDAL_TRANSLATE gdal_translate REQUIRED)
+run_step("gdal_translate an RGB GeoTIFF" ${GDAL_TRANSLATE} -q -of GTiff -ot Byte -b 1 -b 1 -b 1 -co PHOTOMETRIC=RGB
+         -a_srs EPSG:32650 ${rw}/image.asc ${rw}/image.tif)
+run_step("gdal_translate an Int16 BIL" ${GDAL_TRANSLATE} -q -of EHdr -ot Int16 -a_srs EPSG:32650 ${rw}/dem.asc ${rw}/dem.bil)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/real_world_map
+                        image.tif dem.bil
+                WORKING_DIRECTORY ${rw} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "real_world_map:\n${out}")
+foreach(expected
+    "image: origin \\(0, 3000000\\) m, ground \\(500000.0, 3997000.0\\) - \\(505970.0, 3999970.0\\) m"
+    "dem: origin \\(0, 3000000\\) m, ground \\(503000.0, 3997000.0\\) - \\(506000.0, 4000000.0\\) m"
+    "dem: elevations -5.0 - 140.0 m"
+    "loaded image: origin \\(0, 3000000\\) m, ground \\(500000.0, 3997000.0\\) - \\(505970.0, 3999970.0\\) m"
+    "loaded dem: origin \\(0, 3000000\\) m, ground \\(503000.0, 3997000.0\\) - \\(506000.0, 4000000.0\\) m"
+    "picture real_world.png 1194 x 594: written")
+  if(NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "real_world_map (${rc}) does not say \"${expected}\":\n${out}\n${err}")
+  endif()
+endforeach()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "real_world_map failed (${rc}):\n${out}\n${err}")
+endif()
+
 # A machine without Qt 6's development files: the examples still configure (the screen host is left
 # out), and only a host that requires the Screen component is refused, saying why.
 run_step("configure the examples without Qt 6" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${work}/examples-noqt
@@ -153,9 +206,11 @@ file(WRITE ${every_header} "${content}")
 if(NOT qt_rc EQUAL 0)
   set(qt_args "")
 endif()
+execute_process(COMMAND ${PKG_CONFIG} --cflags corvane OUTPUT_VARIABLE cflags_line OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(cflags UNIX_COMMAND "${cflags_line}")
 foreach(compiler c++ ${CLANGXX})
   foreach(std c++17 c++20)
     run_step("every installed header, ${compiler} -std=${std} -Wall -Wextra -Werror"
-             ${compiler} -std=${std} -Wall -Wextra -Werror -fsyntax-only ${args} ${qt_args} ${every_header})
+             ${compiler} -std=${std} -Wall -Wextra -Werror -fsyntax-only ${cflags} ${qt_args} ${every_header})
   endforeach()
 endforeach()
