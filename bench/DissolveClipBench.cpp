@@ -108,12 +108,35 @@ double Growth(double n0, double t0, double n1, double t1) {
 }
 
 struct Row {
-    double vertices = 0, ours = 0, peer = 0;
+    double vertices = 0, ours = 0, peer = 0;  // wall seconds
+    double oursCpu = 0, peerCpu = 0;           // the thread's processor seconds
 };
+
+// The best of `rounds` alternating runs of ours and the peer, in wall time and in processor time.
+struct Times {
+    double ours = 1e300, peer = 1e300, oursCpu = 1e300, peerCpu = 1e300;
+};
+
+Times AlternateBoth(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
+    Times t;
+    auto run = [](const std::function<void()>& f, double& wall, double& cpu) {
+        const double w0 = bench::Now(), c0 = bench::ThreadCpuNow();
+        f();
+        cpu = std::min(cpu, bench::ThreadCpuNow() - c0);
+        wall = std::min(wall, bench::Now() - w0);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        run(ours, t.ours, t.oursCpu);
+        run(peer, t.peer, t.peerCpu);
+    }
+    return t;
+}
 
 void Print(const std::string& what, const Row& r) {
     const std::string row = what + " (" + std::to_string(static_cast<long>(r.vertices)) + " vertices)";
     std::printf("%-58s %12.6f %12.6f %8.2f\n", row.c_str(), r.ours, r.peer, r.peer > 0 ? r.ours / r.peer : 0.0);
+    std::printf("    processor time: %.6f s against %.6f s, ratio %.2f\n", r.oursCpu, r.peerCpu,
+                r.peerCpu > 0 ? r.oursCpu / r.peerCpu : 0.0);
 }
 
 // ---- dissolve ----
@@ -161,7 +184,7 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
     double peerArea = 0;
     int peerRings = 0;
     const int reps = n < 100 ? 20 : 1;  // a small run is repeated within each timing
-    bench::Pair t = bench::Alternate(
+    Times t = AlternateBoth(
         3,
         [&] {
           for (int rep = 0; rep < reps; ++rep) {
@@ -190,10 +213,147 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
     r.vertices = 2.0 * (hz.size() + vt.size());
     r.ours = t.ours / reps;
     r.peer = t.peer / reps;
+    r.oursCpu = t.oursCpu / reps;
+    r.peerCpu = t.peerCpu / reps;
     Print(what, r);
     Check(what, std::fabs(std::fabs(area) - peerArea) < 0.5 && rings == peerRings,
           "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, 0);
     std::printf("    rings %d against %d\n", rings, peerRings);
+    return r;
+}
+
+// One group of about n^2 polygons of a coverage as real data brings it: an n x n grid whose inner
+// corners are moved at random and whose sides are arcs of `arcPoints` points bending to either side,
+// every ninth cell (one in the middle of each 3 x 3 block) left out, so the one area has a hole at
+// each; at one inner corner in ten a boundary folded back on itself (an arc walked out and straight
+// back by every cell around the corner), and one polygon in a hundred given twice. The output grows
+// with the holes: every ring appended must not copy those before it.
+Row DissolveCoverage(GEOSContextHandle_t h, int n, int arcPoints, const std::string& what) {
+    const LONG c = 10000;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<LONG> jitter(-c / 5, c / 5), bend(-c / 40, c / 40), fold(-c / 8, c / 8);
+    CGeoVectorLayer layer(CRect(0, 0, n * c, n * c));
+    std::vector<POINT> corner((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const bool edge = i == 0 || j == 0 || i == n || j == n;
+            corner[j * (n + 1) + i] = {i * c + (edge ? 0 : jitter(rng)), j * c + (edge ? 0 : jitter(rng))};
+        }
+    std::vector<std::vector<POINT>> arcPts;
+    auto add = [&](const std::vector<POINT>& pts) {
+        CGeoPLine* line = new CGeoPLine(static_cast<int>(pts.size()), const_cast<POINT*>(pts.data()), FALSE);
+        layer.Add(line);
+        arcPts.push_back(pts);
+        return static_cast<LONG>(line->GetID());
+    };
+    auto side = [&](POINT a, POINT b, bool frame) {
+        std::vector<POINT> pts;
+        const LONG amp = frame ? 0 : bend(rng);
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        for (int k = 0; k < arcPoints; ++k) {
+            const double t = static_cast<double>(k) / (arcPoints - 1), off = amp * std::sin(M_PI * t * 3);
+            pts.push_back({static_cast<LONG>(std::lround(a.x + t * dx - off * dy / len)),
+                           static_cast<LONG>(std::lround(a.y + t * dy + off * dx / len))});
+        }
+        pts.front() = a;
+        pts.back() = b;
+        return add(pts);
+    };
+    std::vector<LONG> hz, vt;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i < n; ++i) hz.push_back(side(corner[j * (n + 1) + i], corner[j * (n + 1) + i + 1], j == 0 || j == n));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= n; ++i) vt.push_back(side(corner[j * (n + 1) + i], corner[(j + 1) * (n + 1) + i], i == 0 || i == n));
+    const size_t arcCount = arcPts.size();
+    // folds: before[cell * 4 + corner] are walked before the side that starts at that corner
+    std::vector<std::vector<LONG>> before(static_cast<size_t>(n * n * 4));
+    for (int cj = 1; cj < n; ++cj)
+        for (int ci = 1; ci < n; ++ci) {
+            if (rng() % 10) continue;
+            const POINT at = corner[cj * (n + 1) + ci];
+            const LONG id = add({at, {at.x + fold(rng), at.y + fold(rng)}});
+            const int around[4][3] = {{ci, cj, 0}, {ci - 1, cj, 1}, {ci - 1, cj - 1, 2}, {ci, cj - 1, 3}};
+            for (const auto& a : around) {
+                std::vector<LONG>& f = before[(a[1] * n + a[0]) * 4 + a[2]];
+                f.push_back(id);
+                f.push_back(-id);
+            }
+        }
+    std::vector<std::unique_ptr<CGeoKeyString>> keys;
+    CGeoKeyStringArray array;
+    CGeoKeyString selection;
+    std::vector<GEOSGeometry*> cells;
+    double vertices = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int k = j * n + i;
+            const LONG sides[4] = {hz[j * n + i], vt[j * (n + 1) + i + 1], -hz[(j + 1) * n + i], -vt[j * (n + 1) + i]};
+            keys.emplace_back(new CGeoKeyString);
+            std::vector<POINT> ring;
+            for (int s = 0; s < 4; ++s) {
+                for (LONG f : before[k * 4 + s]) keys.back()->Add(f);
+                keys.back()->Add(sides[s]);
+                const std::vector<POINT>& pts = arcPts[std::labs(sides[s]) - 1];
+                if (sides[s] > 0)
+                    ring.insert(ring.end(), pts.begin(), pts.end() - 1);
+                else
+                    ring.insert(ring.end(), pts.rbegin(), pts.rend() - 1);
+            }
+            keys.back()->Add(POLYGON_RING_END);
+            array.Add(keys.back().get());
+            if (i % 3 == 1 && j % 3 == 1) continue;  // a hole
+            selection.Add(k);
+            cells.push_back(Polygon(h, ring));
+            vertices += static_cast<double>(ring.size());
+        }
+    // a polygon in a hundred repeated at a further position
+    for (int k = 0; k < n * n; k += 100) {
+        if ((k % n) % 3 == 1 && (k / n) % 3 == 1) continue;
+        keys.emplace_back(new CGeoKeyString);
+        keys.back()->Copy(*keys[k]);
+        array.Add(keys.back().get());
+        selection.Add(static_cast<LONG>(keys.size() - 1));
+    }
+    layer.FindObj(1);  // the layer's index is built outside the timing
+    GEOSGeometry* collection =
+        GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, cells.data(), static_cast<unsigned>(cells.size()));
+
+    double area = 0, peerArea = 0;
+    int rings = 0, peerRings = 0;
+    Times t = AlternateBoth(
+        n > 150 ? 2 : 3,
+        [&] {
+            CGeoProcPoly proc(&layer, array);
+            POINT* pts = nullptr;
+            int* sizes = nullptr;
+            int count = 0;
+            proc.ReunitePoly(selection, &pts, &sizes, count);
+            area = 0;
+            for (int i = 0, at = 0; i < count; at += sizes[i], ++i) area += SignedArea(pts + at, sizes[i]);
+            rings = count;
+            delete[] pts;
+            delete[] sizes;
+        },
+        [&] {
+            GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
+            GEOSArea_r(h, u, &peerArea);
+            peerRings = RingCount(h, u);
+            GEOSGeom_destroy_r(h, u);
+        });
+    GEOSGeom_destroy_r(h, collection);
+    Row r;
+    r.vertices = vertices;
+    r.ours = t.ours;
+    r.peer = t.peer;
+    r.oursCpu = t.oursCpu;
+    r.peerCpu = t.peerCpu;
+    Print(what, r);
+    // |ring areas| summed with the holes' taken off: the outer ring and the holes turn opposite ways
+    const double allowed = 1e-9 * peerArea;
+    Check(what, std::fabs(std::fabs(area) - peerArea) <= allowed && rings == peerRings,
+          "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, allowed);
+    std::printf("    %d polygons, %zu arcs of %d points, rings %d against %d\n", selection.GetSize(), arcCount, arcPoints,
+                rings, peerRings);
     return r;
 }
 
@@ -239,7 +399,7 @@ double Length(const CGeoVectorObject* obj) {
 
 enum class Where { Crossing, Inside, Outside };
 
-Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const std::string& what) {
+Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const std::string& what, bool compact = false) {
     const double side = 1e6;
     std::mt19937 rng(42);
     std::vector<POINT> ring = Star(clipVertices, 1.5 * side, 1.5 * side, 0.35 * side, 0.3);
@@ -250,6 +410,9 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
 
     CGeoVectorLayer source;
     for (const auto& p : paths) source.Add(new CGeoPLine(static_cast<int>(p.size()), p.data(), FALSE));
+    // A compacted source starts at its objects' corner: its copies move on their way to the target,
+    // and the objects far from the clip polygon must still be passed over.
+    if (compact) source.AutoCompactBounds();
     std::vector<DPoint> clip;
     for (POINT p : ring) clip.push_back({p.x * 1000.0, p.y * 1000.0});
     clip.push_back(clip.front());
@@ -265,7 +428,7 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     int pieces = 0;
     std::vector<std::unique_ptr<CGeoVectorLayer>> targets;  // freed outside the timing
     const int reps = lines < 1000 ? 50 : 1;                  // a small run is repeated within each timing
-    bench::Pair plain = bench::Alternate(
+    Times plain = AlternateBoth(
         3,
         [&] {
             for (int rep = 0; rep < reps; ++rep) targets.emplace_back(new CGeoVectorLayer);
@@ -287,7 +450,7 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
           }
         });
     double preparedLength = 0;
-    bench::Pair prep = bench::Alternate(
+    Times prep = AlternateBoth(
         3, [] {},
         [&] {
           for (int rep = 0; rep < reps; ++rep) {
@@ -316,12 +479,18 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
         length += Length(static_cast<CGeoVectorObject*>(target->m_ObjList.GetNext(p)));
         ++pieces;
     }
+    if (compact && source.GetBoundsInMillimeter().TopLeft() == CPoint(0, 0)) {
+        std::fprintf(stderr, "%s: the source was not moved by compacting\n", what.c_str());
+        ++g_failures;
+    }
     for (GEOSGeometry* l : glines) GEOSGeom_destroy_r(h, l);
 
     Row r;
     r.vertices = 20.0 * lines + clipVertices;
     r.ours = plain.ours / reps;
     r.peer = std::min(plain.peer, prep.peer) / reps;
+    r.oursCpu = plain.oursCpu / reps;
+    r.peerCpu = std::min(plain.peerCpu, prep.peerCpu) / reps;
     Print(what, r);
     std::printf("    GEOS: intersection %.6f s, prepared %.6f s\n", plain.peer / reps, prep.peer / reps);
     const double allowed = 2.0 * pieces + 1e-9 * peerLength + 1;
@@ -350,12 +519,22 @@ int main(int argc, char** argv) {
          [&](bool large) { return Dissolve(h, large ? 160 : 16, Pick::Holes, "dissolve, one group, holes"); }},
         {"dissolve, small groups",
          [&](bool large) { return Dissolve(h, large ? 160 : 16, Pick::Blocks, "dissolve, small groups"); }},
+        {"dissolve, one group of a coverage",
+         [&](bool large) { return DissolveCoverage(h, large ? 212 : 106, 24, "dissolve, one group of a coverage"); }},
         {"clip, crossing",
          [&](bool large) { return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Crossing, "clip, crossing"); }},
         {"clip, inside",
          [&](bool large) { return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Inside, "clip, inside"); }},
         {"clip, outside",
          [&](bool large) { return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Outside, "clip, outside"); }},
+        {"clip, compacted source, crossing",
+         [&](bool large) {
+             return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Crossing, "clip, compacted source, crossing", true);
+         }},
+        {"clip, compacted source, outside",
+         [&](bool large) {
+             return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Outside, "clip, compacted source, outside", true);
+         }},
     };
     for (const Shape& s : shapes) {
         if (!only.empty() && s.name != only) continue;
