@@ -863,13 +863,14 @@ int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVecto
     // The boundary line over these points would answer its points and their bounds: both are taken
     // from the points themselves.
     const ClipRing ring(pts);
-    CRect box(pts[0].x, pts[0].y, pts[0].x, pts[0].y);
+    LONG left = pts[0].x, right = left, top = pts[0].y, bottom = top;  // locals: the loop vectorizes
     for (const POINT& p : pts) {
-        box.left = std::min(box.left, p.x);
-        box.right = std::max(box.right, p.x);
-        box.top = std::min(box.top, p.y);
-        box.bottom = std::max(box.bottom, p.y);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
     }
+    const CRect box(left, top, right, bottom);
 
     for (POSITION pos = layers.GetHeadPosition(); pos;) {
         CGeoVectorLayer* layer = layers.GetNext(pos);
