@@ -14,14 +14,29 @@ int main() {
 //   dissolve, one group, holes   the same without every fourth cell of every fourth row (one area
 //                                with many holes);
 //   dissolve, small groups       the cells of every other 4 x 4 block (many groups of 16);
+//   dissolve, one group of a coverage
+//                                about 10^4 / 4 x 10^4 cells of a grid with moved corners and bent
+//                                arcs of 24 points, all but one cell in nine (one group, a hole at
+//                                each), with folded boundaries and repeated polygons: the output
+//                                grows with the holes; GEOSUnaryUnion of the cells;
+//   dissolve, Voronoi coverage   10^4 / 4 x 10^4 Voronoi cells rounded to whole units, their shared
+//                                edges made arcs, with folded boundaries and repeated polygons,
+//                                dissolved region by region (about 100 cells each) and whole;
+//                                GEOSUnaryUnion of each region's cells and of all;
 //   clip, crossing               polylines of 20 vertices wandering across a star-shaped clip polygon
 //                                with many vertices, cut by LayerCut; the peer clips every line with
 //                                GEOSIntersection, or with a prepared polygon (contains / intersects
 //                                first), whichever is faster;
 //   clip, inside                 the same lines kept within the polygon's middle (every line kept whole);
-//   clip, outside                the same lines moved off the clip polygon (nothing is kept).
+//   clip, outside                the same lines moved off the clip polygon (nothing is kept);
+//   clip, compacted source, crossing / outside
+//                                the crossing and outside lines in a source layer whose bounds were
+//                                fitted to its objects (AutoCompactBounds), so its top-left corner is
+//                                not the target's.
 // Both sides start from the clip polygon's coordinates and from lines already held (the layer's
 // objects, GEOS's line strings).
+//
+// Every row prints wall time and the thread's processor time, each the best of its rounds.
 //
 // A dissolve must give GEOS's area and ring count exactly (the grid is integer); a clip must give
 // GEOS's total length within the rounding of its crossings (one unit per piece end). A wrong row is
@@ -42,6 +57,8 @@ int main() {
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <unordered_map>
 #include <memory>
 #include <random>
 #include <string>
@@ -108,12 +125,35 @@ double Growth(double n0, double t0, double n1, double t1) {
 }
 
 struct Row {
-    double vertices = 0, ours = 0, peer = 0;
+    double vertices = 0, ours = 0, peer = 0;  // wall seconds
+    double oursCpu = 0, peerCpu = 0;           // the thread's processor seconds
 };
+
+// The best of `rounds` alternating runs of ours and the peer, in wall time and in processor time.
+struct Times {
+    double ours = 1e300, peer = 1e300, oursCpu = 1e300, peerCpu = 1e300;
+};
+
+Times AlternateBoth(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
+    Times t;
+    auto run = [](const std::function<void()>& f, double& wall, double& cpu) {
+        const double w0 = bench::Now(), c0 = bench::ThreadCpuNow();
+        f();
+        cpu = std::min(cpu, bench::ThreadCpuNow() - c0);
+        wall = std::min(wall, bench::Now() - w0);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        run(ours, t.ours, t.oursCpu);
+        run(peer, t.peer, t.peerCpu);
+    }
+    return t;
+}
 
 void Print(const std::string& what, const Row& r) {
     const std::string row = what + " (" + std::to_string(static_cast<long>(r.vertices)) + " vertices)";
     std::printf("%-58s %12.6f %12.6f %8.2f\n", row.c_str(), r.ours, r.peer, r.peer > 0 ? r.ours / r.peer : 0.0);
+    std::printf("    processor time: %.6f s against %.6f s, ratio %.2f\n", r.oursCpu, r.peerCpu,
+                r.peerCpu > 0 ? r.oursCpu / r.peerCpu : 0.0);
 }
 
 // ---- dissolve ----
@@ -161,7 +201,7 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
     double peerArea = 0;
     int peerRings = 0;
     const int reps = n < 100 ? 20 : 1;  // a small run is repeated within each timing
-    bench::Pair t = bench::Alternate(
+    Times t = AlternateBoth(
         3,
         [&] {
           for (int rep = 0; rep < reps; ++rep) {
@@ -190,10 +230,412 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
     r.vertices = 2.0 * (hz.size() + vt.size());
     r.ours = t.ours / reps;
     r.peer = t.peer / reps;
+    r.oursCpu = t.oursCpu / reps;
+    r.peerCpu = t.peerCpu / reps;
     Print(what, r);
     Check(what, std::fabs(std::fabs(area) - peerArea) < 0.5 && rings == peerRings,
           "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, 0);
     std::printf("    rings %d against %d\n", rings, peerRings);
+    return r;
+}
+
+// One group of about n^2 polygons of a coverage as real data brings it: an n x n grid whose inner
+// corners are moved at random and whose sides are arcs of `arcPoints` points bending to either side,
+// every ninth cell (one in the middle of each 3 x 3 block) left out, so the one area has a hole at
+// each; at one inner corner in ten a boundary folded back on itself (an arc walked out and straight
+// back by every cell around the corner), and one polygon in a hundred given twice. The output grows
+// with the holes: every ring appended must not copy those before it.
+Row DissolveCoverage(GEOSContextHandle_t h, int n, int arcPoints, const std::string& what) {
+    const LONG c = 10000;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<LONG> jitter(-c / 5, c / 5), bend(-c / 40, c / 40), fold(-c / 8, c / 8);
+    CGeoVectorLayer layer(CRect(0, 0, n * c, n * c));
+    std::vector<POINT> corner((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const bool edge = i == 0 || j == 0 || i == n || j == n;
+            corner[j * (n + 1) + i] = {i * c + (edge ? 0 : jitter(rng)), j * c + (edge ? 0 : jitter(rng))};
+        }
+    std::vector<std::vector<POINT>> arcPts;
+    auto add = [&](const std::vector<POINT>& pts) {
+        CGeoPLine* line = new CGeoPLine(static_cast<int>(pts.size()), const_cast<POINT*>(pts.data()), FALSE);
+        layer.Add(line);
+        arcPts.push_back(pts);
+        return static_cast<LONG>(line->GetID());
+    };
+    auto side = [&](POINT a, POINT b, bool frame) {
+        std::vector<POINT> pts;
+        const LONG amp = frame ? 0 : bend(rng);
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        for (int k = 0; k < arcPoints; ++k) {
+            const double t = static_cast<double>(k) / (arcPoints - 1), off = amp * std::sin(M_PI * t * 3);
+            pts.push_back({static_cast<LONG>(std::lround(a.x + t * dx - off * dy / len)),
+                           static_cast<LONG>(std::lround(a.y + t * dy + off * dx / len))});
+        }
+        pts.front() = a;
+        pts.back() = b;
+        return add(pts);
+    };
+    std::vector<LONG> hz, vt;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i < n; ++i) hz.push_back(side(corner[j * (n + 1) + i], corner[j * (n + 1) + i + 1], j == 0 || j == n));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= n; ++i) vt.push_back(side(corner[j * (n + 1) + i], corner[(j + 1) * (n + 1) + i], i == 0 || i == n));
+    const size_t arcCount = arcPts.size();
+    // folds: before[cell * 4 + corner] are walked before the side that starts at that corner
+    std::vector<std::vector<LONG>> before(static_cast<size_t>(n * n * 4));
+    for (int cj = 1; cj < n; ++cj)
+        for (int ci = 1; ci < n; ++ci) {
+            if (rng() % 10) continue;
+            const POINT at = corner[cj * (n + 1) + ci];
+            const LONG id = add({at, {at.x + fold(rng), at.y + fold(rng)}});
+            const int around[4][3] = {{ci, cj, 0}, {ci - 1, cj, 1}, {ci - 1, cj - 1, 2}, {ci, cj - 1, 3}};
+            for (const auto& a : around) {
+                std::vector<LONG>& f = before[(a[1] * n + a[0]) * 4 + a[2]];
+                f.push_back(id);
+                f.push_back(-id);
+            }
+        }
+    std::vector<std::unique_ptr<CGeoKeyString>> keys;
+    CGeoKeyStringArray array;
+    CGeoKeyString selection;
+    std::vector<GEOSGeometry*> cells;
+    double vertices = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int k = j * n + i;
+            const LONG sides[4] = {hz[j * n + i], vt[j * (n + 1) + i + 1], -hz[(j + 1) * n + i], -vt[j * (n + 1) + i]};
+            keys.emplace_back(new CGeoKeyString);
+            std::vector<POINT> ring;
+            for (int s = 0; s < 4; ++s) {
+                for (LONG f : before[k * 4 + s]) keys.back()->Add(f);
+                keys.back()->Add(sides[s]);
+                const std::vector<POINT>& pts = arcPts[std::labs(sides[s]) - 1];
+                if (sides[s] > 0)
+                    ring.insert(ring.end(), pts.begin(), pts.end() - 1);
+                else
+                    ring.insert(ring.end(), pts.rbegin(), pts.rend() - 1);
+            }
+            keys.back()->Add(POLYGON_RING_END);
+            array.Add(keys.back().get());
+            if (i % 3 == 1 && j % 3 == 1) continue;  // a hole
+            selection.Add(k);
+            cells.push_back(Polygon(h, ring));
+            vertices += static_cast<double>(ring.size());
+        }
+    // a polygon in a hundred repeated at a further position
+    for (int k = 0; k < n * n; k += 100) {
+        if ((k % n) % 3 == 1 && (k / n) % 3 == 1) continue;
+        keys.emplace_back(new CGeoKeyString);
+        keys.back()->Copy(*keys[k]);
+        array.Add(keys.back().get());
+        selection.Add(static_cast<LONG>(keys.size() - 1));
+    }
+    layer.FindObj(1);  // the layer's index is built outside the timing
+    GEOSGeometry* collection =
+        GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, cells.data(), static_cast<unsigned>(cells.size()));
+
+    double area = 0, peerArea = 0;
+    int rings = 0, peerRings = 0;
+    Times t = AlternateBoth(
+        n > 150 ? 2 : 3,
+        [&] {
+            CGeoProcPoly proc(&layer, array);
+            POINT* pts = nullptr;
+            int* sizes = nullptr;
+            int count = 0;
+            proc.ReunitePoly(selection, &pts, &sizes, count);
+            area = 0;
+            for (int i = 0, at = 0; i < count; at += sizes[i], ++i) area += SignedArea(pts + at, sizes[i]);
+            rings = count;
+            delete[] pts;
+            delete[] sizes;
+        },
+        [&] {
+            GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
+            GEOSArea_r(h, u, &peerArea);
+            peerRings = RingCount(h, u);
+            GEOSGeom_destroy_r(h, u);
+        });
+    GEOSGeom_destroy_r(h, collection);
+    Row r;
+    r.vertices = vertices;
+    r.ours = t.ours;
+    r.peer = t.peer;
+    r.oursCpu = t.oursCpu;
+    r.peerCpu = t.peerCpu;
+    Print(what, r);
+    // |ring areas| summed with the holes' taken off: the outer ring and the holes turn opposite ways
+    const double allowed = 1e-9 * peerArea;
+    Check(what, std::fabs(std::fabs(area) - peerArea) <= allowed && rings == peerRings,
+          "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, allowed);
+    std::printf("    %d polygons, %zu arcs of %d points, rings %d against %d\n", selection.GetSize(), arcCount, arcPoints,
+                rings, peerRings);
+    return r;
+}
+
+// A coverage as a user brings it: the Voronoi cells of n random sites (GEOS's diagram), their
+// vertices rounded to whole units (so neighbours share jittered vertices, and very short edges
+// collapse), the shared edges gathered into arcs between nodes, every cell a key string over them;
+// at one node in twenty a boundary folded back on itself, walked by every cell at that node, and one
+// cell in a hundred given twice. The cells fall into regions by their sites (about 100 cells each):
+// every region is dissolved on its own (ReunitePoly once per region), then the whole coverage at
+// once. The peer unites the same rounded cells region by region, then all of them.
+struct VoronoiCoverage {
+    CGeoVectorLayer layer{CRect(0, 0, 0, 0)};
+    std::vector<std::vector<POINT>> rings;  // cells, not closed
+    std::vector<std::unique_ptr<CGeoKeyString>> keys;
+    CGeoKeyStringArray array;
+    std::vector<int> region;  // by position
+    int regions = 0;
+    std::vector<std::vector<int>> neighbours;  // by cell: the cells it shares an arc with
+};
+
+uint64_t PointKey(POINT p) { return (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y); }
+
+void BuildVoronoi(GEOSContextHandle_t h, int n, VoronoiCoverage& cov) {
+    const double side = 1e5 * std::sqrt(static_cast<double>(n));  // cells about 10^5 units across
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(0, side);
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(n), 2);
+    std::vector<std::pair<double, double>> sites;
+    for (int i = 0; i < n; ++i) {
+        sites.push_back({at(rng), at(rng)});
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), sites.back().first, sites.back().second);
+    }
+    GEOSGeometry* mp = GEOSGeom_createLineString_r(h, seq);
+    GEOSGeometry* box = GEOSGeom_createRectangle_r(h, 0, 0, side, side);
+    GEOSGeometry* diagram = GEOSVoronoiDiagram_r(h, mp, box, 0, 0);
+    const int per = std::max(1, static_cast<int>(std::lround(std::sqrt(n / 100.0))));  // regions per side
+    for (int i = 0; i < GEOSGetNumGeometries_r(h, diagram); ++i) {
+        GEOSGeometry* cell = GEOSClipByRect_r(h, GEOSGetGeometryN_r(h, diagram, i), 0, 0, side, side);
+        if (!cell || GEOSGeomTypeId_r(h, cell) != GEOS_POLYGON) {
+            if (cell) GEOSGeom_destroy_r(h, cell);
+            continue;
+        }
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, cell));
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(h, cs, &size);
+        std::vector<POINT> ring;
+        double cx = 0, cy = 0;
+        for (unsigned k = 0; k + 1 < size; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(h, cs, k, &x, &y);
+            cx += x;
+            cy += y;
+            const POINT p = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+            if (ring.empty() || p.x != ring.back().x || p.y != ring.back().y) ring.push_back(p);
+        }
+        while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) ring.pop_back();
+        GEOSGeom_destroy_r(h, cell);
+        if (ring.size() < 3) continue;
+        cx /= size - 1;
+        cy /= size - 1;
+        cov.rings.push_back(ring);
+        cov.region.push_back(std::min(per - 1, static_cast<int>(cx / side * per)) * per +
+                             std::min(per - 1, static_cast<int>(cy / side * per)));
+    }
+    cov.regions = per * per;
+    GEOSGeom_destroy_r(h, diagram);
+    GEOSGeom_destroy_r(h, box);
+    GEOSGeom_destroy_r(h, mp);
+
+    // The edges' cells, and the vertices' neighbours.
+    std::unordered_map<uint64_t, std::vector<uint64_t>> next;  // vertex -> distinct neighbours
+    auto link = [&](POINT a, POINT b) {
+        std::vector<uint64_t>& l = next[PointKey(a)];
+        if (std::find(l.begin(), l.end(), PointKey(b)) == l.end()) l.push_back(PointKey(b));
+    };
+    for (const auto& r : cov.rings)
+        for (size_t i = 0; i < r.size(); ++i) {
+            link(r[i], r[(i + 1) % r.size()]);
+            link(r[(i + 1) % r.size()], r[i]);
+        }
+    auto isNode = [&](POINT p) { return next[PointKey(p)].size() != 2; };
+    // Arcs: maximal runs of edges through vertices of two neighbours. edgeArc[(a, b)] = signed arc
+    // ID for walking a -> b, and whether the arc starts at a.
+    std::map<std::pair<uint64_t, uint64_t>, LONG> edgeArc;
+    std::unordered_map<uint64_t, POINT> pointOf;
+    for (const auto& r : cov.rings)
+        for (POINT p : r) pointOf[PointKey(p)] = p;
+    std::vector<std::pair<LONG, POINT>> arcStarts;  // arc ID, its first point
+    for (const auto& r : cov.rings)
+        for (size_t i = 0; i < r.size(); ++i) {
+            const uint64_t a = PointKey(r[i]), b = PointKey(r[(i + 1) % r.size()]);
+            if (edgeArc.count({a, b})) continue;
+            // back to the run's start, then forward to its end
+            std::vector<uint64_t> run = {a, b};
+            while (!isNode(pointOf[run.front()]) && run.front() != run.back()) {
+                const std::vector<uint64_t>& l = next[run.front()];
+                run.insert(run.begin(), l[0] == run[1] ? l[1] : l[0]);
+            }
+            while (!isNode(pointOf[run.back()]) && run.front() != run.back()) {
+                const std::vector<uint64_t>& l = next[run.back()];
+                run.push_back(l[0] == run[run.size() - 2] ? l[1] : l[0]);
+            }
+            std::vector<POINT> pts;
+            for (uint64_t k : run) pts.push_back(pointOf[k]);
+            CGeoPLine* line = new CGeoPLine(static_cast<int>(pts.size()), pts.data(), FALSE);
+            cov.layer.Add(line);
+            const LONG id = static_cast<LONG>(line->GetID());
+            arcStarts.push_back({id, pts.front()});
+            for (size_t k = 0; k + 1 < run.size(); ++k) {
+                edgeArc[{run[k], run[k + 1]}] = id;
+                edgeArc[{run[k + 1], run[k]}] = -id;
+            }
+        }
+    // Key strings: each ring from a node on (a ring without one is a single closed arc), one key per
+    // run of edges on one arc.
+    std::vector<std::vector<LONG>> cellKeys;
+    for (const auto& r0 : cov.rings) {
+        std::vector<POINT> r = r0;
+        for (size_t k = 0; k < r.size(); ++k)
+            if (isNode(r[k])) {
+                std::rotate(r.begin(), r.begin() + k, r.end());
+                break;
+            }
+        std::vector<LONG> k;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const LONG id = edgeArc[{PointKey(r[i]), PointKey(r[(i + 1) % r.size()])}];
+            if (k.empty() || k.back() != id || isNode(r[i])) k.push_back(id);
+        }
+        cellKeys.push_back(k);
+    }
+    std::unordered_map<LONG, std::vector<int>> cellsOf;
+    for (size_t c = 0; c < cellKeys.size(); ++c)
+        for (LONG id : cellKeys[c]) cellsOf[std::labs(id)].push_back(static_cast<int>(c));
+    cov.neighbours.resize(cellKeys.size());
+    for (const auto& e : cellsOf)
+        for (int a : e.second)
+            for (int b : e.second)
+                if (a != b) cov.neighbours[a].push_back(b);
+    // Folds at one node in twenty: before every arc that starts there.
+    std::unordered_map<uint64_t, LONG> foldAt;
+    std::uniform_int_distribution<LONG> reach(-300, 300);
+    for (auto& k : cellKeys) {
+        std::vector<LONG> out;
+        for (LONG id : k) {
+            const auto& start = arcStarts[std::labs(id) - 1];
+            const auto* line = static_cast<CGeoPLine*>(cov.layer.FindObj(static_cast<UINT>(std::labs(id))));
+            const POINT from = id > 0 ? start.second : line->GetPoint(line->GetPoints() - 1);
+            const uint64_t key = PointKey(from);
+            auto it = foldAt.find(key);
+            if (it == foldAt.end()) {
+                LONG fid = 0;
+                if (rng() % 20 == 0) {
+                    std::vector<POINT> pts = {from, {from.x + reach(rng), from.y + reach(rng)}};
+                    CGeoPLine* fl = new CGeoPLine(2, pts.data(), FALSE);
+                    cov.layer.Add(fl);
+                    fid = static_cast<LONG>(fl->GetID());
+                    arcStarts.push_back({fid, from});
+                }
+                it = foldAt.emplace(key, fid).first;
+            }
+            if (it->second) {
+                out.push_back(it->second);
+                out.push_back(-it->second);
+            }
+            out.push_back(id);
+        }
+        k = out;
+    }
+    for (const auto& k : cellKeys) {
+        cov.keys.emplace_back(new CGeoKeyString);
+        for (LONG v : k) cov.keys.back()->Add(v);
+        cov.keys.back()->Add(POLYGON_RING_END);
+        cov.array.Add(cov.keys.back().get());
+    }
+    for (size_t c = 0; c < cellKeys.size(); c += 100) {  // repeated cells
+        cov.keys.emplace_back(new CGeoKeyString);
+        cov.keys.back()->Copy(*cov.keys[c]);
+        cov.array.Add(cov.keys.back().get());
+        cov.region.push_back(cov.region[c]);
+    }
+    cov.layer.FindObj(1);  // the layer's index is built outside the timing
+}
+
+Row DissolveVoronoi(GEOSContextHandle_t h, int n, const std::string& what) {
+    VoronoiCoverage cov;
+    BuildVoronoi(h, n, cov);
+    std::vector<std::vector<GEOSGeometry*>> byRegion(static_cast<size_t>(cov.regions));
+    std::vector<GEOSGeometry*> collections, all;
+    std::vector<CGeoKeyString> selections(static_cast<size_t>(cov.regions) + 1);
+    int invalid = 0;
+    double vertices = 0;
+    for (size_t p = 0; p < cov.region.size(); ++p) {
+        const size_t cell = p < cov.rings.size() ? p : (p - cov.rings.size()) * 100;
+        selections[cov.region[p]].Add(static_cast<LONG>(p));
+        selections.back().Add(static_cast<LONG>(p));
+        if (p >= cov.rings.size()) continue;  // GEOS gets each cell once
+        // A cell that shares no side with another of its region is not dissolved: the peer leaves it
+        // out as well (the whole coverage has none).
+        bool joined = false;
+        for (int q : cov.neighbours[cell]) joined = joined || cov.region[q] == cov.region[p];
+        GEOSGeometry* g = Polygon(h, cov.rings[cell]);
+        if (!joined) all.push_back(GEOSGeom_clone_r(h, g));
+        if (!joined) {
+            GEOSGeom_destroy_r(h, g);
+            continue;
+        }
+        invalid += GEOSisValid_r(h, g) != 1;
+        byRegion[cov.region[p]].push_back(g);
+        vertices += static_cast<double>(cov.rings[cell].size());
+    }
+    for (auto& cells : byRegion) {
+        for (GEOSGeometry* g : cells) all.push_back(GEOSGeom_clone_r(h, g));
+        collections.push_back(
+            GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, cells.data(), static_cast<unsigned>(cells.size())));
+    }
+    collections.push_back(GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, all.data(), static_cast<unsigned>(all.size())));
+
+    std::vector<double> areas(collections.size()), peerAreas(collections.size());
+    std::vector<int> rings(collections.size()), peerRings(collections.size());
+    Times t = AlternateBoth(
+        3,
+        [&] {
+            CGeoProcPoly proc(&cov.layer, cov.array);
+            for (size_t s = 0; s < selections.size(); ++s) {
+                POINT* pts = nullptr;
+                int* sizes = nullptr;
+                int count = 0;
+                areas[s] = 0;
+                rings[s] = 0;
+                if (!proc.ReunitePoly(selections[s], &pts, &sizes, count)) continue;
+                for (int i = 0, at = 0; i < count; at += sizes[i], ++i) areas[s] += SignedArea(pts + at, sizes[i]);
+                rings[s] = count;
+                delete[] pts;
+                delete[] sizes;
+            }
+        },
+        [&] {
+            for (size_t s = 0; s < collections.size(); ++s) {
+                GEOSGeometry* u = GEOSUnaryUnion_r(h, collections[s]);
+                GEOSArea_r(h, u, &peerAreas[s]);
+                peerRings[s] = RingCount(h, u);
+                GEOSGeom_destroy_r(h, u);
+            }
+        });
+    for (GEOSGeometry* c : collections) GEOSGeom_destroy_r(h, c);
+    Row r;
+    r.vertices = vertices;
+    r.ours = t.ours;
+    r.peer = t.peer;
+    r.oursCpu = t.oursCpu;
+    r.peerCpu = t.peerCpu;
+    Print(what, r);
+    int wrong = 0;
+    double worst = 0;
+    for (size_t s = 0; s < collections.size(); ++s) {
+        const double d = std::fabs(std::fabs(areas[s]) - peerAreas[s]);
+        worst = std::max(worst, d / std::max(1.0, peerAreas[s]));
+        if ((d > 1e-9 * peerAreas[s] + 0.5 || rings[s] != peerRings[s]) && ++wrong <= 5) {
+            std::printf("    selection %zu: area %.1f against %.1f, rings %d against %d\n", s, areas[s], peerAreas[s], rings[s], peerRings[s]);
+        }
+    }
+    Check(what, wrong == 0, "%.0f of %.0f dissolves differ (largest area difference %.2g of the area)",
+          static_cast<double>(wrong), static_cast<double>(collections.size()), worst);
+    std::printf("    %zu cells (%d not valid once rounded), %d regions and the whole; whole: rings %d against %d\n",
+                cov.rings.size(), invalid, cov.regions, rings.back(), peerRings.back());
     return r;
 }
 
@@ -239,7 +681,7 @@ double Length(const CGeoVectorObject* obj) {
 
 enum class Where { Crossing, Inside, Outside };
 
-Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const std::string& what) {
+Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const std::string& what, bool compact = false) {
     const double side = 1e6;
     std::mt19937 rng(42);
     std::vector<POINT> ring = Star(clipVertices, 1.5 * side, 1.5 * side, 0.35 * side, 0.3);
@@ -250,6 +692,9 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
 
     CGeoVectorLayer source;
     for (const auto& p : paths) source.Add(new CGeoPLine(static_cast<int>(p.size()), p.data(), FALSE));
+    // A compacted source starts at its objects' corner: its copies move on their way to the target,
+    // and the objects far from the clip polygon must still be passed over.
+    if (compact) source.AutoCompactBounds();
     std::vector<DPoint> clip;
     for (POINT p : ring) clip.push_back({p.x * 1000.0, p.y * 1000.0});
     clip.push_back(clip.front());
@@ -264,8 +709,9 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     double length = 0, peerLength = 0;
     int pieces = 0;
     std::vector<std::unique_ptr<CGeoVectorLayer>> targets;  // freed outside the timing
-    const int reps = lines < 1000 ? 50 : 1;                  // a small run is repeated within each timing
-    bench::Pair plain = bench::Alternate(
+    // a small or quick run is repeated within each timing
+    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1;
+    Times plain = AlternateBoth(
         3,
         [&] {
             for (int rep = 0; rep < reps; ++rep) targets.emplace_back(new CGeoVectorLayer);
@@ -287,7 +733,7 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
           }
         });
     double preparedLength = 0;
-    bench::Pair prep = bench::Alternate(
+    Times prep = AlternateBoth(
         3, [] {},
         [&] {
           for (int rep = 0; rep < reps; ++rep) {
@@ -316,12 +762,18 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
         length += Length(static_cast<CGeoVectorObject*>(target->m_ObjList.GetNext(p)));
         ++pieces;
     }
+    if (compact && source.GetBoundsInMillimeter().TopLeft() == CPoint(0, 0)) {
+        std::fprintf(stderr, "%s: the source was not moved by compacting\n", what.c_str());
+        ++g_failures;
+    }
     for (GEOSGeometry* l : glines) GEOSGeom_destroy_r(h, l);
 
     Row r;
     r.vertices = 20.0 * lines + clipVertices;
     r.ours = plain.ours / reps;
     r.peer = std::min(plain.peer, prep.peer) / reps;
+    r.oursCpu = plain.oursCpu / reps;
+    r.peerCpu = std::min(plain.peerCpu, prep.peerCpu) / reps;
     Print(what, r);
     std::printf("    GEOS: intersection %.6f s, prepared %.6f s\n", plain.peer / reps, prep.peer / reps);
     const double allowed = 2.0 * pieces + 1e-9 * peerLength + 1;
@@ -350,12 +802,24 @@ int main(int argc, char** argv) {
          [&](bool large) { return Dissolve(h, large ? 160 : 16, Pick::Holes, "dissolve, one group, holes"); }},
         {"dissolve, small groups",
          [&](bool large) { return Dissolve(h, large ? 160 : 16, Pick::Blocks, "dissolve, small groups"); }},
+        {"dissolve, one group of a coverage",
+         [&](bool large) { return DissolveCoverage(h, large ? 212 : 106, 24, "dissolve, one group of a coverage"); }},
+        {"dissolve, Voronoi coverage",
+         [&](bool large) { return DissolveVoronoi(h, large ? 40000 : 10000, "dissolve, Voronoi coverage"); }},
         {"clip, crossing",
          [&](bool large) { return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Crossing, "clip, crossing"); }},
         {"clip, inside",
          [&](bool large) { return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Inside, "clip, inside"); }},
         {"clip, outside",
          [&](bool large) { return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Outside, "clip, outside"); }},
+        {"clip, compacted source, crossing",
+         [&](bool large) {
+             return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Crossing, "clip, compacted source, crossing", true);
+         }},
+        {"clip, compacted source, outside",
+         [&](bool large) {
+             return Clip(h, large ? 4000 : 40, large ? 20000 : 200, Where::Outside, "clip, compacted source, outside", true);
+         }},
     };
     for (const Shape& s : shapes) {
         if (!only.empty() && s.name != only) continue;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -25,6 +26,51 @@ LONG Negate(LONG v) { return static_cast<LONG>(0u - static_cast<UINT>(v)); }
 bool Shares(LONG a, LONG b) { return !IsRingEnd(a) && AbsKey(a) == AbsKey(b); }
 
 Keys ToKeys(const CArray<LONG, LONG>& a) { return Keys(a.GetData(), a.GetData() + a.GetSize()); }
+
+// The key string without the arcs its rings walk out and straight back (..., 25, -25, ...: a
+// boundary folded onto itself, as coordinate rounding leaves in real data): such a stretch bounds
+// nothing, so it neither separates the polygon from a neighbour nor joins it to one. Nested folds
+// (24, 25, -25, -24) and folds across a ring's start go too; a ring with nothing left goes. Every
+// ring that remains is followed by a ring end.
+Keys WithoutFolds(const Keys& keys) {
+    Keys out;
+    out.reserve(keys.size());
+    size_t start = 0;
+    auto closeRing = [&]() {
+        // a fold across the ring's start: its last value undoes its first
+        size_t head = start;
+        while (out.size() - head >= 2 && out[head] == Negate(out.back()) && out[head] != out.back()) {
+            out.pop_back();
+            ++head;
+        }
+        if (head != start) out.erase(out.begin() + start, out.begin() + head);
+        if (out.size() > start) out.push_back(POLYGON_RING_END);
+        start = out.size();
+    };
+    for (LONG v : keys) {
+        if (IsRingEnd(v)) {
+            closeRing();
+            continue;
+        }
+        if (out.size() > start && out.back() == Negate(v) && v != out.back())
+            out.pop_back();
+        else
+            out.push_back(v);
+    }
+    closeRing();
+    return out;
+}
+
+// The arcs of a key string, sorted, whatever their order, directions and rings: two polygons with
+// the same arcs describe the same area.
+std::vector<UINT> ArcSet(const Keys& keys) {
+    std::vector<UINT> arcs;
+    arcs.reserve(keys.size());
+    for (LONG v : keys)
+        if (!IsRingEnd(v)) arcs.push_back(AbsKey(v));
+    std::sort(arcs.begin(), arcs.end());
+    return arcs;
+}
 
 // First index of every arc of keys (ring ends skipped).
 std::unordered_map<UINT, int> FirstIndexByArc(const Keys& keys) {
@@ -531,43 +577,47 @@ void CGeoProcPoly::GetOrgArray(const std::vector<tagEXPOLY>& pairs, const std::v
 int CGeoProcPoly::ReunitePoly(CArray<LONG, LONG>& selection, POINT** points, int** ringSizes, int& ringCount) {
     // 1. Candidates, in selection order: selected polygons that share an arc with another selected
     //    one, found through an index of the selection's arcs. A position selected more than once
-    //    counts once (its first time): a polygon never merges with a copy of itself.
+    //    counts once (its first time): a polygon never merges with a copy of itself. Arcs walked out
+    //    and straight back are left out first: they bound nothing and join nothing.
     std::vector<LONG> selected;
-    {
-        std::unordered_map<LONG, char> seen;
-        for (int s = 0; s < selection.GetSize(); ++s)
-            if (seen.emplace(selection[s], 1).second) selected.push_back(selection[s]);
+    std::unordered_map<LONG, Keys> unfolded;  // selected position -> its key string without folds
+    for (int s = 0; s < selection.GetSize(); ++s) {
+        const LONG position = selection[s];
+        if (unfolded.count(position)) continue;
+        const CGeoKeyString* keys = KeysAt(position);
+        unfolded.emplace(position, keys ? WithoutFolds(ToKeys(*keys)) : Keys());
+        selected.push_back(position);
     }
     std::unordered_map<UINT, std::vector<LONG>> selectedAt;  // arc -> distinct selected positions
-    for (LONG position : selected) {
-        const CGeoKeyString* keys = KeysAt(position);
-        if (!keys) continue;
-        for (int i = 0; i < keys->GetSize(); ++i) {
-            LONG v = (*keys)[i];
+    for (LONG position : selected)
+        for (LONG v : unfolded[position]) {
             if (IsRingEnd(v)) continue;
             std::vector<LONG>& list = selectedAt[AbsKey(v)];
             if (std::find(list.begin(), list.end(), position) == list.end()) list.push_back(position);
         }
-    }
     std::vector<LONG> candidates;
     for (LONG position : selected) {
-        const CGeoKeyString* keys = KeysAt(position);
-        if (!keys) continue;
         bool joined = false;
-        for (int i = 0; i < keys->GetSize() && !joined; ++i) {
-            LONG v = (*keys)[i];
+        for (LONG v : unfolded[position]) {
             if (IsRingEnd(v)) continue;
             for (LONG q : selectedAt[AbsKey(v)])
                 if (q != position) joined = true;
+            if (joined) break;
         }
         if (joined) candidates.push_back(position);
     }
     if (candidates.empty()) return 0;
 
-    // 2. Working copies.
+    // 2. Working copies, and for each the first copy with the same arcs (the same area: repeated
+    //    polygons at different positions are merged once).
     const int S = static_cast<int>(candidates.size());
     std::vector<Keys> K(static_cast<size_t>(S));
-    for (int i = 0; i < S; ++i) K[i] = ToKeys(*KeysAt(candidates[i]));
+    for (int i = 0; i < S; ++i) K[i] = std::move(unfolded[candidates[i]]);
+    std::vector<int> sameAs(static_cast<size_t>(S));
+    {
+        std::map<std::vector<UINT>, int> first;
+        for (int i = 0; i < S; ++i) sameAs[i] = first.emplace(ArcSet(K[i]), i).first->second;
+    }
 
     // 3. Touching pairs i < j, i outer and j inner, both ascending.
     std::unordered_map<UINT, std::vector<int>> copiesAt;  // arc -> working copies holding it
@@ -614,38 +664,45 @@ int CGeoProcPoly::ReunitePoly(CArray<LONG, LONG>& selection, POINT** points, int
         }
     }
 
-    // 5. Merging each group, adding its positions in order as soon as they touch the area so far.
+    // 5. Merging each group, adding its positions in order as soon as they touch the area so far; a
+    //    polygon with the same arcs as one merged already adds nothing and is passed over.
     std::vector<Keys> merged;
-    std::vector<char> done(static_cast<size_t>(S), 0);
+    std::vector<char> done(static_cast<size_t>(S), 0), areaDone(static_cast<size_t>(S), 0);
     for (const std::vector<int>& group : groups) {
-        AreaMerger area(K[group[0]]);
-        done[group[0]] = 1;
         std::vector<int> waiting;
-        for (size_t g = 1; g < group.size(); ++g)
-            if (!done[group[g]]) waiting.push_back(group[g]);
+        for (int gi : group)
+            if (!done[gi]) waiting.push_back(gi);
         while (!waiting.empty()) {
-            size_t kept = 0;
-            for (int gi : waiting) {
-                if (!done[gi] && area.Touches(K[gi])) {
-                    area.Add(K[gi], FirstIndexByArc(K[gi]));
-                    done[gi] = 1;
-                } else if (!done[gi]) {
-                    waiting[kept++] = gi;
+            AreaMerger area(K[waiting[0]]);
+            done[waiting[0]] = areaDone[sameAs[waiting[0]]] = 1;
+            for (;;) {
+                size_t kept = 0;
+                for (int gi : waiting) {
+                    if (done[gi]) continue;
+                    if (areaDone[sameAs[gi]]) {
+                        done[gi] = 1;
+                    } else if (area.Touches(K[gi])) {
+                        area.Add(K[gi], FirstIndexByArc(K[gi]));
+                        done[gi] = areaDone[sameAs[gi]] = 1;
+                    } else {
+                        waiting[kept++] = gi;
+                    }
                 }
+                const bool stuck = kept == waiting.size();
+                waiting.resize(kept);
+                if (stuck || waiting.empty()) break;
             }
-            // A polygon whose shared arcs were all taken by others (an arc shared by more than two
-            // polygons) can never join: stop instead of looping for ever.
-            if (kept == waiting.size()) break;
-            waiting.resize(kept);
+            // What is left touches only arcs the area no longer has (an arc shared by more than two
+            // polygons): it is merged on its own rather than lost.
+            merged.push_back(area.Result());
         }
-        merged.push_back(area.Result());
     }
 
     // 6. Output: one ring per loop of every merged key string. Merging drops the ring ends of the
     //    areas it joins, so a key string may hold several loops one after the other, or one loop
     //    spliced into another; the arcs are therefore chained by their end points, and every chain
     //    that closes (or is left over at a ring end) is a ring of its own.
-    CGeoArray array(50);
+    CGeoArray array(50);  // grows geometrically: appending every ring costs its own size
     std::vector<int> sizes;
     struct Chain {
         size_t firstArc;

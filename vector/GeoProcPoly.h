@@ -18,6 +18,12 @@
 // being merged is kept as a balanced tree of its arcs, so a merge costs the added polygon's size
 // times a logarithm: one group of n key values takes about n log n, not n^2. A position selected
 // more than once counts once.
+//
+// Folds and repeats. An arc a ring walks out and straight back (keys ..., 25, -25, ..., or nested,
+// or across the ring's start: a boundary folded onto itself, as coordinate rounding leaves in real
+// data) bounds nothing: the dissolve leaves it out before anything else, so it neither joins two
+// polygons nor comes out in a ring. Polygons at different positions whose key strings name the same
+// arcs (in any order, direction or start) describe the same area and are merged once.
 #pragma once
 
 #include "vector/GeoPolygon.h"
@@ -62,8 +68,12 @@ public:
     // consecutive arcs appear twice. Loops are told apart by their arcs' end points. An arc the
     // layer cannot find (or that is not a polyline) contributes no points and breaks its loop into
     // separate rings; an area none of whose arcs is found gives no ring (ringCount may be 0).
+    // A polygon of a group that can no longer join its area (every arc it shares is one that two
+    // others have already joined along: an arc shared by more than two polygons) starts an area of
+    // its own in the group's output rather than being lost.
     // Returns 0, leaving the three outputs untouched, when no selected polygon shares an arc with
-    // another selected one (an empty selection, a single polygon, polygons that touch nothing).
+    // another selected one (an empty selection, a single polygon, polygons that touch nothing or
+    // only along folds).
     int ReunitePoly(CArray<LONG, LONG>& selection, POINT** points, int** ringSizes, int& ringCount);
 
     // Merges key string b into key string a along the first arc of a (in a's order) that b also

@@ -709,12 +709,18 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
     if (step < 1) step = 10;
 
     int counted = 0;  // the objects that count for the progress
-    if (nearOnly) {
-        // Copies land in work moved by the difference of the layers' top-left corners: objects are
-        // left out only when that is nothing, so their bounds are the ones tested later.
-        const CRect from = source->GetBoundsInMillimeter(), to = work->GetBoundsInMillimeter();
-        nearOnly = from.left == to.left && from.top == to.top;
-    }
+    // Copies land in work moved by the difference of the layers' top-left corners (millimetres): a
+    // copy of an object in millimetres has its bounds moved by exactly that, so whether they come
+    // near the box is known before copying. Objects in other units are always copied.
+    const CRect from = source->GetBoundsInMillimeter(), to = work->GetBoundsInMillimeter();
+    const int64_t dx = static_cast<int64_t>(from.left) - to.left, dy = static_cast<int64_t>(from.top) - to.top;
+    auto farAway = [&](const CGeoVectorObject* vo) {
+        if (vo->GetUnit() != 3) return false;
+        const CRect b = vo->GetBoundsInMillimeter();
+        const int64_t l = b.left + dx, r = b.right + dx, t = b.top + dy, btm = b.bottom + dy;
+        if (std::min(l, t) < INT32_MIN || std::max(r, btm) > INT32_MAX) return false;  // the copy would not fit
+        return !(l <= box.right && box.left <= r && t <= box.bottom && box.top <= btm);
+    };
     CObList near;
     for (POSITION pos = source->m_ObjList.GetHeadPosition(); pos;) {
         CObject* obj = source->m_ObjList.GetNext(pos);
@@ -727,10 +733,7 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
         if (!vector || polygon) continue;  // never copied
         auto* vo = static_cast<CGeoVectorObject*>(obj);
         ++counted;
-        if (nearOnly) {
-            const CRect b = vo->GetBoundsInMillimeter();
-            if (!(b.left <= box.right && box.left <= b.right && b.top <= box.bottom && box.top <= b.bottom)) continue;
-        }
+        if (nearOnly && farAway(vo)) continue;
         near.AddTail(obj);
     }
     CopyObjectsToLayer(near, work, 1);
@@ -860,18 +863,21 @@ int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVecto
     // The boundary line over these points would answer its points and their bounds: both are taken
     // from the points themselves.
     const ClipRing ring(pts);
-    CRect box(pts[0].x, pts[0].y, pts[0].x, pts[0].y);
+    LONG left = pts[0].x, right = left, top = pts[0].y, bottom = top;  // locals: the loop vectorizes
     for (const POINT& p : pts) {
-        box.left = std::min(box.left, p.x);
-        box.right = std::max(box.right, p.x);
-        box.top = std::min(box.top, p.y);
-        box.bottom = std::max(box.bottom, p.y);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
     }
+    const CRect box(left, top, right, bottom);
 
     for (POSITION pos = layers.GetHeadPosition(); pos;) {
         CGeoVectorLayer* layer = layers.GetNext(pos);
         if (!layer || layer->GetObjectCount() < 1) continue;
-        CGeoVectorLayer work;
+        // The work layer starts where the target does, so the clip polygon (in the target's
+        // coordinates) applies to the copies in work as it stands, and they reach the target unmoved.
+        CGeoVectorLayer work(bounds);
         // The work layer carries the layer's common fields, so their values survive the two copies.
         for (int i = 0; i < layer->m_Theme.GetFieldCount(); ++i) {
             CDaoFieldInfo f;

@@ -45,8 +45,10 @@ extern const char CLIP_OPEN_POLYGON_MESSAGE[];
 int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAttributes);
 
 // Copies into target what lies inside the closed clip polygon of count vertices (converted to layer
-// coordinates by ClipPolygonToLayer with the target's bounds). Each layer is cut in a work layer
-// that carries the layer's common fields, so records keep their common values on the way. Returns 1 when done; 0, before
+// coordinates by ClipPolygonToLayer with the target's bounds: the polygon is in the target's own
+// coordinates, wherever the target's and the sources' bounds start). Each layer is cut in a work
+// layer that starts where the target does and carries the layer's common fields, so records keep
+// their common values on the way. Returns 1 when done; 0, before
 // anything changes, when the list is empty or its first entry is NULL, when target is NULL or cannot
 // be edited, when polygon is NULL or count is not positive, when the polygon is open (its last vertex
 // does not equal its first exactly: the message CLIP_OPEN_POLYGON_MESSAGE is shown once), or, with attributes, when the

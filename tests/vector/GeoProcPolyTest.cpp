@@ -244,3 +244,117 @@ TEST(GeoProcPoly, APositionSelectedTwiceCountsOnce) {
     ASSERT_EQ(twice.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(twice[i].x == plain[i].x && twice[i].y == plain[i].y) << i;
 }
+
+namespace {
+
+// Arcs given by their points in a layer of their own, and polygons given by key strings over them
+// (arc k of the list is key k + 1).
+struct Coverage {
+    CGeoVectorLayer layer{CRect(0, 0, 100000, 100000)};
+    std::vector<std::unique_ptr<CGeoKeyString>> polygons;
+    CGeoKeyStringArray array;
+
+    explicit Coverage(const std::vector<Pts>& arcs) {
+        for (const Pts& a : arcs) {
+            CGeoPLine* line = MakeLine(a);
+            EXPECT_TRUE(layer.Add(line));
+            EXPECT_EQ(static_cast<int>(line->GetID()), layer.GetObjectCount());
+        }
+    }
+    void Polygon(std::initializer_list<LONG> keys) {
+        polygons.emplace_back(new CGeoKeyString(Keys(keys)));
+        array.Add(polygons.back().get());
+    }
+    Result Dissolve(const std::vector<LONG>& selection) {
+        CGeoProcPoly proc(&layer, array);
+        CGeoKeyString sel;
+        for (LONG p : selection) sel.Add(p);
+        POINT* pts = nullptr;
+        int* sizes = nullptr;
+        int count = 0;
+        Result r;
+        r.rc = proc.ReunitePoly(sel, &pts, &sizes, count);
+        for (int i = 0, at = 0; r.rc && i < count; at += sizes[i], ++i) r.rings.emplace_back(pts + at, pts + at + sizes[i]);
+        delete[] pts;
+        delete[] sizes;
+        return r;
+    }
+};
+
+double NetArea(const Result& r) {
+    double s = 0;
+    for (const auto& ring : r.rings) s += Area(ring.data(), static_cast<int>(ring.size()));
+    return s;
+}
+
+}  // namespace
+
+TEST(GeoProcPoly, ArcsWalkedOutAndStraightBackBoundNothing) {
+    // Two unit squares side by side (arc 1 between them); arc 2 sticks up from their common top
+    // corner and arc 5 goes on from its tip: boundaries folded back on themselves.
+    const std::vector<Pts> arcs = {
+        {{1000, 0}, {1000, 1000}},                        // 1
+        {{1000, 1000}, {1000, 1500}},                     // 2
+        {{1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}},     // 3: the left square without arc 1
+        {{1000, 0}, {2000, 0}, {2000, 1000}, {1000, 1000}},  // 4: the right square without arc 1
+        {{1000, 1500}, {1000, 1800}},                     // 5
+    };
+    struct Case {
+        const char* name;
+        std::initializer_list<LONG> left, right;
+    } cases[] = {
+        {"both walk the spike", {1, 2, -2, 3, E}, {4, 2, -2, -1, E}},
+        {"the spike across the ring's start", {-2, 3, 1, 2, E}, {4, 2, -2, -1, E}},
+        {"a spike of two arcs", {1, 2, 5, -5, -2, 3, E}, {4, 2, 5, -5, -2, -1, E}},
+        {"only one walks it", {1, 3, E}, {4, 2, -2, -1, E}},
+    };
+    for (const Case& c : cases) {
+        Coverage cov(arcs);
+        cov.Polygon(c.left);
+        cov.Polygon(c.right);
+        Result r = cov.Dissolve({0, 1});
+        ASSERT_EQ(r.rc, 1) << c.name;
+        ASSERT_EQ(r.rings.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(std::fabs(NetArea(r)), 2e6) << c.name;
+        // arcs 3 and 4 only: no point of the spike comes out
+        EXPECT_EQ(r.rings[0].size(), 8u) << c.name;
+    }
+
+    // Neighbours that meet only along a spike they both walk share no boundary: nothing to merge.
+    Coverage apart({{{1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}, {1000, 1000}},
+                    {{1000, 1000}, {1500, 1500}},
+                    {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}}});
+    apart.Polygon({1, 2, -2, E});
+    apart.Polygon({2, -2, 3, E});
+    EXPECT_EQ(apart.Dissolve({0, 1}).rc, 0);
+}
+
+TEST(GeoProcPoly, RepeatedPolygonsMergeOnce) {
+    // A 3 x 1 row, then copies of cell 0: the same key string, the same one from another arc, and
+    // the same one walked the other way.
+    Grid g(3, 1);
+    const LONG copies[][4] = {{g.H(0, 0), g.V(1, 0), -g.H(0, 1), -g.V(0, 0)},
+                              {-g.H(0, 1), -g.V(0, 0), g.H(0, 0), g.V(1, 0)},
+                              {g.V(0, 0), g.H(0, 1), -g.V(1, 0), -g.H(0, 0)}};
+    for (const auto& c : copies) {
+        g.cells.emplace_back(new CGeoKeyString(Keys({c[0], c[1], c[2], c[3], E})));
+        g.array.Add(g.cells.back().get());
+    }
+    struct Case {
+        const char* name;
+        std::initializer_list<LONG> selection;
+        double area;
+    } cases[] = {
+        {"a copy beside its neighbour", {0, 1, 3}, 2e6},
+        {"a copy selected first", {3, 1, 0}, 2e6},
+        {"the whole row and every copy", {3, 4, 5, 0, 1, 2}, 3e6},
+        {"a polygon and its copy alone", {0, 3}, 1e6},
+        {"a copy walked the other way", {5, 0}, 1e6},
+    };
+    for (const Case& c : cases) {
+        Result r = Dissolve(g, c.selection);
+        ASSERT_EQ(r.rc, 1) << c.name;
+        ASSERT_EQ(r.rings.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(Area(r.rings[0]), c.area) << c.name;
+    }
+}

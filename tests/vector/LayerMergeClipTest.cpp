@@ -381,3 +381,60 @@ TEST(LayerMergeClip, LinesTouchingTheEdgeGiveNoEmptyPieces) {
         EXPECT_NEAR(total, c.length, 1e-6) << c.name;
     }
 }
+
+TEST(LayerMergeClip, CutIntoLayersWhoseBoundsStartAnywhere) {
+    // Lines and the clip square (0, 0)-(10000, 10000) in world coordinates (a layer's top-left
+    // corner plus its own coordinates); the pieces expected there too.
+    struct Want {
+        POINT from, to;
+    };
+    const struct {
+        Pts line;
+        std::vector<Want> pieces;
+    } lines[] = {
+        {{{-5000, 5000}, {15000, 5000}}, {{{0, 5000}, {10000, 5000}}}},   // across
+        {{{0, -3000}, {0, 12000}}, {{{0, 0}, {0, 10000}}}},               // along the left edge
+        {{{2000, 10000}, {20000, 10000}}, {{{2000, 10000}, {10000, 10000}}}},  // along the top edge
+        {{{1000, 1000}, {2000, 3000}}, {{{1000, 1000}, {2000, 3000}}}},   // inside
+        {{{50000, 50000}, {60000, 61000}}, {}},                           // far away
+    };
+    const LONG X = 500000000, Y = -300000000;
+    const struct {
+        const char* name;
+        CRect source, target;
+    } layouts[] = {
+        {"target off the origin", CRect(0, 0, 0, 0), CRect(1000, 2000, 5000, 6000)},
+        {"both near (5e8, -3e8)", CRect(X, Y, X + 20000, Y + 20000), CRect(X + 1000, Y + 2000, X + 5000, Y + 6000)},
+        {"source off the origin", CRect(-7000, 3000, 0, 9000), CRect(0, 0, 0, 0)},
+        {"source and target apart", CRect(-X, -Y, -X + 10, -Y + 10), CRect(X, Y, X + 10, Y + 10)},
+    };
+    for (const auto& at : layouts)
+        for (int compact = 0; compact < 2; ++compact) {
+            const std::string name = std::string(at.name) + (compact ? ", source compacted" : "");
+            CGeoVectorLayer source(at.source), target(at.target);
+            for (const auto& l : lines) {
+                Pts own;
+                for (POINT p : l.line) own.push_back({p.x - at.source.left, p.y - at.source.top});
+                Put(source, MakeLine(own), 0);
+            }
+            if (compact) source.AutoCompactBounds();
+            CGeoVectorLayerList list;
+            list.AddTail(&source);
+            // the square in the target's coordinates, as DPoints that convert to exactly them
+            std::vector<DPoint> clip;
+            for (POINT p : {POINT{0, 0}, POINT{10000, 0}, POINT{10000, 10000}, POINT{0, 10000}, POINT{0, 0}}) {
+                const double x = p.x - at.target.left, y = p.y - at.target.top;
+                clip.push_back({x * 1000 + at.target.right - (x < 0 ? 0.75 : 0), y * 1000 + at.target.top - (y < 0 ? 0.75 : 0)});
+            }
+            ASSERT_EQ(LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0), 1) << name;
+            const CRect tb = target.GetBoundsInMillimeter();
+            std::vector<std::string> got, want;
+            for (CGeoVectorObject* obj : Objects(target)) {
+                const POINT a = obj->GetPoint(0), b = obj->GetPoint(obj->GetPoints() - 1);
+                got.push_back(Show({{a.x + tb.left, a.y + tb.top}, {b.x + tb.left, b.y + tb.top}}));
+            }
+            for (const auto& l : lines)
+                for (const Want& w : l.pieces) want.push_back(Show({w.from, w.to}));
+            EXPECT_EQ(got, want) << name;
+        }
+}

@@ -9,8 +9,10 @@ void CGeoArray::Add(const POINT* pts, int n)
     if (pts == nullptr || n <= 0) return;
     size_t need = points_.size() + (size_t)n;
     if (need > points_.capacity()) {
+        // At least the growth step, and never less than doubling: appending many blocks must not
+        // copy everything before them each time.
         size_t steps = (need - points_.capacity() + growBy_ - 1) / growBy_;
-        points_.reserve(points_.capacity() + steps * growBy_);
+        points_.reserve(std::max(points_.capacity() + steps * growBy_, 2 * points_.capacity()));
     }
     points_.insert(points_.end(), pts, pts + n);
 }

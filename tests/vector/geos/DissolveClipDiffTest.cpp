@@ -22,20 +22,32 @@ const LONG kBig = 2147483000;
 // An nx x ny partition into cells whose corners are moved at random and whose sides bend at a
 // middle vertex, so arcs run at any angle and have several points. Every cell walks its outline
 // counterclockwise (bottom, right, -top, -left), at an offset anywhere in the coordinate range.
+// Folds and copies can be added afterwards: arcs that the cells around a corner walk out and
+// straight back, and polygons repeated at further positions (cellOf tells every position's cell).
 struct Partition {
     int nx, ny;
     LONG c;
     CGeoVectorLayer layer{CRect(0, 0, 0, 0)};
     std::vector<std::vector<POINT>> arcs;  // by arc ID - 1 order of creation
-    std::vector<LONG> ids;
+    std::vector<LONG> h, v;                // arc IDs of the sides
+    std::vector<POINT> corner;
     std::vector<std::unique_ptr<CGeoKeyString>> keys;
     CGeoKeyStringArray array;
     std::vector<Ring> cells;
     std::vector<POINT> middles;
+    std::vector<int> cellOf;                     // position -> cell
+    std::vector<std::vector<LONG>> foldsBefore;  // cell * 4 + side -> fold keys walked before it
+
+    LONG AddArc(const std::vector<POINT>& pts) {
+        CGeoPLine* line = new CGeoPLine(static_cast<int>(pts.size()), const_cast<POINT*>(pts.data()), FALSE);
+        EXPECT_TRUE(layer.Add(line));
+        arcs.push_back(pts);
+        return static_cast<LONG>(line->GetID());
+    }
 
     Partition(std::mt19937& rng, int nx_, int ny_, LONG c_, LONG ox, LONG oy) : nx(nx_), ny(ny_), c(c_) {
         std::uniform_int_distribution<LONG> jitter(-c / 5, c / 5), bend(-c / 10, c / 10);
-        std::vector<POINT> corner((nx + 1) * (ny + 1));
+        corner.resize((nx + 1) * (ny + 1));
         for (int j = 0; j <= ny; ++j)
             for (int i = 0; i <= nx; ++i) {
                 const bool edge = i == 0 || j == 0 || i == nx || j == ny;
@@ -44,13 +56,8 @@ struct Partition {
         auto arc = [&](POINT a, POINT b, bool horizontal, bool frame) {
             POINT m = {static_cast<LONG>((static_cast<int64_t>(a.x) + b.x) / 2), static_cast<LONG>((static_cast<int64_t>(a.y) + b.y) / 2)};
             if (!frame) (horizontal ? m.y : m.x) += bend(rng);  // the frame stays straight
-            std::vector<POINT> pts = {a, m, b};
-            CGeoPLine* line = new CGeoPLine(3, pts.data(), FALSE);
-            EXPECT_TRUE(layer.Add(line));
-            arcs.push_back(pts);
-            return static_cast<LONG>(line->GetID());
+            return AddArc({a, m, b});
         };
-        std::vector<LONG> h, v;
         std::vector<std::vector<POINT>> hp, vp;
         for (int j = 0; j <= ny; ++j)
             for (int i = 0; i < nx; ++i) {
@@ -62,16 +69,80 @@ struct Partition {
                 v.push_back(arc(corner[j * (nx + 1) + i], corner[(j + 1) * (nx + 1) + i], false, i == 0 || i == nx));
                 vp.push_back(arcs.back());
             }
+        foldsBefore.resize(static_cast<size_t>(nx * ny * 4));
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
-                const int b = j * nx + i, t = (j + 1) * nx + i, l = j * (nx + 1) + i, r = l + 1;
                 keys.emplace_back(new CGeoKeyString);
-                for (LONG k : {h[b], v[r], -h[t], -v[l], static_cast<LONG>(POLYGON_RING_END)}) keys.back()->Add(k);
                 array.Add(keys.back().get());
+                const int b = j * nx + i, t = (j + 1) * nx + i, l = j * (nx + 1) + i, r = l + 1;
                 Ring cell = {hp[b][0], hp[b][1], vp[r][0], vp[r][1], hp[t][2], hp[t][1], vp[l][2], vp[l][1]};
                 cells.push_back(cell);
                 middles.push_back({ox + i * c + c / 2, oy + j * c + c / 2});
+                cellOf.push_back(j * nx + i);
+                Rewrite(j * nx + i, false);
             }
+    }
+
+    // The key string of cell k from its sides and the folds at its corners; across its start puts
+    // the folds at the first corner half at the end, half at the start.
+    void Rewrite(int k, bool acrossStart) {
+        const int i = k % nx, j = k / nx;
+        const int b = j * nx + i, t = (j + 1) * nx + i, l = j * (nx + 1) + i, r = l + 1;
+        const LONG sides[4] = {h[b], v[r], -h[t], -v[l]};
+        std::vector<LONG> out;
+        const std::vector<LONG>& first = foldsBefore[k * 4];
+        const size_t half = acrossStart ? first.size() / 2 : first.size();
+        for (int s = 0; s < 4; ++s) {
+            const std::vector<LONG>& f = foldsBefore[k * 4 + s];
+            out.insert(out.end(), s == 0 ? f.begin() + (f.size() - half) : f.begin(), f.end());
+            out.push_back(sides[s]);
+        }
+        out.insert(out.end(), first.begin(), first.begin() + (first.size() - half));
+        out.push_back(POLYGON_RING_END);
+        keys[k]->RemoveAll();
+        for (LONG key : out) keys[k]->Add(key);
+    }
+
+    // At some inner corners, a boundary folded onto itself: one or two arcs out from the corner and
+    // the same way back, walked by some or all of the cells around it.
+    void AddFolds(std::mt19937& rng, int percent) {
+        std::uniform_int_distribution<LONG> reach(-c / 8, c / 8);
+        for (int cj = 1; cj < ny; ++cj)
+            for (int ci = 1; ci < nx; ++ci) {
+                if (static_cast<int>(rng() % 100) >= percent) continue;
+                const POINT at = corner[cj * (nx + 1) + ci], tip = {at.x + reach(rng), at.y + reach(rng)};
+                std::vector<LONG> fold = {AddArc({at, tip})};
+                if (rng() % 3 == 0) fold.push_back(AddArc({tip, {tip.x + reach(rng), tip.y + reach(rng)}}));
+                for (size_t n = fold.size(); n-- > 0;) fold.push_back(-fold[n]);
+                // the cells around the corner: (ci, cj) at its first corner, then counterclockwise
+                const int around[4][3] = {{ci, cj, 0}, {ci - 1, cj, 1}, {ci - 1, cj - 1, 2}, {ci, cj - 1, 3}};
+                const int who = static_cast<int>(rng() % 16) | 1;  // always the first one, others at random
+                for (int w = 0; w < 4; ++w)
+                    if (who >> w & 1) {
+                        std::vector<LONG>& f = foldsBefore[(around[w][1] * nx + around[w][0]) * 4 + around[w][2]];
+                        f.insert(f.end(), fold.begin(), fold.end());
+                    }
+            }
+        for (int k = 0; k < nx * ny; ++k) Rewrite(k, rng() % 2 == 0);
+    }
+
+    // Copies of random cells at further positions: the same key string, or it from another side,
+    // or walked the other way.
+    void AddCopies(std::mt19937& rng, int count) {
+        for (int n = 0; n < count; ++n) {
+            const int k = static_cast<int>(rng() % cells.size());
+            std::vector<LONG> ring(keys[k]->GetData(), keys[k]->GetData() + keys[k]->GetSize() - 1);
+            if (n % 3 == 1) std::rotate(ring.begin(), ring.begin() + 1 + rng() % (ring.size() - 1), ring.end());
+            if (n % 3 == 2) {
+                std::reverse(ring.begin(), ring.end());
+                for (LONG& key : ring) key = -key;
+            }
+            keys.emplace_back(new CGeoKeyString);
+            for (LONG key : ring) keys.back()->Add(key);
+            keys.back()->Add(POLYGON_RING_END);
+            array.Add(keys.back().get());
+            cellOf.push_back(k);
+        }
     }
 };
 
@@ -104,10 +175,17 @@ void CheckDissolve(const Geos& g, Partition& part, const std::vector<LONG>& sele
     delete[] pts;
     delete[] sizes;
 
-    // What GEOS unites: the selected cells that share a side with another selected one.
+    // What GEOS unites: the selected cells that share a side with another selected one, or that
+    // are selected at two positions (a polygon and its copy).
     std::vector<char> selected(part.cells.size(), 0);
-    for (LONG p : selection) selected[p] = 1;
     std::vector<char> joined(part.cells.size(), 0);
+    std::vector<char> positionSeen(part.cellOf.size(), 0);
+    for (LONG p : selection) {
+        if (positionSeen[p]) continue;
+        positionSeen[p] = 1;
+        if (selected[part.cellOf[p]]) joined[part.cellOf[p]] = 1;
+        selected[part.cellOf[p]] = 1;
+    }
     for (int j = 0; j < part.ny; ++j)
         for (int i = 0; i < part.nx; ++i) {
             const int k = j * part.nx + i;
@@ -124,8 +202,24 @@ void CheckDissolve(const Geos& g, Partition& part, const std::vector<LONG>& sele
     GEOSGeometry* all = GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, polys.data(), static_cast<unsigned>(polys.size()));
     GEOSGeometry* u = GEOSUnaryUnion_r(g.h(), all);
     ASSERT_TRUE(u);
+    // A group's rings turn the way its first polygon does: with the cells all counterclockwise the
+    // signed areas add up; a copy may be walked the other way, and then every ring toggles what it
+    // encloses instead.
     double area = 0;
-    for (const Ring& r : rings) area += SignedArea(r);
+    if (part.cellOf.size() == part.cells.size()) {
+        for (const Ring& r : rings) area += SignedArea(r);
+    } else {
+        GEOSGeometry* ours = GEOSGeom_createEmptyPolygon_r(g.h());
+        for (const Ring& r : rings) {
+            GEOSGeometry* p = g.ValidPolygon(r);
+            GEOSGeometry* x = GEOSSymDifference_r(g.h(), ours, p);
+            g.Destroy(p);
+            g.Destroy(ours);
+            ours = x;
+        }
+        area = g.Area(ours);
+        g.Destroy(ours);
+    }
     const double peer = g.Area(u);
     EXPECT_NEAR(area, peer, 1e-9 * peer + 1);
     for (size_t k = 0; k < part.cells.size(); ++k)
@@ -258,31 +352,47 @@ TEST(DissolveAgainstGeos, RandomPartitions) {
         {"near the lowest coordinates", -kBig, -kBig},
         {"near the highest coordinates", kBig - 12 * 50000, kBig - 12 * 50000},
     };
-    for (const auto& at : places) {
-        Partition part(rng, 12, 9, 50000, at.ox, at.oy);
-        const int n = part.nx * part.ny;
-        std::vector<LONG> all, checker, holes, repeated;
-        for (LONG k = 0; k < n; ++k) {
-            all.push_back(k);
-            const int i = k % part.nx, j = k / part.nx;
-            if ((i + j) % 2 == 0) checker.push_back(k);  // cells meet at corners only
-            if (!(i % 3 == 1 && j % 3 == 1)) holes.push_back(k);
+    const struct {
+        const char* name;
+        int foldPercent, copies;
+    } kinds[] = {
+        {"", 0, 0},
+        {", folded", 40, 0},
+        {", repeated", 0, 30},
+        {", folded and repeated", 60, 40},
+    };
+    for (const auto& at : places)
+        for (const auto& kind : kinds) {
+            Partition part(rng, 12, 9, 50000, at.ox, at.oy);
+            if (kind.foldPercent) part.AddFolds(rng, kind.foldPercent);
+            if (kind.copies) part.AddCopies(rng, kind.copies);
+            const std::string name = std::string(at.name) + kind.name;
+            const int n = part.nx * part.ny, positions = static_cast<int>(part.cellOf.size());
+            std::vector<LONG> all, checker, holes, repeated;
+            for (LONG k = 0; k < positions; ++k) {
+                all.push_back(k);
+                const int i = part.cellOf[k] % part.nx, j = part.cellOf[k] / part.nx;
+                if ((i + j) % 2 == 0) checker.push_back(k);  // cells meet at corners only
+                if (!(i % 3 == 1 && j % 3 == 1)) holes.push_back(k);
+            }
+            repeated = {0, 1, 1, static_cast<LONG>(part.nx), 0, static_cast<LONG>(part.nx) + 1};
+            CheckDissolve(g, part, all, name + ": every cell");
+            CheckDissolve(g, part, checker, name + ": a checkerboard");
+            CheckDissolve(g, part, holes, name + ": around holes");
+            CheckDissolve(g, part, repeated, name + ": positions repeated");
+            std::uniform_int_distribution<int> pct(20, 90);
+            const int randoms = kind.foldPercent || kind.copies ? 4 : 6;
+            for (int r = 0; r < randoms; ++r) {
+                std::vector<LONG> sel;
+                const int p = pct(rng);
+                for (LONG k = 0; k < positions; ++k)
+                    if (static_cast<int>(rng() % 100) < p) sel.push_back(k);
+                // copies alone, beside their cells' neighbours
+                if (r == randoms - 1 && positions > n) sel.assign(all.begin() + n, all.end());
+                std::shuffle(sel.begin(), sel.end(), rng);
+                CheckDissolve(g, part, sel, name + ": random " + std::to_string(r));
+            }
         }
-        repeated = {0, 1, 1, static_cast<LONG>(part.nx), 0, static_cast<LONG>(part.nx) + 1};
-        CheckDissolve(g, part, all, std::string(at.name) + ": every cell");
-        CheckDissolve(g, part, checker, std::string(at.name) + ": a checkerboard");
-        CheckDissolve(g, part, holes, std::string(at.name) + ": around holes");
-        CheckDissolve(g, part, repeated, std::string(at.name) + ": positions repeated");
-        std::uniform_int_distribution<int> pct(20, 90);
-        for (int r = 0; r < 6; ++r) {
-            std::vector<LONG> sel;
-            const int p = pct(rng);
-            for (LONG k = 0; k < n; ++k)
-                if (static_cast<int>(rng() % 100) < p) sel.push_back(k);
-            std::shuffle(sel.begin(), sel.end(), rng);
-            CheckDissolve(g, part, sel, std::string(at.name) + ": random " + std::to_string(r));
-        }
-    }
 }
 
 TEST(ClipAgainstGeos, AwkwardLinesAndPolygons) {
@@ -322,5 +432,75 @@ TEST(ClipAgainstGeos, AwkwardLinesAndPolygons) {
         g.Destroy(poly);
         if (!valid) continue;
         CheckClip(g, {"random " + std::to_string(k), shape, LinesAround(rng, ring, 24)});
+    }
+}
+
+TEST(ClipAgainstGeos, LayersWhoseBoundsStartAnywhere) {
+    // The same stars and circles and lines in world coordinates (a layer's top-left corner plus its
+    // own coordinates), with the source and the target starting anywhere, the source compacted or
+    // not: every piece must lie where GEOS's intersection lies, and be as long.
+    Geos g;
+    std::mt19937 rng(47);
+    std::uniform_int_distribution<LONG> anywhere(-1000000000, 1000000000);
+    for (int k = 0; k < 16; ++k) {
+        const double r = 2000 + 4e5 * (k % 4);
+        const Ring ring = k % 2 ? Circle(300, 0, 0, r) : RandomStar(rng, 30, 1e5, -1e5, 0.3 * r, r);
+        GEOSGeometry* poly = g.Polygon(Shape{ring, {}});
+        if (GEOSisValid_r(g.h(), poly) != 1) {
+            g.Destroy(poly);
+            continue;
+        }
+        const std::vector<Ring> lines = LinesAround(rng, ring, 16);
+        const CPoint corners[] = {{0, 0}, {500000000, -300000000}, {500001000, -299998000}, {anywhere(rng), anywhere(rng)}};
+        const CPoint from = corners[k % 4], to = corners[(k / 4 + 1 + k) % 4];
+        const bool compact = k % 3 == 1;
+        SCOPED_TRACE("case " + std::to_string(k) + ": source at (" + std::to_string(from.x) + ", " + std::to_string(from.y) +
+                     "), target at (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")" + (compact ? ", compacted" : ""));
+
+        CGeoVectorLayer source(CRect(from.x, from.y, from.x + 1000, from.y + 1000));
+        CGeoVectorLayer target(CRect(to.x, to.y, to.x + 5000, to.y + 7000));
+        for (const Ring& line : lines) {
+            Ring own;
+            for (POINT p : line) own.push_back({p.x - from.x, p.y - from.y});
+            source.Add(new CGeoPLine(static_cast<int>(own.size()), own.data(), FALSE));
+        }
+        if (compact) source.AutoCompactBounds();
+        std::vector<DPoint> clip;
+        for (size_t i = 0; i <= ring.size(); ++i) {
+            const double x = ring[i % ring.size()].x - static_cast<double>(to.x), y = ring[i % ring.size()].y - static_cast<double>(to.y);
+            clip.push_back({x * 1000 + (to.x + 5000) - (x < 0 ? 0.75 : 0), y * 1000 + to.y - (y < 0 ? 0.75 : 0)});
+        }
+        CGeoVectorLayerList list;
+        list.AddTail(&source);
+        ASSERT_EQ(LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0), 1);
+
+        const CRect at = target.GetBoundsInMillimeter();
+        double length = 0;
+        int pieces = 0;
+        for (POSITION p = target.m_ObjList.GetHeadPosition(); p; ++pieces) {
+            const CGeoVectorObject* obj = static_cast<CGeoVectorObject*>(target.m_ObjList.GetNext(p));
+            length += LineLength(obj);
+            for (int i = 0; i < obj->GetPoints(); ++i) {
+                const POINT q = obj->GetPoint(i);
+                GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(g.h(), static_cast<double>(q.x) + at.left, static_cast<double>(q.y) + at.top);
+                double d = 0;
+                GEOSDistance_r(g.h(), pt, poly, &d);
+                EXPECT_LE(d, 1.0) << "piece " << pieces << " vertex " << i;
+                g.Destroy(pt);
+            }
+        }
+        double peer = 0;
+        for (const Ring& line : lines) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(g.h(), static_cast<unsigned>(line.size()), 2);
+            for (size_t i = 0; i < line.size(); ++i) GEOSCoordSeq_setXY_r(g.h(), seq, static_cast<unsigned>(i), line[i].x, line[i].y);
+            GEOSGeometry* gl = GEOSGeom_createLineString_r(g.h(), seq);
+            GEOSGeometry* x = GEOSIntersection_r(g.h(), gl, poly);
+            peer += g.Length(x);
+            g.Destroy(x);
+            g.Destroy(gl);
+        }
+        EXPECT_GT(peer, 0);
+        EXPECT_NEAR(length, peer, 2.0 * pieces + 1e-9 * peer + 1e-6);
+        g.Destroy(poly);
     }
 }

@@ -7,7 +7,8 @@
 
 class CGeoArray {
 public:
-    // growBy: how many points the storage grows by when it is full (at least 1).
+    // growBy: the least number of points the storage grows by when it is full (at least 1); it
+    // grows by at least its current size too, so n points appended in any blocks cost O(n).
     explicit CGeoArray(int growBy = 50);
 
     // Appends n points (n <= 0 or NULL appends nothing) or one point.
