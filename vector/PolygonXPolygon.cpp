@@ -55,20 +55,23 @@ Wide FloorDiv(Wide n, Wide d) {
     return q;
 }
 
-// p strictly inside the segment ab, given that it lies on its line.
-bool StrictlyWithin(POINT a, POINT b, POINT p) { return Dot(p, a, b) < 0; }
-
-// ---- noding ----
+// ---- noding: snap rounding ----
+//
+// Every input vertex and the nearest unit of every crossing of two input segments is a hot pixel: the
+// unit square [x - 1/2, x + 1/2) x [y - 1/2, y + 1/2) round its whole point. Each input segment is then
+// replaced by the path through the centres of all hot pixels it passes through, in the order it passes
+// them. Snap rounding this way is known to leave no two pieces crossing (pieces meet only at their ends
+// or lie on top of each other) and to keep each piece within a pixel of the segment it came from, so
+// one pass over the inputs' own segments is enough: rounding makes no new crossings to be cut again.
+//
+// A segment passes through a pixel only when it comes within one unit (in the larger of dx and dy) of
+// the point the pixel was made for, which lies on another segment; so the pairs of segments that come
+// that close (found through a packed tree of their boxes) give every segment all the pixels it can
+// meet: the other's ends and the other's crossings.
 
 struct Seg {
     POINT p, q;  // as the input runs
     int ring;    // 0 = a, 1 = b
-    bool fresh;  // cut or made in the last pass: its crossings are not known yet
-};
-
-struct Cut {
-    size_t seg;
-    POINT at;
 };
 
 // The crossing of the segments p (p1 p2) and q (q1 q2), which cross properly, rounded to the nearest
@@ -90,180 +93,305 @@ POINT RoundedCrossing(POINT p1, POINT p2, POINT q1, POINT q2) {
     return {nearest(p1.x, rx), nearest(p1.y, ry)};
 }
 
-class Noder {
-public:
-    explicit Noder(std::vector<Seg>& segs) : segs_(segs) {}
+// A place along a segment, p + u (q - p) with u = n / d (d > 0); `open` marks a bound that the set it
+// bounds does not reach.
+struct Param {
+    Wide n, d;
+    bool open;
+};
+int Compare(const Param& a, const Param& b) {
+    const Wide l = a.n * b.d, r = b.n * a.d;
+    return l < r ? -1 : (l > r ? 1 : 0);
+}
 
-    // Splits until no two segments cross or touch other than end to end. Returns whether the two
-    // inputs met anywhere.
-    bool Run() {
-        for (int pass = 0; pass < 64; ++pass) {
-            cuts_.clear();
-            Sweep();
-            if (cuts_.empty()) break;
-            Apply();
+// Whether the segment pq passes through the hot pixel of c (its square closed at the left and bottom,
+// open at the right and top, as rounding to the nearest unit with halves upwards fills it); when it
+// does, `entry` is where it first reaches it. Exact: the work is in doubled coordinates, where the
+// square's sides are whole numbers.
+bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
+    const Wide px = 2 * static_cast<Wide>(p.x), py = 2 * static_cast<Wide>(p.y);
+    const Wide dx = 2 * (static_cast<Wide>(q.x) - p.x), dy = 2 * (static_cast<Wide>(q.y) - p.y);
+    const Wide l = 2 * static_cast<Wide>(c.x) - 1, r = l + 2, b = 2 * static_cast<Wide>(c.y) - 1, t = b + 2;
+    Param lo = {0, 1, false}, hi = {1, 1, false};
+    auto lower = [&](Param v) {
+        const int k = Compare(v, lo);
+        if (k > 0 || (k == 0 && v.open)) lo = v;
+    };
+    auto upper = [&](Param v) {
+        const int k = Compare(v, hi);
+        if (k < 0 || (k == 0 && v.open)) hi = v;
+    };
+    // d u >= c0 (closed) and d u < c1 (open), for one axis; false when no u can meet them.
+    auto axis = [&](Wide d, Wide c0, Wide c1) {
+        if (d == 0) return 0 >= c0 && 0 < c1;
+        if (d > 0) {
+            lower({c0, d, false});
+            upper({c1, d, true});
+        } else {
+            upper({-c0, -d, false});
+            lower({-c1, -d, true});
         }
-        std::sort(shared_.begin(), shared_.end());
-        shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
-        return contact_;
+        return true;
+    };
+    if (!axis(dx, l - px, r - px) || !axis(dy, b - py, t - py)) return false;
+    const int k = Compare(lo, hi);
+    if (k > 0 || (k == 0 && (lo.open || hi.open))) return false;
+    entry = lo;
+    return true;
+}
+
+// A packed tree of boxes (bounds included), in Hilbert order of their centres, sixteen to a node.
+class BoxTree {
+public:
+    struct Box {
+        Long l, b, r, t;
+    };
+
+    explicit BoxTree(const std::vector<Box>& items) {
+        const size_t n = items.size();
+        if (n == 0) return;
+        Box all = items[0];
+        for (const Box& x : items) all = Union(all, x);
+        const double w = std::max<double>(1, static_cast<double>(all.r - all.l)), h = std::max<double>(1, static_cast<double>(all.t - all.b));
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> order(n);
+        for (size_t i = 0; i < n; ++i) {
+            const double cx = (static_cast<double>(items[i].l - all.l) + static_cast<double>(items[i].r - all.l)) / 2;
+            const double cy = (static_cast<double>(items[i].b - all.b) + static_cast<double>(items[i].t - all.b)) / 2;
+            order[i] = {Hilbert(static_cast<std::uint32_t>(cx / w * 65535), static_cast<std::uint32_t>(cy / h * 65535)),
+                        static_cast<std::uint32_t>(i)};
+        }
+        std::sort(order.begin(), order.end());
+        item_.resize(n);
+        levels_.push_back(0);
+        boxes_.reserve(n + n / (kFan - 1) + 2);
+        for (size_t i = 0; i < n; ++i) {
+            item_[i] = order[i].second;
+            boxes_.push_back(items[order[i].second]);
+        }
+        while (Count(levels_.size() - 1) > 1) {
+            const size_t from = levels_.back(), count = Count(levels_.size() - 1);
+            levels_.push_back(boxes_.size());
+            for (size_t k = 0; k < count; k += kFan) {
+                Box u = boxes_[from + k];
+                for (size_t c = k + 1; c < std::min(count, k + kFan); ++c) u = Union(u, boxes_[from + c]);
+                boxes_.push_back(u);
+            }
+        }
     }
 
-    // The points where more than two segment ends may meet (crossings, touches, a ring visiting a point
-    // twice), sorted: every other vertex joins just the two segments before and after it in its ring.
+    // Calls f(i, j) once for every two items i != j whose boxes, one widened by `margin` on every side,
+    // overlap.
+    template <class F>
+    void SelfJoin(Long margin, F&& f) const {
+        if (boxes_.empty()) return;
+        margin_ = margin;
+        Self(levels_.size() - 1, 0, f);
+    }
+
+private:
+    static const size_t kFan = 16;
+
+    static Box Union(const Box& a, const Box& b) {
+        return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
+    }
+    // The position of (x, y) along a Hilbert curve filling 2^16 x 2^16.
+    static std::uint32_t Hilbert(std::uint32_t x, std::uint32_t y) {
+        std::uint32_t d = 0;
+        for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+            const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+            d += s * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = s - 1 - (x & (s - 1));
+                    y = s - 1 - (y & (s - 1));
+                }
+                std::swap(x, y);
+            }
+            x &= s - 1;
+            y &= s - 1;
+        }
+        return d;
+    }
+    size_t Count(size_t level) const { return (level + 1 < levels_.size() ? levels_[level + 1] : boxes_.size()) - levels_[level]; }
+    bool Near(size_t level, size_t a, size_t b) const {
+        const Box& x = boxes_[levels_[level] + a];
+        const Box& y = boxes_[levels_[level] + b];
+        return x.l - margin_ <= y.r && y.l - margin_ <= x.r && x.b - margin_ <= y.t && y.b - margin_ <= x.t;
+    }
+    std::pair<size_t, size_t> Children(size_t level, size_t k) const {
+        const size_t first = k * kFan;
+        return {first, std::min(Count(level - 1), first + kFan)};
+    }
+    template <class F>
+    void Self(size_t level, size_t k, F& f) const {
+        if (level == 0) return;
+        const auto c = Children(level, k);
+        for (size_t i = c.first; i < c.second; ++i) {
+            Self(level - 1, i, f);
+            for (size_t j = i + 1; j < c.second; ++j) Join(level - 1, i, j, f);
+        }
+    }
+    template <class F>
+    void Join(size_t level, size_t a, size_t b, F& f) const {
+        if (!Near(level, a, b)) return;
+        if (level == 0) {
+            f(item_[a], item_[b]);
+            return;
+        }
+        const auto ca = Children(level, a), cb = Children(level, b);
+        for (size_t i = ca.first; i < ca.second; ++i)
+            for (size_t j = cb.first; j < cb.second; ++j) Join(level - 1, i, j, f);
+    }
+
+    std::vector<Box> boxes_;          // the items (packed order), then each level's nodes
+    std::vector<size_t> levels_;      // where each level starts in boxes_
+    std::vector<std::uint32_t> item_;  // packed position -> item
+    mutable Long margin_ = 0;
+};
+
+class SnapRounder {
+public:
+    explicit SnapRounder(std::vector<Seg>& segs) : segs_(segs) {}
+
+    // Replaces the segments by their snap-rounded pieces, in the same order (each segment's pieces in
+    // its own direction). Returns whether the two inputs met anywhere.
+    bool Run() {
+        FindPairs();
+        Snap();
+        return FindShared();
+    }
+
+    // The points where more than two piece ends meet (crossings, touches, a ring visiting a point
+    // twice), sorted: every other vertex joins just the two pieces before and after it in its ring.
     const std::vector<std::uint64_t>& Shared() const { return shared_; }
 
 private:
-    static LONG MinX(const Seg& s) { return std::min(s.p.x, s.q.x); }
-
-    // Sorts by x (a radix sort, byte by byte, for many segments).
-    static void SortByX(std::vector<std::pair<LONG, size_t>>& v) {
-        if (v.size() < 4096) {
-            std::sort(v.begin(), v.end());
-            return;
-        }
-        std::vector<std::pair<LONG, size_t>> tmp(v.size());
-        for (int shift = 0; shift < 32; shift += 8) {
-            size_t count[257] = {0};
-            auto digit = [shift](LONG x) { return ((static_cast<std::uint32_t>(x) ^ 0x80000000u) >> shift) & 0xFF; };
-            for (const auto& e : v) ++count[digit(e.first) + 1];
-            for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
-            for (const auto& e : v) tmp[count[digit(e.first)]++] = e;
-            v.swap(tmp);
-        }
-    }
-    static LONG MaxX(const Seg& s) { return std::max(s.p.x, s.q.x); }
-
-    // Every pair whose x ranges overlap and at least one of which is fresh is tested.
-    void Sweep() {
-        if (order_.empty()) {
-            order_.resize(segs_.size());
-            for (size_t i = 0; i < segs_.size(); ++i) order_[i] = {MinX(segs_[i]), i};
-            SortByX(order_);
-        }
-        const std::vector<std::pair<LONG, size_t>>& order = order_;
-        std::vector<size_t> all, fresh;
-        auto scan = [&](std::vector<size_t>& active, size_t s, LONG x) {
-            size_t keep = 0;
-            for (size_t k = 0; k < active.size(); ++k) {
-                const size_t o = active[k];
-                if (MaxX(segs_[o]) < x) continue;
-                active[keep++] = o;
-                Test(o, s);
-            }
-            active.resize(keep);
-        };
-        for (const auto& e : order) {
-            const size_t s = e.second;
-            if (segs_[s].fresh)
-                scan(all, s, e.first);
-            else
-                scan(fresh, s, e.first);
-            all.push_back(s);
-            if (segs_[s].fresh) fresh.push_back(s);
-        }
-        for (Seg& s : segs_) s.fresh = false;
-    }
-
-    void Test(size_t i, size_t j) {
-        const Seg& a = segs_[i];
-        const Seg& b = segs_[j];
-        if (std::max(a.p.y, a.q.y) < std::min(b.p.y, b.q.y) || std::max(b.p.y, b.q.y) < std::min(a.p.y, a.q.y)) return;
-        const POINT p1 = a.p, p2 = a.q, q1 = b.p, q2 = b.q;
-        const int d1 = Orient(q1, q2, p1), d2 = Orient(q1, q2, p2);
-        if (d1 != 0 && d1 == d2) return;
-        const int d3 = Orient(p1, p2, q1), d4 = Orient(p1, p2, q2);
-        if (d3 != 0 && d3 == d4) return;
-        const bool meet = a.ring != b.ring;
-        if (d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0) {
-            const POINT x = RoundedCrossing(p1, p2, q1, q2);
-            cuts_.push_back({i, x});
-            cuts_.push_back({j, x});
-            shared_.push_back(Key(x));
-            contact_ = contact_ || meet;
-            return;
-        }
-        // Touching or collinear: every end lying inside the other segment cuts it there.
-        bool touched = false;
-        // Ends in common: one segment's end where the next in the same ring starts is the ring's own
-        // joint; any other meeting may gather more than two ends.
-        auto common = [&](POINT x, POINT y, bool joint) {
-            if (!Same(x, y)) return;
-            touched = true;
-            if (!(joint && !meet)) shared_.push_back(Key(x));
-        };
-        common(p1, q1, false);
-        common(p2, q2, false);
-        common(p1, q2, true);
-        common(p2, q1, true);
-        auto onto = [&](POINT pt, int d, POINT s1, POINT s2, size_t seg) {
-            if (d != 0 || Same(pt, s1) || Same(pt, s2)) return;
-            if (StrictlyWithin(s1, s2, pt)) {
-                cuts_.push_back({seg, pt});
-                shared_.push_back(Key(pt));
-                touched = true;
-            }
-        };
-        onto(p1, d1, q1, q2, j);
-        onto(p2, d2, q1, q2, j);
-        onto(q1, d3, p1, p2, i);
-        onto(q2, d4, p1, p2, i);
-        contact_ = contact_ || (meet && touched);
-    }
-
-    void Apply() {
-        std::sort(cuts_.begin(), cuts_.end(), [](const Cut& x, const Cut& y) { return x.seg < y.seg; });
-        std::vector<Seg> out;
-        out.reserve(segs_.size() + cuts_.size());
-        std::vector<std::ptrdiff_t> kept(segs_.size(), -1);  // where an uncut segment went
-        size_t c = 0;
-        std::vector<POINT> pts;
+    // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
+    void FindPairs() {
+        std::vector<BoxTree::Box> boxes(segs_.size());
         for (size_t i = 0; i < segs_.size(); ++i) {
             const Seg& s = segs_[i];
-            if (c >= cuts_.size() || cuts_[c].seg != i) {
-                kept[i] = static_cast<std::ptrdiff_t>(out.size());
+            boxes[i] = {std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)};
+        }
+        BoxTree tree(boxes);
+        tree.SelfJoin(1, [this](std::uint32_t i, std::uint32_t j) { Test(i, j); });
+    }
+
+    // Records the pair when the segments come within a unit of each other (in the larger of dx, dy),
+    // and the pixel of their crossing when they cross. Cross(o, a, b) is b's offset from the line oa
+    // scaled by the normal (-dy, dx) of o->a, over which a unit square spans |dx| + |dy| either way:
+    // both ends of one segment beyond that on one side of the other's line keep them apart (the boxes,
+    // widened by a unit, already overlap).
+    void Test(std::uint32_t i, std::uint32_t j) {
+        const Seg& a = segs_[i];
+        const Seg& b = segs_[j];
+        const Wide c3 = Cross(a.p, a.q, b.p), c4 = Cross(a.p, a.q, b.q);
+        const Wide ka = static_cast<Wide>(std::abs(static_cast<Long>(a.q.x) - a.p.x) + std::abs(static_cast<Long>(a.q.y) - a.p.y));
+        if ((c3 > ka && c4 > ka) || (c3 < -ka && c4 < -ka)) return;  // b runs clear of a's line
+        const Wide c1 = Cross(b.p, b.q, a.p), c2 = Cross(b.p, b.q, a.q);
+        const Wide kb = static_cast<Wide>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
+        if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
+        near_.push_back({i, j});
+        if (((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) && ((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0))) {
+            const POINT x = RoundedCrossing(a.p, a.q, b.p, b.q);
+            crossings_.push_back({i, x});
+            crossings_.push_back({j, x});
+        }
+    }
+
+    void Snap() {
+        const size_t n = segs_.size();
+        // Each segment's near segments and crossing pixels, as ranges into flat arrays.
+        std::vector<std::uint32_t> nearStart(n + 1, 0), nearOf(2 * near_.size());
+        for (const auto& e : near_) {
+            ++nearStart[e.first + 1];
+            ++nearStart[e.second + 1];
+        }
+        for (size_t i = 0; i < n; ++i) nearStart[i + 1] += nearStart[i];
+        {
+            std::vector<std::uint32_t> fill(nearStart.begin(), nearStart.end() - 1);
+            for (const auto& e : near_) {
+                nearOf[fill[e.first]++] = e.second;
+                nearOf[fill[e.second]++] = e.first;
+            }
+        }
+        std::sort(crossings_.begin(), crossings_.end(),
+                  [](const std::pair<std::uint32_t, POINT>& x, const std::pair<std::uint32_t, POINT>& y) { return x.first < y.first; });
+        std::vector<std::uint32_t> crossStart(n + 1, 0);
+        for (const auto& c : crossings_) ++crossStart[c.first + 1];
+        for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
+
+        std::vector<Seg> out;
+        out.reserve(n + 2 * crossings_.size());
+        std::vector<POINT> candidates;
+        std::vector<std::pair<Param, POINT>> hits;
+        for (size_t i = 0; i < n; ++i) {
+            const Seg& s = segs_[i];
+            candidates.clear();
+            auto pixelsOf = [&](size_t k) {
+                for (std::uint32_t c = crossStart[k]; c < crossStart[k + 1]; ++c) candidates.push_back(crossings_[c].second);
+            };
+            pixelsOf(i);
+            for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) {
+                const Seg& t = segs_[nearOf[e]];
+                candidates.push_back(t.p);
+                candidates.push_back(t.q);
+                pixelsOf(nearOf[e]);
+            }
+            hits.clear();
+            if (!candidates.empty()) {
+                std::sort(candidates.begin(), candidates.end(), [](POINT x, POINT y) { return Key(x) < Key(y); });
+                candidates.erase(std::unique(candidates.begin(), candidates.end(), Same), candidates.end());
+                for (const POINT& c : candidates) {
+                    Param at;
+                    if (Same(c, s.p) || Same(c, s.q) || !PassesPixel(s.p, s.q, c, at)) continue;
+                    hits.push_back({at, c});
+                }
+            }
+            if (hits.empty()) {
                 out.push_back(s);
                 continue;
             }
-            pts.clear();
-            for (; c < cuts_.size() && cuts_[c].seg == i; ++c) pts.push_back(cuts_[c].at);
-            const POINT o = s.p, e = s.q;
-            std::sort(pts.begin(), pts.end(), [&](POINT x, POINT y) {
-                const Wide dx = Dot(o, e, x), dy = Dot(o, e, y);
-                return dx < dy || (dx == dy && Less(x, y));
+            // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
+            // touches at one place comes before one it enters just after that place.
+            std::sort(hits.begin(), hits.end(), [](const std::pair<Param, POINT>& x, const std::pair<Param, POINT>& y) {
+                const int k = Compare(x.first, y.first);
+                return k < 0 || (k == 0 && !x.first.open && y.first.open);
             });
-            POINT from = o;
-            const size_t before = out.size();
-            for (const POINT& p : pts) {
-                if (Same(p, from) || Same(p, e)) continue;
-                out.push_back({from, p, s.ring, true});
-                from = p;
+            POINT from = s.p;
+            for (const auto& h : hits) {
+                out.push_back({from, h.second, s.ring});
+                from = h.second;
             }
-            out.push_back({from, e, s.ring, out.size() > before});
-            if (out.size() == before + 1) kept[i] = static_cast<std::ptrdiff_t>(before);
+            out.push_back({from, s.q, s.ring});
         }
         segs_.swap(out);
-        // The next sweep's order: the uncut segments in the order they had, merged with the new pieces.
-        std::vector<std::pair<LONG, size_t>> fresh, next;
-        for (size_t i = 0; i < segs_.size(); ++i)
-            if (segs_[i].fresh) fresh.push_back({MinX(segs_[i]), i});
-        std::sort(fresh.begin(), fresh.end());
-        next.reserve(segs_.size());
-        size_t f = 0;
-        for (const auto& e : order_) {
-            const std::ptrdiff_t k = kept[e.second];
-            if (k < 0) continue;
-            for (; f < fresh.size() && fresh[f].first < e.first; ++f) next.push_back(fresh[f]);
-            next.push_back({e.first, static_cast<size_t>(k)});
+    }
+
+    // Points where more than one piece starts are shared; the inputs met when pieces of both start at
+    // one point.
+    bool FindShared() {
+        std::vector<std::pair<std::uint64_t, int>> keyed(segs_.size());
+        for (size_t i = 0; i < segs_.size(); ++i) keyed[i] = {Key(segs_[i].p), segs_[i].ring};
+        std::sort(keyed.begin(), keyed.end());
+        bool met = false;
+        for (size_t i = 0; i < keyed.size();) {
+            size_t j = i + 1;
+            for (; j < keyed.size() && keyed[j].first == keyed[i].first; ++j) {
+            }
+            if (j - i > 1) {
+                shared_.push_back(keyed[i].first);
+                met = met || keyed[i].second != keyed[j - 1].second;
+            }
+            i = j;
         }
-        for (; f < fresh.size(); ++f) next.push_back(fresh[f]);
-        order_.swap(next);
+        return met;
     }
 
     std::vector<Seg>& segs_;
-    std::vector<std::pair<LONG, size_t>> order_;  // segments by their least x
-    std::vector<Cut> cuts_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
+    std::vector<std::pair<std::uint32_t, POINT>> crossings_;
     std::vector<std::uint64_t> shared_;
-    bool contact_ = false;
 };
 
 // ---- the planar network ----
@@ -365,7 +493,7 @@ public:
     }
 
 private:
-    // Vertices: a shared point (see Noder::Shared) is one vertex wherever it occurs; any other point is
+    // Vertices: a shared point (see SnapRounder::Shared) is one vertex wherever it occurs; any other point is
     // the joint of two consecutive segments of one ring. Edges: one per segment, the segments between
     // two shared points merged when they join the same two (their windings added; dropped when they
     // cancel, as a bridge run out and back does).
@@ -949,6 +1077,22 @@ double CPolygonXPolygon::InsectionAngle(POINT p, POINT a, POINT b) {
     return d;
 }
 
+std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b) {
+    std::vector<Seg> segs;
+    for (int r = 0; r < 2; ++r) {
+        const std::vector<POINT>& pts = r == 0 ? a : b;
+        for (size_t i = 0; i < pts.size(); ++i)
+            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
+    }
+    SnapRounder(segs).Run();
+    std::vector<POINT> out;
+    for (const Seg& s : segs) {
+        out.push_back(s.p);
+        out.push_back(s.q);
+    }
+    return out;
+}
+
 // ---- intersection ----
 
 CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, CGeoPolygonLine* b) {
@@ -971,9 +1115,9 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? clipA : clipB;
         for (size_t i = 0; i < pts.size(); ++i)
-            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r, true});
+            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
     }
-    Noder noder(segs);
+    SnapRounder noder(segs);
     const bool met = noder.Run();
     DropSpikes(segs);
     std::vector<POINT> ring = Overlay(segs, noder.Shared()).LargestPart();

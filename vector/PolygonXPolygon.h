@@ -28,6 +28,8 @@
 #include <afx/afx.h>
 #include <win32/wintypes.h>
 
+#include <vector>
+
 class CGeoPolygonLine;
 
 class CPolygonXPolygon : public CObject {
@@ -68,4 +70,7 @@ private:
     // Angle counterclockwise (y axis up) from the direction p->a to p->b, in [0, 2 pi); 0 when a or b
     // equals p.
     static double InsectionAngle(POINT p, POINT a, POINT b);
+    // The two closed rings (points in order, no repeated closing point) cut by the snap rounding the
+    // intersection uses, as pieces: two points a piece, each ring's pieces in its own order.
+    static std::vector<POINT> SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b);
 };
