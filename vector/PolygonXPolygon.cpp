@@ -299,6 +299,31 @@ private:
         }
     }
 
+    // The stretch u in [lo, hi] of t (t.p + u (t.q - t.p)) whose points lie within three units of s, or
+    // a little more: a pixel s passes through lies within a unit of s, and its centre's place along t
+    // (measured on t's line) within another unit or so of the crossing it was made for. Computed in
+    // doubles, which is safe with that margin: the exact test of each pixel follows.
+    static bool NearStretch(const Seg& s, const Seg& t, double& lo, double& hi) {
+        const double sx = static_cast<double>(s.q.x) - s.p.x, sy = static_cast<double>(s.q.y) - s.p.y;
+        const double tx = static_cast<double>(t.q.x) - t.p.x, ty = static_cast<double>(t.q.y) - t.p.y;
+        const double wx = static_cast<double>(t.p.x) - s.p.x, wy = static_cast<double>(t.p.y) - s.p.y;
+        const double len = std::sqrt(sx * sx + sy * sy), reach = 3;
+        lo = -HUGE_VAL;
+        hi = HUGE_VAL;
+        // a + b u within [from, to]
+        auto within = [&](double a, double b, double from, double to) {
+            if (b == 0) return a >= from && a <= to;
+            double u0 = (from - a) / b, u1 = (to - a) / b;
+            if (u0 > u1) std::swap(u0, u1);
+            lo = std::max(lo, u0);
+            hi = std::min(hi, u1);
+            return lo <= hi;
+        };
+        // distance from s's line, and place along s
+        return within((sx * wy - sy * wx) / len, (sx * ty - sy * tx) / len, -reach, reach) &&
+               within((sx * wx + sy * wy) / len, (sx * tx + sy * ty) / len, -reach, len + reach);
+    }
+
     void Snap() {
         const size_t n = segs_.size();
         // Each segment's near segments and crossing pixels, as ranges into flat arrays.
@@ -315,8 +340,20 @@ private:
                 nearOf[fill[e.second]++] = e.first;
             }
         }
-        std::sort(crossings_.begin(), crossings_.end(),
-                  [](const std::pair<std::uint32_t, POINT>& x, const std::pair<std::uint32_t, POINT>& y) { return x.first < y.first; });
+        // Each segment's crossing pixels, in order along it (by where their centres fall on its line),
+        // so that a near segment's search takes only those that may lie near it.
+        std::vector<double> along(crossings_.size());
+        std::vector<std::uint32_t> byPlace(crossings_.size());
+        for (size_t c = 0; c < crossings_.size(); ++c) {
+            const Seg& t = segs_[crossings_[c].first];
+            const double dx = static_cast<double>(t.q.x) - t.p.x, dy = static_cast<double>(t.q.y) - t.p.y;
+            const POINT x = crossings_[c].second;
+            along[c] = ((static_cast<double>(x.x) - t.p.x) * dx + (static_cast<double>(x.y) - t.p.y) * dy) / (dx * dx + dy * dy);
+            byPlace[c] = static_cast<std::uint32_t>(c);
+        }
+        std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return crossings_[x].first < crossings_[y].first || (crossings_[x].first == crossings_[y].first && along[x] < along[y]);
+        });
         std::vector<std::uint32_t> crossStart(n + 1, 0);
         for (const auto& c : crossings_) ++crossStart[c.first + 1];
         for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
@@ -328,15 +365,19 @@ private:
         for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
             candidates.clear();
-            auto pixelsOf = [&](size_t k) {
-                for (std::uint32_t c = crossStart[k]; c < crossStart[k + 1]; ++c) candidates.push_back(crossings_[c].second);
-            };
-            pixelsOf(i);
+            for (std::uint32_t c = crossStart[i]; c < crossStart[i + 1]; ++c) candidates.push_back(crossings_[byPlace[c]].second);
             for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) {
-                const Seg& t = segs_[nearOf[e]];
+                const size_t k = nearOf[e];
+                const Seg& t = segs_[k];
                 candidates.push_back(t.p);
                 candidates.push_back(t.q);
-                pixelsOf(nearOf[e]);
+                if (crossStart[k] == crossStart[k + 1]) continue;
+                double lo, hi;
+                if (!NearStretch(s, t, lo, hi)) continue;
+                const std::uint32_t* first = byPlace.data() + crossStart[k];
+                const std::uint32_t* last = byPlace.data() + crossStart[k + 1];
+                first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
+                for (; first != last && along[*first] <= hi; ++first) candidates.push_back(crossings_[*first].second);
             }
             hits.clear();
             if (!candidates.empty()) {
