@@ -140,34 +140,18 @@ bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
     return true;
 }
 
-// A packed tree of boxes (bounds included), in Hilbert order of their centres, sixteen to a node.
+// A packed tree of boxes (bounds included), sixteen to a node in the order given: segments in ring order
+// lie next to their neighbours, so consecutive runs of them make small nodes without sorting.
 class BoxTree {
 public:
     struct Box {
         Long l, b, r, t;
     };
 
-    explicit BoxTree(const std::vector<Box>& items) {
-        const size_t n = items.size();
-        if (n == 0) return;
-        Box all = items[0];
-        for (const Box& x : items) all = Union(all, x);
-        const double w = std::max<double>(1, static_cast<double>(all.r - all.l)), h = std::max<double>(1, static_cast<double>(all.t - all.b));
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> order(n);
-        for (size_t i = 0; i < n; ++i) {
-            const double cx = (static_cast<double>(items[i].l - all.l) + static_cast<double>(items[i].r - all.l)) / 2;
-            const double cy = (static_cast<double>(items[i].b - all.b) + static_cast<double>(items[i].t - all.b)) / 2;
-            order[i] = {Hilbert(static_cast<std::uint32_t>(cx / w * 65535), static_cast<std::uint32_t>(cy / h * 65535)),
-                        static_cast<std::uint32_t>(i)};
-        }
-        std::sort(order.begin(), order.end());
-        item_.resize(n);
+    explicit BoxTree(const std::vector<Box>& items) : boxes_(items) {
+        if (items.empty()) return;
         levels_.push_back(0);
-        boxes_.reserve(n + n / (kFan - 1) + 2);
-        for (size_t i = 0; i < n; ++i) {
-            item_[i] = order[i].second;
-            boxes_.push_back(items[order[i].second]);
-        }
+        boxes_.reserve(items.size() + items.size() / (kFan - 1) + 2);
         while (Count(levels_.size() - 1) > 1) {
             const size_t from = levels_.back(), count = Count(levels_.size() - 1);
             levels_.push_back(boxes_.size());
@@ -194,24 +178,6 @@ private:
     static Box Union(const Box& a, const Box& b) {
         return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
     }
-    // The position of (x, y) along a Hilbert curve filling 2^16 x 2^16.
-    static std::uint32_t Hilbert(std::uint32_t x, std::uint32_t y) {
-        std::uint32_t d = 0;
-        for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
-            const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
-            d += s * s * ((3 * rx) ^ ry);
-            if (ry == 0) {
-                if (rx == 1) {
-                    x = s - 1 - (x & (s - 1));
-                    y = s - 1 - (y & (s - 1));
-                }
-                std::swap(x, y);
-            }
-            x &= s - 1;
-            y &= s - 1;
-        }
-        return d;
-    }
     size_t Count(size_t level) const { return (level + 1 < levels_.size() ? levels_[level + 1] : boxes_.size()) - levels_[level]; }
     bool Near(size_t level, size_t a, size_t b) const {
         const Box& x = boxes_[levels_[level] + a];
@@ -235,7 +201,7 @@ private:
     void Join(size_t level, size_t a, size_t b, F& f) const {
         if (!Near(level, a, b)) return;
         if (level == 0) {
-            f(item_[a], item_[b]);
+            f(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
             return;
         }
         const auto ca = Children(level, a), cb = Children(level, b);
@@ -243,9 +209,8 @@ private:
             for (size_t j = cb.first; j < cb.second; ++j) Join(level - 1, i, j, f);
     }
 
-    std::vector<Box> boxes_;          // the items (packed order), then each level's nodes
-    std::vector<size_t> levels_;      // where each level starts in boxes_
-    std::vector<std::uint32_t> item_;  // packed position -> item
+    std::vector<Box> boxes_;      // the items, then each level's nodes
+    std::vector<size_t> levels_;  // where each level starts in boxes_
     mutable Long margin_ = 0;
 };
 
@@ -254,15 +219,18 @@ public:
     explicit SnapRounder(std::vector<Seg>& segs) : segs_(segs) {}
 
     // Replaces the segments by their snap-rounded pieces, in the same order (each segment's pieces in
-    // its own direction). Returns whether the two inputs met anywhere.
+    // its own direction). Returns whether the two inputs came within a unit of each other anywhere
+    // (only then may either have been moved onto the other).
     bool Run() {
         FindPairs();
         Snap();
-        return FindShared();
+        std::sort(shared_.begin(), shared_.end());
+        shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
+        return met_;
     }
 
-    // The points where more than two piece ends meet (crossings, touches, a ring visiting a point
-    // twice), sorted: every other vertex joins just the two pieces before and after it in its ring.
+    // The points where more than two piece ends may meet (every pixel a segment was snapped to, ends in
+    // common), sorted: every other vertex joins just the two pieces before and after it in its ring.
     const std::vector<std::uint64_t>& Shared() const { return shared_; }
 
 private:
@@ -292,11 +260,20 @@ private:
         const Wide kb = static_cast<Wide>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
         if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
         near_.push_back({i, j});
+        met_ = met_ || a.ring != b.ring;
         if (((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) && ((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0))) {
             const POINT x = RoundedCrossing(a.p, a.q, b.p, b.q);
             crossings_.push_back({i, x});
             crossings_.push_back({j, x});
+            return;
         }
+        // Ends in common: one segment's end where another of the same ring starts is taken for that
+        // ring's own joint (a ring visiting the point twice has two segments starting there as well);
+        // any other meeting gathers more than two ends.
+        if (Same(a.p, b.p)) shared_.push_back(Key(a.p));
+        if (Same(a.q, b.q)) shared_.push_back(Key(a.q));
+        if (a.ring != b.ring && Same(a.p, b.q)) shared_.push_back(Key(a.p));
+        if (a.ring != b.ring && Same(a.q, b.p)) shared_.push_back(Key(a.q));
     }
 
     // The stretch u in [lo, hi] of t (t.p + u (t.q - t.p)) whose points lie within three units of s, or
@@ -383,10 +360,17 @@ private:
             if (!candidates.empty()) {
                 std::sort(candidates.begin(), candidates.end(), [](POINT x, POINT y) { return Key(x) < Key(y); });
                 candidates.erase(std::unique(candidates.begin(), candidates.end(), Same), candidates.end());
+                // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
+                // twice its offset there is at most |dx| + |dy|.
+                const Wide reach = static_cast<Wide>(std::abs(static_cast<Long>(s.q.x) - s.p.x) + std::abs(static_cast<Long>(s.q.y) - s.p.y));
                 for (const POINT& c : candidates) {
+                    if (Same(c, s.p) || Same(c, s.q)) continue;
+                    const Wide off = Cross(s.p, s.q, c);
+                    if (2 * off > reach || -2 * off > reach) continue;
                     Param at;
-                    if (Same(c, s.p) || Same(c, s.q) || !PassesPixel(s.p, s.q, c, at)) continue;
+                    if (!PassesPixel(s.p, s.q, c, at)) continue;
                     hits.push_back({at, c});
+                    shared_.push_back(Key(c));
                 }
             }
             if (hits.empty()) {
@@ -409,30 +393,11 @@ private:
         segs_.swap(out);
     }
 
-    // Points where more than one piece starts are shared; the inputs met when pieces of both start at
-    // one point.
-    bool FindShared() {
-        std::vector<std::pair<std::uint64_t, int>> keyed(segs_.size());
-        for (size_t i = 0; i < segs_.size(); ++i) keyed[i] = {Key(segs_[i].p), segs_[i].ring};
-        std::sort(keyed.begin(), keyed.end());
-        bool met = false;
-        for (size_t i = 0; i < keyed.size();) {
-            size_t j = i + 1;
-            for (; j < keyed.size() && keyed[j].first == keyed[i].first; ++j) {
-            }
-            if (j - i > 1) {
-                shared_.push_back(keyed[i].first);
-                met = met || keyed[i].second != keyed[j - 1].second;
-            }
-            i = j;
-        }
-        return met;
-    }
-
     std::vector<Seg>& segs_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
     std::vector<std::uint64_t> shared_;
+    bool met_ = false;
 };
 
 // ---- the planar network ----
