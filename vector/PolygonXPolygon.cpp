@@ -148,10 +148,10 @@ public:
         Long l, b, r, t;
     };
 
-    explicit BoxTree(const std::vector<Box>& items) : boxes_(items) {
-        if (items.empty()) return;
+    // The items are taken over; room for the nodes after them saves a copy (Room).
+    explicit BoxTree(std::vector<Box>&& items) : boxes_(std::move(items)) {
+        if (boxes_.empty()) return;
         levels_.push_back(0);
-        boxes_.reserve(items.size() + items.size() / (kFan - 1) + 2);
         while (Count(levels_.size() - 1) > 1) {
             const size_t from = levels_.back(), count = Count(levels_.size() - 1);
             levels_.push_back(boxes_.size());
@@ -162,6 +162,9 @@ public:
             }
         }
     }
+
+    // The room a vector of n items needs for the nodes as well.
+    static size_t Room(size_t n) { return n + n / (kFan - 1) + 64; }
 
     // Calls f(i, j) once for every two items i != j whose boxes, one widened by `margin` on every side,
     // overlap.
@@ -179,9 +182,8 @@ private:
         return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
     }
     size_t Count(size_t level) const { return (level + 1 < levels_.size() ? levels_[level + 1] : boxes_.size()) - levels_[level]; }
-    bool Near(size_t level, size_t a, size_t b) const {
-        const Box& x = boxes_[levels_[level] + a];
-        const Box& y = boxes_[levels_[level] + b];
+    const Box& At(size_t level, size_t k) const { return boxes_[levels_[level] + k]; }
+    bool Near(const Box& x, const Box& y) const {
         return x.l - margin_ <= y.r && y.l - margin_ <= x.r && x.b - margin_ <= y.t && y.b - margin_ <= x.t;
     }
     std::pair<size_t, size_t> Children(size_t level, size_t k) const {
@@ -194,19 +196,28 @@ private:
         const auto c = Children(level, k);
         for (size_t i = c.first; i < c.second; ++i) {
             Self(level - 1, i, f);
-            for (size_t j = i + 1; j < c.second; ++j) Join(level - 1, i, j, f);
+            for (size_t j = i + 1; j < c.second; ++j)
+                if (Near(At(level - 1, i), At(level - 1, j))) Join(level - 1, i, j, f);
         }
     }
     template <class F>
     void Join(size_t level, size_t a, size_t b, F& f) const {
-        if (!Near(level, a, b)) return;
         if (level == 0) {
             f(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
             return;
         }
+        // Only the children of each that come near the other node can meet.
         const auto ca = Children(level, a), cb = Children(level, b);
-        for (size_t i = ca.first; i < ca.second; ++i)
-            for (size_t j = cb.first; j < cb.second; ++j) Join(level - 1, i, j, f);
+        size_t near[kFan], m = 0;
+        for (size_t j = cb.first; j < cb.second; ++j)
+            if (Near(At(level - 1, j), At(level, a))) near[m++] = j;
+        if (m == 0) return;
+        for (size_t i = ca.first; i < ca.second; ++i) {
+            const Box& x = At(level - 1, i);
+            if (!Near(x, At(level, b))) continue;
+            for (size_t k = 0; k < m; ++k)
+                if (Near(x, At(level - 1, near[k]))) Join(level - 1, i, near[k], f);
+        }
     }
 
     std::vector<Box> boxes_;      // the items, then each level's nodes
@@ -236,12 +247,12 @@ public:
 private:
     // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
     void FindPairs() {
-        std::vector<BoxTree::Box> boxes(segs_.size());
-        for (size_t i = 0; i < segs_.size(); ++i) {
-            const Seg& s = segs_[i];
-            boxes[i] = {std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)};
-        }
-        BoxTree tree(boxes);
+        std::vector<BoxTree::Box> boxes;
+        boxes.reserve(BoxTree::Room(segs_.size()));
+        for (const Seg& s : segs_)
+            boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
+        near_.reserve(2 * segs_.size());
+        BoxTree tree(std::move(boxes));
         tree.SelfJoin(1, [this](std::uint32_t i, std::uint32_t j) { Test(i, j); });
     }
 
