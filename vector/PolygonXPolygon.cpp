@@ -251,7 +251,7 @@ private:
         boxes.reserve(BoxTree::Room(segs_.size()));
         for (const Seg& s : segs_)
             boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
-        near_.reserve(2 * segs_.size());
+        near_.reserve(4 * segs_.size());
         BoxTree tree(std::move(boxes));
         tree.SelfJoin(1, [this](std::uint32_t i, std::uint32_t j) { Test(i, j); });
     }
@@ -347,7 +347,7 @@ private:
         for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
 
         std::vector<Seg> out;
-        out.reserve(n + 2 * crossings_.size());
+        out.reserve(n + 2 * crossings_.size() + near_.size());
         std::vector<POINT> candidates;
         std::vector<std::pair<Param, POINT>> hits;
         for (size_t i = 0; i < n; ++i) {
@@ -369,8 +369,6 @@ private:
             }
             hits.clear();
             if (!candidates.empty()) {
-                std::sort(candidates.begin(), candidates.end(), [](POINT x, POINT y) { return Key(x) < Key(y); });
-                candidates.erase(std::unique(candidates.begin(), candidates.end(), Same), candidates.end());
                 // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
                 // twice its offset there is at most |dx| + |dy|.
                 const Wide reach = static_cast<Wide>(std::abs(static_cast<Long>(s.q.x) - s.p.x) + std::abs(static_cast<Long>(s.q.y) - s.p.y));
@@ -381,7 +379,6 @@ private:
                     Param at;
                     if (!PassesPixel(s.p, s.q, c, at)) continue;
                     hits.push_back({at, c});
-                    shared_.push_back(Key(c));
                 }
             }
             if (hits.empty()) {
@@ -390,13 +387,16 @@ private:
             }
             // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
             // touches at one place comes before one it enters just after that place.
+            // (A pixel offered twice, by two near segments, sorts next to itself.)
             std::sort(hits.begin(), hits.end(), [](const std::pair<Param, POINT>& x, const std::pair<Param, POINT>& y) {
                 const int k = Compare(x.first, y.first);
                 return k < 0 || (k == 0 && !x.first.open && y.first.open);
             });
             POINT from = s.p;
             for (const auto& h : hits) {
+                if (Same(h.second, from)) continue;
                 out.push_back({from, h.second, s.ring});
+                shared_.push_back(Key(h.second));
                 from = h.second;
             }
             out.push_back({from, s.q, s.ring});
