@@ -12,7 +12,11 @@ int main() {
 //                  by CGeoProcPoly::ReunitePoly, and the same squares by GEOSUnaryUnion;
 //   intersection   two rings of the same shape, overlapping, by CPolygonXPolygon and by
 //                  GEOSIntersection: circles, and stars of nine and seven arms; each at a small and a
-//                  large size (about 10^3 and 10^5 vertices in all).
+//                  large size (about 10^3 and 10^5 vertices in all); a spiky star (random radii
+//                  from 1 % to all of r) against a circle, at 10^4 and 10^5 vertices each; a star
+//                  of 10^4 vertices against its copy moved by one unit each way and turned by 1e-5 rad.
+//
+// The intersection rows print wall time on the row and processor time below it.
 //
 // Every row prints both times (best of alternating rounds), their ratio, and the areas. A row whose
 // area differs from GEOS's by more than the rounding of crossings allows (the result's perimeter in
@@ -21,6 +25,7 @@ int main() {
 // large against n log n (1.00 = exactly n log n; above 1 = faster than n log n growth).
 //
 // Usage: bench_geoprocess [cells per side] [small vertices per ring] [large vertices per ring]
+//                         [spiky star vertices, large size]
 #include "BenchUtil.h"
 
 #include "core/GeoVectorLayer.h"
@@ -31,12 +36,14 @@ int main() {
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,16 +198,33 @@ Shape Star(int arms) {
     };
 }
 
-// Times one intersection of two n-vertex rings (the second moved by 0.8 r and turned) against GEOS.
+// Best of `rounds` alternating runs of each side, in wall time and in processor time.
+struct Times {
+    double wall = 1e300, cpu = 1e300;
+};
+std::pair<Times, Times> AlternateBoth(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
+    std::pair<Times, Times> best;
+    auto run = [](const std::function<void()>& f, Times& t) {
+        const double w = bench::Now(), c = bench::ThreadCpuNow();
+        f();
+        t.cpu = std::min(t.cpu, bench::ThreadCpuNow() - c);
+        t.wall = std::min(t.wall, bench::Now() - w);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        run(ours, best.first);
+        run(peer, best.second);
+    }
+    return best;
+}
+
+// Times the intersection of two rings against GEOS's (each repeated `reps` times a round), prints the
+// row (wall time, then processor time) and checks the area of the answer against GEOS's largest part.
 // Returns the library's time for one intersection.
-double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& shapeA, const Shape& shapeB, int n) {
-    const double r = 5e6;  // 5 km in millimetres
-    const std::vector<POINT> a = shapeA(n, 0, 0, r, 0), b = shapeB(n, 0.8 * r, 0.2 * r, r, 0.1);
+double Overlap(GEOSContextHandle_t h, const std::string& what, const std::vector<POINT>& a, const std::vector<POINT>& b, int reps,
+               int rounds) {
     CGeoPolygonLine la(static_cast<int>(a.size()), a.data(), FALSE), lb(static_cast<int>(b.size()), b.data(), FALSE);
     GEOSGeometry* ga = Ring(h, a);
     GEOSGeometry* gb = Ring(h, b);
-    // Small inputs are repeated so that a round lasts long enough to time.
-    const int reps = std::max(1, 200000 / n);
     std::vector<POINT> answer;
     GEOSGeometry* gx = nullptr;
     auto ours = [&] {
@@ -220,9 +244,9 @@ double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& sh
             gx = g;
         }
     };
-    const bench::Pair t = bench::Alternate(3, ours, peer);
-    const std::string what = "intersection of two " + std::to_string(n) + "-vertex " + name + " (GEOS Intersection)";
-    std::printf("%-58s %12.6f %12.6f %8.2f\n", what.c_str(), t.ours / reps, t.peer / reps, t.ours / t.peer);
+    const std::pair<Times, Times> t = AlternateBoth(rounds, ours, peer);
+    std::printf("%-58s %12.6f %12.6f %8.2f\n", what.c_str(), t.first.wall / reps, t.second.wall / reps, t.first.wall / t.second.wall);
+    std::printf("  processor time %.6f against %.6f, ratio %.2f\n", t.first.cpu / reps, t.second.cpu / reps, t.first.cpu / t.second.cpu);
     // The library answers the largest part; GEOS gives every part.
     double peerArea = 0, peerLength = 0;
     for (int i = 0; gx && i < GEOSGetNumGeometries_r(h, gx); ++i) {
@@ -239,7 +263,51 @@ double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& sh
     if (gx) GEOSGeom_destroy_r(h, gx);
     GEOSGeom_destroy_r(h, ga);
     GEOSGeom_destroy_r(h, gb);
-    return t.ours / reps;
+    return t.first.wall / reps;
+}
+
+// Times one intersection of two n-vertex rings (the second moved by 0.8 r and turned) against GEOS.
+// Returns the library's time for one intersection.
+double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& shapeA, const Shape& shapeB, int n) {
+    const double r = 5e6;  // 5 km in millimetres
+    // Small inputs are repeated so that a round lasts long enough to time.
+    return Overlap(h, "intersection of two " + std::to_string(n) + "-vertex " + name + " (GEOS Intersection)", shapeA(n, 0, 0, r, 0),
+                   shapeB(n, 0.8 * r, 0.2 * r, r, 0.1), std::max(1, 200000 / n), 3);
+}
+
+// A spiky star: n vertices at random angles, each at a random distance from the centre between 1 % and
+// all of r, so that long thin spikes lie side by side and reach nearly to the centre.
+std::vector<POINT> SpikyStar(int n, double cx, double cy, double r) {
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI), radius(0.01 * r, r);
+    std::vector<double> angles(static_cast<size_t>(n));
+    for (double& a : angles) a = angle(rng);
+    std::sort(angles.begin(), angles.end());
+    std::vector<POINT> pts;
+    for (double a : angles) {
+        const double d = radius(rng);
+        const POINT p = {static_cast<LONG>(std::lround(cx + d * std::cos(a))), static_cast<LONG>(std::lround(cy + d * std::sin(a)))};
+        if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
+    }
+    return pts;
+}
+
+// The rows for spiky rings and for near-coincident rings.
+void Awkward(GEOSContextHandle_t h, int spiky) {
+    const double r = 5e6;
+    for (int n : {spiky / 10, spiky}) {
+        const std::string size = std::to_string(n);
+        Overlap(h, "spiky star and circle of " + size + " vertices (GEOS Intersection)", SpikyStar(n, 0, 0, r),
+                Circle(n, 0.1 * r, 0, 0.6 * r, 0), 1, n > 20000 ? 1 : 3);
+    }
+    // A ring against its own copy moved by one unit each way, and turned by 1e-5 rad about its centre:
+    // edges a unit or two apart, crossing at shallow angles all along.
+    const int n = 10000;
+    const std::vector<POINT> star = Star(9)(n, 0, 0, r, 0);
+    std::vector<POINT> moved = star;
+    for (POINT& p : moved) p = {p.x + 1, p.y + 1};
+    Overlap(h, "star of " + std::to_string(n) + " and its copy moved by 1,1 (GEOS Intersection)", star, moved, 20, 3);
+    Overlap(h, "star of " + std::to_string(n) + " and its copy turned 1e-5 rad (GEOS)", star, Star(9)(n, 0, 0, r, 1e-5), 20, 3);
 }
 
 }  // namespace
@@ -248,6 +316,7 @@ int main(int argc, char** argv) {
     const int cells = argc > 1 ? std::atoi(argv[1]) : 200;
     const int small = argc > 2 ? std::atoi(argv[2]) : 500;
     const int large = argc > 3 ? std::atoi(argv[3]) : 50000;
+    const int spiky = argc > 4 ? std::atoi(argv[4]) : 100000;
     GEOSContextHandle_t h = GEOS_init_r();
     GEOSContext_setNoticeHandler_r(h, Notice);
     GEOSContext_setErrorHandler_r(h, Notice);
@@ -267,6 +336,7 @@ int main(int argc, char** argv) {
         std::printf("  %s: the library's time grows %.1fx from %d to %d vertices a ring; n log n grows %.1fx (ratio %.2f)\n",
                     s.name, t2 / t1, small, large, nlogn, nlogn / (t2 / t1));
     }
+    Awkward(h, spiky);
     GEOS_finish_r(h);
     if (g_failures) std::printf("%d row(s) WRONG\n", g_failures);
     return g_failures ? 1 : 0;

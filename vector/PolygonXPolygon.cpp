@@ -55,20 +55,23 @@ Wide FloorDiv(Wide n, Wide d) {
     return q;
 }
 
-// p strictly inside the segment ab, given that it lies on its line.
-bool StrictlyWithin(POINT a, POINT b, POINT p) { return Dot(p, a, b) < 0; }
-
-// ---- noding ----
+// ---- noding: snap rounding ----
+//
+// Every input vertex and the nearest unit of every crossing of two input segments is a hot pixel: the
+// unit square [x - 1/2, x + 1/2) x [y - 1/2, y + 1/2) round its whole point. Each input segment is then
+// replaced by the path through the centres of all hot pixels it passes through, in the order it passes
+// them. Snap rounding this way is known to leave no two pieces crossing (pieces meet only at their ends
+// or lie on top of each other) and to keep each piece within a pixel of the segment it came from, so
+// one pass over the inputs' own segments is enough: rounding makes no new crossings to be cut again.
+//
+// A segment passes through a pixel only when it comes within one unit (in the larger of dx and dy) of
+// the point the pixel was made for, which lies on another segment; so the pairs of segments that come
+// that close (found through a packed tree of their boxes) give every segment all the pixels it can
+// meet: the other's ends and the other's crossings.
 
 struct Seg {
     POINT p, q;  // as the input runs
     int ring;    // 0 = a, 1 = b
-    bool fresh;  // cut or made in the last pass: its crossings are not known yet
-};
-
-struct Cut {
-    size_t seg;
-    POINT at;
 };
 
 // The crossing of the segments p (p1 p2) and q (q1 q2), which cross properly, rounded to the nearest
@@ -90,180 +93,322 @@ POINT RoundedCrossing(POINT p1, POINT p2, POINT q1, POINT q2) {
     return {nearest(p1.x, rx), nearest(p1.y, ry)};
 }
 
-class Noder {
-public:
-    explicit Noder(std::vector<Seg>& segs) : segs_(segs) {}
+// A place along a segment, p + u (q - p) with u = n / d (d > 0); `open` marks a bound that the set it
+// bounds does not reach.
+struct Param {
+    Wide n, d;
+    bool open;
+};
+int Compare(const Param& a, const Param& b) {
+    const Wide l = a.n * b.d, r = b.n * a.d;
+    return l < r ? -1 : (l > r ? 1 : 0);
+}
 
-    // Splits until no two segments cross or touch other than end to end. Returns whether the two
-    // inputs met anywhere.
-    bool Run() {
-        for (int pass = 0; pass < 64; ++pass) {
-            cuts_.clear();
-            Sweep();
-            if (cuts_.empty()) break;
-            Apply();
+// Whether the segment pq passes through the hot pixel of c (its square closed at the left and bottom,
+// open at the right and top, as rounding to the nearest unit with halves upwards fills it); when it
+// does, `entry` is where it first reaches it. Exact: the work is in doubled coordinates, where the
+// square's sides are whole numbers.
+bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
+    const Wide px = 2 * static_cast<Wide>(p.x), py = 2 * static_cast<Wide>(p.y);
+    const Wide dx = 2 * (static_cast<Wide>(q.x) - p.x), dy = 2 * (static_cast<Wide>(q.y) - p.y);
+    const Wide l = 2 * static_cast<Wide>(c.x) - 1, r = l + 2, b = 2 * static_cast<Wide>(c.y) - 1, t = b + 2;
+    Param lo = {0, 1, false}, hi = {1, 1, false};
+    auto lower = [&](Param v) {
+        const int k = Compare(v, lo);
+        if (k > 0 || (k == 0 && v.open)) lo = v;
+    };
+    auto upper = [&](Param v) {
+        const int k = Compare(v, hi);
+        if (k < 0 || (k == 0 && v.open)) hi = v;
+    };
+    // d u >= c0 (closed) and d u < c1 (open), for one axis; false when no u can meet them.
+    auto axis = [&](Wide d, Wide c0, Wide c1) {
+        if (d == 0) return 0 >= c0 && 0 < c1;
+        if (d > 0) {
+            lower({c0, d, false});
+            upper({c1, d, true});
+        } else {
+            upper({-c0, -d, false});
+            lower({-c1, -d, true});
         }
-        std::sort(shared_.begin(), shared_.end());
-        shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
-        return contact_;
+        return true;
+    };
+    if (!axis(dx, l - px, r - px) || !axis(dy, b - py, t - py)) return false;
+    const int k = Compare(lo, hi);
+    if (k > 0 || (k == 0 && (lo.open || hi.open))) return false;
+    entry = lo;
+    return true;
+}
+
+// A packed tree of boxes (bounds included), sixteen to a node in the order given: segments in ring order
+// lie next to their neighbours, so consecutive runs of them make small nodes without sorting.
+class BoxTree {
+public:
+    struct Box {
+        Long l, b, r, t;
+    };
+
+    // The items are taken over; room for the nodes after them saves a copy (Room).
+    explicit BoxTree(std::vector<Box>&& items) : boxes_(std::move(items)) {
+        if (boxes_.empty()) return;
+        levels_.push_back(0);
+        while (Count(levels_.size() - 1) > 1) {
+            const size_t from = levels_.back(), count = Count(levels_.size() - 1);
+            levels_.push_back(boxes_.size());
+            for (size_t k = 0; k < count; k += kFan) {
+                Box u = boxes_[from + k];
+                for (size_t c = k + 1; c < std::min(count, k + kFan); ++c) u = Union(u, boxes_[from + c]);
+                boxes_.push_back(u);
+            }
+        }
     }
 
-    // The points where more than two segment ends may meet (crossings, touches, a ring visiting a point
-    // twice), sorted: every other vertex joins just the two segments before and after it in its ring.
+    // The room a vector of n items needs for the nodes as well.
+    static size_t Room(size_t n) { return n + n / (kFan - 1) + 64; }
+
+    // Calls f(i, j) once for every two items i != j whose boxes, one widened by `margin` on every side,
+    // overlap.
+    template <class F>
+    void SelfJoin(Long margin, F&& f) const {
+        if (boxes_.empty()) return;
+        margin_ = margin;
+        Self(levels_.size() - 1, 0, f);
+    }
+
+private:
+    static const size_t kFan = 16;
+
+    static Box Union(const Box& a, const Box& b) {
+        return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
+    }
+    size_t Count(size_t level) const { return (level + 1 < levels_.size() ? levels_[level + 1] : boxes_.size()) - levels_[level]; }
+    const Box& At(size_t level, size_t k) const { return boxes_[levels_[level] + k]; }
+    bool Near(const Box& x, const Box& y) const {
+        return x.l - margin_ <= y.r && y.l - margin_ <= x.r && x.b - margin_ <= y.t && y.b - margin_ <= x.t;
+    }
+    std::pair<size_t, size_t> Children(size_t level, size_t k) const {
+        const size_t first = k * kFan;
+        return {first, std::min(Count(level - 1), first + kFan)};
+    }
+    template <class F>
+    void Self(size_t level, size_t k, F& f) const {
+        if (level == 0) return;
+        const auto c = Children(level, k);
+        for (size_t i = c.first; i < c.second; ++i) {
+            Self(level - 1, i, f);
+            for (size_t j = i + 1; j < c.second; ++j)
+                if (Near(At(level - 1, i), At(level - 1, j))) Join(level - 1, i, j, f);
+        }
+    }
+    template <class F>
+    void Join(size_t level, size_t a, size_t b, F& f) const {
+        if (level == 0) {
+            f(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
+            return;
+        }
+        // Only the children of each that come near the other node can meet.
+        const auto ca = Children(level, a), cb = Children(level, b);
+        size_t near[kFan], m = 0;
+        for (size_t j = cb.first; j < cb.second; ++j)
+            if (Near(At(level - 1, j), At(level, a))) near[m++] = j;
+        if (m == 0) return;
+        for (size_t i = ca.first; i < ca.second; ++i) {
+            const Box& x = At(level - 1, i);
+            if (!Near(x, At(level, b))) continue;
+            for (size_t k = 0; k < m; ++k)
+                if (Near(x, At(level - 1, near[k]))) Join(level - 1, i, near[k], f);
+        }
+    }
+
+    std::vector<Box> boxes_;      // the items, then each level's nodes
+    std::vector<size_t> levels_;  // where each level starts in boxes_
+    mutable Long margin_ = 0;
+};
+
+class SnapRounder {
+public:
+    explicit SnapRounder(std::vector<Seg>& segs) : segs_(segs) {}
+
+    // Replaces the segments by their snap-rounded pieces, in the same order (each segment's pieces in
+    // its own direction). Returns whether the two inputs came within a unit of each other anywhere
+    // (only then may either have been moved onto the other).
+    bool Run() {
+        FindPairs();
+        Snap();
+        std::sort(shared_.begin(), shared_.end());
+        shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
+        return met_;
+    }
+
+    // The points where more than two piece ends may meet (every pixel a segment was snapped to, ends in
+    // common), sorted: every other vertex joins just the two pieces before and after it in its ring.
     const std::vector<std::uint64_t>& Shared() const { return shared_; }
 
 private:
-    static LONG MinX(const Seg& s) { return std::min(s.p.x, s.q.x); }
-
-    // Sorts by x (a radix sort, byte by byte, for many segments).
-    static void SortByX(std::vector<std::pair<LONG, size_t>>& v) {
-        if (v.size() < 4096) {
-            std::sort(v.begin(), v.end());
-            return;
-        }
-        std::vector<std::pair<LONG, size_t>> tmp(v.size());
-        for (int shift = 0; shift < 32; shift += 8) {
-            size_t count[257] = {0};
-            auto digit = [shift](LONG x) { return ((static_cast<std::uint32_t>(x) ^ 0x80000000u) >> shift) & 0xFF; };
-            for (const auto& e : v) ++count[digit(e.first) + 1];
-            for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
-            for (const auto& e : v) tmp[count[digit(e.first)]++] = e;
-            v.swap(tmp);
-        }
-    }
-    static LONG MaxX(const Seg& s) { return std::max(s.p.x, s.q.x); }
-
-    // Every pair whose x ranges overlap and at least one of which is fresh is tested.
-    void Sweep() {
-        if (order_.empty()) {
-            order_.resize(segs_.size());
-            for (size_t i = 0; i < segs_.size(); ++i) order_[i] = {MinX(segs_[i]), i};
-            SortByX(order_);
-        }
-        const std::vector<std::pair<LONG, size_t>>& order = order_;
-        std::vector<size_t> all, fresh;
-        auto scan = [&](std::vector<size_t>& active, size_t s, LONG x) {
-            size_t keep = 0;
-            for (size_t k = 0; k < active.size(); ++k) {
-                const size_t o = active[k];
-                if (MaxX(segs_[o]) < x) continue;
-                active[keep++] = o;
-                Test(o, s);
-            }
-            active.resize(keep);
-        };
-        for (const auto& e : order) {
-            const size_t s = e.second;
-            if (segs_[s].fresh)
-                scan(all, s, e.first);
-            else
-                scan(fresh, s, e.first);
-            all.push_back(s);
-            if (segs_[s].fresh) fresh.push_back(s);
-        }
-        for (Seg& s : segs_) s.fresh = false;
+    // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
+    void FindPairs() {
+        std::vector<BoxTree::Box> boxes;
+        boxes.reserve(BoxTree::Room(segs_.size()));
+        for (const Seg& s : segs_)
+            boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
+        near_.reserve(4 * segs_.size());
+        BoxTree tree(std::move(boxes));
+        tree.SelfJoin(1, [this](std::uint32_t i, std::uint32_t j) { Test(i, j); });
     }
 
-    void Test(size_t i, size_t j) {
+    // Records the pair when the segments come within a unit of each other (in the larger of dx, dy),
+    // and the pixel of their crossing when they cross. Cross(o, a, b) is b's offset from the line oa
+    // scaled by the normal (-dy, dx) of o->a, over which a unit square spans |dx| + |dy| either way:
+    // both ends of one segment beyond that on one side of the other's line keep them apart (the boxes,
+    // widened by a unit, already overlap).
+    void Test(std::uint32_t i, std::uint32_t j) {
         const Seg& a = segs_[i];
         const Seg& b = segs_[j];
-        if (std::max(a.p.y, a.q.y) < std::min(b.p.y, b.q.y) || std::max(b.p.y, b.q.y) < std::min(a.p.y, a.q.y)) return;
-        const POINT p1 = a.p, p2 = a.q, q1 = b.p, q2 = b.q;
-        const int d1 = Orient(q1, q2, p1), d2 = Orient(q1, q2, p2);
-        if (d1 != 0 && d1 == d2) return;
-        const int d3 = Orient(p1, p2, q1), d4 = Orient(p1, p2, q2);
-        if (d3 != 0 && d3 == d4) return;
-        const bool meet = a.ring != b.ring;
-        if (d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0) {
-            const POINT x = RoundedCrossing(p1, p2, q1, q2);
-            cuts_.push_back({i, x});
-            cuts_.push_back({j, x});
-            shared_.push_back(Key(x));
-            contact_ = contact_ || meet;
+        const Wide c3 = Cross(a.p, a.q, b.p), c4 = Cross(a.p, a.q, b.q);
+        const Wide ka = static_cast<Wide>(std::abs(static_cast<Long>(a.q.x) - a.p.x) + std::abs(static_cast<Long>(a.q.y) - a.p.y));
+        if ((c3 > ka && c4 > ka) || (c3 < -ka && c4 < -ka)) return;  // b runs clear of a's line
+        const Wide c1 = Cross(b.p, b.q, a.p), c2 = Cross(b.p, b.q, a.q);
+        const Wide kb = static_cast<Wide>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
+        if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
+        near_.push_back({i, j});
+        met_ = met_ || a.ring != b.ring;
+        if (((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) && ((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0))) {
+            const POINT x = RoundedCrossing(a.p, a.q, b.p, b.q);
+            crossings_.push_back({i, x});
+            crossings_.push_back({j, x});
             return;
         }
-        // Touching or collinear: every end lying inside the other segment cuts it there.
-        bool touched = false;
-        // Ends in common: one segment's end where the next in the same ring starts is the ring's own
-        // joint; any other meeting may gather more than two ends.
-        auto common = [&](POINT x, POINT y, bool joint) {
-            if (!Same(x, y)) return;
-            touched = true;
-            if (!(joint && !meet)) shared_.push_back(Key(x));
-        };
-        common(p1, q1, false);
-        common(p2, q2, false);
-        common(p1, q2, true);
-        common(p2, q1, true);
-        auto onto = [&](POINT pt, int d, POINT s1, POINT s2, size_t seg) {
-            if (d != 0 || Same(pt, s1) || Same(pt, s2)) return;
-            if (StrictlyWithin(s1, s2, pt)) {
-                cuts_.push_back({seg, pt});
-                shared_.push_back(Key(pt));
-                touched = true;
-            }
-        };
-        onto(p1, d1, q1, q2, j);
-        onto(p2, d2, q1, q2, j);
-        onto(q1, d3, p1, p2, i);
-        onto(q2, d4, p1, p2, i);
-        contact_ = contact_ || (meet && touched);
+        // Ends in common: one segment's end where another of the same ring starts is taken for that
+        // ring's own joint (a ring visiting the point twice has two segments starting there as well);
+        // any other meeting gathers more than two ends.
+        if (Same(a.p, b.p)) shared_.push_back(Key(a.p));
+        if (Same(a.q, b.q)) shared_.push_back(Key(a.q));
+        if (a.ring != b.ring && Same(a.p, b.q)) shared_.push_back(Key(a.p));
+        if (a.ring != b.ring && Same(a.q, b.p)) shared_.push_back(Key(a.q));
     }
 
-    void Apply() {
-        std::sort(cuts_.begin(), cuts_.end(), [](const Cut& x, const Cut& y) { return x.seg < y.seg; });
+    // The stretch u in [lo, hi] of t (t.p + u (t.q - t.p)) whose points lie within three units of s, or
+    // a little more: a pixel s passes through lies within a unit of s, and its centre's place along t
+    // (measured on t's line) within another unit or so of the crossing it was made for. Computed in
+    // doubles, which is safe with that margin: the exact test of each pixel follows.
+    static bool NearStretch(const Seg& s, const Seg& t, double& lo, double& hi) {
+        const double sx = static_cast<double>(s.q.x) - s.p.x, sy = static_cast<double>(s.q.y) - s.p.y;
+        const double tx = static_cast<double>(t.q.x) - t.p.x, ty = static_cast<double>(t.q.y) - t.p.y;
+        const double wx = static_cast<double>(t.p.x) - s.p.x, wy = static_cast<double>(t.p.y) - s.p.y;
+        const double len = std::sqrt(sx * sx + sy * sy), reach = 3;
+        lo = -HUGE_VAL;
+        hi = HUGE_VAL;
+        // a + b u within [from, to]
+        auto within = [&](double a, double b, double from, double to) {
+            if (b == 0) return a >= from && a <= to;
+            double u0 = (from - a) / b, u1 = (to - a) / b;
+            if (u0 > u1) std::swap(u0, u1);
+            lo = std::max(lo, u0);
+            hi = std::min(hi, u1);
+            return lo <= hi;
+        };
+        // distance from s's line, and place along s
+        return within((sx * wy - sy * wx) / len, (sx * ty - sy * tx) / len, -reach, reach) &&
+               within((sx * wx + sy * wy) / len, (sx * tx + sy * ty) / len, -reach, len + reach);
+    }
+
+    void Snap() {
+        const size_t n = segs_.size();
+        // Each segment's near segments and crossing pixels, as ranges into flat arrays.
+        std::vector<std::uint32_t> nearStart(n + 1, 0), nearOf(2 * near_.size());
+        for (const auto& e : near_) {
+            ++nearStart[e.first + 1];
+            ++nearStart[e.second + 1];
+        }
+        for (size_t i = 0; i < n; ++i) nearStart[i + 1] += nearStart[i];
+        {
+            std::vector<std::uint32_t> fill(nearStart.begin(), nearStart.end() - 1);
+            for (const auto& e : near_) {
+                nearOf[fill[e.first]++] = e.second;
+                nearOf[fill[e.second]++] = e.first;
+            }
+        }
+        // Each segment's crossing pixels, in order along it (by where their centres fall on its line),
+        // so that a near segment's search takes only those that may lie near it.
+        std::vector<double> along(crossings_.size());
+        std::vector<std::uint32_t> byPlace(crossings_.size());
+        for (size_t c = 0; c < crossings_.size(); ++c) {
+            const Seg& t = segs_[crossings_[c].first];
+            const double dx = static_cast<double>(t.q.x) - t.p.x, dy = static_cast<double>(t.q.y) - t.p.y;
+            const POINT x = crossings_[c].second;
+            along[c] = ((static_cast<double>(x.x) - t.p.x) * dx + (static_cast<double>(x.y) - t.p.y) * dy) / (dx * dx + dy * dy);
+            byPlace[c] = static_cast<std::uint32_t>(c);
+        }
+        std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return crossings_[x].first < crossings_[y].first || (crossings_[x].first == crossings_[y].first && along[x] < along[y]);
+        });
+        std::vector<std::uint32_t> crossStart(n + 1, 0);
+        for (const auto& c : crossings_) ++crossStart[c.first + 1];
+        for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
+
         std::vector<Seg> out;
-        out.reserve(segs_.size() + cuts_.size());
-        std::vector<std::ptrdiff_t> kept(segs_.size(), -1);  // where an uncut segment went
-        size_t c = 0;
-        std::vector<POINT> pts;
-        for (size_t i = 0; i < segs_.size(); ++i) {
+        out.reserve(n + 2 * crossings_.size() + near_.size());
+        std::vector<POINT> candidates;
+        std::vector<std::pair<Param, POINT>> hits;
+        for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
-            if (c >= cuts_.size() || cuts_[c].seg != i) {
-                kept[i] = static_cast<std::ptrdiff_t>(out.size());
+            candidates.clear();
+            for (std::uint32_t c = crossStart[i]; c < crossStart[i + 1]; ++c) candidates.push_back(crossings_[byPlace[c]].second);
+            for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) {
+                const size_t k = nearOf[e];
+                const Seg& t = segs_[k];
+                candidates.push_back(t.p);
+                candidates.push_back(t.q);
+                if (crossStart[k] == crossStart[k + 1]) continue;
+                double lo, hi;
+                if (!NearStretch(s, t, lo, hi)) continue;
+                const std::uint32_t* first = byPlace.data() + crossStart[k];
+                const std::uint32_t* last = byPlace.data() + crossStart[k + 1];
+                first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
+                for (; first != last && along[*first] <= hi; ++first) candidates.push_back(crossings_[*first].second);
+            }
+            hits.clear();
+            if (!candidates.empty()) {
+                // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
+                // twice its offset there is at most |dx| + |dy|.
+                const Wide reach = static_cast<Wide>(std::abs(static_cast<Long>(s.q.x) - s.p.x) + std::abs(static_cast<Long>(s.q.y) - s.p.y));
+                for (const POINT& c : candidates) {
+                    if (Same(c, s.p) || Same(c, s.q)) continue;
+                    const Wide off = Cross(s.p, s.q, c);
+                    if (2 * off > reach || -2 * off > reach) continue;
+                    Param at;
+                    if (!PassesPixel(s.p, s.q, c, at)) continue;
+                    hits.push_back({at, c});
+                }
+            }
+            if (hits.empty()) {
                 out.push_back(s);
                 continue;
             }
-            pts.clear();
-            for (; c < cuts_.size() && cuts_[c].seg == i; ++c) pts.push_back(cuts_[c].at);
-            const POINT o = s.p, e = s.q;
-            std::sort(pts.begin(), pts.end(), [&](POINT x, POINT y) {
-                const Wide dx = Dot(o, e, x), dy = Dot(o, e, y);
-                return dx < dy || (dx == dy && Less(x, y));
+            // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
+            // touches at one place comes before one it enters just after that place.
+            // (A pixel offered twice, by two near segments, sorts next to itself.)
+            std::sort(hits.begin(), hits.end(), [](const std::pair<Param, POINT>& x, const std::pair<Param, POINT>& y) {
+                const int k = Compare(x.first, y.first);
+                return k < 0 || (k == 0 && !x.first.open && y.first.open);
             });
-            POINT from = o;
-            const size_t before = out.size();
-            for (const POINT& p : pts) {
-                if (Same(p, from) || Same(p, e)) continue;
-                out.push_back({from, p, s.ring, true});
-                from = p;
+            POINT from = s.p;
+            for (const auto& h : hits) {
+                if (Same(h.second, from)) continue;
+                out.push_back({from, h.second, s.ring});
+                shared_.push_back(Key(h.second));
+                from = h.second;
             }
-            out.push_back({from, e, s.ring, out.size() > before});
-            if (out.size() == before + 1) kept[i] = static_cast<std::ptrdiff_t>(before);
+            out.push_back({from, s.q, s.ring});
         }
         segs_.swap(out);
-        // The next sweep's order: the uncut segments in the order they had, merged with the new pieces.
-        std::vector<std::pair<LONG, size_t>> fresh, next;
-        for (size_t i = 0; i < segs_.size(); ++i)
-            if (segs_[i].fresh) fresh.push_back({MinX(segs_[i]), i});
-        std::sort(fresh.begin(), fresh.end());
-        next.reserve(segs_.size());
-        size_t f = 0;
-        for (const auto& e : order_) {
-            const std::ptrdiff_t k = kept[e.second];
-            if (k < 0) continue;
-            for (; f < fresh.size() && fresh[f].first < e.first; ++f) next.push_back(fresh[f]);
-            next.push_back({e.first, static_cast<size_t>(k)});
-        }
-        for (; f < fresh.size(); ++f) next.push_back(fresh[f]);
-        order_.swap(next);
     }
 
     std::vector<Seg>& segs_;
-    std::vector<std::pair<LONG, size_t>> order_;  // segments by their least x
-    std::vector<Cut> cuts_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
+    std::vector<std::pair<std::uint32_t, POINT>> crossings_;
     std::vector<std::uint64_t> shared_;
-    bool contact_ = false;
+    bool met_ = false;
 };
 
 // ---- the planar network ----
@@ -365,7 +510,7 @@ public:
     }
 
 private:
-    // Vertices: a shared point (see Noder::Shared) is one vertex wherever it occurs; any other point is
+    // Vertices: a shared point (see SnapRounder::Shared) is one vertex wherever it occurs; any other point is
     // the joint of two consecutive segments of one ring. Edges: one per segment, the segments between
     // two shared points merged when they join the same two (their windings added; dropped when they
     // cancel, as a bridge run out and back does).
@@ -949,6 +1094,22 @@ double CPolygonXPolygon::InsectionAngle(POINT p, POINT a, POINT b) {
     return d;
 }
 
+std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b) {
+    std::vector<Seg> segs;
+    for (int r = 0; r < 2; ++r) {
+        const std::vector<POINT>& pts = r == 0 ? a : b;
+        for (size_t i = 0; i < pts.size(); ++i)
+            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
+    }
+    SnapRounder(segs).Run();
+    std::vector<POINT> out;
+    for (const Seg& s : segs) {
+        out.push_back(s.p);
+        out.push_back(s.q);
+    }
+    return out;
+}
+
 // ---- intersection ----
 
 CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, CGeoPolygonLine* b) {
@@ -971,9 +1132,9 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? clipA : clipB;
         for (size_t i = 0; i < pts.size(); ++i)
-            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r, true});
+            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
     }
-    Noder noder(segs);
+    SnapRounder noder(segs);
     const bool met = noder.Run();
     DropSpikes(segs);
     std::vector<POINT> ring = Overlay(segs, noder.Shared()).LargestPart();

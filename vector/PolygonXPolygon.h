@@ -2,15 +2,18 @@
 //
 // Outside the box the two inputs' boxes share (with a unit to spare) only how often each ring winds
 // round matters, so each ring is first reduced there to a path along that box's border. The rings are
-// then cut into segments and noded: every crossing of two segments is rounded to the nearest whole unit
-// (floor of x + 0.5, computed exactly) and both segments are split there, a vertex lying on another
-// segment splits it, and collinear overlaps are split at each other's ends; the cut pieces are searched
-// again until nothing crosses, and a ring running out along a segment and straight back loses that
-// spike. The pieces form a planar network whose faces are classified exactly by their winding numbers
-// about each input (nonzero = inside), and the boundary of the faces inside both is traced as rings.
-// The crossing search is a sweep over the segments sorted by x, so the work grows as n log n plus the
-// crossings, unless many segments span the same range of x (long spikes side by side), where it tends
-// to n^2.
+// then cut into segments and snap rounded in one pass: every vertex, and every crossing of two segments
+// rounded to the nearest whole unit (floor of x + 0.5, computed exactly), is a hot pixel, the unit
+// square round it closed at the left and bottom; each segment is replaced by the path through the
+// centres of all hot pixels it passes through. No two of the resulting pieces cross or end inside one
+// another (they meet at ends or lie on top of each other), so nothing is cut again and there is no
+// limit on passes to reach; each piece lies within a unit of the segment it came from. A ring running
+// out along a piece and straight back loses that spike. The pieces form a planar network whose faces
+// are classified exactly by their winding numbers about each input (nonzero = inside), and the boundary
+// of the faces inside both is traced as rings.
+// Segments that come within a unit of each other are found through a packed tree of their boxes, so the
+// work grows as n log n plus the pairs whose boxes overlap and the crossings; long spikes side by side
+// (whose boxes all overlap) still cost a test per such pair.
 //
 // Coordinates are those of the inputs (32-bit, the whole range), with no unit conversion; a point of
 // the answer lies within a unit of the exact boundary. An input may run either way round, touch or
@@ -27,6 +30,8 @@
 
 #include <afx/afx.h>
 #include <win32/wintypes.h>
+
+#include <vector>
 
 class CGeoPolygonLine;
 
@@ -68,4 +73,7 @@ private:
     // Angle counterclockwise (y axis up) from the direction p->a to p->b, in [0, 2 pi); 0 when a or b
     // equals p.
     static double InsectionAngle(POINT p, POINT a, POINT b);
+    // The two closed rings (points in order, no repeated closing point) cut by the snap rounding the
+    // intersection uses, as pieces: two points a piece, each ring's pieces in its own order.
+    static std::vector<POINT> SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b);
 };

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 class PolygonXPolygonProbe {
@@ -18,6 +21,9 @@ public:
     }
     static int Foot(POINT a, POINT b, POINT p, POINT& out) { return CPolygonXPolygon::LineForm(a, b, p, out); }
     static double ToLine(POINT a, POINT b, POINT p) { return CPolygonXPolygon::PointToLine(a, b, p); }
+    static std::vector<POINT> Pieces(const std::vector<POINT>& a, const std::vector<POINT>& b) {
+        return CPolygonXPolygon::SnapRoundedPieces(a, b);
+    }
 };
 
 namespace {
@@ -215,4 +221,171 @@ TEST(PolygonXPolygon, CrossingRoundsToTheNearestUnitBelowZero) {
     const Pts want = {{-10, -10}, {-3, -10}, {-2, -3}, {-10, -3}};
     ASSERT_EQ(r->GetPoints(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(r->GetPoint(i).x == want[i].x && r->GetPoint(i).y == want[i].y) << i;
+}
+
+namespace {
+
+// The common part of two convex counterclockwise polygons, clipped exactly in doubles (the reference
+// for the cases below), as its area.
+double ConvexCommonArea(const Pts& subject, const Pts& clip) {
+    std::vector<std::pair<double, double>> poly;
+    for (const POINT& p : subject) poly.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    const POINT o = subject[0];  // measured from here, so far coordinates keep their precision
+    for (auto& q : poly) q = {q.first - o.x, q.second - o.y};
+    for (size_t i = 0; i < clip.size() && !poly.empty(); ++i) {
+        const double ax = static_cast<double>(clip[i].x) - o.x, ay = static_cast<double>(clip[i].y) - o.y;
+        const double bx = static_cast<double>(clip[(i + 1) % clip.size()].x) - o.x, by = static_cast<double>(clip[(i + 1) % clip.size()].y) - o.y;
+        auto side = [&](const std::pair<double, double>& q) { return (bx - ax) * (q.second - ay) - (by - ay) * (q.first - ax); };
+        std::vector<std::pair<double, double>> out;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const auto& p = poly[k];
+            const auto& q = poly[(k + 1) % poly.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0) out.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                out.push_back({p.first + t * (q.first - p.first), p.second + t * (q.second - p.second)});
+            }
+        }
+        poly.swap(out);
+    }
+    double s = 0;
+    for (size_t k = 0; k < poly.size(); ++k) {
+        const auto& p = poly[k];
+        const auto& q = poly[(k + 1) % poly.size()];
+        s += p.first * q.second - q.first * p.second;
+    }
+    return s / 2;
+}
+
+double Perimeter(const Pts& pts) {
+    double s = 0;
+    for (size_t i = 0; i < pts.size(); ++i)
+        s += std::hypot(static_cast<double>(pts[(i + 1) % pts.size()].x) - pts[i].x, static_cast<double>(pts[(i + 1) % pts.size()].y) - pts[i].y);
+    return s;
+}
+
+// A convex ring: the hull of n points at random angles on a circle, counterclockwise.
+Pts RandomConvex(std::mt19937& rng, int n, double cx, double cy, double r) {
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    Pts pts;
+    for (int i = 0; i < n; ++i) {
+        const double t = angle(rng);
+        pts.push_back({static_cast<LONG>(std::lround(cx + r * std::cos(t))), static_cast<LONG>(std::lround(cy + r * std::sin(t)))});
+    }
+    std::sort(pts.begin(), pts.end(), [](POINT a, POINT b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto turn = [](POINT o, POINT a, POINT b) {
+        return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) - (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
+    };
+    Pts hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t base = hull.size();
+        for (const POINT& p : pts) {
+            while (hull.size() >= base + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(pts.begin(), pts.end());
+    }
+    return hull;
+}
+
+Pts Moved(Pts pts, LONG dx, LONG dy) {
+    for (POINT& p : pts) p = {p.x + dx, p.y + dy};
+    return pts;
+}
+
+Pts Turned(const Pts& pts, double cx, double cy, double angle) {
+    Pts out;
+    for (const POINT& p : pts) {
+        const double x = p.x - cx, y = p.y - cy;
+        out.push_back({static_cast<LONG>(std::lround(cx + x * std::cos(angle) - y * std::sin(angle))),
+                       static_cast<LONG>(std::lround(cy + x * std::sin(angle) + y * std::cos(angle)))});
+    }
+    return out;
+}
+
+}  // namespace
+
+// A ring against its own copy moved by a unit or two: rounding each crossing to the nearest unit once
+// made crossings a unit further on, cut after cut, and the answer came back empty or far too small.
+// The common part must come back whole, wherever the pair lies.
+TEST(PolygonXPolygon, NearCoincidentCopiesKeepTheirCommonArea) {
+    CPolygonXPolygon x;
+    // The smallest such pair: two triangles one unit apart in y, sharing 115,344 square units.
+    const Pts t1 = {{36, 942}, {423, 159}, {204, 4}}, t2 = {{36, 943}, {423, 160}, {204, 5}};
+    auto r = Intersect(x, t1, t2);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(std::fabs(Area(*r)), ConvexCommonArea(Pts(t1.rbegin(), t1.rend()), Pts(t2.rbegin(), t2.rend())), Perimeter(t1));
+    EXPECT_NEAR(std::fabs(Area(*r)), 115344, Perimeter(t1));
+
+    std::mt19937 rng(48);
+    const LONG far = 2100000000;
+    const LONG origins[][2] = {{0, 0}, {far, -far}, {-far, far}};
+    const LONG moves[][2] = {{1, 0}, {0, 1}, {1, 1}, {2, -1}, {-1, 2}, {-2, -2}};
+    int checked = 0;
+    for (int k = 0; k < 60; ++k) {
+        const auto& o = origins[k % 3];
+        const double radius = k % 2 ? 500 + k * 37 : 1e6;
+        const Pts a = RandomConvex(rng, 5 + k % 40, o[0], o[1], radius);
+        if (a.size() < 3) continue;
+        const auto& m = moves[k % 6];
+        const Pts b = k % 5 == 4 ? Turned(a, o[0], o[1], 1e-5) : Moved(a, m[0], m[1]);
+        auto got = Intersect(x, a, b);
+        const double want = ConvexCommonArea(a, b);
+        ASSERT_TRUE(got) << k << ": no answer where the common area is " << want;
+        EXPECT_NEAR(Area(*got), want, Perimeter(a)) << k;
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+// The pieces snap rounding leaves meet only at their ends or lie on top of each other: never crossing,
+// never a piece's end inside another piece. Checked piece against piece on rings and their near copies.
+TEST(PolygonXPolygon, SnapRoundedPiecesNeverCross) {
+    typedef __int128 Wide;
+    auto cross = [](POINT o, POINT a, POINT b) {
+        const Wide c = static_cast<Wide>(static_cast<std::int64_t>(a.x) - o.x) * (static_cast<std::int64_t>(b.y) - o.y) -
+                       static_cast<Wide>(static_cast<std::int64_t>(a.y) - o.y) * (static_cast<std::int64_t>(b.x) - o.x);
+        return c > 0 ? 1 : (c < 0 ? -1 : 0);
+    };
+    auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
+    // p strictly inside the segment ab (on its line, between its ends)
+    auto inside = [&](POINT a, POINT b, POINT p) {
+        if (cross(a, b, p) != 0 || same(p, a) || same(p, b)) return false;
+        return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+    };
+    std::mt19937 rng(4848);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int pairs = 0;
+    for (int k = 0; k < 120; ++k) {
+        const double r = k % 3 == 0 ? 50 + 200 * unit(rng) : 1e5 + 1e6 * unit(rng);
+        const LONG cx = k % 4 == 0 ? 2147000000 - 3000000 : 0;
+        Pts a;
+        std::vector<double> angles(static_cast<size_t>(6 + k % 30));
+        for (double& t : angles) t = 2 * M_PI * unit(rng);
+        std::sort(angles.begin(), angles.end());
+        for (double t : angles) {
+            const double d = r * (0.2 + 0.8 * unit(rng));
+            a.push_back({static_cast<LONG>(std::lround(cx + d * std::cos(t))), static_cast<LONG>(std::lround(d * std::sin(t)))});
+        }
+        const Pts b = k % 2 ? Moved(a, 1 + k % 2, (k / 2) % 3 - 1) : Turned(a, static_cast<double>(cx), 0, 1e-5 * (1 + k % 7));
+        const Pts pieces = PolygonXPolygonProbe::Pieces(a, b);
+        ASSERT_GE(pieces.size(), 2 * (a.size() + b.size()) - 4);
+        for (size_t i = 0; i < pieces.size(); i += 2) {
+            const POINT p1 = pieces[i], p2 = pieces[i + 1];
+            ASSERT_FALSE(same(p1, p2)) << k;
+            for (size_t j = i + 2; j < pieces.size(); j += 2) {
+                const POINT q1 = pieces[j], q2 = pieces[j + 1];
+                if ((same(p1, q1) && same(p2, q2)) || (same(p1, q2) && same(p2, q1))) continue;  // on top
+                const int d1 = cross(q1, q2, p1), d2 = cross(q1, q2, p2), d3 = cross(p1, p2, q1), d4 = cross(p1, p2, q2);
+                EXPECT_FALSE(d1 * d2 < 0 && d3 * d4 < 0) << k << ": pieces cross";
+                EXPECT_FALSE(inside(q1, q2, p1) || inside(q1, q2, p2) || inside(p1, p2, q1) || inside(p1, p2, q2))
+                    << k << ": a piece ends inside another (" << p1.x << "," << p1.y << ")-(" << p2.x << "," << p2.y << ") ("
+                    << q1.x << "," << q1.y << ")-(" << q2.x << "," << q2.y << ")";
+                ++pairs;
+            }
+        }
+    }
+    EXPECT_GT(pairs, 10000);
 }

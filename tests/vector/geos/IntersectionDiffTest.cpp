@@ -211,3 +211,68 @@ TEST(IntersectionAgainstGeos, RandomGridRings) {
     }
     EXPECT_GT(compared, 200);
 }
+
+namespace {
+
+// The ring turned by `angle` radians about (cx, cy), rounded to whole units.
+Ring Turned(const Ring& r, double cx, double cy, double angle) {
+    Ring out;
+    for (const POINT& p : r) {
+        const double x = p.x - cx, y = p.y - cy;
+        out.push_back({static_cast<LONG>(std::lround(cx + x * std::cos(angle) - y * std::sin(angle))),
+                       static_cast<LONG>(std::lround(cy + x * std::sin(angle) + y * std::cos(angle)))});
+    }
+    return out;
+}
+
+}  // namespace
+
+// A ring against its own copy moved by a unit or two, slivers (a copy moved by up to seven units or
+// turned by 1e-5 rad), and spiky stars against circles and against each other, anywhere in the range.
+// Rounded crossings once crept along near-coincident edges until the answer was lost.
+TEST(IntersectionAgainstGeos, NearCopiesSliversAndSpikes) {
+    Geos g;
+    std::mt19937 rng(4848);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> count(3, 60), step(-2, 2), wide(-7, 7);
+    const double places[] = {0, -3e5, 2.1e9, -2.1e9};
+    int compared = 0;
+    for (int k = 0; k < 240; ++k) {
+        const double cx = places[k % 4], cy = places[(k / 4) % 4];
+        const double r = k % 3 == 0 ? 300 + 3000 * unit(rng) : 1e4 + 1e6 * unit(rng);
+        const Ring a = RandomStar(rng, count(rng), cx, cy, (0.2 + 0.7 * unit(rng)) * r, r);
+        if (a.size() < 3) continue;
+        Ring b;
+        std::string what;
+        switch (k % 3) {
+            case 0: {
+                LONG dx = step(rng), dy = step(rng);
+                if (dx == 0 && dy == 0) dx = 1;
+                b = Moved(a, dx, dy);
+                what = "a copy moved by " + std::to_string(dx) + "," + std::to_string(dy);
+                break;
+            }
+            case 1: {
+                const LONG dx = wide(rng), dy = wide(rng);
+                b = Moved(a, dx, dy);
+                what = "a sliver: a copy moved by " + std::to_string(dx) + "," + std::to_string(dy);
+                break;
+            }
+            default:
+                b = Turned(a, cx, cy, (k % 2 ? 1e-5 : -1e-5));
+                what = "a sliver: a copy turned by 1e-5 rad";
+        }
+        if (k % 5 == 0) b = Reversed(b);
+        if (Check(g, {what + " " + std::to_string(k), S(a), S(b)}) >= 0) ++compared;
+    }
+    EXPECT_GT(compared, 180);
+    // Spiky stars: long spikes side by side, reaching nearly to the centre (two such stars cross each
+    // other's spikes everywhere, so they stay small here).
+    for (int k = 0; k < 12; ++k) {
+        const double cx = places[k % 4], cy = places[(k + 1) % 4], r = 1e6 + 1e7 * unit(rng);
+        const int n = k < 8 ? 300 : (k % 2 ? 5000 : 600);
+        const Ring star = RandomStar(rng, n, cx, cy, 0.01 * r, r);
+        const Ring other = k % 2 ? Circle(n, cx + 0.1 * r, cy, 0.6 * r) : RandomStar(rng, n, cx + 0.2 * r, cy - 0.1 * r, 0.02 * r, r);
+        Check(g, {"a spiky star of " + std::to_string(n) + " vertices " + std::to_string(k), S(star), S(other)});
+    }
+}
