@@ -4,6 +4,7 @@
 
 #include <afx/WinApp.h>
 #include <win32/codepage.h>
+#include <win32/filesync.h>
 
 #include <sqlite3.h>
 
@@ -803,7 +804,8 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
         if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
     }
     if (sqlite3_close(dst) != SQLITE_OK) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    // The copy's data is on the disk before the rename publishes it, and the rename before Save returns.
+    if (ok) ok = win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target);
     if (!ok) {
         ::unlink(temp.c_str());
         return FALSE;
