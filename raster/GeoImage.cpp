@@ -107,7 +107,15 @@ CGeoImage::~CGeoImage()
 
 int CGeoImage::LoadRasterFile(CString path)
 {
-    if (!m_DIB.ReadFile(path, CNewDIB::typeAuto)) return 0;
+    if (!m_DIB.ReadFile(path, CNewDIB::typeAuto)) {
+        // Said as the image layer says it; an empty file is what a save cut off by a power cut leaves.
+        CFileStatus status;
+        const char* what = !CFile::GetStatus(path, status) ? "图像文件不存在: "
+                           : status.m_size == 0             ? "图像文件为空: "
+                                                            : "图像文件无法读取: ";
+        AfxMessageBox(CString(what) + path, MB_OK);
+        return 0;
+    }
     m_strFileName = path;
     m_ptExtent = CPoint(m_DIB.GetWidth() - 1, m_DIB.GetHeight() - 1);
     if (path.GetLength() >= 3 && path.Right(3).CompareNoCase("tif") == 0) {

@@ -80,7 +80,8 @@ public:
     // with the layer's background colour (white without a layer); a failed resize keeps the old extent.
     // The bounds become rect, normalised.
     void MoveTo(CRect rect) override;
-    // Reads the file (BMP or TIFF). 0 when it cannot be read (nothing changes). The file name becomes
+    // Reads the file (BMP or TIFF). 0 when it cannot be read (nothing changes), after a message naming
+    // the file: "图像文件不存在: ", "图像文件为空: " or "图像文件无法读取: " (cut or damaged). The file name becomes
     // path and the extent the bitmap's; a path ending in "tif" (any case) with a usable GeoTIFF model
     // transformation sets the pixel size (mm), both dpi and the origin (metres, multiples of 1 000 000)
     // and the bounds' corner (mm). A transformation whose pixel size is not positive, or that turns or
