@@ -57,10 +57,13 @@ void DrawAnnoBox(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
     GetFourSquarePoint(anno, c, 0, pFormat);
 
     const int64_t s = scale2;
-    int m = RoundHalfUp((double)(s * view.m_nBufferWidth) / 10.0);
-    if (frame == 1) m += TruncInt(s * (double)anno.m_fLineWidth / 20.0);
-    POINT pts[5] = {{c[0].x - m, c[0].y - m}, {c[1].x + m, c[1].y - m}, {c[2].x + m, c[2].y + m},
-                    {c[3].x - m, c[3].y + m}, {0, 0}};
+    // A stored buffer width or frame line may hold any value: the margin is worked out wide and the
+    // corners clamped, so that neither converts out of range.
+    const double margin = std::trunc((double)(s * view.m_nBufferWidth) / 10.0 + 0.5) +
+                          (frame == 1 ? TruncInt(s * (double)anno.m_fLineWidth / 20.0) : 0);
+    const auto grow = [margin](LONG v, int sign) { return static_cast<LONG>(TruncInt(v + sign * margin)); };
+    POINT pts[5] = {{grow(c[0].x, -1), grow(c[0].y, -1)}, {grow(c[1].x, 1), grow(c[1].y, -1)},
+                    {grow(c[2].x, 1), grow(c[2].y, 1)}, {grow(c[3].x, -1), grow(c[3].y, 1)}, {0, 0}};
     if (IsSlanted(view)) {
         const int w = TruncInt(TanTenths(anno.m_fItalicAngle) * anno.m_nCharHeight);
         if (view.m_dwTextFlags & GEOVIEW_TEXT_SLANT_DIR) {

@@ -39,6 +39,20 @@ LONG Clamp64(int64_t v)
 
 double ScaleOf(UINT scale) { return scale == 0 ? 1.0 : static_cast<double>(scale); }
 
+// A stored buffer width or frame line may hold any value: v (device units, rounded half up) is kept
+// within +-2^28, far beyond any sheet, so that it converts to an integer and the box corners around a
+// character stay in range. Not a number counts as 0.
+const int64_t kMaxHalo = int64_t(1) << 28;
+
+int64_t ClampHalo(int64_t v) { return std::max(-kMaxHalo, std::min(kMaxHalo, v)); }
+
+int64_t HaloRound(double v)
+{
+    if (std::isnan(v)) return 0;
+    const double limit = static_cast<double>(kMaxHalo);
+    return static_cast<int64_t>(std::max(-limit, std::min(limit, std::trunc(v + 0.5))));
+}
+
 double EscapeRadians(const GEOANNO& anno) { return anno.m_fEscapeAngle * kAnnoPi / 1800.0; }
 
 bool IsTopRow(int align) { return align == 2 || align == 5 || align == 8; }
@@ -252,8 +266,8 @@ BOOL WantCharBoxes(UINT scale2, GEOANNO& anno, const GEOVIEW& view)
     const int mode = anno.m_nOutputMode;
     if (mode != 0 && mode != 1 && mode != 2) return TRUE;
     const int64_t s = scale2;
-    int64_t d = RoundHalfUp((double)(s * view.m_nBufferWidth) / 10.0);
-    if (anno.GetShowFrame()) d += RoundHalfUp(s * (double)anno.m_fLineWidth / 10.0);
+    int64_t d = HaloRound((double)(s * view.m_nBufferWidth) / 10.0);
+    if (anno.GetShowFrame()) d += HaloRound(s * (double)anno.m_fLineWidth / 10.0);
     const int e = anno.GetArrayStyle() == 1 ? anno.m_nRowSpace : anno.m_nColSpace;
     return (!anno.GetFormatStyle() && anno.m_nPositionType != 2 && d < e) ? TRUE : FALSE;
 }
@@ -264,7 +278,7 @@ void DrawCharBox(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
     const int mode = anno.m_nOutputMode;
     if (mode == 0 && pDC == nullptr) return;
     if (!WantCharBoxes(scale2, anno, view)) return;
-    const int r0 = static_cast<int>(((int64_t)view.m_nBufferWidth * scale2) / 10);
+    const int r0 = static_cast<int>(ClampHalo(((int64_t)view.m_nBufferWidth * scale2) / 10));
 
     POINT at = {x, y};
     if (mode == 0) {
@@ -285,8 +299,9 @@ void DrawCharBox(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
     if (IsTopRow(anno.m_nAlignType)) ch = -ch;
 
     const int r = RoundHalfUp(r0 / 2.0);
-    const LONG x0 = at.x - r, x1 = at.x + cw + r;
-    const LONG y0 = std::min(at.y, at.y + ch) - r, y1 = std::max(at.y, at.y + ch) + r;
+    const int64_t bottom = std::min<int64_t>(at.y, (int64_t)at.y + ch), top = std::max<int64_t>(at.y, (int64_t)at.y + ch);
+    const LONG x0 = Clamp64((int64_t)at.x - r), x1 = Clamp64((int64_t)at.x + cw + r);
+    const LONG y0 = Clamp64(bottom - r), y1 = Clamp64(top + r);
     POINT box[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 
     const int type = view.GetFontType();

@@ -5,6 +5,7 @@
 #include "core/GeoGClass.h"
 
 #include <afx/Document.h>
+#include <afx/WinApp.h>
 
 IMPLEMENT_SERIAL(CGeoClassLabel, CObject, 0)
 IMPLEMENT_SERIAL(CGeoLayerLabel, CObject, 0)
@@ -352,8 +353,14 @@ int ReadGeoAttributeLabel(const CString& path, CGeoProLabel& first, CGeoProLabel
     second.ClearAll();
     third.ClearAll();
     CFile file;
+    // A missing file is a project without label sets yet: nothing to say.
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return 0;
     try {
+        // The library never writes an empty file; one of no bytes is what a cut-off save can leave.
+        if (file.GetLength() == 0) {
+            AfxMessageBox(CString("标注文件为空: ") + path, MB_OK);
+            return 0;
+        }
         CArchive ar(&file, CArchive::load, 4096);
         first.Serialize(ar);
         if (first.GetOldVersion() > 1.3f) {
@@ -362,6 +369,7 @@ int ReadGeoAttributeLabel(const CString& path, CGeoProLabel& first, CGeoProLabel
         }
         ar.Close();
     } catch (CException&) {
+        AfxMessageBox(CString("标注文件不完整或已损坏: ") + path, MB_OK);
         return 0;
     }
     return 1;

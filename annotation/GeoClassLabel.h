@@ -227,8 +227,10 @@ private:
 };
 
 // Reads a label-set file: the three sets are emptied, then the first is read and, only when its
-// version is above 1.3, the second and the third. 1 when read; 0 when the file cannot be opened or is
-// cut short (the sets then hold what was read before the fault).
+// version is above 1.3, the second and the third. 1 when read; 0 when the file cannot be opened
+// (silently: a missing file is no fault), and 0 after a message naming the file when it is empty
+// ("标注文件为空: <file>") or cut short or damaged ("标注文件不完整或已损坏: <file>"); the sets then hold
+// what was read before the fault.
 int ReadGeoAttributeLabel(const CString& path, CGeoProLabel& first, CGeoProLabel& second, CGeoProLabel& third);
 // Writes the three sets to the file, through a temporary file beside it that replaces it only when
 // complete (a failed save leaves the old file as it was; a read-only old file is not replaced). 1, or 0

@@ -160,15 +160,20 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         ar << CString(pLayer->GetRuntimeClass()->m_lpszClassName);
         pLayer->Serialize(ar);
         ar.Close();
+        // The new layer file takes the generation mark its database was saved with before it is renamed
+        // into place, so that file and mark arrive together.
+        const CString mark = publishing.Take();
+        if (!mark.IsEmpty()) CLayerFileMark::Write(pFile, mark);
     } catch (...) {
-        // The temporary file is dropped: the layer file keeps what it held before this save.
+        // The temporary file is dropped: the layer file keeps what it held before this save (and the
+        // database generation it names stays kept for the next load).
         doc.ReleaseFile(pFile, TRUE);
         throw;
     }
     doc.ReleaseFile(pFile, FALSE);
-    // The layer file is in place: it takes the generation mark its database was saved with.
-    const CString mark = publishing.Take();
-    if (!mark.IsEmpty()) CLayerFileMark::Write(path, mark);
+    // The layer file naming the new database is in place: the previous generation is no longer needed.
+    const CString kept = publishing.TakeKept();
+    if (!kept.IsEmpty()) CLayerFileMark::DropKept(kept);
     pLayer->SetFileName(path);
     return 1;
 }

@@ -383,11 +383,15 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
             CString dbPath = DatabasePath(layerPath, name);
             if (!dbPath.IsEmpty()) {
                 // A fresh generation mark goes into the database with its data; the layer file gets the
-                // same mark once it is in place, so a load can tell files of different saves apart.
+                // same mark as it is put in place, so a load can tell files of different saves apart.
+                // Until then the generation the layer file on disk names is kept aside, so that a save
+                // cut off in between loads as the previous pair.
+                const bool publishing = CLayerFileMark::IsPublishing();
+                const CString kept = publishing ? CLayerFileMark::KeepGeneration(layerPath, dbPath) : CString();
                 CString mark = CLayerFileMark::NewMark();
                 if (!m_pAttriDB->SetPairMark(mark)) mark = m_pAttriDB->GetPairMark();
                 m_pAttriDB->Save(dbPath);
-                if (CLayerFileMark::IsPublishing()) CLayerFileMark::Hand(mark);
+                if (publishing) CLayerFileMark::Hand(mark, kept);
                 else CLayerFileMark::Remove(layerPath);  // written in place: no mark rather than a stale one
             }
             ar << name;
@@ -455,6 +459,9 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         ar >> name;
         CString dbPath = DatabasePath(layerPath, name);
         if (!dbPath.IsEmpty()) {
+            // A save cut off between its database and its layer file left a later database beside this
+            // file, and the generation this file names kept aside: that one is put back first.
+            CLayerFileMark::SettleDatabase(dbPath, CLayerFileMark::Read(layerPath));
             CGeoAttributeDatabase* pDB = new CGeoAttributeDatabase(GetDAOEngine(), dbPath, 0);
             if (!pDB->IsOpen()) {
                 delete pDB;

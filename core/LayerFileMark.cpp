@@ -1,13 +1,19 @@
 #include "core/LayerFileMark.h"
 
+#include <afx/File.h>
+#include <tamsel/GeoAttributeDatabase.h>
 #include <win32/codepage.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +23,7 @@ const char* const kAttribute = "user.corvane.generation";
 // One save at a time per thread: the mark handed over by the layer's record, and whether a save is on.
 thread_local int t_depth = 0;
 thread_local CString t_handed;
+thread_local CString t_kept;
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(path.str()); }
 
@@ -47,14 +54,78 @@ CString CLayerFileMark::Read(const CString& path) {
     return n > 0 ? CString(value, static_cast<int>(n)) : CString();
 }
 
+BOOL CLayerFileMark::Write(CFile* pFile, const CString& mark) {
+    const int fd = pFile ? pFile->GetDescriptor() : -1;
+    if (fd < 0 || ::fsetxattr(fd, kAttribute, mark.str().data(), mark.str().size(), 0) != 0) return FALSE;
+    return ::fsync(fd) == 0;
+}
+
 void CLayerFileMark::Remove(const CString& path) { ::removexattr(Native(path).c_str(), kAttribute); }
 
+CString CLayerFileMark::GenerationPath(const CString& dbPath, const CString& mark) {
+    return afx::PathFolder(dbPath) + "~" + afx::PathFileName(dbPath) + "." + mark;
+}
+
+CString CLayerFileMark::KeepGeneration(const CString& layerPath, const CString& dbPath) {
+    const CString mark = Read(layerPath);
+    if (mark.IsEmpty()) {
+        DropGenerations(dbPath);
+        return CString();
+    }
+    const CString kept = GenerationPath(dbPath, mark);
+    DropGenerations(dbPath, kept);
+    struct stat st;
+    // A save cut off after its database was committed left the generation the layer file names here;
+    // the database file holds a later one now.
+    if (::stat(Native(kept).c_str(), &st) == 0) return kept;
+    return CGeoAttributeDatabase::CopyCommitted(dbPath, kept, mark) ? kept : CString();
+}
+
+void CLayerFileMark::SettleDatabase(const CString& dbPath, const CString& fileMark) {
+    if (fileMark.IsEmpty()) return;
+    const CString kept = GenerationPath(dbPath, fileMark);
+    struct stat st;
+    if (::stat(Native(kept).c_str(), &st) == 0 && CGeoAttributeDatabase::ReadPairMark(dbPath) != fileMark)
+        CGeoAttributeDatabase::PutInPlace(kept, dbPath);
+    DropGenerations(dbPath);
+}
+
+void CLayerFileMark::DropKept(const CString& path) { ::unlink(Native(path).c_str()); }
+
+void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep) {
+    const std::string folder = Native(afx::PathFolder(dbPath));
+    const std::string prefix = "~" + Native(afx::PathFileName(dbPath)) + ".";
+    const std::string keepName = keep.IsEmpty() ? std::string() : Native(afx::PathFileName(keep));
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> drop;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && name != keepName)
+            drop.push_back(folder + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : drop) ::unlink(path.c_str());
+}
+
 CLayerFileMark::Publishing::Publishing() {
-    if (t_depth++ == 0) t_handed.Empty();
+    if (t_depth++ == 0) {
+        t_handed.Empty();
+        t_kept.Empty();
+    }
 }
 
 CLayerFileMark::Publishing::~Publishing() {
-    if (--t_depth == 0) t_handed.Empty();
+    if (--t_depth == 0) {
+        t_handed.Empty();
+        t_kept.Empty();
+    }
+}
+
+CString CLayerFileMark::Publishing::TakeKept() {
+    CString kept = t_kept;
+    t_kept.Empty();
+    return kept;
 }
 
 CString CLayerFileMark::Publishing::Take() {
@@ -65,4 +136,7 @@ CString CLayerFileMark::Publishing::Take() {
 
 bool CLayerFileMark::IsPublishing() { return t_depth > 0; }
 
-void CLayerFileMark::Hand(const CString& mark) { t_handed = mark; }
+void CLayerFileMark::Hand(const CString& mark, const CString& kept) {
+    t_handed = mark;
+    t_kept = kept;
+}

@@ -7,11 +7,21 @@
 // ("user.corvane.generation"), which moves with the file when it is renamed. A load that finds both
 // marks and finds them different knows the two come from different saves and says so.
 //
+// One change. The mark goes onto the new layer file before it is renamed into place, so the file and
+// its mark arrive together. Before a save commits the new database, the database as the layer file on
+// disk knows it (the generation that file's mark names) is kept aside as "~<database name>.<mark>"
+// beside it; it is dropped once the new layer file is in place. A save cut off in between leaves the
+// previous layer file with the new database and the kept generation: the next load (SettleDatabase)
+// puts the kept generation back, so the layer and its records always load as one save, the previous
+// or the new. Leftovers of cut-off saves are dropped by the next save or load.
+//
 // Where a file system keeps no extended attributes, or a copy dropped them, the file has no mark and
-// nothing is checked: a missing mark never raises an alarm.
+// nothing is checked or kept: a missing mark never raises an alarm.
 #pragma once
 
 #include <afx/afx.h>
+
+class CFile;
 
 class CLayerFileMark {
 public:
@@ -22,8 +32,27 @@ public:
     static BOOL Write(const CString& path, const CString& mark);
     // The file's mark, "" when it has none (or the file is missing).
     static CString Read(const CString& path);
+    // Writes the mark onto the open file (a temporary about to be renamed into place) and syncs it. FALSE
+    // when the file is not a file of the file system or its file system keeps no marks.
+    static BOOL Write(CFile* pFile, const CString& mark);
     // Takes the file's mark away, if it has one.
     static void Remove(const CString& path);
+
+    // The path of the kept generation of the database at dbPath that the mark names.
+    static CString GenerationPath(const CString& dbPath, const CString& mark);
+    // Before a save of the layer file at layerPath commits its database at dbPath: keeps the database
+    // generation the layer file on disk names (copied aside, unless a cut-off save left it already) and
+    // drops any other kept generation. Its path, "" when nothing is kept (no mark on the layer file, or
+    // the database file no longer holds that generation).
+    static CString KeepGeneration(const CString& layerPath, const CString& dbPath);
+    // Before a load opens the database at dbPath for a layer file whose mark is fileMark: when the
+    // database holds another generation and the one the mark names was kept, the kept one is put back
+    // in its place. Kept generations and leftovers of cut-off saves are dropped. Nothing when fileMark is "".
+    static void SettleDatabase(const CString& dbPath, const CString& fileMark);
+    // Deletes the kept generation at path (once the layer file naming the new database is in place).
+    static void DropKept(const CString& path);
+    // Drops every kept generation of the database at dbPath (and leftovers of their copies) but keep.
+    static void DropGenerations(const CString& dbPath, const CString& keep = CString());
 
     // A save through the map's SaveLayer writes the layer file under a temporary name and renames it into
     // place afterwards, so the layer's record cannot mark the file itself: it hands its mark over here
@@ -37,7 +66,10 @@ public:
         Publishing& operator=(const Publishing&) = delete;
         // The mark handed over during this save, "" when none.
         CString Take();
+        // The kept database generation handed over with the mark ("" when none), to be dropped once
+        // the layer file is in place.
+        CString TakeKept();
     };
     static bool IsPublishing();
-    static void Hand(const CString& mark);
+    static void Hand(const CString& mark, const CString& kept = CString());
 };

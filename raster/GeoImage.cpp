@@ -109,8 +109,17 @@ CGeoImage::~CGeoImage()
 int CGeoImage::LoadRasterFile(CString path)
 {
     if (!m_DIB.ReadFile(path, CNewDIB::typeAuto)) {
-        // A kind of image the reader knows but does not read is named to the user.
-        if (!m_DIB.GetReadError().IsEmpty()) AfxMessageBox(m_DIB.GetReadError() + ": " + path);
+        // A kind of image the reader knows but does not read is named; otherwise said as the image
+        // layer says it (an empty file is what a save cut off by a power cut leaves).
+        if (!m_DIB.GetReadError().IsEmpty()) {
+            AfxMessageBox(m_DIB.GetReadError() + ": " + path);
+            return 0;
+        }
+        CFileStatus status;
+        const char* what = !CFile::GetStatus(path, status) ? "图像文件不存在: "
+                           : status.m_size == 0             ? "图像文件为空: "
+                                                            : "图像文件无法读取: ";
+        AfxMessageBox(CString(what) + path, MB_OK);
         return 0;
     }
     // Samples read as something else (scaled to 8 bits, bands left out) are said once, at the load.

@@ -80,10 +80,12 @@ public:
     // with the layer's background colour (white without a layer); a failed resize keeps the old extent.
     // The bounds become rect, normalised.
     void MoveTo(CRect rect) override;
-    // Reads the file (BMP or TIFF). 0 when it cannot be read (nothing changes); a kind of image the
-    // reader recognises but does not read (NewDIB.h: BMP compression, 16-bit BMP, floating-point TIFF...)
-    // is said ("<reason>: <path>"). An image read as something other than its samples (16-bit samples
-    // scaled to 8 bits, bands left out) is said once: "图像已读入，但<what>: <path>". The file name becomes
+    // Reads the file (BMP or TIFF). 0 when it cannot be read (nothing changes), after a message: a kind
+    // of image the reader recognises but does not read (NewDIB.h: BMP compression, 16-bit BMP,
+    // floating-point TIFF...) is said as "<reason>: <path>", any other failure names the file:
+    // "图像文件不存在: ", "图像文件为空: " or "图像文件无法读取: " (cut or damaged). An image read as
+    // something other than its samples (16-bit samples scaled to 8 bits, bands left out) is said once:
+    // "图像已读入，但<what>: <path>". The file name becomes
     // path and the extent the bitmap's; a path ending in "tif" (any case) with a usable GeoTIFF model
     // transformation sets the pixel size (mm), both dpi and the origin (metres, multiples of 1 000 000)
     // and the bounds' corner (mm). A transformation whose pixel size is not positive, or that turns or

@@ -35,6 +35,8 @@ const char kFloatBil[] = "不支持浮点型(PIXELTYPE FLOAT)的BIL格式DEM: ";
 const char kSaveFailed[] = "DEM数据保存失败: ";
 const char kForeignGrid[] = "不支持的DEM文件格式: ";
 const char kManyBands[] = "不支持多波段的BIL格式DEM(NBANDS %ld): ";
+const char kEmptyFile[] = "DEM文件为空: ";
+const char kCutHeader[] = "DEM文件头不完整: ";
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(path))); }
 
@@ -338,6 +340,13 @@ int CGeoDEM::LoadRasterFile(CString path)
         return 0;
     }
     const CString ext = Lower4(path);
+    // A file of no bytes is what a save cut off by a power cut can leave: said, not taken for a grid.
+    if (std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) == 0) {
+        std::fclose(fp);
+        AfxMessageBox(CString(kEmptyFile) + path);
+        return 0;
+    }
+    std::rewind(fp);
     int result = 0;
     if (ext == ".dem") result = LoadDemText(fp, path);
     else if (ext == ".grd") result = LoadGrdText(fp, path);
@@ -403,8 +412,10 @@ int CGeoDEM::LoadDemText(FILE* fp, const CString& path)
     double alfa, compress, x0, y0, dx, dy, hzoom;
     LONG rows, cols;
     if (!t.Skip() || !t.Skip() || !t.Double(alfa) || !t.Double(compress) || !t.Double(x0) || !t.Double(y0) ||
-        !t.Double(dx) || !t.Double(dy) || !t.Long(rows) || !t.Long(cols) || !t.Double(hzoom))
+        !t.Double(dx) || !t.Double(dy) || !t.Long(rows) || !t.Long(cols) || !t.Double(hzoom)) {
+        AfxMessageBox(CString(kCutHeader) + path);
         return 0;
+    }
     (void)dx;
     // A header that would overflow the band size or make the scale infinite is not a grid.
     if (!SizeOk(cols, rows) || !(hzoom > 0.0) || !(dy > 0.0) || !std::isfinite(x0) || !std::isfinite(y0)) return 0;
@@ -467,7 +478,10 @@ int CGeoDEM::LoadGrdText(FILE* fp, const CString& path)
     const int got = std::sscanf(head.c_str(),
                                 "%*s%lf%*s%lf%*s%*s%*s%d%*s%lf%*s%lf%*s%lf%*s%lf%*s%lld%*s%lld%*s%*s%*s%lf%*s%*s%*s%*s%n",
                                 &version, &alfa, &compress, &x0, &y0, &dx, &dy, &rows, &cols, &hzoom, &used);
-    if (got != 10 || used <= 0) return 0;
+    if (got != 10 || used <= 0) {
+        AfxMessageBox(CString(kCutHeader) + path);
+        return 0;
+    }
     if (!SizeOk(cols, rows) || !(hzoom > 0.0) || !(dy > 0.0) || !std::isfinite(x0) || !std::isfinite(y0)) return 0;
     (void)version;
     (void)dx;

@@ -2,6 +2,9 @@
 
 #include "terrain/GeoDEM.h"
 
+#include <afx/WinApp.h>
+#include <brisca/FileFunctions.h>
+
 IMPLEMENT_SERIAL(CGeoDEMLayer, CGeoRasterLayer, 0)
 
 CGeoDEMLayer::CGeoDEMLayer() : CGeoRasterLayer(1) {}
@@ -10,7 +13,21 @@ CGeoDEMLayer::CGeoDEMLayer(const CRect& rect) : CGeoRasterLayer(rect, 1) {}
 
 CGeoDEMLayer::~CGeoDEMLayer() = default;
 
-void CGeoDEMLayer::Serialize(CArchive& ar) { CGeoRasterLayer::Serialize(ar); }
+void CGeoDEMLayer::Serialize(CArchive& ar)
+{
+    CGeoRasterLayer::Serialize(ar);
+    if (ar.IsStoring()) return;
+    // A DEM whose grid file is away or unreadable keeps its place and its link, as an image does, and
+    // the user is told that it came without heights.
+    for (POSITION pos = m_ObjList.GetHeadPosition(); pos;) {
+        CObject* o = m_ObjList.GetNext(pos);
+        if (!o || !o->IsKindOf(RUNTIME_CLASS(CGeoDEM))) continue;
+        auto* dem = static_cast<CGeoDEM*>(o);
+        const CString name = dem->GetFileName();
+        if (dem->GetNodes() || name.IsEmpty()) continue;
+        AfxMessageBox(CString(FileIsExist(name) ? "DEM文件无法读取: " : "DEM文件不存在: ") + name, MB_OK);
+    }
+}
 
 int CGeoDEMLayer::EditProperties(int, int, void*) { return 0; }
 

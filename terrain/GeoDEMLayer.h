@@ -2,7 +2,9 @@
 // dialog, ignores coordinate transformation and draws its DEMs clipped to its own rectangle. The map
 // creates it by class name from a layer file ("CGeoDEMLayer").
 //
-// Record (Serialize, schema 0): the raster layer's record, nothing added.
+// Record (Serialize, schema 0): the raster layer's record, nothing added. A load tells the user of each
+// DEM that named a grid file and came without heights: "DEM文件不存在: <file>" when the file is missing,
+// "DEM文件无法读取: <file>" when it could not be read; the DEM stays in the layer with its link.
 #pragma once
 
 #include "raster/GeoRasterLayer.h"

@@ -3,6 +3,7 @@
 #include "core/GeoVectorLayer.h"
 
 #include <afx/Document.h>
+#include <afx/WinApp.h>
 
 #include <memory>
 
@@ -49,11 +50,18 @@ int ReadSchemeFile(CString strPath, ThemeList& list) {
     // Read into a list of our own, so that a failure leaves the caller's list as it was.
     ThemeListGuard themes;
     try {
+        // The library never writes an empty scheme file; one of no bytes is what a cut-off save leaves.
+        if (pFile->GetLength() == 0) {
+            doc.ReleaseFile(pFile, TRUE);
+            AfxMessageBox(CString("方案文件为空: ") + strPath, MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
         CArchive ar(pFile, CArchive::load, 4096);
-        if (pFile->GetLength() != 0) LoadThemeList(ar, themes.list);
+        LoadThemeList(ar, themes.list);
         ar.Close();
-    } catch (CFileException&) {
+    } catch (CFileException& e) {
         doc.ReleaseFile(pFile, TRUE);
+        doc.ReportSaveLoadException(strPath, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return 0;
     } catch (...) {
         doc.ReleaseFile(pFile, TRUE);

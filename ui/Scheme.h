@@ -28,8 +28,9 @@ public:
 };
 
 // Reads a scheme file and appends its themes, in file order, to the list; the caller owns them.
-// Returns 1 when the file was read (a zero-length file adds nothing), 0 when it could not be opened
-// (reported with the document's open failure box) or a file error stopped the reading (silently).
+// Returns 1 when the file was read; 0 when it could not be opened or a file error stopped the reading
+// (both reported with the document's open failure box), and 0 for a file of no bytes, which the
+// library never writes (reported: "方案文件为空: <file>").
 // A file whose data is not a theme list (short, a count beyond its data, bytes after the list, an
 // object of another or unknown class, a null or repeated theme) raises CArchiveException. On 0 and on
 // an exception the list is left exactly as it was: nothing of the file is appended half-way.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace annodraw_test;
 
 namespace {
@@ -162,6 +164,30 @@ TEST(AnnoRow, CharacterBoxesOnlyWhenCharactersStandApart)
         EXPECT_EQ(boxes[0].points[0].y, 5) << c.what;
         EXPECT_EQ(boxes[0].points[2].x, 45) << c.what;
         EXPECT_EQ(boxes[0].points[2].y, -55) << c.what;
+    }
+}
+
+// A stored buffer width or frame line may hold any value (a damaged or crafted file): it never
+// converts out of range. Huge ones are wider than any spacing and draw no character boxes; a huge
+// negative halo draws them with corners kept in range.
+TEST(AnnoRow, HugeBufferWidthsAndFrameLinesStayInRange)
+{
+    struct { const char* what; int buffer; float line; size_t boxes; } cases[] = {
+        {"buffer at the top of the range", 2147483647, 1.0f, 0},
+        {"frame line of 1e30", 10, 1e30f, 0},
+        {"frame line not a number", 10, std::nanf(""), 0},
+        {"buffer at the bottom of the range", -2147483647 - 1, 1.0f, 2},
+    };
+    for (auto& c : cases) {
+        RecordingDC rec;
+        GEOANNO r = MakeRecord("中文", 40, 50);
+        r.m_nColSpace = 30;
+        r.m_byStyle = ANNO_SHOWFRAME;
+        r.m_fLineWidth = c.line;
+        GEOVIEW v = MakeStyle(0);
+        v.m_nBufferWidth = c.buffer;
+        Row(rec, r, v);
+        EXPECT_EQ(rec.Calls("Polygon").size(), c.boxes) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 // and their version gates, and the collections' add rules.
 #include "annotation/GeoClassLabel.h"
 
+#include <afx/WinApp.h>
 #include <afx/afx.h>
 #include <gtest/gtest.h>
 
@@ -227,9 +228,36 @@ TEST(GeoClassLabel, LabelSetFileRoundTrip) {
         EXPECT_EQ(l.GetPrecision(), k);
         EXPECT_EQ(back[k].GetOldVersion(), 1.38f);
     }
+    // A label-set file of no bytes (what a save cut off by a power cut leaves) or cut short is said; a
+    // missing one is a project without label sets yet.
+    std::string whole;
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) whole.append(buf, n);
+        std::fclose(f);
+    }
+    const struct {
+        std::string bytes;
+        const char* said;
+    } damaged[] = {{"", "标注文件为空: "}, {whole.substr(0, whole.size() / 2), "标注文件不完整或已损坏: "}};
+    for (const auto& d : damaged) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(d.bytes.data(), 1, d.bytes.size(), f);
+        std::fclose(f);
+        AfxClearMessageLog();
+        EXPECT_EQ(ReadGeoAttributeLabel(path.c_str(), back[0], back[1], back[2]), 0) << d.said;
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u) << d.said;
+        EXPECT_EQ(AfxGetMessageLog()[0].text, CString(d.said) + path.c_str());
+    }
     std::remove(path.c_str());
+    AfxClearMessageLog();
     EXPECT_EQ(ReadGeoAttributeLabel(path.c_str(), back[0], back[1], back[2]), 0);
     EXPECT_EQ(back[0].GetSize(), 0);
+    EXPECT_TRUE(AfxGetMessageLog().empty());
 }
 
 TEST(GeoClassLabel, FirstSetOfVersionOneHidesTheOthers) {

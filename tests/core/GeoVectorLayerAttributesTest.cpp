@@ -7,12 +7,18 @@
 #include "support/TempDir.h"
 
 #include <tamsel/GeoAttributeDatabase.h>
+#include <win32/filesync.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -451,4 +457,70 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
     AfxClearMessageLog();
     std::unique_ptr<CGeoLayer>(map.LoadLayer(lyr));
     EXPECT_TRUE(AfxGetMessageLog().empty());
+}
+
+namespace {
+
+// Where the child's save is cut off: 1 with the new database committed and the layer file's data
+// synced, just before its rename; 2 just after the rename, before the kept generation is dropped.
+int g_cutAt = 0;
+
+void CutSave(win32::FileStep step, const std::string& path, const std::string& to, long long) {
+    if (g_cutAt == 1 && step == win32::FileStep::DataSynced && path.find("/~roads.LYR.") != std::string::npos) _exit(0);
+    if (g_cutAt == 2 && step == win32::FileStep::Renamed && to.size() >= 10 && to.compare(to.size() - 10, 10, "/roads.LYR") == 0)
+        _exit(0);
+}
+
+}  // namespace
+
+// A save cut off at either side of the layer file's rename: the layer and its records load as one
+// save, the previous (cut before) or the new (cut after), without a word, and the kept database
+// generation is gone after the load.
+TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave) {
+    for (int cut : {1, 2}) {
+        Host host;
+        AfxSetUserDriver(nullptr);
+        testsupport::TempDir dir{"corvane-pair"};
+        const CString lyr(dir("roads.LYR").c_str());
+        CGeoMap map;
+        auto* layer = new CGeoVectorLayer(CRect(0, 0, 100, 100));
+        map.AddLayer(layer, -1);
+        SetUpTheme(*layer);
+        CTestShape* a = Shape(*layer, 1);
+        CGeoValueList v1;
+        ASSERT_EQ(layer->SetAttribute(a, Values({COleVariant("旧"), COleVariant(1.0), COleVariant(static_cast<LONG>(1))}, v1)), 1);
+        ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
+        if (CLayerFileMark::Read(lyr).IsEmpty()) GTEST_SKIP() << "this file system keeps no extended attributes";
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CGeoValueList v2;
+            layer->SetAttribute(a, Values({COleVariant("新"), COleVariant(2.0), COleVariant(static_cast<LONG>(2))}, v2));
+            Shape(*layer, 1);
+            g_cutAt = cut;
+            win32::SetFileStepTrace(CutSave);
+            map.SaveLayer(layer, lyr);
+            _exit(3);  // the cut never came
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cut " << cut;
+
+        AfxClearMessageLog();
+        std::unique_ptr<CGeoLayer> loaded(map.LoadLayer(lyr));
+        auto* again = dynamic_cast<CGeoVectorLayer*>(loaded.get());
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(AfxGetMessageLog().empty()) << "cut " << cut << ": " << AfxGetMessageLog()[0].text;
+        EXPECT_EQ(again->GetObjectCount(), cut == 1 ? 1 : 2) << "cut " << cut;
+        CGeoValueList values;
+        ASSERT_TRUE(again->GetAttribute(static_cast<CGeoVectorObject*>(again->m_ObjList.GetHead()), &values));
+        EXPECT_EQ(values.GetHead().strVal, CString(cut == 1 ? "旧" : "新")) << "cut " << cut;
+        // The kept generation has done its work (the cut-off layer file's own temporary goes with the
+        // next save).
+        int kept = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().filename().string().rfind("~roads.mdb.", 0) == 0) ++kept;
+        EXPECT_EQ(kept, 0) << "cut " << cut;
+    }
 }

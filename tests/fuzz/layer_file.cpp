@@ -5,6 +5,7 @@
 // layer file under the names image layers look for ("img.tif", and the layer's own name with ".tif").
 #include "FuzzSupport.h"
 
+#include "annotation/GeoAnno.h"
 #include "core/GeoMap.h"
 #include "core/GeoVectorLayer.h"
 #include "raster/GeoImage.h"
@@ -221,6 +222,15 @@ void CorvaneFuzzWriteSeeds(const std::string& dir) {
         nan->Add(spot);
     }
     SaveLayerSeed(map, nan, work, dir, "vector-height-not-a-number");
+
+    // An annotation row with a frame and spaced characters (drawn with its character boxes and frame).
+    CGeoVectorLayer* notes = CreateVectorLayer(&bounds, nullptr, "notes", "", 0);
+    map.AddLayer(notes, -1);
+    auto* note = new CGeoAnno(CString("注记Ab"), CPoint(100, 200), 50, 40, 0.0f, 0.0f, 0, 0, 1, 60, 0, 0, 0);
+    note->SetShowFrame(1);
+    note->SetLineWidth(3.140625f);
+    notes->Add(note);
+    SaveLayerSeed(map, notes, work, dir, "annotation-row-framed");
 
     // An image layer whose image carries seam lines (a reference side and a corrected one, drawn and
     // not) and control points; its picture is the image beside the layer file.

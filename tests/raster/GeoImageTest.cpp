@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -510,4 +511,36 @@ TEST(GeoImage, MoveToResizesTheBitmapWithTheLayerColour)
     EXPECT_EQ(image->GetPixel(0, 0), RGB(10, 20, 30));
     EXPECT_EQ(image->GetPixel(20, 10), RGB(255, 255, 255));
     EXPECT_EQ(image->GetGeoBoundary()->GetPoints(), 0);  // cleared
+}
+
+// An image file that cannot be read is said, as the image layer says it; an empty one (what a save cut
+// off by a power cut leaves) by its own words.
+TEST(GeoImage, AnImageFileThatCannotBeReadIsSaid)
+{
+    testsupport::TempDir dir;
+    CNewDIB dib;
+    ASSERT_TRUE(dib.CreateDIB(16, 12, 8));
+    ASSERT_TRUE(dib.SaveFile(dir("good.bmp").c_str()));
+    ASSERT_TRUE(dib.SaveFile(dir("good.tif").c_str()));
+    const auto cut = [&](const char* from, const char* to, size_t bytes) {
+        std::ifstream in(dir(from), std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir(to), std::ios::binary) << data.substr(0, bytes);
+    };
+    cut("good.bmp", "empty.bmp", 0);
+    cut("good.tif", "empty.tif", 0);
+    cut("good.bmp", "cut.bmp", 30);
+    cut("good.tif", "cut.tif", 60);
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {{"missing.bmp", "图像文件不存在: "}, {"empty.bmp", "图像文件为空: "}, {"empty.tif", "图像文件为空: "},
+                 {"cut.bmp", "图像文件无法读取: "}, {"cut.tif", "图像文件无法读取: "}};
+    for (const auto& c : cases) {
+        AfxClearMessageLog();
+        CGeoImage image;
+        EXPECT_EQ(image.LoadRasterFile(dir(c.file).c_str()), 0) << c.file;
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u) << c.file;
+        EXPECT_EQ(AfxGetMessageLog()[0].text, CString(c.said) + dir(c.file).c_str()) << c.file;
+    }
 }

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <afx/WinApp.h>
+
 #include <cmath>
+#include <filesystem>
+#include <vector>
 #include <memory>
 
 using demtest::MakeDem;
@@ -210,4 +214,44 @@ TEST(DemLayer, AcceptsOnlyDemsAndLoadsByClassName)
     double out = 0;
     ASSERT_EQ(back->GetPixel(2L, 1L, out), 1);  // the grid came back from its file
     EXPECT_DOUBLE_EQ(out, 0.3);
+}
+
+// A DEM layer whose grid file is missing, empty or cut inside its header says so as it loads, as an
+// image layer does, and keeps the DEM with its link.
+TEST(DemLayer, AGridFileThatCannotBeReadIsSaidOnLoad)
+{
+    testsupport::TempDir dir;
+    auto dem = MakeDemFn(3, 2, [](int c, int r) { return c + r; }, 0, 20, 10.0, 0.1);
+    const std::string grd = dir("terrain.grd");
+    ASSERT_EQ(dem->SaveAsGrd(CString(grd.c_str())), 1);
+    const std::string whole = testsupport::ReadFileBytes(grd);
+    auto owned = std::make_unique<CGeoDEM>(nullptr, CString(""));
+    ASSERT_EQ(owned->LoadRasterFile(CString(grd.c_str())), 1);
+    std::unique_ptr<CGeoDEMLayer> stored(CreateDemLayer(CRect(), CString("dem"), CString(""), 1, 0));
+    stored->SetUnit(6);
+    ASSERT_EQ(stored->Add(owned.release()), 1);
+    CGeoMap map;
+    const std::string lyr = dir("dem.LYR");
+    ASSERT_EQ(map.SaveLayer(stored.get(), CString(lyr.c_str())), 1);
+    const struct {
+        const char* what;
+        bool present;
+        std::string bytes;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"missing", false, "", {"DEM文件不存在: "}},
+        {"empty", true, "", {"DEM文件为空: ", "DEM文件无法读取: "}},
+        {"cut in its header", true, whole.substr(0, 50), {"DEM文件头不完整: ", "DEM文件无法读取: "}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(grd);
+        if (c.present) testsupport::WriteFileBytes(grd, c.bytes);
+        AfxClearMessageLog();
+        std::unique_ptr<CGeoLayer> loaded(map.LoadLayer(CString(lyr.c_str())));
+        ASSERT_TRUE(loaded) << c.what;
+        EXPECT_EQ(static_cast<CGeoDEMLayer*>(loaded.get())->GetObjectCount(), 1) << c.what;
+        ASSERT_EQ(AfxGetMessageLog().size(), c.said.size()) << c.what;
+        for (size_t i = 0; i < c.said.size(); ++i)
+            EXPECT_EQ(AfxGetMessageLog()[i].text, CString(c.said[i]) + grd.c_str()) << c.what;
+    }
 }

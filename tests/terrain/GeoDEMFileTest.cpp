@@ -502,3 +502,35 @@ TEST(DemFiles, AFailedSaveSaysWhyAndLeavesThePreviousFiles)
     EXPECT_EQ(LastMessage(), "DEM数据保存失败: " + dir("no/such/b.grd") + ": 找不到文件。");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 4);
 }
+
+// A grid file of no bytes (what a save cut off by a power cut leaves) or cut inside its header is said,
+// not taken silently for no grid.
+TEST(DemFiles, EmptyAndCutGridFilesAreSaid)
+{
+    TempDir dir;
+    auto dem = MakeDemFn(4, 3, [](int c, int r) { return c + 10 * r; }, 0, 30, 10.0, 0.1);
+    ASSERT_EQ(dem->SaveAsGrd(CString(dir("whole.grd").c_str())), 1);
+    const std::string grd = ReadFileBytes(dir("whole.grd"));
+    const std::string demText = "NSDTF-DEM x y 0.5 0 100.0 230.0 10.0 10.0 3 2 10\n1 2\n3 4\n5 6\n";
+    WriteFileBytes(dir("whole.dem"), demText);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* said;
+    } cases[] = {
+        {"empty.grd", "", "DEM文件为空: "},
+        {"empty.dem", "", "DEM文件为空: "},
+        {"cut.grd", grd.substr(0, 60), "DEM文件头不完整: "},
+        {"cut.dem", demText.substr(0, 30), "DEM文件头不完整: "},
+    };
+    CGeoDEM whole;
+    ASSERT_EQ(whole.LoadRasterFile(CString(dir("whole.dem").c_str())), 1) << "the uncut text grid reads";
+    for (const auto& c : cases) {
+        WriteFileBytes(dir(c.file), c.bytes);
+        AfxClearMessageLog();
+        CGeoDEM loaded;
+        EXPECT_EQ(loaded.LoadRasterFile(CString(dir(c.file).c_str())), 0) << c.file;
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u) << c.file;
+        EXPECT_EQ(AfxGetMessageLog()[0].text, CString(c.said) + dir(c.file).c_str()) << c.file;
+    }
+}

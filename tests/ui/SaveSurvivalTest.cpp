@@ -1,8 +1,10 @@
-// Every kind of file the library saves, put through the two things a save must survive: the process
-// killed at a random moment of it, and a disk that fills up under it. Each writer saves one of two
-// variants of its file; afterwards the file must load as exactly one of them, never as neither, and a
-// save that failed must have said so.
+// Every kind of file the library saves, put through what a save must survive: the process killed at a
+// random moment of it, a disk that fills up under it, and a power cut (every file's data synced before
+// the rename that publishes it, the folder synced after). Each writer saves one of two variants of its
+// file; afterwards the file must load as exactly one of them, never as neither, and a save that failed
+// must have said so.
 #include "annotation/GeoClassLabel.h"
+#include "core/GeoGClass.h"
 #include "core/GeoMap.h"
 #include "core/GeoTemplet.h"
 #include "core/GeoTheme.h"
@@ -17,13 +19,16 @@
 #include <afx/Document.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
+#include <win32/filesync.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +147,66 @@ Writer MapWriter() {
                 auto* first = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(0));
                 for (int v = 0; v < 2; ++v)
                     if (first && first->GetObjectCount() == LayerObjects(v)) return v;
+                return -1;
+            }};
+}
+
+// ---- a vector layer with its attribute database ----
+
+// Every object has a record whose text names the variant: the layer file (by its object count) and its
+// records must come from the same save.
+Writer LayerWithDatabaseWriter() {
+    return {"layer with database", "roads.LYR",
+            [](const std::string& path, int variant) {
+                CGeoTheme theme;
+                CDaoFieldInfo name;
+                name.m_strName = "NAME";
+                name.m_nType = dbText;
+                name.m_lSize = 16;
+                theme.AddField(name, -2);
+                CGeoGClass road;
+                road.SetGCID(1);
+                theme.AddGC(road, -2);
+                CRect bounds(0, 0, 100000, 100000);
+                CGeoMap map;
+                CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "roads", "", 0);
+                map.AddLayer(layer, -1);
+                const int n = LayerObjects(variant) / 10;
+                for (int i = 0; i < n; ++i) {
+                    const POINT pts[2] = {{i * 10, 0}, {i * 10 + 5, 50}};
+                    auto* line = new CGeoPLine(2, pts, FALSE);
+                    line->SetObjectClassID(1);
+                    layer->Add(line);
+                    CGeoValueList values;
+                    COleVariant text(variant ? "v1" : "v0");
+                    values.AddTail(text);
+                    if (!layer->SetAttribute(line, &values)) return false;
+                }
+                return SaveAsHost(map, layer, path);
+            },
+            [](const std::string& path) {
+                CGeoMap map;
+                std::unique_ptr<CGeoLayer> layer;
+                const size_t before = AfxGetMessageLog().size();
+                try {
+                    layer.reset(map.LoadLayer(path.c_str()));
+                } catch (...) {
+                    return -1;
+                }
+                auto* vector = dynamic_cast<CGeoVectorLayer*>(layer.get());
+                if (!vector || AfxGetMessageLog().size() != before) return -1;
+                for (int v = 0; v < 2; ++v) {
+                    if (vector->GetObjectCount() != LayerObjects(v) / 10) continue;
+                    const CString want = v ? "v1" : "v0";
+                    for (POSITION p = vector->m_ObjList.GetHeadPosition(); p;) {
+                        CGeoValueList values;
+                        auto* object = static_cast<CGeoVectorObject*>(vector->m_ObjList.GetNext(p));
+                        if (!vector->GetAttribute(object, &values) || values.IsEmpty() ||
+                            values.GetHead().vt != VT_BSTR || values.GetHead().strVal != want)
+                            return -1;
+                    }
+                    return v;
+                }
                 return -1;
             }};
 }
@@ -319,7 +384,7 @@ Writer TempletWriter() {
 
 // The writers, by index (parameters of the tests below).
 const char* const kWriterNames[] = {"LayerFile", "Map", "ImageLayerBmp", "ImageLayerTif", "Grd", "Bil32", "Bil16",
-                                    "LabelSet", "SchemeFile", "Templet"};
+                                    "LabelSet", "SchemeFile", "Templet", "LayerWithDatabase"};
 
 Writer MakeWriter(int i) {
     switch (i) {
@@ -332,7 +397,8 @@ Writer MakeWriter(int i) {
     case 6: return BilWriter(16);
     case 7: return LabelSetWriter();
     case 8: return SchemeFileWriter();
-    default: return TempletWriter();
+    case 9: return TempletWriter();
+    default: return LayerWithDatabaseWriter();
     }
 }
 
@@ -343,6 +409,59 @@ int Leftovers(const std::string& folder) {
         if (e.path().filename().string()[0] == '~') ++n;
     return n;
 }
+
+// The file steps of a save, as the one replacement routine (and the database's own) reports them.
+struct Step {
+    win32::FileStep step;
+    std::string path, to;
+    long long size;
+};
+std::mutex g_stepsLock;
+std::vector<Step> g_steps;
+
+void RecordStep(win32::FileStep step, const std::string& path, const std::string& to, long long size) {
+    std::lock_guard<std::mutex> lock(g_stepsLock);
+    g_steps.push_back({step, path, to, size});
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// An ext4 file system in an image file, mounted without the rename heuristic that happens to save files
+// replaced without a sync (noauto_da_alloc), and committing its journal every second. A power cut is
+// the image as it stands at a moment, mounted again (its journal replayed). Needs root and loop devices;
+// Ready is false where the machine has neither.
+class PowerCutDisk {
+public:
+    explicit PowerCutDisk(const std::string& folder) : m_image(folder + "/disk.img"), m_mount(folder + "/m") {
+        std::filesystem::create_directories(m_mount);
+        m_ready = ::geteuid() == 0 && Run("truncate -s 48M " + m_image) == 0 && Run("mkfs.ext4 -q -F " + m_image) == 0 &&
+                  Mount();
+    }
+    ~PowerCutDisk() {
+        if (m_mounted) Run("umount " + m_mount);
+    }
+    bool Ready() const { return m_ready; }
+    const std::string& Folder() const { return m_mount; }
+    // Everything written so far reaches the image (the state a test starts from).
+    void Settle() { Run("sync -f " + m_mount); }
+    // The power goes: the image is taken as the disk holds it now; the file system comes back from it.
+    bool Cut() {
+        const bool copied = Run("cp --sparse=always " + m_image + " " + m_image + ".cut") == 0;
+        if (Run("umount " + m_mount) != 0) return false;
+        m_mounted = false;
+        return copied && Run("mv " + m_image + ".cut " + m_image) == 0 && Mount();
+    }
+
+private:
+    bool Mount() {
+        m_mounted = Run("mount -o loop,noauto_da_alloc,commit=1 " + m_image + " " + m_mount) == 0;
+        return m_mounted;
+    }
+    std::string m_image, m_mount;
+    bool m_ready = false, m_mounted = false;
+};
 
 class SaveSurvival : public ::testing::TestWithParam<int> {};
 
@@ -405,5 +524,69 @@ TEST_P(SaveSurvival, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousFile) {
     EXPECT_EQ(Leftovers(dir.Path()), 0) << w.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 10),
+// What a power cut may leave depends on the order in which a save reaches the disk: every file is
+// synced whole before the rename that publishes it, a journal is in place (synced, its folder synced)
+// before the first file it lists is renamed, and every folder is synced after its last rename, before
+// the save says it is done.
+TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
+    const Writer w = MakeWriter(GetParam());
+    TempDir dir;
+    const std::string path = dir(w.file);
+    ASSERT_TRUE(w.save(path, 0)) << w.name;
+    g_steps.clear();
+    win32::SetFileStepTrace(RecordStep);
+    const bool saved = w.save(path, 1);
+    win32::SetFileStepTrace(nullptr);
+    ASSERT_TRUE(saved) << w.name;
+    ASSERT_EQ(w.which(path), 1) << w.name;
+    const std::vector<Step> steps = g_steps;
+    bool published = false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].step != win32::FileStep::Renamed) continue;
+        const Step& rename = steps[i];
+        published = published || rename.to == path;
+        size_t synced = i;
+        for (size_t j = 0; j < i; ++j)
+            if (steps[j].step == win32::FileStep::DataSynced && steps[j].path == rename.path) synced = j;
+        ASSERT_LT(synced, i) << w.name << ": " << rename.to << " renamed into place unsynced";
+        // Nothing was written after the sync: the file in place has the size it was synced at.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(rename.to, ec);
+        if (!ec) EXPECT_EQ(static_cast<long long>(size), steps[synced].size) << w.name << ": " << rename.to;
+        size_t folder = i;
+        for (size_t k = i + 1; k < steps.size() && folder == i; ++k)
+            if (steps[k].step == win32::FileStep::FolderSynced && steps[k].path == FolderOf(rename.to)) folder = k;
+        EXPECT_GT(folder, i) << w.name << ": the folder of " << rename.to << " not synced after its rename";
+        // A journal's own entry is on the disk before the first file it lists changes.
+        if (rename.to.size() > 7 && rename.to.compare(rename.to.size() - 7, 7, ".commit") == 0)
+            for (size_t k = i + 1; k < steps.size() && steps[k].step != win32::FileStep::FolderSynced; ++k)
+                EXPECT_NE(steps[k].step, win32::FileStep::Renamed) << w.name << ": a file renamed before its journal was synced";
+    }
+    EXPECT_TRUE(published) << w.name << ": " << w.file << " was not published by a synced rename";
+}
+
+// The power cut itself, on a file system that writes a rename ahead of the data it names unless the
+// data was synced: cut at random moments in the seconds after a save (its journal commits within one),
+// the previous or the new file loads, never an empty one.
+TEST_P(SaveSurvival, APowerCutAfterASaveLeavesThePreviousOrTheNewFile) {
+    const Writer w = MakeWriter(GetParam());
+    TempDir dir;
+    PowerCutDisk disk(dir.Path());
+    if (!disk.Ready()) GTEST_SKIP() << "needs root and loop devices to mount an ext4 image";
+    const std::string path = disk.Folder() + "/" + w.file;
+    ASSERT_TRUE(w.save(path, 0)) << w.name;
+    disk.Settle();
+    std::mt19937 random(71 + GetParam());
+    std::uniform_int_distribution<int> delay(0, 2500);
+    int variant = 0;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(w.save(path, 1 - variant)) << w.name;
+        usleep(static_cast<useconds_t>(delay(random)) * 1000);
+        ASSERT_TRUE(disk.Cut()) << w.name;
+        variant = w.which(path);
+        ASSERT_TRUE(variant == 0 || variant == 1) << w.name << ": nothing loads after the cut of round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 11),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kWriterNames[info.param]); });

@@ -119,13 +119,18 @@ TEST(SchemeFile, LaterThemesUseTheClassIndexAndAppendInFileOrder) {
     EXPECT_EQ(Names(read.list), (std::vector<std::string>{"old", "\xB5\xC0\xC2\xB7", "B"}));
 }
 
-TEST(SchemeFile, EmptyFileIsASchemeWithoutLayersAndAnEmptyListWritesNothing) {
+// The library never writes an empty scheme file (an empty list writes nothing), so a file of no bytes
+// is what a cut-off save leaves: it is said, and reads nothing.
+TEST(SchemeFile, EmptyFileIsSaidAndReadsNothingAndAnEmptyListWritesNothing) {
     TempDir dir;
     WriteFileBytes(dir("empty.sch"), "");
     OwnedThemes read;
     read.list.AddTail(MakeTheme("old"));
-    EXPECT_EQ(ReadSchemeFile(CString(dir("empty.sch").c_str()), read.list), 1);
+    AfxClearMessageLog();
+    EXPECT_EQ(ReadSchemeFile(CString(dir("empty.sch").c_str()), read.list), 0);
     EXPECT_EQ(read.list.GetCount(), 1);
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_EQ(AfxGetMessageLog()[0].text, CString("方案文件为空: ") + dir("empty.sch").c_str());
 
     OwnedThemes none;
     EXPECT_EQ(SaveSchemeFile(none.list, CString(dir("new.sch").c_str())), 0);

@@ -2,12 +2,14 @@
 
 #include "afx/File.h"
 #include "win32/codepage.h"
+#include "win32/filesync.h"
 
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -125,6 +127,14 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         struct stat st;
         if (::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
     }
+    // Every new file's data is on the disk before any rename publishes it: a file system may write a
+    // rename ahead of the data it names, and a power cut in between would leave an empty target.
+    for (const Entry& e : m_entries) {
+        if (!win32::SyncFileData(Native(e.temp))) {
+            SetError(pError, errno ? errno : EIO, e.target);
+            return FALSE;
+        }
+    }
     std::string journal;
     if (m_entries.size() > 1) {
         const CString journalName = JournalFor(m_entries.front().target);
@@ -137,14 +147,19 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             SetError(pError, errno, journalName);
             return FALSE;
         }
-        bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+        bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size() && std::fflush(fp) == 0;
         int err = ok ? 0 : errno;
+        // The journal is on the disk, under its name, before the first target changes.
+        if (ok && !win32::SyncFileData(::fileno(fp), nativeTemp)) {
+            ok = false;
+            err = errno;
+        }
         if (std::fclose(fp) != 0 && ok) {
             ok = false;
             err = errno;
         }
         journal = Native(journalName);
-        if (ok && ::rename(nativeTemp.c_str(), journal.c_str()) != 0) {
+        if (ok && (!win32::RenameFile(nativeTemp, journal) || !win32::SyncFolderOf(journal))) {
             ok = false;
             err = errno;
         }
@@ -158,12 +173,25 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     std::vector<Entry> entries;
     entries.swap(m_entries);
     for (const Entry& e : entries) {
-        if (::rename(Native(e.temp).c_str(), Native(e.target).c_str()) != 0) {
+        if (!win32::RenameFile(Native(e.temp), Native(e.target))) {
             const int err = errno;
             // A reader's Recover may have finished this rename already.
             if (!journal.empty() && err == ENOENT && Exists(e.target)) continue;
             if (journal.empty()) ::unlink(Native(e.temp).c_str());
             SetError(pError, err, e.target);
+            return FALSE;
+        }
+    }
+    // The renames are on the disk before the save is reported done (and before the journal goes, which
+    // Recover would otherwise need).
+    std::vector<std::string> synced;
+    for (const Entry& e : entries) {
+        const std::string target = Native(e.target);
+        const std::string folder = target.substr(0, target.rfind('/') + 1);
+        if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+        synced.push_back(folder);
+        if (!win32::SyncFolderOf(target)) {
+            SetError(pError, errno ? errno : EIO, e.target);
             return FALSE;
         }
     }
@@ -182,7 +210,12 @@ void CFileReplacement::Recover(const CString& firstTarget) {
     if (!ReadJournal(journal, pairs)) return;
     bool done = true;
     for (const auto& p : pairs) {
-        if (::rename(Native(p.first).c_str(), Native(p.second).c_str()) != 0 && errno != ENOENT) done = false;
+        if (!win32::RenameFile(Native(p.first), Native(p.second)) && errno != ENOENT) done = false;
+    }
+    // The journal goes only once the renames it finished are on the disk.
+    if (done) {
+        for (const auto& p : pairs)
+            if (!win32::SyncFolderOf(Native(p.second))) done = false;
     }
     if (done) ::unlink(journal.c_str());
 }

@@ -1,6 +1,7 @@
 #include "afx/WinApp.h"
 
 #include "afx/File.h"
+#include "afx/FileReplacement.h"
 #include "afx/Screen.h"
 #include "win32/codepage.h"
 #include "win32/winuser.h"
@@ -91,11 +92,17 @@ BOOL CWinApp::SaveProfile() {
         out += "[" + sec.first.str() + "]\r\n";
         for (const auto& kv : sec.second) out += kv.first.str() + "=" + kv.second.str() + "\r\n";
     }
-    std::ofstream f(win32::GbkPathToNative(m_strProfileFile.str()), std::ios::binary | std::ios::trunc);
+    // Written beside the file and put in its place, so that a failed save, a kill or a power cut leaves
+    // the previous settings or the new ones, never an empty file.
+    CFileReplacement save;
+    CString temp;
+    if (!save.Add(m_strProfileFile, temp)) return FALSE;
+    std::ofstream f(win32::GbkPathToNative(temp.str()), std::ios::binary | std::ios::trunc);
     f << out;
     f.close();
+    const BOOL saved = f.good() && save.Commit();
     m_loadedStamp = FileStamp(m_strProfileFile);
-    return f.good() ? TRUE : FALSE;
+    return saved;
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {

@@ -4,6 +4,7 @@
 
 #include <afx/WinApp.h>
 #include <win32/codepage.h>
+#include <win32/filesync.h>
 
 #include <sqlite3.h>
 
@@ -803,7 +804,8 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
         if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
     }
     if (sqlite3_close(dst) != SQLITE_OK) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    // The copy's data is on the disk before the rename publishes it, and the rename before Save returns.
+    if (ok) ok = win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target);
     if (!ok) {
         ::unlink(temp.c_str());
         return FALSE;
@@ -944,6 +946,83 @@ CString CGeoAttributeDatabase::GetPairMark() {
         mark = CString(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
     sqlite3_finalize(st);
     return mark;
+}
+
+namespace {
+
+// The committed pairing mark through the connection db ("" when none or not a database of this library).
+CString CommittedPairMark(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool ours = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == kApplicationId;
+    sqlite3_finalize(st);
+    st = nullptr;
+    CString mark;
+    if (ours && sqlite3_prepare_v2(db, "SELECT Value FROM TamselMeta WHERE Key='PairMark'", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT)
+        mark = CString(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    return mark;
+}
+
+}  // namespace
+
+CString CGeoAttributeDatabase::ReadPairMark(LPCTSTR lpszPath) {
+    const std::string native = win32::GbkPathToNative(CString(lpszPath).str());
+    if (!FileExists(native)) return CString();
+    sqlite3* db = nullptr;
+    CString mark;
+    // Read-write, so that a hot journal left by a cut-off commit can be rolled back before the read.
+    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        mark = CommittedPairMark(db);
+    }
+    sqlite3_close(db);
+    return mark;
+}
+
+BOOL CGeoAttributeDatabase::CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark) {
+    const std::string source = win32::GbkPathToNative(CString(lpszSource).str());
+    const std::string copy = win32::GbkPathToNative(CString(lpszCopy).str());
+    if (mark.IsEmpty() || !FileExists(source)) return FALSE;
+    sqlite3* src = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(src);
+        return FALSE;
+    }
+    // One read transaction over the mark and the copy, so that both are the same commit. A writer that
+    // already put pending pages into the file holds it exclusively: no wait, no copy.
+    sqlite3_busy_timeout(src, 0);
+    bool ok = sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && CommittedPairMark(src) == mark;
+    std::string temp;
+    if (ok) {
+        temp = NewFileBeside(copy);
+        ok = !temp.empty();
+    }
+    if (ok) {
+        sqlite3* dst = nullptr;
+        ok = sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
+        }
+        if (sqlite3_close(dst) != SQLITE_OK) ok = false;
+        ok = ok && win32::SyncFileData(temp) && win32::RenameFile(temp, copy) && win32::SyncFolderOf(copy);
+        if (!ok) ::unlink(temp.c_str());
+    }
+    sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(src);
+    return ok;
+}
+
+BOOL CGeoAttributeDatabase::PutInPlace(LPCTSTR lpszCopy, LPCTSTR lpszTarget) {
+    const std::string copy = win32::GbkPathToNative(CString(lpszCopy).str());
+    const std::string target = win32::GbkPathToNative(CString(lpszTarget).str());
+    // A journal beside the target belongs to the file being replaced: applied to the copy, it would
+    // write another file's pages into it.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((target + suffix).c_str());
+    return win32::RenameFile(copy, target) && win32::SyncFolderOf(target);
 }
 
 BOOL CGeoAttributeDatabase::NewID(UINT userID, CValueList* pValues, UINT classCode) {

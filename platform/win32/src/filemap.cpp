@@ -211,6 +211,8 @@ BOOL FlushViewOfFile(LPCVOID base, size_t bytes)
 
 namespace {
 
+// The blocks VirtualAlloc gave, by start. Unlocked, like the library it serves: one thread calls in at a
+// time (two threads loading two maps at once would change it under each other).
 std::map<const void*, size_t>& Blocks()
 {
     static std::map<const void*, size_t> blocks;

@@ -1,6 +1,7 @@
 #include "win32/registry.h"
 
 #include "win32/codepage.h"
+#include "win32/filesync.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,7 +209,8 @@ void Save(Registry& r) {
         out << text;
         if (!out.flush()) return;
     }
-    std::rename(tmp.c_str(), r.file.c_str());
+    // Synced before the rename and the folder after, so that a power cut leaves the old keys or the new.
+    if (win32::SyncFileData(tmp) && win32::RenameFile(tmp, r.file)) win32::SyncFolderOf(r.file);
 }
 
 // Drops the persistent keys, keeping the volatile ones with their volatile ancestors.

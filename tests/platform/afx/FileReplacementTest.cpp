@@ -3,10 +3,13 @@
 
 #include "support/TempDir.h"
 
+#include <afx/WinApp.h>
 #include <gtest/gtest.h>
+#include <win32/filesync.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -122,4 +125,36 @@ TEST(FileReplacement, ACommitStoppedBetweenItsRenamesIsFinishedByRecover) {
     // No journal: nothing happens.
     CFileReplacement::Recover(dir("b.hdr").c_str());
     EXPECT_EQ(Entries(dir.Path()), 2);
+}
+
+namespace {
+
+std::vector<std::string> g_steps;
+
+void Record(win32::FileStep step, const std::string& path, const std::string& to, long long) {
+    const char* names[] = {"synced ", "renamed ", "folder synced "};
+    g_steps.push_back(names[static_cast<int>(step)] + path + (to.empty() ? "" : " -> " + to));
+}
+
+}  // namespace
+
+// The settings file is saved as every other file: its data synced, renamed over the old one, the folder
+// synced; a power cut leaves the previous settings or the new ones.
+TEST(FileReplacement, TheSettingsFileIsSyncedBeforeItsRenameAndItsFolderAfter) {
+    TempDir dir;
+    CWinApp app("settings");
+    app.m_strProfileFile = dir("app.ini").c_str();
+    ASSERT_TRUE(app.WriteProfileString("View", "Scale", "500"));
+    g_steps.clear();
+    win32::SetFileStepTrace(Record);
+    const BOOL saved = app.WriteProfileString("View", "Scale", "1000");
+    win32::SetFileStepTrace(nullptr);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(g_steps.size(), 3u);
+    EXPECT_EQ(g_steps[0].rfind("synced " + dir("~app.ini."), 0), 0u) << g_steps[0];
+    EXPECT_EQ(g_steps[1].rfind("renamed " + dir("~app.ini."), 0), 0u) << g_steps[1];
+    const std::string published = " -> " + dir("app.ini");
+    EXPECT_EQ(g_steps[1].substr(g_steps[1].size() - published.size()), published) << g_steps[1];
+    EXPECT_EQ(g_steps[2], "folder synced " + dir.Path());
+    EXPECT_EQ(app.GetProfileString("View", "Scale", ""), CString("1000"));
 }

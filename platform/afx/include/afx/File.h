@@ -76,6 +76,8 @@ public:
     virtual CString GetFileTitle() const;
     virtual void SetFilePath(LPCTSTR lpszNewName) { m_strFileName = lpszNewName; }
     BOOL IsOpen() const { return m_fd >= 0; }
+    // The open file's descriptor, -1 when closed (and for a file in memory).
+    int GetDescriptor() const { return m_fd; }
 
     // Throw CFileException on failure.
     static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);

@@ -10,6 +10,12 @@
 // files; the next save does it too) finishes the renames, so the files are never found half old and
 // half new.
 //
+// Power cuts. Each temporary's data is synced to the disk before the first rename, a journal is synced
+// and its folder entry made durable before the first target changes, and the folders of the targets are
+// synced after the last rename (win32/filesync.h): once Commit returns TRUE, a power cut leaves the new
+// files; one during Commit leaves the previous files, the new ones, or (a save of several files) a
+// journal that Recover finishes.
+//
 //     CFileReplacement save;
 //     CString temp;
 //     if (!save.Add(target, temp, &e)) ...   // write the new content to temp
@@ -39,11 +45,12 @@ public:
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
-    // bits of the file it replaces. A temporary that is missing (the caller never wrote it) fails the
-    // commit before anything is renamed. FALSE with the cause and the file in *pError when a rename
+    // bits of the file it replaces. A temporary that is missing (the caller never wrote it), or whose
+    // data the disk will not sync, fails the commit before anything is renamed. FALSE with the cause and the file in *pError when a rename
     // fails; the files renamed before it stay in place, and the journal of a save of several files is
-    // left behind for Recover to finish when the failure was not the journal's own. TRUE when every
-    // target holds its new content. A save with no target commits nothing and returns TRUE.
+    // left behind for Recover to finish when the failure was not the journal's own. FALSE also when
+    // the targets' folder cannot be synced after the renames (the new files are in place then, but a
+    // power cut may still undo them). TRUE when every target holds its new content on the disk. A save with no target commits nothing and returns TRUE.
     BOOL Commit(CFileException* pError = nullptr);
 
     // Deletes the temporaries and forgets the targets; nothing already renamed is undone.

@@ -81,6 +81,23 @@ public:
     BOOL SetPairMark(const CString& mark);
     CString GetPairMark();
 
+    // ---- Generations: the file as last committed, kept aside while its owner replaces its pair ----
+
+    // The pairing mark committed in the database file at lpszPath, read through a connection of its
+    // own (a leftover journal of a cut-off commit is rolled back first); "" when the file is missing, not
+    // a database of this library, carries no mark or cannot be read.
+    static CString ReadPairMark(LPCTSTR lpszPath);
+    // Copies the database file at lpszSource as last committed (the pending writes of any connection
+    // left out) to lpszCopy: written beside it, synced, renamed into place and its folder synced. Only
+    // when the committed pairing mark is mark. FALSE, leaving no copy, when the source is missing or not a
+    // database of this library, its mark differs, a connection is writing pending pages into it (a very
+    // large pending change), or writing fails.
+    static BOOL CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark);
+    // Puts the database file lpszCopy in the place of lpszTarget, which no connection may have open: the
+    // target's leftover journal files ("-journal", "-wal", "-shm") are removed first, so that none is
+    // applied to the copy, then one rename, synced with its folder. FALSE when the rename fails.
+    static BOOL PutInPlace(LPCTSTR lpszCopy, LPCTSTR lpszTarget);
+
     // Whether closing the database also deletes its file (initially 0).
     void RemoveFileWhenDestruct(int bRemove);
     int IsRemoveFileWhenDestruct() const;

@@ -64,6 +64,9 @@ BOOL FlushViewOfFile(LPCVOID lpBaseAddress, size_t dwNumberOfBytesToFlush);
 // PAGE_READWRITE only; bytes (not 0) zeros at first, at a page boundary, its pages taken at once; NULL
 // on failure. VirtualFree with 0 bytes and MEM_RELEASE gives back a whole block from its start; FALSE
 // for anything else.
+// Not thread-safe: the table of blocks is not locked, so two threads must not allocate or free at once
+// (two maps loaded in two threads at the same time break it). The library is called from one thread at
+// a time; a load done in a worker thread is handed over whole.
 #define MEM_COMMIT 0x00001000u
 #define MEM_RESERVE 0x00002000u
 #define MEM_RELEASE 0x00008000u
