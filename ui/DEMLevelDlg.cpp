@@ -29,6 +29,7 @@ const bool g_hookInstalled = [] {
 
 BEGIN_MESSAGE_MAP(CDEMLevelDlg, CDialog)
     ON_MESSAGE(CLM_ROWCLICKED, OnSelectClass)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_DEM_CLASS_LIST, OnClassListChanged)
     ON_MESSAGE(CPN_SELCHANGE_MSG, OnColourPicked)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
@@ -116,6 +117,26 @@ BOOL CDEMLevelDlg::OnInitDialog()
     return FALSE;
 }
 
+void CDEMLevelDlg::ShowSelectedRow()
+{
+    const int s = m_nSelected;
+    if (!m_ClassList.m_hWnd || s < 0 || s >= m_ClassList.GetItemCount()) return;
+    for (int i = m_ClassList.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_ClassList.GetNextItem(i, LVNI_SELECTED))
+        if (i != s) m_ClassList.SetItemState(i, 0, LVIS_SELECTED);
+    if ((m_ClassList.GetItemState(s, LVIS_SELECTED | LVIS_FOCUSED) & (LVIS_SELECTED | LVIS_FOCUSED)) != (LVIS_SELECTED | LVIS_FOCUSED))
+        m_ClassList.SetItemState(s, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_ClassList.EnsureVisible(s, FALSE);
+}
+
+void CDEMLevelDlg::OnClassListChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    // A row selected however it was chosen (the arrow keys, a letter) shows its class as a click does.
+    if (!(nm->uChanged & LVIF_STATE) || !(nm->uNewState & LVIS_SELECTED) || (nm->uOldState & LVIS_SELECTED)) return;
+    if (nm->iItem != m_nSelected) OnSelectClass(0, nm->iItem);
+}
+
 void CDEMLevelDlg::FillClassList()
 {
     m_ClassList.DeleteAllItems();
@@ -153,6 +174,8 @@ LRESULT CDEMLevelDlg::OnSelectClass(WPARAM, LPARAM lParam)
     if (CWnd* upper = GetDlgItem(IDC_DEM_UPPER)) upper->EnableWindow(!last);
     UpdateData(FALSE);
     DrawColourBar(s);
+    // The list marks the class shown, from the start and after every change of it.
+    ShowSelectedRow();
     return 1;
 }
 

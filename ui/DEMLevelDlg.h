@@ -7,6 +7,10 @@
 // elevation range), runs DoModal and, on IDOK, takes m_Parameter: its colours and inner breaks become
 // those edited; its name and own range (low, high) are kept. With a single class it has no thresholds.
 //
+// The selected row of the class list is the class shown: a click on a row or a selection moved by the
+// keys shows that class's bounds and colour, and the class shown (at open class 0, after a split, a
+// deletion or an equal split the one the dialog moved to) is the row selected.
+//
 // While open, class i spans breaks[i] .. breaks[i + 1], breaks being the minimum, the thresholds and
 // the maximum. Enter does not close the dialog: it checks the bound edit that has the focus, as leaving
 // it does. Only the confirm button (1183) confirms; Cancel (2) leaves m_Parameter as it was given.
@@ -56,6 +60,7 @@ protected:
     void OnOK() override;
 
     LRESULT OnSelectClass(WPARAM wParam, LPARAM lParam);
+    void OnClassListChanged(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnColourPicked(WPARAM wParam, LPARAM lParam);
     void OnPaint();
     void OnLButtonDown(UINT nFlags, CPoint point);
@@ -74,6 +79,7 @@ private:
     void DrawColourBar(int s);
     void DragClassBound(CPoint point);
     void RefuseEdit(int nID);
+    void ShowSelectedRow();
 
     CColorListCtrl m_ClassList;
     CStatic m_ColourBar;

@@ -19,6 +19,7 @@ BEGIN_MESSAGE_MAP(CSDFieldPage, CPropertyPage)
     ON_BN_CLICKED(IDC_FIELDPAGE_DOWN, OnDown)
     ON_COMMAND(IDC_FIELDPAGE_INSERT, OnInsert)
     ON_NOTIFY(NM_CLICK, IDC_FIELDPAGE_LIST, OnClickList)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_FIELDPAGE_LIST, OnItemChangedList)
     ON_NOTIFY(NM_RCLICK, IDC_FIELDPAGE_LIST, OnRClickList)
     ON_NOTIFY(NM_DBLCLK, IDC_FIELDPAGE_LIST, OnDblClkList)
     ON_MESSAGE(LVM_ROWDROPPED, OnRowDropped)
@@ -274,6 +275,14 @@ void CSDFieldPage::OnClickList(NMHDR* pNMHDR, LRESULT* pResult) {
     (void)pNMHDR;
     *pResult = 0;
     GetDlgItem(IDC_FIELDPAGE_EDIT)->EnableWindow(!m_bViewOnly && SelectedRow() >= 0);
+}
+
+void CSDFieldPage::OnItemChangedList(NMHDR* pNMHDR, LRESULT* pResult) {
+    // A row chosen with the keys enables editing as a click on it does.
+    const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    *pResult = 0;
+    if ((nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED) && (nm->uNewState & LVIS_SELECTED))
+        if (CWnd* edit = GetDlgItem(IDC_FIELDPAGE_EDIT)) edit->EnableWindow(!m_bViewOnly && SelectedRow() >= 0);
 }
 
 void CSDFieldPage::OnRClickList(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -11,8 +11,9 @@
 //   state 3  old empty, new = current name: a field added on this page.
 // Moving fields writes no record. Names compare ignoring the case of single-byte letters.
 //
-// Row i of the list always shows field i. In view-only mode nothing can be changed: the buttons stay
-// disabled and right and double clicks do nothing; Apply still sends the lists.
+// Row i of the list always shows field i; a row chosen by a click or with the keys enables 编辑. In
+// view-only mode nothing can be changed: the buttons stay disabled and right and double clicks do
+// nothing; Apply still sends the lists.
 #pragma once
 
 #include <afx/afx.h>
@@ -70,6 +71,7 @@ protected:
     void OnUp();
     void OnDown();
     void OnClickList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemChangedList(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRClickList(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblClkList(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnRowDropped(WPARAM wParam, LPARAM lParam);

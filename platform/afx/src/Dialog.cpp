@@ -1,7 +1,10 @@
 #include "afx/Dialog.h"
+
+#include <algorithm>
 #include "afx/Cursor.h"
 
 #include "CtrlInternal.h"
+#include "DialogManager.h"
 #include "afx/Screen.h"
 #include "afx/WinApp.h"
 
@@ -86,9 +89,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     m_bEnded = FALSE;
     bool child = pParentWnd && (AfxFindDialogTemplate(nIDTemplate) ? (AfxFindDialogTemplate(nIDTemplate)->style & WS_CHILD) != 0 : false);
     if (!CreateFromTemplate(pParentWnd, child, child ? 0 : kDialogX, child ? 0 : kDialogY)) return FALSE;
-    if (SendMessage(WM_INITDIALOG, 0, 0)) {
-        if (CWnd* first = GetNextDlgTabItem(nullptr)) ::SetFocus(first->m_hWnd);
-    }
+    if (SendMessage(WM_INITDIALOG, 0, 0)) FocusFirstControl();
     return TRUE;
 }
 
@@ -105,9 +106,7 @@ INT_PTR CDialog::DoModal() {
         return -1;
     }
     HWND prevActive = ::SetActiveWindow(m_hWnd);
-    if (SendMessage(WM_INITDIALOG, 0, 0) && !m_bEnded && m_hWnd) {
-        if (CWnd* first = GetNextDlgTabItem(nullptr)) ::SetFocus(first->m_hWnd);
-    }
+    if (SendMessage(WM_INITDIALOG, 0, 0) && !m_bEnded && m_hWnd) FocusFirstControl();
     INT_PTR r = RunModal(what);
     DestroyWindow();
     m_bModal = FALSE;
@@ -188,12 +187,19 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
         ::SendMessageA(pWndCtrl->m_hWnd, EM_SETSEL, 0, -1);
 }
 
-void CDialog::NextDlgCtrl() const {
-    if (CWnd* n = GetNextDlgTabItem(CWnd::GetFocus(), FALSE)) const_cast<CDialog*>(this)->GotoDlgCtrl(n);
+void CDialog::NextDlgCtrl() const { MoveFocus(false); }
+
+void CDialog::PrevDlgCtrl() const { MoveFocus(true); }
+
+void CDialog::MoveFocus(bool back) const {
+    std::vector<HWND> stops = afx::DialogTabStops(m_hWnd);
+    if (HWND next = afx::NextTabStop(m_hWnd, stops, ::GetFocus(), back)) afx::GotoControl(next);
 }
 
-void CDialog::PrevDlgCtrl() const {
-    if (CWnd* n = GetNextDlgTabItem(CWnd::GetFocus(), TRUE)) const_cast<CDialog*>(this)->GotoDlgCtrl(n);
+void CDialog::FocusFirstControl() {
+    std::vector<HWND> stops = afx::DialogTabStops(m_hWnd);
+    if (!stops.empty()) afx::GotoControl(stops.front());
+    afx::ShowDefaultButton(afx::TopDialogOf(m_hWnd), ::GetFocus());
 }
 
 void CDialog::SetDefID(UINT nID) {
@@ -204,44 +210,13 @@ void CDialog::SetDefID(UINT nID) {
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }
 
 BOOL CDialog::IsDialogMessage(LPMSG pMsg) {
-    if (!pMsg || pMsg->message != WM_KEYDOWN || !m_hWnd) return FALSE;
-    HWND focus = ::GetFocus();
-    if (focus && focus != m_hWnd && !::IsChild(m_hWnd, focus)) return FALSE;
-    UINT code = focus ? static_cast<UINT>(::SendMessageA(focus, WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg))) : 0;
-    if (code & DLGC_WANTALLKEYS) return FALSE;
-    switch (pMsg->wParam) {
-        case VK_RETURN: {
-            if (focus && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-                ::SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
-                return TRUE;
-            }
-            DWORD def = GetDefID();
-            UINT id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-            HWND btn = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-            // The default button answers Enter even when hidden; a disabled one does not.
-            if (btn && !::IsWindowEnabled(btn)) return TRUE;
-            ::SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(btn));
-            return TRUE;
-        }
-        case VK_ESCAPE: {
-            HWND btn = ::GetDlgItem(m_hWnd, IDCANCEL);
-            if (btn && !::IsWindowEnabled(btn)) return TRUE;
-            ::SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(btn));
-            return TRUE;
-        }
-        case VK_TAB:
-            if (code & DLGC_WANTTAB) return FALSE;
-            if (GetKeyState(VK_SHIFT) < 0) PrevDlgCtrl();
-            else NextDlgCtrl();
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    if (!pMsg || !m_hWnd) return FALSE;
+    return afx::DialogKey(m_hWnd, *pMsg, afx::DialogTabStops(m_hWnd)) ? TRUE : FALSE;
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     // The dialog manager runs for top-level dialogs; a child dialog (a page) leaves keys to its sheet.
     if (GetStyle() & WS_CHILD) return FALSE;
-    if (pMsg->message == WM_KEYDOWN) return IsDialogMessage(pMsg);
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) return IsDialogMessage(pMsg);
     return FALSE;
 }

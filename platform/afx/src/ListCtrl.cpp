@@ -3,6 +3,7 @@
 #include "afx/Cursor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "CtrlInternal.h"
@@ -158,6 +159,41 @@ void PressSelect(HWND h, ListViewState* st, int i, bool right) {
     }
 }
 
+void UpdateScroll(HWND h, ListViewState* st);
+
+// The row the keyboard stands on: the focused one, else the selection mark, else the first selected.
+int KeyRow(HWND h, ListViewState* st) {
+    const int n = static_cast<int>(st->items.size());
+    for (int i = 0; i < n; ++i)
+        if (st->items[static_cast<size_t>(i)].state & LVIS_FOCUSED) return i;
+    if (st->mark >= 0 && st->mark < n) return st->mark;
+    for (int i = 0; i < n; ++i)
+        if (st->items[static_cast<size_t>(i)].state & LVIS_SELECTED) return i;
+    (void)h;
+    return -1;
+}
+
+// A key moved the list to row i: scrolled into view, then selected alone and focused as a press on the
+// row selects it (LVN_ITEMCHANGED for each change); with Ctrl held in a multiple-selection list only the
+// focus moves.
+void KeySelect(HWND h, ListViewState* st, int i) {
+    if (i < 0 || i >= static_cast<int>(st->items.size())) return;
+    if (Report(h)) {
+        const int page = RowsPerColumn(h);
+        if (i < st->top) st->top = i;
+        else if (i >= st->top + page) st->top = i - page + 1;
+        UpdateScroll(h, st);
+    }
+    if (GetKeyState(VK_CONTROL) < 0 && !(Style(h) & LVS_SINGLESEL)) {
+        SetState(h, st, i, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else {
+        for (int k = 0; k < static_cast<int>(st->items.size()) && afx::ListOf(h) == st; ++k)
+            if (k != i) ChangeState(h, st, k, 0, LVIS_SELECTED);
+        if (afx::ListOf(h) == st) SetState(h, st, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    if (afx::ListOf(h) == st) st->mark = i;
+}
+
 LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListViewState* st = static_cast<ListViewState*>(GetWindowExtra(h));
     switch (msg) {
@@ -215,6 +251,36 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             NMLVKEYDOWN nm{};
             nm.wVKey = static_cast<WORD>(wParam);
             afx::NotifyParent(h, &nm.hdr, LVN_KEYDOWN);
+            st = afx::ListOf(h);
+            if (!st || st->items.empty()) return 0;
+            // Up, Down, Home, End and the page keys move the selection row by row.
+            const int n = static_cast<int>(st->items.size()), from = KeyRow(h, st), page = std::max(1, RowsPerColumn(h));
+            int to = -1;
+            switch (wParam) {
+                case VK_UP: to = from < 0 ? 0 : std::max(0, from - 1); break;
+                case VK_DOWN: to = from < 0 ? 0 : std::min(n - 1, from + 1); break;
+                case VK_HOME: to = 0; break;
+                case VK_END: to = n - 1; break;
+                case VK_PRIOR: to = from < 0 ? 0 : std::max(0, from - page + 1); break;
+                case VK_NEXT: to = from < 0 ? 0 : std::min(n - 1, from + page - 1); break;
+                default: break;
+            }
+            KeySelect(h, st, to);
+            return 0;
+        }
+        case WM_CHAR: {
+            // A letter or digit moves to the next row whose first column starts with it, going round.
+            const unsigned char c = static_cast<unsigned char>(wParam);
+            if (!st || st->items.empty() || c <= 0x20 || c >= 0x80) return 0;
+            const int n = static_cast<int>(st->items.size()), from = KeyRow(h, st);
+            for (int k = 1; k <= n; ++k) {
+                const int i = ((from < 0 ? -1 : from) + k) % n;
+                const auto& texts = st->items[static_cast<size_t>(i)].texts;
+                if (!texts.empty() && !texts[0].empty() && std::toupper(static_cast<unsigned char>(texts[0][0])) == std::toupper(c)) {
+                    KeySelect(h, st, i);
+                    break;
+                }
+            }
             return 0;
         }
         case WM_VSCROLL: {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DialogManager.h"
 #include "afx/Screen.h"
 #include "afx/WinApp.h"
 
@@ -163,6 +164,14 @@ INT_PTR CPropertySheet::DoModal() {
     OnInitDialog();
     UINT start = m_nStartPage < m_pages.size() ? m_nStartPage : 0;
     SetActivePage(static_cast<int>(start));
+    // The keyboard starts on the first stop (the page tree or the page's first control), unless a page
+    // placed the focus itself.
+    HWND focus = ::GetFocus();
+    if (!focus || !::IsChild(m_hWnd, focus) || !::IsWindowVisible(focus)) {
+        std::vector<HWND> stops = TabStops();
+        if (!stops.empty()) afx::GotoControl(stops.front());
+    }
+    afx::ShowDefaultButton(m_hWnd, ::GetFocus());
 
     CString what;
     what.Format("sheet \"%s\" %s", (LPCSTR)m_strCaption, GetRuntimeClass()->m_lpszClassName);
@@ -237,16 +246,49 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
-    if (!pMsg || pMsg->message != WM_KEYDOWN || (pMsg->wParam != VK_RETURN && pMsg->wParam != VK_ESCAPE)) return FALSE;
+bool CPropertySheet::IsSheetButton(int id) { return id == IDOK || id == IDCANCEL || id == ID_APPLY_NOW; }
+
+std::vector<HWND> CPropertySheet::TabStops() const {
+    std::vector<HWND> stops, buttons;
+    for (HWND k : GetChildWindows(m_hWnd)) {
+        if (afx::IsChildDialog(k)) continue;  // a page: the active one's controls come below
+        if (!(GetWindowLongPtrA(k, GWL_STYLE) & WS_TABSTOP) || !::IsWindowVisible(k) || !::IsWindowEnabled(k)) continue;
+        (IsSheetButton(::GetDlgCtrlID(k)) ? buttons : stops).push_back(k);
+    }
+    if (CPropertyPage* p = GetActivePage())
+        if (p->m_hWnd && ::IsWindowVisible(p->m_hWnd)) {
+            std::vector<HWND> page = afx::DialogTabStops(p->m_hWnd);
+            stops.insert(stops.end(), page.begin(), page.end());
+        }
+    stops.insert(stops.end(), buttons.begin(), buttons.end());
+    return stops;
+}
+
+void CPropertySheet::TurnPage(bool back) {
+    const int n = GetPageCount();
+    if (n < 2 || m_nActive < 0) return;
+    CPropertyPage* old = GetActivePage();
     HWND focus = ::GetFocus();
-    if (focus && (::SendMessageA(focus, WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg)) & DLGC_WANTALLKEYS)) return FALSE;
-    if (pMsg->wParam == VK_RETURN && focus && ::IsChild(m_hWnd, focus) &&
-        (::SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        HWND parent = ::GetParent(focus);
-        ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+    const bool inPage = old && old->m_hWnd && focus && ::IsChild(old->m_hWnd, focus);
+    if (!SetActivePage((m_nActive + (back ? n - 1 : 1)) % n)) return;
+    // The focus left on the page turned away goes to the new page's first stop; on the tree (or a
+    // button) it stays.
+    focus = ::GetFocus();
+    if (!inPage && focus && ::IsWindowVisible(focus)) return;
+    CPropertyPage* p = GetActivePage();
+    std::vector<HWND> stops = p && p->m_hWnd ? afx::DialogTabStops(p->m_hWnd) : std::vector<HWND>();
+    if (stops.empty()) stops = TabStops();
+    if (!stops.empty()) afx::GotoControl(stops.front());
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
+    if (!pMsg || !m_hWnd || (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN)) return FALSE;
+    HWND focus = ::GetFocus();
+    if (focus && focus != m_hWnd && !::IsChild(m_hWnd, focus)) return FALSE;
+    const UINT vk = static_cast<UINT>(pMsg->wParam);
+    if (pMsg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && (vk == VK_TAB || vk == VK_NEXT || vk == VK_PRIOR)) {
+        TurnPage(vk == VK_PRIOR || (vk == VK_TAB && GetKeyState(VK_SHIFT) < 0));
         return TRUE;
     }
-    SendMessage(WM_COMMAND, MAKEWPARAM(pMsg->wParam == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
-    return TRUE;
+    return afx::DialogKey(m_hWnd, *pMsg, TabStops()) ? TRUE : FALSE;
 }

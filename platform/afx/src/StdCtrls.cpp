@@ -3,10 +3,12 @@
 #include "afx/Cursor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
 #include "CtrlInternal.h"
+#include "DialogManager.h"
 #include "WndInternal.h"
 #include "afx/DateTimeCtrl.h"
 
@@ -151,9 +153,14 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SETFOCUS:
             if (Style(h) & BS_NOTIFY) afx::NotifyParent(h, BN_SETFOCUS);
+            // A focused push button is the one Enter presses: it shows the default look.
+            if (IsWindow(h) && GetFocus() == h && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+                afx::ShowDefaultButton(afx::TopDialogOf(h), h);
             return 0;
         case WM_KILLFOCUS:
             if (Style(h) & BS_NOTIFY) afx::NotifyParent(h, BN_KILLFOCUS);
+            if (IsWindow(h) && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+                afx::ShowDefaultButton(afx::TopDialogOf(h), reinterpret_cast<HWND>(wParam));
             return 0;
         case WM_GETDLGCODE:
             if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -282,9 +289,16 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             afx::NotifyParent(h, EN_KILLFOCUS);
             return 0;
-        case WM_GETDLGCODE:
-            return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS |
-                   ((Style(h) & ES_MULTILINE) && (Style(h) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+        case WM_GETDLGCODE: {
+            UINT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+            if ((Style(h) & ES_MULTILINE) && (Style(h) & ES_WANTRETURN)) {
+                // A multi-line edit keeps Enter for its new lines; Tab and Escape stay the dialog's, so
+                // the keyboard can leave it and close the dialog.
+                const MSG* m = reinterpret_cast<const MSG*>(lParam);
+                if (!m || m->message != WM_KEYDOWN || (m->wParam != VK_TAB && m->wParam != VK_ESCAPE)) code |= DLGC_WANTALLKEYS;
+            }
+            return code;
+        }
         default:
             return DefWindowProcA(h, msg, wParam, lParam);
     }
@@ -333,6 +347,7 @@ struct ListState {
     int top = 0;
     int anchor = -1;
     bool dropped = false;
+    int dropSel = -1;  // a combo's selection when its list opened, which Escape goes back to
     UINT limit = 0;
     bool ownBar = false;  // a list box made with WS_VSCROLL: its bar shows while rows lie out of view
 };
@@ -386,6 +401,73 @@ void ComboShowSelection(HWND h, ListState* st) {
     std::string t = st->cur >= 0 ? st->items[static_cast<size_t>(st->cur)].text : std::string();
     SetTextQuietly(h, reinterpret_cast<LPARAM>(t.c_str()));
     InvalidateRect(h, nullptr, TRUE);
+}
+
+// The item a navigation key moves to from `from` among n items showing `page` rows; -1 for no key of it.
+int KeyTarget(UINT vk, int from, int n, int page) {
+    if (n <= 0) return -1;
+    page = std::max(1, page);
+    switch (vk) {
+        case VK_UP: return from < 0 ? 0 : std::max(0, from - 1);
+        case VK_DOWN: return from < 0 ? 0 : std::min(n - 1, from + 1);
+        case VK_HOME: return 0;
+        case VK_END: return n - 1;
+        case VK_PRIOR: return from < 0 ? 0 : std::max(0, from - page + 1);
+        case VK_NEXT: return from < 0 ? 0 : std::min(n - 1, from + page - 1);
+        default: return -1;
+    }
+}
+
+// A letter or digit typed over a list: the next item after `from` whose text starts with it, going round;
+// -1 when none does or the character is no such key.
+int LetterTarget(const ListState* st, int from, WPARAM ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x80) return -1;
+    const int n = static_cast<int>(st->items.size());
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((from < 0 ? -1 : from) + k) % n;
+        const std::string& t = st->items[static_cast<size_t>(i)].text;
+        if (!t.empty() && std::toupper(static_cast<unsigned char>(t[0])) == std::toupper(c)) return i;
+    }
+    return -1;
+}
+
+// The rows a combo's drop-down list shows: its window reaches down over the list.
+int ComboPage(HWND h) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    return std::max(1, static_cast<int>(rc.bottom) / afx::kItemHeight - 1);
+}
+
+// A key moved a combo's selection: shown at once with CBN_SELCHANGE; with the list closed the choice is
+// made as a click on an item makes it (CBN_SELENDOK).
+void ComboKeySelect(HWND h, ListState* st, int i) {
+    if (i < 0 || i == st->cur) return;
+    st->cur = i;
+    ComboShowSelection(h, st);
+    afx::NotifyParent(h, CBN_SELCHANGE);
+    if (IsWindow(h) && !st->dropped) afx::NotifyParent(h, CBN_SELENDOK);
+}
+
+void ComboOpen(HWND h, ListState* st) {
+    if (st->dropped) return;
+    st->dropped = true;
+    st->dropSel = st->cur;
+    afx::NotifyParent(h, CBN_DROPDOWN);
+}
+
+// Closes the list: ok keeps the selection (CBN_SELENDOK), else it goes back to the one it had when the
+// list opened (CBN_SELENDCANCEL); then CBN_CLOSEUP.
+void ComboClose(HWND h, ListState* st, bool ok) {
+    if (!st->dropped) return;
+    st->dropped = false;
+    if (!ok && st->dropSel != st->cur && st->dropSel < static_cast<int>(st->items.size())) {
+        st->cur = st->dropSel;
+        ComboShowSelection(h, st);
+        afx::NotifyParent(h, CBN_SELCHANGE);
+    }
+    if (IsWindow(h)) afx::NotifyParent(h, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    if (IsWindow(h)) afx::NotifyParent(h, CBN_CLOSEUP);
 }
 
 LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -460,6 +542,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case CB_SHOWDROPDOWN:
             if (st->dropped != (wParam != 0)) {
                 st->dropped = wParam != 0;
+                st->dropSel = st->cur;
                 afx::NotifyParent(h, st->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
             }
             return TRUE;
@@ -476,7 +559,12 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                 afx::NotifyParent(h, CBN_SELCHANGE);
             }
             if (IsWindow(h)) afx::NotifyParent(h, CBN_SELENDOK);
-            return st->cur;
+            // A click on an item of the open list closes it.
+            if (IsWindow(h) && st->dropped) {
+                st->dropped = false;
+                afx::NotifyParent(h, CBN_CLOSEUP);
+            }
+            return IsWindow(h) ? st->cur : 0;
         case WM_SETTEXT:
             if ((Style(h) & 3) == CBS_DROPDOWNLIST) return CB_ERR;
             return SetTextQuietly(h, lParam);
@@ -489,14 +577,41 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (IsWindow(h)) afx::NotifyParent(h, CBN_EDITCHANGE);
             return 0;
         }
+        case WM_KEYDOWN:
+            // F4 opens and closes the list; the arrows, Home, End and the page keys choose an item; with
+            // the list open Enter takes the choice and Escape goes back to the one before.
+            if (wParam == VK_F4) {
+                if (st->dropped) ComboClose(h, st, true);
+                else ComboOpen(h, st);
+            } else if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+                ComboClose(h, st, wParam == VK_RETURN);
+            } else {
+                ComboKeySelect(h, st, KeyTarget(static_cast<UINT>(wParam), st->cur, static_cast<int>(st->items.size()), ComboPage(h)));
+            }
+            return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+Down and Alt+Up open and close the list.
+            if (wParam == VK_DOWN || wParam == VK_UP) {
+                if (st->dropped) ComboClose(h, st, true);
+                else ComboOpen(h, st);
+            }
+            return 0;
+        case WM_CHAR:
+            // A drop-down list jumps to the next item starting with the letter typed; an editable combo's
+            // typing goes to its edit part.
+            if ((Style(h) & 3) == CBS_DROPDOWNLIST && HasStrings(h, true)) ComboKeySelect(h, st, LetterTarget(st, st->cur, wParam));
+            return 0;
         case WM_SETFOCUS:
             afx::NotifyParent(h, CBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
-            afx::NotifyParent(h, CBN_KILLFOCUS);
+            // The list closes with the focus gone, its choice kept.
+            if (st->dropped) ComboClose(h, st, true);
+            if (IsWindow(h)) afx::NotifyParent(h, CBN_KILLFOCUS);
             return 0;
         case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+            // An open list takes every key: Enter and Escape close it, not the dialog.
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (st && st->dropped ? DLGC_WANTALLKEYS : 0);
         default:
             return DefWindowProcA(h, msg, wParam, lParam);
     }
@@ -542,6 +657,21 @@ void UpdateListBar(HWND h, ListState* st) {
 }
 
 LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A key moved a list box to item i: scrolled into view, then selected as a click selects it (the caret
+// only, in a multiple-selection box).
+void ListKeyMove(HWND h, ListState* st, int i, int rows) {
+    if (i < 0 || i >= static_cast<int>(st->items.size())) return;
+    if (i < st->top) st->top = i;
+    else if (i >= st->top + rows) st->top = i - rows + 1;
+    UpdateListBar(h, st);
+    if (Style(h) & LBS_MULTIPLESEL) {
+        st->cur = i;
+        InvalidateRect(h, nullptr, TRUE);
+        return;
+    }
+    ListSelect(h, st, i, true);
+}
 
 LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = ListBoxProc(h, msg, wParam, lParam);
@@ -703,6 +833,26 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (GetFocus() != h) SetFocus(h);
             if (IsWindow(h)) ListSelect(h, st, wi, true);
             return 0;
+        case WM_KEYDOWN: {
+            // The arrows, Home, End and the page keys move the selection as a click on the item does; in a
+            // multiple-selection box they move the caret only and Space toggles the item under it.
+            RECT rc;
+            GetClientRect(h, &rc);
+            const int rows = std::max(1, static_cast<int>(rc.bottom) / afx::kItemHeight);
+            if (wParam == VK_SPACE && (Style(h) & LBS_MULTIPLESEL)) {
+                if (st->cur >= 0) ListSelect(h, st, st->cur, true);
+                return 0;
+            }
+            ListKeyMove(h, st, KeyTarget(static_cast<UINT>(wParam), st->cur, n, rows), rows);
+            return 0;
+        }
+        case WM_CHAR: {
+            if (!HasStrings(h, false)) return 0;
+            RECT rc;
+            GetClientRect(h, &rc);
+            ListKeyMove(h, st, LetterTarget(st, st->cur, wParam), std::max(1, static_cast<int>(rc.bottom) / afx::kItemHeight));
+            return 0;
+        }
         case AFXM_USER_DBLCLK:
             if (wi < 0 || wi >= n) return LB_ERR;
             if (Style(h) & LBS_NOTIFY) afx::NotifyParent(h, LBN_DBLCLK);

@@ -1,5 +1,6 @@
 #include "afx/afxtest.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "CtrlInternal.h"
@@ -447,16 +448,35 @@ bool Key(UINT vk) {
     }
     HWND top = target;
     while (GetParent(top)) top = GetParent(top);
-    MSG m{target, WM_KEYDOWN, vk, 1, 0, POINT{0, 0}};
+    // With Alt held the key is a system key (a mnemonic, Alt+Down on a combo) and types nothing.
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN, up = alt ? WM_SYSKEYUP : WM_KEYUP;
+    MSG m{target, down, vk, 1, 0, POINT{0, 0}};
     if (!CWnd::WalkPreTranslateTree(top, &m)) {
-        ::SendMessageA(target, WM_KEYDOWN, vk, 1);
+        ::SendMessageA(target, down, vk, 1);
         bool printable = (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == VK_SPACE || vk == VK_BACK || vk == VK_RETURN;
-        if (printable && IsWindow(target)) ::SendMessageA(target, WM_CHAR, vk == VK_RETURN ? '\r' : vk, 1);
-        if (IsWindow(target)) ::SendMessageA(target, WM_KEYUP, vk, 1);
+        if (printable && !alt && IsWindow(target)) ::SendMessageA(target, WM_CHAR, vk == VK_RETURN ? '\r' : vk, 1);
+        if (IsWindow(target)) ::SendMessageA(target, up, vk, 1);
     }
     Pump();
     return true;
 }
+
+bool Key(UINT vk, unsigned modifiers) {
+    const struct { unsigned bit; int vk; } mods[] = {{kShift, VK_SHIFT}, {kCtrl, VK_CONTROL}, {kAlt, VK_MENU}};
+    bool was[3];
+    for (int i = 0; i < 3; ++i) {
+        was[i] = GetKeyState(mods[i].vk) < 0;
+        SetKeyDown(mods[i].vk, (modifiers & mods[i].bit) != 0);
+    }
+    const bool ok = Key(vk);
+    for (int i = 0; i < 3; ++i) SetKeyDown(mods[i].vk, was[i]);
+    return ok;
+}
+
+bool Tab(bool back) { return Key(VK_TAB, back ? kShift : 0u); }
+
+bool AltKey(char letter) { return Key(static_cast<UINT>(std::toupper(static_cast<unsigned char>(letter))), kAlt); }
 
 void HoldKey(UINT vk, bool down) { SetKeyDown(static_cast<int>(vk), down); }
 

@@ -570,6 +570,13 @@ bool QtScreen::RouteKey(HWND h, QWidget* target, QKeyEvent* e) {
         Settle();
         return true;
     }
+    // Alt and a letter or digit is a mnemonic for the dialog manager (a system key), never typing.
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) &&
+        ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
+        afxtest::Key(static_cast<UINT>(key));
+        Settle();
+        return true;
+    }
     const QString text = e->text();
     if (!text.isEmpty() && text[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         HWND focus = GetFocus();

@@ -10,8 +10,23 @@
 // the user transcript (AfxGetUiTranscript). Then the virtual DestroyWindow runs and DoModal returns the
 // result; -1 when the template is missing.
 //
-// The dialog manager: Enter clicks the focused push button, or else sends the default button's id
-// (DM_GETDEFID, the default push button of the template, even a hidden one); Escape sends IDCANCEL.
+// The dialog manager (the keys a top-level dialog takes before its focused control, through
+// PreTranslateMessage):
+// - Tab and Shift+Tab move the focus through the visible, enabled WS_TABSTOP controls in creation order,
+//   wrapping, the controls of a child dialog (WS_CHILD "#32770") in its place. An edit reached so has
+//   its whole text selected; a radio button gives way to the checked one of its WS_GROUP run.
+// - The arrows move the focus through a run of buttons (an auto radio button reached is clicked) when
+//   the focused button does not want them (WM_GETDLGCODE).
+// - Enter clicks the focused push button, or else sends the default button's id (DM_GETDEFID, the
+//   default push button of the template, even a hidden one; a disabled one takes nothing); Escape sends
+//   IDCANCEL. A focused push button shows the default look (BS_DEFPUSHBUTTON) in the default button's
+//   place; with the focus elsewhere the default button shows it again.
+// - Alt+letter (WM_SYSKEYDOWN), or the letter alone while a button has the focus, is a mnemonic: the
+//   button whose text has "&letter" is clicked (BM_CLICK), a label's or a group box's "&letter" focuses
+//   the next control after it. A letter used twice goes round them from the focus.
+// A control that wants all keys (DLGC_WANTALLKEYS: an open combo list, a label editor) keeps them, and
+// one that wants Tab (DLGC_WANTTAB) keeps Tab. When OnInitDialog returns TRUE the first tab stop gets the
+// focus as Tab gives it.
 #pragma once
 
 #include "afx/DialogTemplate.h"
@@ -43,7 +58,8 @@ public:
     void PrevDlgCtrl() const;
     void SetDefID(UINT nID);
     DWORD GetDefID() const;  // MAKELONG(id, DC_HASDEFID), 0 when none
-    // Enter, Escape and Tab for this dialog's controls; TRUE when the key was taken.
+    // The dialog manager's keys (see the top of this file), WM_KEYDOWN and WM_SYSKEYDOWN; TRUE when the
+    // key was taken.
     BOOL IsDialogMessage(LPMSG lpMsg);
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -60,6 +76,9 @@ protected:
     BOOL CreateFromTemplate(CWnd* pParent, bool bChild, int x, int y);
     // Runs the driver part of DoModal for an already built window: the result.
     INT_PTR RunModal(const CString& what);
+    // The first tab stop focused as Tab focuses it.
+    void FocusFirstControl();
+    void MoveFocus(bool back) const;
 
     UINT m_nIDTemplate = 0;
     BOOL m_bModal = FALSE;

@@ -11,6 +11,12 @@
 // double click NM_DBLCLK, a right click NM_RCLICK, a header click LVN_COLUMNCLICK, a drag LVN_BEGINDRAG /
 // LVN_BEGINRDRAG; deleting items LVN_DELETEITEM / LVN_DELETEALLITEMS; inserting LVN_INSERTITEM. With
 // LVS_SINGLESEL selecting an item deselects the others (each change notified).
+//
+// Keys: every key sends LVN_KEYDOWN first. Up, Down, Home, End, PageUp and PageDown (a page less one
+// row) then move from the focused row (else the selection mark, else the first selected row) and select
+// the row reached alone, focused and scrolled into view, as a press on it does (LVN_ITEMCHANGED for each
+// change); with Ctrl held in a list without LVS_SINGLESEL only the focus moves. A letter or digit (WM_CHAR)
+// moves the same way to the next row whose first column starts with it, going round.
 #pragma once
 
 #include <string>

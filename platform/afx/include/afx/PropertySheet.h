@@ -5,7 +5,8 @@
 // active page's OnKillActive, then OnApply of every page created so far in AddPage order; a FALSE keeps
 // the sheet open on that page. Cancel runs OnReset (whose default is OnCancel) of every created page.
 // DoModal returns IDOK or IDCANCEL. The sheet's own buttons are IDOK, IDCANCEL and ID_APPLY_NOW
-// (disabled until a page calls SetModified(TRUE)); the pages sit below a row of tabs.
+// (disabled until a page calls SetModified(TRUE)); the pages sit below a row of tabs. At open the focus
+// goes to the first tab stop (see PreTranslateMessage) unless a page's OnInitDialog placed it.
 #pragma once
 
 #include <vector>
@@ -77,8 +78,15 @@ public:
     void EndDialog(int nEndID);
     BOOL IsEnded() const { return m_bEnded; }
     void RecalcApply();
-    // Enter presses OK (unless the focused control takes Enter itself), Escape presses Cancel.
+    // The dialog manager's keys (Dialog.h) over the sheet: Tab and Shift+Tab go through the sheet's own
+    // controls (a page tree), the active page's stops and the sheet's buttons, wrapping; Enter presses
+    // the focused push button, else OK (unless the focused control takes Enter itself); Escape presses
+    // Cancel; Alt+letter presses a button of the sheet or the page. Ctrl+Tab and Ctrl+PageDown turn to
+    // the next page, Ctrl+Shift+Tab and Ctrl+PageUp to the previous one, wrapping (the page left may
+    // refuse); a focus that was on the page left goes to the new page's first stop.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The tab stops in the order Tab visits them (see PreTranslateMessage).
+    std::vector<HWND> TabStops() const;
 
     CWnd* m_pParentWnd = nullptr;
     struct { DWORD dwFlags = 0; } m_psh;
@@ -87,6 +95,8 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL CreatePage(int nPage);
     BOOL ApplyAll();
+    void TurnPage(bool back);
+    static bool IsSheetButton(int id);
     // After another page became the active one, however it was chosen (a tab, a refused OK going back
     // to the page that refused, or the program's SetActivePage), so a sheet that shows its pages
     // another way keeps that view on the page shown.

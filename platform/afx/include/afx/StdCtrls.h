@@ -7,6 +7,18 @@
 // BN_CLICKED after an auto box toggled or an auto radio button checked itself and unchecked the others of
 // its WS_GROUP run; a selection: CBN_SELCHANGE / LBN_SELCHANGE). Focus changes notify the parent
 // (EN_SETFOCUS/EN_KILLFOCUS, CBN_SETFOCUS/CBN_KILLFOCUS, BN_SETFOCUS/BN_KILLFOCUS, LBN_ with LBS_NOTIFY).
+//
+// Keys, as a person presses them (the dialog manager of Dialog.h takes Tab, Enter and Escape first):
+// - Space clicks a button;
+// - in a combo box Up, Down, Home, End, PageUp and PageDown choose an item and a letter or digit jumps to
+//   the next item starting with it (a drop-down list only), each choice CBN_SELCHANGE then, with the list
+//   closed, CBN_SELENDOK as a click sends. F4, Alt+Down and Alt+Up open the list (CBN_DROPDOWN) and close
+//   it. While it is open the combo takes every key (DLGC_WANTALLKEYS): Enter closes it keeping the choice
+//   (CBN_SELENDOK), Escape closes it going back to the item it had when opened (CBN_SELCHANGE if that
+//   differs, CBN_SELENDCANCEL); either then CBN_CLOSEUP. Losing the focus closes it as Enter does;
+// - in a list box the same keys and letters move the selection (LBN_SELCHANGE with LBS_NOTIFY), scrolled
+//   into view; in an LBS_MULTIPLESEL box they move the caret only and Space toggles the item under it;
+// - a multi-line edit with ES_WANTRETURN keeps Enter for itself but leaves Tab and Escape to the dialog.
 #pragma once
 
 #include "afx/Wnd.h"

@@ -136,9 +136,17 @@ bool Select(CWnd* ctrl, int index);
 // A double click: on a list box item both presses select it (in an LBS_MULTIPLESEL box each toggles
 // it, so it ends as it was), then LBN_DBLCLK; on any other window WM_LBUTTONDBLCLK at its centre.
 bool DoubleClick(CWnd& parent, int id, int index = -1);
-// A key pressed with the focus where it is: the pretranslate chain, then the dialog manager, then the
-// focused window (WM_KEYDOWN, WM_CHAR for characters, WM_KEYUP).
+// A key pressed with the focus where it is, as the screen delivers a key: the pretranslate chain (the
+// dialog manager), then the focused window: WM_KEYDOWN, WM_CHAR for characters, WM_KEYUP; while Alt is
+// held (HoldKey(VK_MENU)) WM_SYSKEYDOWN and WM_SYSKEYUP, and no character.
 bool Key(UINT vk);
+// The same key with these modifiers held for it (and put back as they were after).
+enum : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
+bool Key(UINT vk, unsigned modifiers);
+// Tab, or Shift+Tab when back.
+bool Tab(bool back = false);
+// Alt and a letter or digit: a mnemonic.
+bool AltKey(char letter);
 // Keys held down while later actions run (GetKeyState).
 void HoldKey(UINT vk, bool down);
 bool SetFocus(CWnd& parent, int id);
