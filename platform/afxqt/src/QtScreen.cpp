@@ -453,7 +453,11 @@ int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType
     QMessageBox::StandardButtons buttons;
     for (const MessageBoxButton& b : set) buttons |= standard(b.answer);
     box.setStandardButtons(buttons);
-    for (const MessageBoxButton& b : set) box.button(standard(b.answer))->setText(FromGbk(b.text));
+    for (const MessageBoxButton& b : set) {
+        // A desktop's box buttons carry text only (some Qt styles add an icon to a standard button).
+        box.button(standard(b.answer))->setText(FromGbk(b.text));
+        box.button(standard(b.answer))->setIcon(QIcon());
+    }
     const size_t def = std::min<size_t>((nType & MB_DEFMASK) >> 8, set.size() - 1);
     box.setDefaultButton(standard(set[def].answer));
     // Escape answers as Windows does: Cancel when the box has one, OK for a lone OK.

@@ -218,7 +218,13 @@ void CFillTypeComboBox::DrawItem(LPDRAWITEMSTRUCT pDis) {
         brush.CreateSolidBrush(m_crColor);
     else
         brush.CreateHatchBrush(hatch, m_crColor);
+    // The hatch's horizontal line through the swatch's middle: aligned to the item's top, a swatch as
+    // low as an item's would carry it on its frame and the horizontal hatch would look empty.
+    CPoint at = rc.TopLeft();
+    pDC->LPtoDP(&at);
+    const CPoint oldOrg = pDC->SetBrushOrg(at.x, at.y + rc.Height() / 2 - 3);
     pDC->FillRect(&rc, &brush);
+    pDC->SetBrushOrg(oldOrg);
     pDC->Draw3dRect(&rc, 0x000000, 0x000000);
 }
 

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <afx/afx.h>
@@ -16,7 +18,10 @@
 #include <set>
 
 #include "ScreenTestSupport.h"
+#include "terrain/GeoDEM.h"
+#include "ui/DEMLevelDlg.h"
 #include "ui/StyleSheet.h"
+#include "ui/resources/DemDialogTemplates.h"
 
 namespace {
 
@@ -103,26 +108,57 @@ TEST_F(FocusAndDrawing, TheFillPagesPatternListShowsEveryPatternItsListDraws) {
         auto* list = qobject_cast<QComboBox*>(Control(*page, 1090));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 7);
-        // Seven patterns (solid, six hatches), each drawn by the list itself: no two alike, none one flat colour.
+        // Seven patterns (solid, six hatches), each drawn by the list itself: no two alike, and each with
+        // ink inside its swatch's frame (a frame round nothing is a blank item).
         std::set<std::vector<QRgb>> seen;
         for (int i = 0; i < list->count(); ++i) {
             SCOPED_TRACE(i);
             const QImage img = list->itemIcon(i).pixmap(list->iconSize()).toImage();
             ASSERT_FALSE(img.isNull());
-            std::set<QRgb> colours;
+            const QRgb background = img.pixel(0, 0);
             std::vector<QRgb> pixels;
+            int ink = 0;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) {
-                    colours.insert(img.pixel(x, y));
                     pixels.push_back(img.pixel(x, y));
+                    const bool inside = x >= 6 && x < img.width() - 6 && y >= 5 && y < img.height() - 5;
+                    ink += inside && img.pixel(x, y) != background;
                 }
-            EXPECT_GT(colours.size(), 1u) << "a blank item";
+            EXPECT_GT(ink, 0) << "a blank item";
             EXPECT_TRUE(seen.insert(pixels).second) << "the same picture as another item";
         }
         screentest::SaveShot(top, "fill_page_patterns");
         QTest::mouseClick(Control(sheet, IDCANCEL), Qt::LeftButton);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(FocusAndDrawing, ClassRangesWiderThanTheListScrollToTheirRightEdge) {
+    // The level dialog's columns (60 + 150 pixels) are wider than its list: a horizontal bar reaches
+    // the ends of the range texts, as on a desktop.
+    CDEMLevelDlg dlg;
+    CGeoClassificationParameter p;
+    CArray<DWORD, DWORD> colors;
+    CArray<double, double> thresholds;
+    for (COLORREF c : {0x217500u, 0x07DFBCu, 0xFFFFFFu}) colors.Add(c);
+    for (double t : {200.0, 400.0}) thresholds.Add(t);
+    p.SetArrange(0.0, 1200.0);
+    p.SetColorArray(colors);
+    p.SetThresholdArray(thresholds);
+    dlg.m_Parameter = p;
+    dlg.m_strUnit = "米";
+    dlg.m_dMaximum = 1200.0;
+    screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget* top) {
+        auto* list = qobject_cast<QTreeWidget*>(Control(dlg, IDC_DEM_CLASS_LIST));
+        ASSERT_NE(list, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+        EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        screentest::SaveShot(top, "dem_level_scrolled");
+        QTest::mouseClick(Control(dlg, IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(FocusAndDrawing, BoxesShowTheDesktopsButtonsWithTheirLettersAndTheCaption) {
