@@ -392,16 +392,26 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QFontMetrics fm(font());
-        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
-        // Etched: a dark line with a light one inside and below it.
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(frame.adjusted(0, 0, -1, -1));
-        p.setPen(palette().color(QPalette::Light));
-        p.drawRect(frame.adjusted(1, 1, 0, 0));
         const QString text = title();
+        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
+        // The title's room on the top line, left open (the surface under it may be the dialog's own).
+        const QRect box = text.isEmpty() ? QRect() : QRect(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
+        // Etched: a dark line with a light one inside and below it.
+        auto outline = [&](QRect r, QPalette::ColorRole role) {
+            p.setPen(palette().color(role));
+            if (box.isNull()) {
+                p.drawLine(r.topLeft(), r.topRight());
+            } else {
+                p.drawLine(r.left(), r.top(), box.left() - 1, r.top());
+                p.drawLine(box.right() + 1, r.top(), r.right(), r.top());
+            }
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+        };
+        outline(frame.adjusted(0, 0, -1, -1), QPalette::Mid);
+        outline(frame.adjusted(1, 1, 0, 0), QPalette::Light);
         if (text.isEmpty()) return;
-        const QRect box(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
-        p.fillRect(box, palette().window());
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         p.drawText(box, Qt::AlignCenter, text);
     }
