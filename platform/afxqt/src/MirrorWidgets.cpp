@@ -777,6 +777,7 @@ public:
         RECT client;
         GetClientRect(m_h, &client);
         setHorizontalScrollBarPolicy(total > client.right ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const int across = horizontalScrollBar()->value();  // where the person scrolled to stays
         clear();
         const bool owner = (Style(m_h) & LVS_OWNERDRAWFIXED) != 0;
         m_rows.clear();
@@ -789,6 +790,7 @@ public:
         });
         const int n = list->GetItemCount();
         if (n > 0) scrollToItem(topLevelItem(std::min(n - 1, std::max(0, list->GetTopIndex()))), PositionAtTop);
+        horizontalScrollBar()->setValue(across);
         viewport()->update();
     }
 

@@ -154,7 +154,12 @@ TEST_F(FocusAndDrawing, ClassRangesWiderThanTheListScrollToTheirRightEdge) {
         QApplication::processEvents();
         EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
         EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
-        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        const int right = list->horizontalScrollBar()->maximum();
+        list->horizontalScrollBar()->setValue(right);
+        // Picking a row there keeps the list where the person scrolled it.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+        EXPECT_EQ(afxtest::Text(dlg, IDC_DEM_LOWER), "400.0");
+        EXPECT_EQ(list->horizontalScrollBar()->value(), right);
         screentest::SaveShot(top, "dem_level_scrolled");
         QTest::mouseClick(Control(dlg, IDCANCEL), Qt::LeftButton);
     });
