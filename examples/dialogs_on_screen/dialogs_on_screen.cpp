@@ -9,6 +9,7 @@
 #include <afxqt/QtScreen.h>
 #include <caddox/Choosers.h>
 #include <quenby/SymbolLibIO.h>
+#include <quenby/Symbols.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,43 @@ namespace {
 void AddDemoSymbols(CSymbolLibIO& lib) {
     lib.SetUnitsPerMM(100);
     lib.SetFileDescribe("示例符号库");
+
+    // A red dot of 1 mm radius with a black outline.
+    auto* dot = new CGeoPointSymbol;
+    dot->SetSymbolNumber(1);
+    dot->SetSymbolName("圆点");
+    QuenbyPrimitive circle;
+    circle.nType = QUENBY_PRIM_ELLIPSE;
+    circle.crLine = 0x000000;
+    circle.nWidth = 10;
+    circle.crFill = 0x0000FF;
+    circle.byFillStyle = QUENBY_FILL_SOLID;
+    circle.rcBox = RECT{-100, 100, 100, -100};
+    dot->m_primitives.push_back(circle);
+    lib.AddSymbol(dot);
+
+    // A black line 0.2 mm wide, dashed 3 mm on and 1.5 mm off.
+    auto* dashed = new CGeoGroupLineSymbol;
+    dashed->SetSymbolNumber(11);
+    dashed->SetSymbolName("虚线");
+    QuenbyStroke stroke;
+    stroke.crColor = 0x000000;
+    stroke.nWidth = 20;
+    stroke.dashes = {300, 150};
+    dashed->m_strokes = {stroke};
+    lib.AddSymbol(dashed);
+
+    // A green hatch with a dark green border 0.2 mm wide.
+    auto* hatch = new CGeoFillSymbol;
+    hatch->SetSymbolNumber(21);
+    hatch->SetSymbolName("斜线");
+    hatch->m_crFill = 0x008000;
+    hatch->m_byFillStyle = QUENBY_FILL_HATCH_FIRST + 3;  // HS_BDIAGONAL
+    QuenbyStroke border;
+    border.crColor = 0x004000;
+    border.nWidth = 20;
+    hatch->m_border = {border};
+    lib.AddSymbol(hatch);
 }
 
 CGeoClassificationParameter DemoClasses() {
@@ -145,11 +183,19 @@ int main(int argc, char** argv) {
     r = fieldProp.DoModal();
     std::printf("field: %d, %s\n", static_cast<int>(r), static_cast<LPCTSTR>(fieldProp.GetFieldInfo().m_strName));
 
+    // The attribute values of a point of the demo layer: the layer's fields and those of the point's
+    // class, so the point gets its class first.
     CGeoVectorLayer roads;
     roads.m_Theme.AddField(DemoField("名称", dbText, 20, TRUE), -2);
     roads.m_Theme.AddField(DemoField("通车日期", dbDate, 0, FALSE), -2);
+    CGeoGClass street;
+    street.SetGCID(5);
+    street.SetGCName("街道");
+    street.AddField(DemoField("宽度", dbDouble, 0, FALSE), -2);
+    roads.m_Theme.AddGC(street, -2);
     auto* road = new CGeoPoint(1, 2);
     roads.Add(road);
+    road->SetObjectClassID(5);
     CADBValueDlg values;
     values.InitData(road);
     r = values.DoModal();
@@ -157,12 +203,6 @@ int main(int argc, char** argv) {
 
     // The layer's own sheet (general, style, field and feature-class pages) and the sheet of one of its
     // objects, both opened through their objects' hooks as a host's map view opens them.
-    CGeoGClass street;
-    street.SetGCID(5);
-    street.SetGCName("街道");
-    street.AddField(DemoField("宽度", dbDouble, 0, FALSE), -2);
-    roads.m_Theme.AddGC(street, -2);
-    road->SetObjectClassID(5);
     r = roads.EditProperties(0, 0, nullptr);
     std::printf("layer: %d, %s\n", static_cast<int>(r), static_cast<LPCTSTR>(roads.GetObjectName()));
     tagPropertyParam param;

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -172,10 +173,15 @@ int DefaultButton(UINT nType) {
 const std::vector<std::string>& AfxGetUiTranscript() { return win32::GetUserLog(); }
 void AfxClearUiTranscript() { win32::ClearUserLog(); }
 
+CString AfxGetAppName() {
+    if (g_pApp && !g_pApp->m_strAppName.IsEmpty()) return g_pApp->m_strAppName;
+    return CString(win32::NativePathToGbk(program_invocation_short_name).c_str());
+}
+
 namespace {
 int ShowBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType, UINT nIDHelp) {
     CString text(lpszText);
-    CString caption = lpszCaption ? CString(lpszCaption) : (g_pApp ? g_pApp->m_strAppName : CString());
+    CString caption = lpszCaption ? CString(lpszCaption) : AfxGetAppName();
     int answer = -1;
     if (g_pDriver) answer = g_pDriver->OnMessageBox(text, nType, nIDHelp);
     else if (CWndScreen* s = AfxGetScreen()) answer = s->MessageBox(text, caption, nType);

@@ -13,6 +13,7 @@
 #include "afx/WinApp.h"
 #include "afx/Dialog.h"
 #include "afx/Screen.h"
+#include "afx/StdCtrls.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
 
@@ -306,8 +307,19 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         if (message == WM_DRAWITEM && lParam) hCtl = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem;
         if (message == WM_MEASUREITEM && lParam)
             hCtl = ::GetDlgItem(m_hWnd, static_cast<int>(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlID));
-        if (CWnd* c = FromHandlePermanent(hCtl))
-            if (c != this && c->OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
+        CWnd* c = FromHandlePermanent(hCtl);
+        if (c == this) c = nullptr;
+        if (c && c->OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
+        if (Dispatch(this, GetMessageMap(), message, 0, 0, false, wParam, lParam, pResult)) return TRUE;
+        // Neither the control's map nor the parent's took it: an owner-drawn combo's own object draws
+        // and measures its items, which is what a class overriding DrawItem / MeasureItem relies on.
+        if (auto* combo = dynamic_cast<CComboBox*>(c)) {
+            if (message == WM_DRAWITEM) combo->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+            else combo->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+            *pResult = TRUE;
+            return TRUE;
+        }
+        return FALSE;
     }
     return Dispatch(this, GetMessageMap(), message, 0, 0, false, wParam, lParam, pResult);
 }

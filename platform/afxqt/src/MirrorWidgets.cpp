@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <type_traits>
+
 #include <afx/DateTimeCtrl.h>
 #include <afx/ListCtrl.h>
 #include <afx/PropertySheet.h>
@@ -362,6 +364,57 @@ public:
     HWND m_h;
 
     // The focus comes with the click: the model's button takes it itself, as the driver's click does.
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        Button::paintEvent(e);
+        // A push button's focus mark, dotted inside its edge as on a desktop: the style's own mark is the
+        // outline it also gives the default button, so focus on the default button would not show.
+        if constexpr (std::is_same_v<Button, QPushButton>) {
+            if (!this->hasFocus() || !this->window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+            QPainter p(this);
+            QPen pen(this->palette().color(QPalette::ButtonText));
+            pen.setStyle(Qt::DotLine);
+            p.setPen(pen);
+            p.drawRect(this->rect().adjusted(4, 4, -5, -5));
+        }
+    }
+};
+
+// A group box drawn as the templates assume: the title on the frame's top line, half a line of text
+// below the box's top, not above the frame as the Qt styles put it (which lowers the line into the
+// controls the template placed just under it).
+class GroupMirror : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const QString text = title();
+        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
+        // The title's room on the top line, left open (the surface under it may be the dialog's own).
+        const QRect box = text.isEmpty() ? QRect() : QRect(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
+        // Etched: a dark line with a light one inside and below it.
+        auto outline = [&](QRect r, QPalette::ColorRole role) {
+            p.setPen(palette().color(role));
+            if (box.isNull()) {
+                p.drawLine(r.topLeft(), r.topRight());
+            } else {
+                p.drawLine(r.left(), r.top(), box.left() - 1, r.top());
+                p.drawLine(box.right() + 1, r.top(), r.right(), r.top());
+            }
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+        };
+        outline(frame.adjusted(0, 0, -1, -1), QPalette::Mid);
+        outline(frame.adjusted(1, 1, 0, 0), QPalette::Light);
+        if (text.isEmpty()) return;
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
 };
 
 class LabelMirror : public QLabel {
@@ -418,7 +471,8 @@ public:
             });
         }
         clear();
-        const QSize icon(std::max(16, width() - 28), 14);
+        // An owner-drawn item as tall as the list measures it: a hatch needs its rows to show.
+        const QSize icon(std::max(16, width() - 28), owner ? OwnerDrawnItemHeight(m_h, ODT_COMBOBOX) : 14);
         if (owner) setIconSize(icon);
         for (int i = 0; i < n; ++i) {
             if (owner) addItem(QIcon(QPixmap::fromImage(OwnerDrawnItem(m_h, ODT_COMBOBOX, i, icon.width(), icon.height(), false))), QString());
@@ -692,8 +746,8 @@ public:
         header()->setSectionsClickable(true);
         header()->setFixedHeight(kListHeaderHeight);
         header()->setStretchLastSection(false);
-        // The columns fill the model's client area; the widget's frame must not push a horizontal bar
-        // over the last row.
+        // Columns that fill the model's client area show no horizontal bar (the widget's frame must not
+        // push one over the last row); Refresh lets one show when they are wider, as a desktop list does.
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(header(), &QHeaderView::sectionClicked, this, [this](int col) {
             // A click on the model's header at the column's middle.
@@ -715,7 +769,15 @@ public:
         QStringList heads;
         for (int c = 0; c < cols; ++c) heads << FromGbk(list->GetColumnText(c).str());
         setHeaderLabels(heads);
-        for (int c = 0; c < cols; ++c) setColumnWidth(c, list->GetColumnWidth(c));
+        int total = 0;
+        for (int c = 0; c < cols; ++c) {
+            setColumnWidth(c, list->GetColumnWidth(c));
+            total += list->GetColumnWidth(c);
+        }
+        RECT client;
+        GetClientRect(m_h, &client);
+        setHorizontalScrollBarPolicy(total > client.right ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const int across = horizontalScrollBar()->value();  // where the person scrolled to stays
         clear();
         const bool owner = (Style(m_h) & LVS_OWNERDRAWFIXED) != 0;
         m_rows.clear();
@@ -728,6 +790,7 @@ public:
         });
         const int n = list->GetItemCount();
         if (n > 0) scrollToItem(topLevelItem(std::min(n - 1, std::max(0, list->GetTopIndex()))), PositionAtTop);
+        horizontalScrollBar()->setValue(across);
         viewport()->update();
     }
 
@@ -925,7 +988,7 @@ QWidget* CreateMirror(Kind kind, HWND h, QWidget* parent) {
             break;
         }
         case Kind::GroupBox: {
-            auto* g = new QGroupBox(parent);
+            auto* g = new GroupMirror(parent);
             g->setAttribute(Qt::WA_TransparentForMouseEvents);
             w = g;
             break;

@@ -71,6 +71,15 @@ QImage OwnerDrawnItem(HWND hCtl, UINT ctlType, int item, int width, int height, 
     return DrawnByParent(hCtl, dis, POINT{0, 0}, width, height);
 }
 
+int OwnerDrawnItemHeight(HWND hCtl, UINT ctlType) {
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ctlType;
+    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(hCtl));
+    mis.itemHeight = 16;
+    if (HWND parent = GetParent(hCtl)) SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    return static_cast<int>(std::min<UINT>(64, std::max<UINT>(8, mis.itemHeight)));
+}
+
 QImage OwnerDrawnRow(HWND hList, int row) {
     auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(hList));
     RECT bounds, client;

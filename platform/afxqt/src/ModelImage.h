@@ -17,6 +17,9 @@ QImage CanvasImage(HWND hWnd);
 // An item of an owner-drawn combo box, list box or button drawn by its parent's WM_DRAWITEM on a
 // width x height image; ctlType ODT_COMBOBOX, ODT_LISTBOX or ODT_BUTTON, item -1 for a button.
 QImage OwnerDrawnItem(HWND hCtl, UINT ctlType, int item, int width, int height, bool selected);
+// The height of an owner-drawn combo's items as its parent's WM_MEASUREITEM gives it
+// (16, the model's row height, when nobody answers; kept within 8..64).
+int OwnerDrawnItemHeight(HWND hCtl, UINT ctlType);
 // A row of an owner-drawn report list (LVS_OWNERDRAWFIXED) drawn by the parent's WM_DRAWITEM (which the
 // list's own object usually answers), from the row's left edge out to the client's right edge at the
 // row's height; NULL image for a row the list does not have.

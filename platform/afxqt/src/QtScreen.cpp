@@ -1,5 +1,6 @@
 #include "afxqt/QtScreen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBitmap>
 #include <QClipboard>
@@ -183,6 +184,9 @@ private:
     std::vector<Loop> m_loops;
     bool m_queued = false;
     bool m_syncing = false;
+    // The person's last input was a key (not the mouse): the focus the model moves then is a keyboard
+    // move, which shows its mark on the widget, as a desktop shows focus cues once the keyboard is used.
+    bool m_keyboardMove = false;
 };
 
 QtScreen* g_screen = nullptr;
@@ -250,7 +254,13 @@ void QtScreen::Sync() {
     auto fit = m_entries.find(focus);
     if (fit != m_entries.end() && fit->second.widget) {
         QWidget* w = fit->second.widget;
-        if (!w->hasFocus() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+        if (!w->hasFocus() && w->isVisible()) w->setFocus(m_keyboardMove ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        // The styles draw a focus mark only in a window whose focus moved by keyboard; Qt sets that only
+        // for its own Tab handling, which the model's dialog manager replaces here.
+        if (m_keyboardMove && w->hasFocus() && !w->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            w->update();
+        }
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             DWORD a = 0, b = 0;
             SendMessageA(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
@@ -415,7 +425,7 @@ BOOL QtScreen::RunModalLoop(CWnd& wnd) {
 int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType) {
     Reactivate back;
     QMessageBox box(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow());
-    box.setWindowTitle(FromGbk(caption.str()));
+    box.setWindowTitle(FromGbk((caption.IsEmpty() ? AfxGetAppName() : caption).str()));
     box.setText(FromGbk(text.str()));
     box.setFont(DialogFont());
     // The icon bits.
@@ -426,30 +436,36 @@ int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType
         case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
         default: break;
     }
-    // The Windows button sets, in their order, with the answers they give.
-    struct B { QMessageBox::StandardButton qt; int answer; };
-    static const std::vector<B> sets[6] = {
-        {{QMessageBox::Ok, IDOK}},
-        {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}},
-        {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}},
-        {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}},
-        {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}},
-        {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}},
+    // The Windows button sets in their order, labelled as the model labels them: a letter after "&" is
+    // the button's mnemonic (Alt+letter, or the letter alone, as in a desktop's box).
+    const std::vector<MessageBoxButton> set = MessageBoxButtons(nType);
+    auto standard = [](int answer) {
+        switch (answer) {
+            case IDCANCEL: return QMessageBox::Cancel;
+            case IDABORT: return QMessageBox::Abort;
+            case IDRETRY: return QMessageBox::Retry;
+            case IDIGNORE: return QMessageBox::Ignore;
+            case IDYES: return QMessageBox::Yes;
+            case IDNO: return QMessageBox::No;
+            default: return QMessageBox::Ok;
+        }
     };
-    UINT kind = nType & MB_TYPEMASK;
-    if (kind > 5) kind = 0;
-    const std::vector<B>& set = sets[kind];
     QMessageBox::StandardButtons buttons;
-    for (const B& b : set) buttons |= b.qt;
+    for (const MessageBoxButton& b : set) buttons |= standard(b.answer);
     box.setStandardButtons(buttons);
+    for (const MessageBoxButton& b : set) {
+        // A desktop's box buttons carry text only (some Qt styles add an icon to a standard button).
+        box.button(standard(b.answer))->setText(FromGbk(b.text));
+        box.button(standard(b.answer))->setIcon(QIcon());
+    }
     const size_t def = std::min<size_t>((nType & MB_DEFMASK) >> 8, set.size() - 1);
-    box.setDefaultButton(set[def].qt);
+    box.setDefaultButton(standard(set[def].answer));
     // Escape answers as Windows does: Cancel when the box has one, OK for a lone OK.
-    for (const B& b : set)
-        if (b.answer == IDCANCEL || (set.size() == 1)) box.setEscapeButton(b.qt);
+    for (const MessageBoxButton& b : set)
+        if (b.answer == IDCANCEL || set.size() == 1) box.setEscapeButton(standard(b.answer));
     box.exec();
-    for (const B& b : set)
-        if (box.clickedButton() == box.button(b.qt)) return b.answer;
+    for (const MessageBoxButton& b : set)
+        if (box.clickedButton() == box.button(standard(b.answer))) return b.answer;
     return set.size() == 1 ? IDOK : IDCANCEL;
 }
 
@@ -535,6 +551,7 @@ BOOL QtScreen::WaitForMessage() {
 
 bool QtScreen::RouteKey(HWND h, QWidget* target, QKeyEvent* e) {
     MirrorModifiers(e->modifiers());
+    m_keyboardMove = true;
     const int key = e->key();
     if (KindOf(h) == Kind::Date && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape &&
         key != Qt::Key_Tab && key != Qt::Key_Backtab)
@@ -612,6 +629,7 @@ void QtScreen::MouseMoved(QWidget* target, QMouseEvent* e) {
 
 bool QtScreen::eventFilter(QObject* obj, QEvent* ev) {
     const QEvent::Type t = ev->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) m_keyboardMove = false;
     if (t == QEvent::MouseMove) {
         if (auto* w = qobject_cast<QWidget*>(obj)) MouseMoved(w, static_cast<QMouseEvent*>(ev));
         return false;

@@ -128,10 +128,23 @@ CString WidthText(float w) {
 
 }  // namespace
 
-int CaddoxWidthPixels(float fWidth, int nMax) {
-    int w = std::isfinite(fWidth) && fWidth < 1.0e6f ? static_cast<int>(std::lround(fWidth)) : nMax;
-    if (w > nMax) w = nMax;
-    return w < 1 ? 1 : w;
+void CaddoxDrawWidth(CDC* pDC, int left, int right, int y, float fWidth, int nMax, COLORREF crInk, COLORREF crBack) {
+    const double kPixelsPerMM = 2.0;
+    if (right <= left || nMax < 1) return;
+    double px = std::isfinite(fWidth) && fWidth < 1.0e6f ? fWidth * kPixelsPerMM : nMax;
+    if (px > nMax) px = nMax;
+    if (!(px > 0.0)) px = 1.0;
+    const int whole = static_cast<int>(std::floor(px));
+    const double part = px - whole;
+    const int rows = whole + (part > 0.0 ? 1 : 0);
+    const int top = y - rows / 2;
+    if (whole > 0) pDC->FillSolidRect(left, top, right - left, whole, crInk);
+    if (part > 0.0) {
+        auto mix = [part](int ink, int back) { return static_cast<int>(std::lround(back + (ink - back) * part)); };
+        const COLORREF cr = RGB(mix(GetRValue(crInk), GetRValue(crBack)), mix(GetGValue(crInk), GetGValue(crBack)),
+                                mix(GetBValue(crInk), GetBValue(crBack)));
+        pDC->FillSolidRect(left, top + whole, right - left, 1, cr);
+    }
 }
 
 // ---- the grid ---------------------------------------------------------------------------------------
@@ -305,13 +318,16 @@ void CColourChooser::ShowFields(COLORREF cr) {
     m_sample.Invalidate();
 }
 
-BOOL CColourChooser::ReadFields(COLORREF& cr) const {
+BOOL CColourChooser::ReadFields(COLORREF& cr, int* pBadField) const {
     int rgb[3] = {0, 0, 0};
     const int ids[3] = {CADDOX_IDC_CHOOSER_RED, CADDOX_IDC_CHOOSER_GREEN, CADDOX_IDC_CHOOSER_BLUE};
     for (int k = 0; k < 3; ++k) {
         CString t;
         GetDlgItemText(ids[k], t);
-        if (!ParseComponent(t, rgb[k])) return FALSE;
+        if (!ParseComponent(t, rgb[k])) {
+            if (pBadField) *pBadField = ids[k];
+            return FALSE;
+        }
     }
     cr = RGB(rgb[0], rgb[1], rgb[2]);
     return TRUE;
@@ -341,8 +357,12 @@ BOOL CColourChooser::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CColourChooser::OnOK() {
     COLORREF cr;
-    if (!ReadFields(cr)) {
+    int bad = 0;
+    if (!ReadFields(cr, &bad)) {
         AfxMessageBox("红、绿、蓝的值应为 0 到 255 之间的整数。", MB_OK | MB_ICONEXCLAMATION);
+        // As a refused exchange does: the field in question has the focus with its text selected, so
+        // what the person types next replaces it.
+        GotoDlgCtrl(GetDlgItem(bad));
         return;
     }
     m_crColour = cr;
@@ -374,9 +394,7 @@ BOOL CLineWidthChooser::OnInitDialog() {
         pDC->SetBkMode(TRANSPARENT);
         pDC->SetTextColor(0x000000);
         pDC->DrawText(WidthText(kWidths[i]), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        const int w = CaddoxWidthPixels(kWidths[i], rc.Height() - 2);
-        const int y = rc.CenterPoint().y - w / 2;
-        pDC->FillSolidRect(text.right + 4, y, rc.right - 6 - (text.right + 4), w, 0x000000);
+        CaddoxDrawWidth(pDC, text.right + 4, rc.right - 6, rc.CenterPoint().y, kWidths[i], rc.Height() - 2, 0x000000, 0xFFFFFF);
     });
     SendDlgItemMessage(CADDOX_IDC_CHOOSER_WIDTH, EM_LIMITTEXT, 12, 0);
     m_bFilling = true;
@@ -417,6 +435,7 @@ void CLineWidthChooser::OnOK() {
     float w;
     if (!ParseWidth(t, w)) {
         AfxMessageBox("线宽应为不小于 0 的数。", MB_OK | MB_ICONEXCLAMATION);
+        GotoDlgCtrl(GetDlgItem(CADDOX_IDC_CHOOSER_WIDTH));
         return;
     }
     m_fWidth = w;

@@ -16,6 +16,8 @@ IMPLEMENT_DYNAMIC(CFillTypeComboBox, CComboBox)
 
 BEGIN_MESSAGE_MAP(CCaddoxPicker, CButton)
     ON_WM_PAINT()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
     ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
@@ -43,6 +45,23 @@ void CCaddoxPicker::OnPaint() {
     face.DeflateRect(4, 4);
     if (!IsWindowEnabled()) return;  // a disabled picker shows an empty face
     DrawValue(&dc, face);
+    // A button's focus mark: a person moving through the dialog by keyboard sees that Space opens this
+    // chooser. Between the edge and the value, so no value colour hides it.
+    if (::GetFocus() == m_hWnd) {
+        CRect mark = rc;
+        mark.DeflateRect(3, 3);
+        dc.DrawFocusRect(&mark);
+    }
+}
+
+void CCaddoxPicker::OnSetFocus(CWnd*) {
+    Default();  // the button's own handling (BN_SETFOCUS with BS_NOTIFY)
+    Invalidate();
+}
+
+void CCaddoxPicker::OnKillFocus(CWnd*) {
+    Default();
+    Invalidate();
 }
 
 void CColourPicker::SetColour(COLORREF cr) {
@@ -87,9 +106,8 @@ void CLineWidthPicker::Choose() {
 }
 
 void CLineWidthPicker::DrawValue(CDC* pDC, const CRect& rcFace) {
-    const int w = CaddoxWidthPixels(m_fWidth, rcFace.Height());
-    const int y = rcFace.CenterPoint().y - w / 2;
-    pDC->FillSolidRect(rcFace.left, y, rcFace.Width(), w, 0x000000);
+    CaddoxDrawWidth(pDC, rcFace.left, rcFace.right, rcFace.CenterPoint().y, m_fWidth, rcFace.Height(), 0x000000,
+                    ::GetSysColor(COLOR_BTNFACE));
 }
 
 void CNonSymbPntPicker::SetMarker(int nMarker) {
@@ -200,7 +218,13 @@ void CFillTypeComboBox::DrawItem(LPDRAWITEMSTRUCT pDis) {
         brush.CreateSolidBrush(m_crColor);
     else
         brush.CreateHatchBrush(hatch, m_crColor);
+    // The hatch's horizontal line through the swatch's middle: aligned to the item's top, a swatch as
+    // low as an item's would carry it on its frame and the horizontal hatch would look empty.
+    CPoint at = rc.TopLeft();
+    pDC->LPtoDP(&at);
+    const CPoint oldOrg = pDC->SetBrushOrg(at.x, at.y + rc.Height() / 2 - 3);
     pDC->FillRect(&rc, &brush);
+    pDC->SetBrushOrg(oldOrg);
     pDC->Draw3dRect(&rc, 0x000000, 0x000000);
 }
 

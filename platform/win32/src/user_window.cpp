@@ -937,6 +937,19 @@ int MessageBoxDefaultAnswer(UINT nType) {
     return buttons[kind][def];
 }
 
+std::vector<MessageBoxButton> MessageBoxButtons(UINT nType) {
+    static const MessageBoxButton ok{IDOK, "确定"}, cancel{IDCANCEL, "取消"}, abort{IDABORT, "中止(&A)"},
+        retry{IDRETRY, "重试(&R)"}, ignore{IDIGNORE, "忽略(&I)"}, yes{IDYES, "是(&Y)"}, no{IDNO, "否(&N)"};
+    switch (nType & MB_TYPEMASK) {
+        case MB_OKCANCEL: return {ok, cancel};
+        case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
+        case MB_YESNOCANCEL: return {yes, no, cancel};
+        case MB_YESNO: return {yes, no};
+        case MB_RETRYCANCEL: return {retry, cancel};
+        default: return {ok};
+    }
+}
+
 int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
     std::string t = text ? text : "", c = caption ? caption : "";
     const auto& box = S().hooks.messageBox ? S().hooks.messageBox : S().screenHooks.messageBox;

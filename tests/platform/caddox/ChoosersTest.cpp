@@ -7,10 +7,12 @@
 #include <caddox/Pickers.h>
 
 #include <afx/WindowPicture.h>
+#include "win32/gdirecord.h"
 #include <afx/afxtest.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -178,6 +180,12 @@ TEST(CaddoxChoosers, FieldsThatHoldNoValueKeepTheChooserOpen) {
                 afxtest::Type(chooser, c.field, c.typed);
                 afxtest::Ok(chooser);
                 EXPECT_FALSE(chooser.IsEnded());
+                // The refused field has the focus again with all its text selected: typing replaces it.
+                EXPECT_EQ(afxtest::FocusId(), c.field);
+                DWORD from = 1, to = 0;
+                chooser.SendDlgItemMessage(c.field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+                EXPECT_EQ(from, 0u);
+                EXPECT_EQ(to, std::string(c.typed).size());
                 afxtest::Cancel(chooser);
             }, [&] { return afxtest::Click(d, c.picker); });
         });
@@ -248,5 +256,57 @@ TEST(CaddoxChoosers, APictureOfTheWindowShowsThePickersFaces) {
         d.GetDlgItem(1063)->GetClientRect(&face);
         EXPECT_GT(found, face.Width() * face.Height() / 3);
         DeleteDC(dc);
+    });
+}
+
+TEST(CaddoxChoosers, EveryWidthOfferedDrawsALineOfItsOwnWithMoreInkForWiderOnes) {
+    // One column of each width's line, drawn as a chooser row draws it (black on white, ten pixels at
+    // most): no two alike, and the ink grows with the width, down to the thinnest.
+    std::vector<std::vector<COLORREF>> columns;
+    double lastInk = 0.0;
+    for (int i = 0; i < CLineWidthChooser::kWidthCount; ++i) {
+        HDC dc = win32::CreateImageDC(20, 20);
+        ASSERT_NE(dc, nullptr);
+        CDC* pDC = CDC::FromHandle(dc);
+        pDC->FillSolidRect(0, 0, 20, 20, 0xFFFFFF);
+        CaddoxDrawWidth(pDC, 2, 18, 10, CLineWidthChooser::Widths()[i], 10, 0x000000, 0xFFFFFF);
+        std::vector<COLORREF> column;
+        double ink = 0.0;
+        for (int y = 0; y < 20; ++y) {
+            column.push_back(GetPixel(dc, 10, y));
+            ink += (255 - GetRValue(column.back())) / 255.0;
+        }
+        DeleteDC(dc);
+        SCOPED_TRACE(CLineWidthChooser::Widths()[i]);
+        EXPECT_GT(ink, lastInk);
+        EXPECT_NEAR(ink, std::min(10.0, CLineWidthChooser::Widths()[i] * 2.0), 0.01);
+        for (const auto& other : columns) EXPECT_NE(column, other);
+        columns.push_back(column);
+        lastInk = ink;
+    }
+}
+
+TEST(CaddoxChoosers, APickerWithTheFocusShowsAFocusMarkThatGoesWithTheFocus) {
+    // A picture of the picker: unfocused, focused, and after the focus moved on.
+    PickerRun r([](CDialog& d) {
+        auto face = [&d](int id) {
+            HDC dc = AfxDrawWindowPicture(d.GetDlgItem(id)->m_hWnd);
+            CRect rc;
+            d.GetDlgItem(id)->GetClientRect(&rc);
+            std::vector<COLORREF> pixels;
+            for (int y = rc.top; y < rc.bottom; ++y)
+                for (int x = rc.left; x < rc.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+            DeleteDC(dc);
+            return pixels;
+        };
+        for (int id : {1063, 1043, 1121}) {
+            SCOPED_TRACE(id);
+            afxtest::SetFocus(d, IDOK);
+            const std::vector<COLORREF> plain = face(id);
+            afxtest::SetFocus(d, id);
+            EXPECT_NE(face(id), plain);
+            afxtest::SetFocus(d, IDOK);
+            EXPECT_EQ(face(id), plain);
+        }
     });
 }

@@ -94,7 +94,9 @@ public:
     void ShowDropDown(BOOL bShowIt = TRUE);
     BOOL GetDroppedState() const;
     BOOL LimitText(int nMaxChars);
-    // Owner-drawn combos: draw one item (the default draws nothing) / give its height.
+    // Owner-drawn combos: draw one item (the default draws nothing) / give its height. Called for the
+    // WM_DRAWITEM / WM_MEASUREITEM the parent receives for this combo when this object subclassed it and
+    // neither its own map (a reflect entry) nor the parent's map (ON_WM_DRAWITEM ...) took the message.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) { (void)lpDrawItemStruct; }
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) { (void)lpMeasureItemStruct; }
 };

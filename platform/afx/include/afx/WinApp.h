@@ -87,7 +87,12 @@ void AfxClearMessageLog();
 const std::vector<std::string>& AfxGetUiTranscript();
 void AfxClearUiTranscript();
 
-// Shows (records) a message and returns the button chosen.
+// The program's name as a box's caption shows it: the application's m_strAppName, or without an
+// application or name, the executable's file name (GBK).
+CString AfxGetAppName();
+
+// Shows (records) a message and returns the button chosen. A box without a caption of its own carries
+// AfxGetAppName(); its buttons are MessageBoxButtons(nType).
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // A box with a caption (NULL: the application's name), as CWnd::MessageBox shows it.
 int AfxMessageBoxCaption(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType);

@@ -5,9 +5,12 @@
 // template's dialog units as the model converts them to pixels), with its caption, the dialog font
 // (宋体 9 through the drawing stand-in's face table), enabled and visible state and the template's tab
 // order. Modal dialogs and property sheets run a real modal loop (sheets as tabbed dialogs, the Caddox
-// sheet with its page tree beside the pages), message boxes are QMessageBox with the Windows button sets,
-// file dialogs QFileDialog with the caller's title, filter, default extension and flags, popup menus
-// QMenu.
+// sheet with its page tree beside the pages), message boxes are QMessageBox with the Windows button sets
+// labelled as the model labels them (MessageBoxButtons: "确定", "是(&Y)" ..., the letter pressed alone or
+// with Alt) under the caller's caption or the program's name (AfxGetAppName), file dialogs QFileDialog
+// with the caller's title, filter, default extension and flags, popup menus QMenu. The focus follows the
+// model's; once the person's keys moved it, the focused widget shows the style's focus mark, as a
+// desktop shows focus cues after the keyboard was used (windows that paint themselves draw their own).
 //
 // Both directions stay in step. What code changes in the model shows on the widget without any
 // notification. What a person does on a widget reaches the model through the scripted driver's actions

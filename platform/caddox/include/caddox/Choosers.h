@@ -86,8 +86,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // The colour the three fields hold; FALSE when one is not a number 0..255.
-    BOOL ReadFields(COLORREF& cr) const;
+    // The colour the three fields hold; FALSE when one is not a number 0..255 (the first such field's id
+    // in *pBadField).
+    BOOL ReadFields(COLORREF& cr, int* pBadField = nullptr) const;
     void ShowFields(COLORREF cr);
     CChooserGrid m_grid;
     CChooserGrid m_sample;
@@ -133,5 +134,9 @@ private:
     int m_nMarker;
 };
 
-// The width a picker face and a chooser row draw for a width: rounded, at least 1 pixel, at most max.
-int CaddoxWidthPixels(float fWidth, int nMax);
+// The line a picker face and a chooser row draw for a width in millimetres, across left..right and
+// centred on y: two pixels a millimetre, so that every width the chooser offers looks different; the
+// part of a pixel the width covers shows as that share of crInk over crBack (antialiased), so 0.1 mm is
+// a faint one-pixel line and 0.3 mm a darker one. At most nMax pixels (also for a width that is not a
+// number or absurdly large); a width of 0 draws a one-pixel hairline, as a zero-width pen does.
+void CaddoxDrawWidth(CDC* pDC, int left, int right, int y, float fWidth, int nMax, COLORREF crInk, COLORREF crBack);

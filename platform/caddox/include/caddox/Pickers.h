@@ -34,7 +34,10 @@ public:
 protected:
     void PostNcDestroy() override;
     void Notify(UINT message, WPARAM wParam);
+    // The face, with the value and, while the picker has the focus, a dotted focus mark inside its edge.
     void OnPaint();
+    void OnSetFocus(CWnd* pOld);
+    void OnKillFocus(CWnd* pNew);
     void OnClicked();
     // Runs the picker's chooser and takes its answer.
     virtual void Choose() = 0;

@@ -1059,6 +1059,14 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type);
 #define MessageBox MessageBoxA
 // The button a box of this type answers by default (its default button).
 int MessageBoxDefaultAnswer(UINT type);
+// One button of a box: the answer it gives and its text as a Chinese desktop labels it (GBK), with "&"
+// before the letter a person presses for it ("是(&Y)"); OK and Cancel have no letter ("确定", "取消").
+struct MessageBoxButton {
+    int answer;
+    const char* text;
+};
+// The buttons of a box of this type (MB_TYPEMASK; an unknown type is MB_OK), left to right.
+std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
 
 // ---- the user, a driver and observers -----------------------------------------------------------
 namespace win32 {
