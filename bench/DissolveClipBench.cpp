@@ -109,11 +109,11 @@ double Growth(double n0, double t0, double n1, double t1) {
 
 struct Row {
     double vertices = 0, ours = 0, peer = 0;
+    bench::Pair times;  // per repetition
 };
 
 void Print(const std::string& what, const Row& r) {
-    const std::string row = what + " (" + std::to_string(static_cast<long>(r.vertices)) + " vertices)";
-    std::printf("%-58s %12.6f %12.6f %8.2f\n", row.c_str(), r.ours, r.peer, r.peer > 0 ? r.ours / r.peer : 0.0);
+    bench::Row(what + " (" + std::to_string(static_cast<long>(r.vertices)) + " vertices)", r.times);
 }
 
 // ---- dissolve ----
@@ -188,8 +188,9 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
     GEOSGeom_destroy_r(h, collection);
     Row r;
     r.vertices = 2.0 * (hz.size() + vt.size());
-    r.ours = t.ours / reps;
-    r.peer = t.peer / reps;
+    r.times = bench::PerItem(t, reps);
+    r.ours = r.times.ours;
+    r.peer = r.times.peer;
     Print(what, r);
     Check(what, std::fabs(std::fabs(area) - peerArea) < 0.5 && rings == peerRings,
           "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, 0);
@@ -265,13 +266,13 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     int pieces = 0;
     std::vector<std::unique_ptr<CGeoVectorLayer>> targets;  // freed outside the timing
     const int reps = lines < 1000 ? 50 : 1;                  // a small run is repeated within each timing
+    auto ours = [&] {
+        for (int rep = 0; rep < reps; ++rep) targets.emplace_back(new CGeoVectorLayer);
+        for (int rep = 0; rep < reps; ++rep)
+            LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), targets[targets.size() - reps + rep].get(), 0);
+    };
     bench::Pair plain = bench::Alternate(
-        3,
-        [&] {
-            for (int rep = 0; rep < reps; ++rep) targets.emplace_back(new CGeoVectorLayer);
-            for (int rep = 0; rep < reps; ++rep)
-                LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), targets[targets.size() - reps + rep].get(), 0);
-        },
+        3, ours,
         [&] {
           for (int rep = 0; rep < reps; ++rep) {
             GEOSGeometry* gclip = Polygon(h, ring);
@@ -287,9 +288,7 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
           }
         });
     double preparedLength = 0;
-    bench::Pair prep = bench::Alternate(
-        3, [] {},
-        [&] {
+    auto preparedPeer = [&] {
           for (int rep = 0; rep < reps; ++rep) {
             GEOSGeometry* gclip = Polygon(h, ring);
             const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, gclip);
@@ -310,7 +309,10 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
             GEOSPreparedGeom_destroy_r(h, prepared);
             GEOSGeom_destroy_r(h, gclip);
           }
-        });
+        };
+    bench::Pair prep = bench::Alternate(3, [] {}, preparedPeer);
+    // The row sets ours against the faster of GEOS's two ways, round by round.
+    const bench::Pair row = prep.peer < plain.peer ? bench::Alternate(3, ours, preparedPeer) : plain;
     CGeoVectorLayer* target = targets.back().get();
     for (POSITION p = target->m_ObjList.GetHeadPosition(); p;) {
         length += Length(static_cast<CGeoVectorObject*>(target->m_ObjList.GetNext(p)));
@@ -320,8 +322,9 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
 
     Row r;
     r.vertices = 20.0 * lines + clipVertices;
-    r.ours = plain.ours / reps;
-    r.peer = std::min(plain.peer, prep.peer) / reps;
+    r.times = bench::PerItem(row, reps);
+    r.ours = r.times.ours;
+    r.peer = r.times.peer;
     Print(what, r);
     std::printf("    GEOS: intersection %.6f s, prepared %.6f s\n", plain.peer / reps, prep.peer / reps);
     const double allowed = 2.0 * pieces + 1e-9 * peerLength + 1;

@@ -132,13 +132,13 @@ void Dissolve(GEOSContextHandle_t h, int n) {
         }
 
     layer.FindObj(1);  // the layer's index is built outside the timing
-    auto t0 = bench::Now();
-    CGeoProcPoly proc(&layer, array);
     POINT* pts = nullptr;
     int* sizes = nullptr;
     int count = 0;
-    proc.ReunitePoly(selection, &pts, &sizes, count);
-    const double ours = bench::Now() - t0;
+    const bench::Times ours = bench::Measure([&] {
+        CGeoProcPoly proc(&layer, array);
+        proc.ReunitePoly(selection, &pts, &sizes, count);
+    });
     double area = 0;
     int vertices = 0, at = 0;
     for (int i = 0; i < count; ++i) {
@@ -151,9 +151,8 @@ void Dissolve(GEOSContextHandle_t h, int n) {
 
     GEOSGeometry* collection = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, squares.data(),
                                                            static_cast<unsigned>(squares.size()));
-    t0 = bench::Now();
-    GEOSGeometry* unioned = GEOSUnaryUnion_r(h, collection);
-    const double peer = bench::Now() - t0;
+    GEOSGeometry* unioned = nullptr;
+    const bench::Times peer = bench::Measure([&] { unioned = GEOSUnaryUnion_r(h, collection); });
     double peerArea = 0;
     GEOSArea_r(h, unioned, &peerArea);
     const std::string what = "dissolve of " + std::to_string(selection.GetSize()) + " polygons (GEOS UnaryUnion)";
@@ -222,7 +221,7 @@ double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& sh
     };
     const bench::Pair t = bench::Alternate(3, ours, peer);
     const std::string what = "intersection of two " + std::to_string(n) + "-vertex " + name + " (GEOS Intersection)";
-    std::printf("%-58s %12.6f %12.6f %8.2f\n", what.c_str(), t.ours / reps, t.peer / reps, t.ours / t.peer);
+    bench::Row(what, bench::PerItem(t, reps));
     // The library answers the largest part; GEOS gives every part.
     double peerArea = 0, peerLength = 0;
     for (int i = 0; gx && i < GEOSGetNumGeometries_r(h, gx); ++i) {
