@@ -817,9 +817,24 @@ struct Edge {
 // Aliased polygon fill with GDI's rule: a pixel is inside when its centre (integer device coordinates)
 // is inside; a centre exactly on an edge belongs to the figure on the edge's right or below it (left and
 // top edges are in, right and bottom edges out), so figures sharing an edge never share a pixel.
-void ScanFill(Mask& m, const Shape& s, int fillMode) {
+// Calls span(y, x1, x2) for each run [x1, x2) of row y inside `box` that the shape covers; the runs of a
+// row come left to right and never overlap. The work vectors are kept between calls, since a map fills
+// its polygons by the thousand, most of them small; one set serves the process, as the library is used
+// from one thread at a time (a thread-local set costs a look-up at every use from a shared library).
+struct ScanWork {
     std::vector<Edge> edges;
-    RECT box{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h};
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> xs;
+};
+
+template <class Span>
+void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
+    static ScanWork work;
+    std::vector<Edge>& edges = work.edges;
+    std::vector<const Edge*>& active = work.active;
+    std::vector<std::pair<double, int>>& xs = work.xs;
+    edges.clear();
+    active.clear();
     for (const Polyline2& l : Flatten(s, 0.1, &box)) {
         size_t n = l.xy.size() / 2;
         for (size_t i = 0; i < n; ++i) {
@@ -842,31 +857,40 @@ void ScanFill(Mask& m, const Shape& s, int fillMode) {
     }
     if (edges.empty()) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
-    std::vector<const Edge*> active;
-    std::vector<std::pair<double, int>> xs;
     size_t next = 0;
-    for (int y = m.y0; y < m.y0 + m.h; ++y) {
+    for (int y = box.top; y < box.bottom; ++y) {
         double fy = y;
         while (next < edges.size() && edges[next].ytop <= fy) active.push_back(&edges[next++]);
         active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->ybot <= fy; }), active.end());
-        xs.clear();
+        // Written in place: a pair built aside and copied in is stored in two parts and read back whole,
+        // which stalls on every crossing.
+        xs.resize(active.size());
+        size_t n = 0;
         for (const Edge* e : active)
-            if (e->ytop <= fy) xs.push_back({e->x0 + (fy - e->y0) * e->dxdy, e->dir});
-        if (xs.size() < 2) continue;
+            if (e->ytop <= fy) {
+                xs[n].first = e->x0 + (fy - e->y0) * e->dxdy;
+                xs[n].second = e->dir;
+                ++n;
+            }
+        xs.resize(n);
+        if (n < 2) continue;
         std::sort(xs.begin(), xs.end());
-        uint8_t* row = m.Row(y);
         int wind = 0;
         for (size_t k = 0; k + 1 < xs.size(); ++k) {
             wind += xs[k].second;
             bool in = fillMode == WINDING ? wind != 0 : (wind & 1) != 0;
             if (!in) continue;
-            double a = std::max(std::ceil(xs[k].first), (double)m.x0);
-            double b = std::min(std::ceil(xs[k + 1].first), (double)(m.x0 + m.w));
+            double a = std::max(std::ceil(xs[k].first), (double)box.left);
+            double b = std::min(std::ceil(xs[k + 1].first), (double)box.right);
             if (!(a < b)) continue;
-            int x1 = (int)a, x2 = (int)b;
-            std::memset(row + (x1 - m.x0), 255, (size_t)(x2 - x1));
+            span(y, (int)a, (int)b);
         }
     }
+}
+
+void ScanFill(Mask& m, const Shape& s, int fillMode) {
+    const RECT box{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h};
+    ScanSpans(box, s, fillMode, [&m](int y, int x1, int x2) { std::memset(m.Row(y) + (x1 - m.x0), 255, (size_t)(x2 - x1)); });
 }
 
 }  // namespace
@@ -1206,6 +1230,21 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
     double grow = 2;
     if (doStroke && !pen.thin) grow += pen.width / 2 * std::max<double>(1.0, dc.st.miterLimit);
     RECT box = ShapeBox(s, grow);
+    if (doFill && !doStroke && brush.kind == Paint::Solid &&
+        (!dc.st.hasClip || dc.st.clip.Complexity() == SIMPLEREGION)) {
+        // A solid fill under no clip but a rectangle goes from the scan straight to the pixels, run by
+        // run, as the mask over the same box would have combined them.
+        RECT vis;
+        if (!VisibleBox(dc, &vis)) return;
+        const RECT area{std::max(box.left, vis.left), std::max(box.top, vis.top), std::min(box.right, vis.right),
+                        std::min(box.bottom, vis.bottom)};
+        if (area.left >= area.right || area.top >= area.bottom) return;
+        Bitmap* b = dc.Surface();
+        const uint32_t fg = ColorToPixel(*b, brush.fg);
+        const int rop2 = dc.st.rop2;
+        ScanSpans(area, s, dc.st.polyFillMode, [&](int y, int x1, int x2) { RopSpan(*b, y, x1, x2, rop2, fg); });
+        return;
+    }
     Mask fillMask, penMask;
     if (doFill) {
         fillMask = MakeMask(dc, box.left, box.top, box.right, box.bottom);
