@@ -1,9 +1,13 @@
 // Timing and printing shared by the bench programs. A workload and its peer are timed alternately,
-// several rounds each, and the best round of each is compared, so a noisy neighbour on a shared machine
-// slows both rather than one.
+// several rounds each, so a noisy neighbour on a shared machine slows both rather than one. Every row
+// prints wall time and processor time: wall time as before (the best round of each side, or the median
+// of the rounds' own ratios where marked "m"), processor time always as the median of the rounds' own
+// ratios. A busy neighbour takes the processor away for spells that wall time counts and processor time
+// does not, so the processor-time ratio moves far less with the machine's load.
 #pragma once
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,9 +29,7 @@ inline double TimeOnce(const std::function<void()>& f) {
     return Now() - t;
 }
 
-// Seconds of processor time the calling thread has used. A busy neighbour on a shared machine takes the
-// processor away for spells that wall time counts and this does not, so a ratio of two such times moves
-// far less with the load.
+// Seconds of processor time the calling thread has used.
 inline double ThreadCpuNow() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -40,26 +42,36 @@ inline double CpuTimeOnce(const std::function<void()>& f) {
     return ThreadCpuNow() - t;
 }
 
-struct Pair {
-    double ours = 0, peer = 0;
-};
-
-// The best of `rounds` alternating runs of ours and the peer.
-inline Pair Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
-    Pair best{1e300, 1e300};
-    for (int r = 0; r < rounds; ++r) {
-        best.ours = std::min(best.ours, TimeOnce(ours));
-        best.peer = std::min(best.peer, TimeOnce(peer));
-    }
-    return best;
+// Seconds of processor time of the whole process (every thread, user and system) and of the child
+// processes it has waited for, so a peer that runs a command (gdalwarp, the sqlite3 shell) or a library
+// that starts threads is charged for all the work it caused.
+inline double CpuNow() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9 + tv(ru.ru_utime) + tv(ru.ru_stime);
 }
 
-// Alternate's best rounds, and the median of the rounds' own ratios (ours / peer, the two timed back to
-// back). On a machine that stays busy throughout, a round's two sides meet much the same load while the
-// best rounds of each side may fall in different spells, so the median ratio moves less from run to run.
-struct Paired {
-    double ours = 0, peer = 0, ratio = 0;
+// One run's wall and processor seconds.
+struct Times {
+    double wall = 0, cpu = 0;
 };
+
+inline Times Measure(const std::function<void()>& f) {
+    const double w = Now(), c = CpuNow();
+    f();
+    return Times{Now() - w, CpuNow() - c};
+}
+
+// Per item: both times divided by `n`.
+inline Times operator/(const Times& t, double n) { return Times{t.wall / n, t.cpu / n}; }
+
+// The least of each time of two runs (each may come from a different run).
+inline Times Least(const Times& a, const Times& b) {
+    return Times{std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
 
 inline double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -68,23 +80,83 @@ inline double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Adds one round's times of both sides to a Paired: the best of each, and the round's ratio to `ratios`
-// (whose median Finish puts in the ratio).
+// Both sides of a row: the best wall time of each (ours, peer), the best processor time of each, and the
+// median of the rounds' own processor-time ratios (each round times ours and then the peer, so the two
+// meet much the same load). Filled by Alternate, or round by round with AddRound and then Finish.
+struct Pair {
+    double ours = 1e300, peer = 1e300;
+    double oursCpu = 1e300, peerCpu = 1e300, cpuRatio = 0;
+    std::vector<double> cpuRatios{};
+};
+
+// Pair with the wall ratio taken too as the median of the rounds' own ratios (marked "m"), which moves
+// less from run to run than the ratio of each side's best round on a machine that stays busy throughout.
+struct Paired {
+    double ours = 1e300, peer = 1e300, ratio = 0;
+    double oursCpu = 1e300, peerCpu = 1e300, cpuRatio = 0;
+    std::vector<double> ratios{}, cpuRatios{};
+};
+
+inline void AddRound(Pair& p, const Times& ours, const Times& peer) {
+    p.ours = std::min(p.ours, ours.wall);
+    p.peer = std::min(p.peer, peer.wall);
+    p.oursCpu = std::min(p.oursCpu, ours.cpu);
+    p.peerCpu = std::min(p.peerCpu, peer.cpu);
+    p.cpuRatios.push_back(peer.cpu > 0 ? ours.cpu / peer.cpu : 0.0);
+}
+
+inline void AddRound(Paired& p, const Times& ours, const Times& peer) {
+    p.ours = std::min(p.ours, ours.wall);
+    p.peer = std::min(p.peer, peer.wall);
+    p.oursCpu = std::min(p.oursCpu, ours.cpu);
+    p.peerCpu = std::min(p.peerCpu, peer.cpu);
+    p.ratios.push_back(peer.wall > 0 ? ours.wall / peer.wall : 0.0);
+    p.cpuRatios.push_back(peer.cpu > 0 ? ours.cpu / peer.cpu : 0.0);
+}
+
+// Adds one round's wall times only, its ratio to `ratios` (whose median the caller puts in the ratio).
 inline void AddRound(Paired& p, std::vector<double>& ratios, double ours, double peer) {
     p.ours = std::min(p.ours, ours);
     p.peer = std::min(p.peer, peer);
     ratios.push_back(peer > 0 ? ours / peer : 0.0);
 }
 
-inline Paired AlternatePaired(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
-    Paired best{1e300, 1e300, 0};
-    std::vector<double> ratios;
+// Sets the medians from the rounds added.
+inline void Finish(Pair& p) { p.cpuRatio = Median(p.cpuRatios); }
+inline void Finish(Paired& p) {
+    p.cpuRatio = Median(p.cpuRatios);
+    p.ratio = Median(p.ratios);
+}
+
+// `rounds` alternating runs of ours and the peer.
+inline Pair Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
+    Pair p;
     for (int r = 0; r < rounds; ++r) {
-        const double o = TimeOnce(ours);
-        AddRound(best, ratios, o, TimeOnce(peer));
+        const Times o = Measure(ours);
+        AddRound(p, o, Measure(peer));
     }
-    best.ratio = Median(ratios);
-    return best;
+    Finish(p);
+    return p;
+}
+
+inline Paired AlternatePaired(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
+    Paired p;
+    for (int r = 0; r < rounds; ++r) {
+        const Times o = Measure(ours);
+        AddRound(p, o, Measure(peer));
+    }
+    Finish(p);
+    return p;
+}
+
+// The same pair with every time divided by `n` (time per repetition); the ratios stay.
+template <class P>
+P PerItem(P p, double n) {
+    p.ours /= n;
+    p.peer /= n;
+    p.oursCpu /= n;
+    p.peerCpu /= n;
+    return p;
 }
 
 // The bytes malloc has handed out and not had back: small blocks from its arenas and large blocks mapped
@@ -95,16 +167,41 @@ inline size_t HeapInUse() {
 }
 
 inline void Header() {
-    std::printf("%-58s %12s %12s %8s\n", "workload (peer)", "library s", "peer s", "ratio");
+    std::printf("%-58s %11s %11s %7s  %11s %11s %8s\n", "workload (peer)", "library s", "peer s", "ratio",
+                "library cpu", "peer cpu", "cpu m");
 }
 
+namespace detail {
+inline void Cpu(double ours, double peer, double ratio, bool median = true) {
+    if (ours >= 1e300 || peer >= 1e300)
+        std::printf("  %11s %11s %8s\n", "-", "-", "-");
+    else
+        std::printf("  %11.4f %11.4f %7.2f%s\n", ours, peer, ratio, median ? "m" : " ");
+}
+}  // namespace detail
+
+// A row of wall times only (a workload whose processor time was not taken).
 inline void Row(const std::string& what, double ours, double peer) {
-    std::printf("%-58s %12.4f %12.4f %8.2f\n", what.c_str(), ours, peer, peer > 0 ? ours / peer : 0.0);
+    std::printf("%-58s %11.4f %11.4f %7.2f", what.c_str(), ours, peer, peer > 0 ? ours / peer : 0.0);
+    detail::Cpu(1e300, 1e300, 0);
 }
 
-// A row whose ratio is the median of its rounds' own ratios (AlternatePaired), marked with "m".
+// A row of one run each side (no rounds to take a median of).
+inline void Row(const std::string& what, const Times& ours, const Times& peer) {
+    std::printf("%-58s %11.4f %11.4f %7.2f", what.c_str(), ours.wall, peer.wall, peer.wall > 0 ? ours.wall / peer.wall : 0.0);
+    detail::Cpu(ours.cpu, peer.cpu, peer.cpu > 0 ? ours.cpu / peer.cpu : 0.0, false);
+}
+
+// Wall time: the ratio of each side's best round. Processor time: the median of the rounds' ratios.
+inline void Row(const std::string& what, const Pair& p) {
+    std::printf("%-58s %11.4f %11.4f %7.2f", what.c_str(), p.ours, p.peer, p.peer > 0 ? p.ours / p.peer : 0.0);
+    detail::Cpu(p.oursCpu, p.peerCpu, p.cpuRatio);
+}
+
+// Wall and processor time both the median of the rounds' own ratios, marked with "m".
 inline void Row(const std::string& what, const Paired& p) {
-    std::printf("%-58s %12.4f %12.4f %7.2fm\n", what.c_str(), p.ours, p.peer, p.ratio);
+    std::printf("%-58s %11.4f %11.4f %6.2fm", what.c_str(), p.ours, p.peer, p.ratio);
+    detail::Cpu(p.oursCpu, p.peerCpu, p.cpuRatio);
 }
 
 }  // namespace bench

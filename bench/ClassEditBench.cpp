@@ -65,13 +65,13 @@ void BuildDatabase(const std::string& path) {
     db.Save(path.c_str());
 }
 
-double Shell(const std::string& file, const std::string& sql) {
+bench::Times Shell(const std::string& file, const std::string& sql) {
     const std::string script = file + ".sql";
     FILE* f = std::fopen(script.c_str(), "w");
     std::fputs(sql.c_str(), f);
     std::fclose(f);
     const std::string cmd = "sqlite3 '" + file + "' < '" + script + "' > /dev/null";
-    return bench::TimeOnce([&] {
+    return bench::Measure([&] {
         if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed: %s\n", sql.c_str());
     });
 }
@@ -232,17 +232,18 @@ int main() {
          }()},
     };
     for (auto& c : changes) {
-        double bestOurs = 1e300, bestPeer = 1e300;
+        bench::Pair t;
         for (int r = 0; r < 3; ++r) {
             std::filesystem::copy_file(base, ours, std::filesystem::copy_options::overwrite_existing);
             std::filesystem::copy_file(base, peer, std::filesystem::copy_options::overwrite_existing);
-            bestOurs = std::min(bestOurs, bench::TimeOnce([&] {
+            const bench::Times o = bench::Measure([&] {
                 CGeoAttributeDatabase db(GetDAOEngine(), ours.c_str(), 0);
                 c.ours(db);
-            }));
-            bestPeer = std::min(bestPeer, Shell(peer, c.sql));
+            });
+            bench::AddRound(t, o, Shell(peer, c.sql));
         }
-        bench::Row(c.what, bestOurs, bestPeer);
+        bench::Finish(t);
+        bench::Row(c.what, t);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -135,7 +135,7 @@ bool Row(const char* what, int bitCount, int scale)
         cairo_surface_flush(screen);
     };
     bench::Pair t = bench::Alternate(7, ours, peer);
-    bench::Row(what, t.ours, t.peer);
+    bench::Row(what, t);
 
     if (std::getenv("BENCH_PICTURES")) {
         const std::string name = std::string("image-") + std::to_string(bitCount) + "-" + std::to_string(scale);

@@ -448,6 +448,62 @@ int PolygonRows(int polygons) {
                     expected, true);
 }
 
+// Times saving layers of 100,000 and 1,000,000 cells against OGR writing the same rings as FlatGeobuf,
+// checks that each saved layer loads back as built, and prints how each side's time grows with the size.
+int SaveRows() {
+    int failed = 0;
+#ifdef BENCH_HAVE_GDAL
+    GDALAllRegister();
+    const int sizes[2] = {100000, 1000000};
+    bench::Pair t[2];
+    for (int s = 0; s < 2; ++s) {
+        const Cells c = MakeCells(sizes[s]);
+        CGeoMap map;
+        CGeoVectorLayer* layer = BuildCellLayer(c);
+        t[s] = bench::Alternate(
+            3, [&] { map.SaveLayer(layer, "cellsave.LYR"); }, [&] { OgrWritePolygons(c, "cellsave.fgb"); });
+        bench::Row("save " + std::to_string(c.k * c.k) + " cells sharing arcs (OGR FlatGeobuf write)", t[s]);
+        const Summary built = Summarise(layer);
+        delete layer;
+        Summary expected;
+        for (int j = 0; j < c.k; ++j)
+            for (int i = 0; i < c.k; ++i) {
+                ++expected.items;
+                for (const POINT& p : c.Ring(i, j)) {
+                    ++expected.points;
+                    expected.sumX += p.x;
+                }
+            }
+        CGeoLayer* loaded = map.LoadLayer("cellsave.LYR");
+        auto* vl = dynamic_cast<CGeoVectorLayer*>(loaded);
+        const Summary got = vl ? Summarise(vl) : Summary();
+        delete loaded;
+        std::vector<OGRFeatureH> kept;
+        OgrRead("cellsave.fgb", kept);
+        const Summary peer = SummariseOgr(kept);
+        for (OGRFeatureH f : kept) OGR_F_Destroy(f);
+        if (!(got == built) || !(peer == expected)) {
+            std::printf("wrong: the saved layer loads %lld items, %lld points, x sum %lld (saved %lld, %lld, %lld), "
+                        "OGR's file %lld, %lld, %lld (expected %lld, %lld, %lld)\n",
+                        got.items, got.points, got.sumX, built.items, built.points, built.sumX, peer.items, peer.points,
+                        peer.sumX, expected.items, expected.points, expected.sumX);
+            failed = 1;
+        }
+        if (!(built == expected))
+            std::printf("  (the layer's rings as built hold %lld points, x sum %lld, against the cells' %lld, %lld)\n",
+                        built.points, built.sumX, expected.points, expected.sumX);
+    }
+    std::printf("  from 10^5 to 10^6 cells the save's processor time grows %.1fx (OGR's %.1fx), its wall time %.1fx "
+                "(OGR's %.1fx)\n",
+                t[1].oursCpu / t[0].oursCpu, t[1].peerCpu / t[0].peerCpu, t[1].ours / t[0].ours, t[1].peer / t[0].peer);
+    std::remove("cellsave.LYR");
+    std::remove("cellsave.fgb");
+#else
+    std::printf("(built without GDAL: the polygon save rows are left out)\n");
+#endif
+    return failed;
+}
+
 int TwoPointRows(int count) {
     Lines d;
     std::mt19937 rng(777);
@@ -485,6 +541,7 @@ int TwoPointRows(int count) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "polygons") == 0) return PolygonRows(100000);
     if (argc == 2 && std::strcmp(argv[1], "twopoint") == 0) return TwoPointRows(300000);
+    if (argc == 2 && std::strcmp(argv[1], "save") == 0) return SaveRows();
     // BENCH_LINES makes a smaller run for profiling. "bench_LayerFileBench memory N" prints only the
     // memory of a loaded layer of N lines (for the largest layers, where the peers' rounds take long).
     const char* env = std::getenv("BENCH_LINES");
@@ -521,23 +578,21 @@ int main(int argc, char** argv) {
     }
     bench::Pair save = bench::Alternate(
         rounds, [&] { map.SaveLayer(layer, "bench.LYR"); }, [&] { WriteRaw(d, "bench.raw"); });
-    bench::Row("save layer (fwrite of the same points)", save.ours, save.peer);
+    bench::Row("save layer (fwrite of the same points)", save);
 
-    bench::Pair load{1e300, 1e300};
-    for (int r = 0; r < rounds; ++r) {
-        load.ours = std::min(load.ours, bench::TimeOnce([&] { delete map.LoadLayer("bench.LYR"); }));
-        load.peer = std::min(load.peer, bench::TimeOnce([&] {
-                                 std::vector<char> buf;
-                                 FILE* f = std::fopen("bench.raw", "rb");
-                                 std::fseek(f, 0, SEEK_END);
-                                 buf.resize(std::ftell(f));
-                                 std::fseek(f, 0, SEEK_SET);
-                                 size_t got = std::fread(buf.data(), 1, buf.size(), f);
-                                 std::fclose(f);
-                                 (void)got;
-                             }));
-    }
-    bench::Row("load layer (fread of the same points)", load.ours, load.peer);
+    bench::Pair load = bench::Alternate(
+        rounds, [&] { delete map.LoadLayer("bench.LYR"); },
+        [&] {
+            std::vector<char> buf;
+            FILE* f = std::fopen("bench.raw", "rb");
+            std::fseek(f, 0, SEEK_END);
+            buf.resize(std::ftell(f));
+            std::fseek(f, 0, SEEK_SET);
+            size_t got = std::fread(buf.data(), 1, buf.size(), f);
+            std::fclose(f);
+            (void)got;
+        });
+    bench::Row("load layer (fread of the same points)", load);
 
 #ifdef BENCH_HAVE_GDAL
     GDALAllRegister();
@@ -548,7 +603,7 @@ int main(int argc, char** argv) {
     for (const Drv& drv : drivers) {
         bench::Pair w = bench::Alternate(
             rounds, [&] { map.SaveLayer(layer, "bench.LYR"); }, [&] { OgrWrite(d, drv.name, drv.file); });
-        bench::Row(std::string("save layer (OGR ") + drv.name + " write)", w.ours, w.peer);
+        bench::Row(std::string("save layer (OGR ") + drv.name + " write)", w);
     }
     for (const Drv& drv : drivers) {
         bench::Pair r = bench::Alternate(
@@ -558,7 +613,7 @@ int main(int argc, char** argv) {
                 OgrRead(drv.file, kept);
                 for (OGRFeatureH f : kept) OGR_F_Destroy(f);
             });
-        bench::Row(std::string("load layer (OGR ") + drv.name + " read into memory)", r.ours, r.peer);
+        bench::Row(std::string("load layer (OGR ") + drv.name + " read into memory)", r);
     }
 #else
     std::printf("(built without GDAL: the OGR rows are left out; scripts/install-deps bench installs it)\n");
@@ -568,5 +623,7 @@ int main(int argc, char** argv) {
     PrintMemory(map, d);
     int failed = PolygonRows(100000);
     failed |= TwoPointRows(300000);
+    std::printf("\n");
+    failed |= SaveRows();
     return failed;
 }

@@ -46,9 +46,9 @@ const int kQueries = 1000;
 const int kRounds = 3;
 
 // The best of three rounds of a workload.
-double Best(const std::function<void()>& f) {
-    double best = 1e300;
-    for (int r = 0; r < 3; ++r) best = std::min(best, bench::TimeOnce(f));
+bench::Times Best(const std::function<void()>& f) {
+    bench::Times best{1e300, 1e300};
+    for (int r = 0; r < 3; ++r) best = bench::Least(best, bench::Measure(f));
     return best;
 }
 
@@ -91,12 +91,12 @@ struct Run {
     }
 };
 
-typedef std::map<std::string, std::map<int, double>> Table;  // workflow -> size -> seconds per item
+typedef std::map<std::string, std::map<int, bench::Times>> Table;  // workflow -> size -> seconds per item
 
-// The best of the rounds at one size.
-void Keep(std::map<int, double>& row, int n, double seconds) {
+// The best of the rounds at one size, of wall and of processor time each.
+void Keep(std::map<int, bench::Times>& row, int n, const bench::Times& seconds) {
     auto it = row.find(n);
-    if (it == row.end() || seconds < it->second) row[n] = seconds;
+    row[n] = it == row.end() ? seconds : bench::Least(it->second, seconds);
 }
 
 void Measure(int n, Table& table) {
@@ -105,7 +105,7 @@ void Measure(int n, Table& table) {
     const int stride = n / kQueries;
 
     // The first search builds the layer's look-ups; it counts as one pass over the objects.
-    double t = bench::TimeOnce([&] { run.layer->FindObj(run.Cell(rng), SELOBJ_MEET, 0); });
+    bench::Times t = bench::Measure([&] { run.layer->FindObj(run.Cell(rng), SELOBJ_MEET, 0); });
     Keep(table["first rectangle search (builds the index), per object"], n, t / n);
 
     size_t hits = 0;
@@ -115,7 +115,7 @@ void Measure(int n, Table& table) {
     Keep(table["FindObj by rectangle, per query"], n, t / kQueries);
 
     // Likewise the first search by user ID builds that look-up.
-    t = bench::TimeOnce([&] {
+    t = bench::Measure([&] {
         CGeoAccessorialObjectList found;
         hits += run.layer->FindUserObj(run.lines[0]->GetUserID(), found);
     });
@@ -158,9 +158,9 @@ void Measure(int n, Table& table) {
     // spread sample of its own (sample offsets within the stride: FixedLine 0, 3, 5; ConvertObj 2, 4, 6;
     // the deletes below take 1), and the best round counts as for the queries.
     auto bestOverSamples = [&](const int (&offsets)[3], const std::function<void(CGeoPLine*&)>& replace) {
-        double best = 1e300;
+        bench::Times best{1e300, 1e300};
         for (int offset : offsets)
-            best = std::min(best, bench::TimeOnce([&] {
+            best = bench::Least(best, bench::Measure([&] {
                 for (int q = 0; q < kQueries; ++q) replace(run.lines[static_cast<size_t>(q) * stride + offset]);
             }));
         return best;
@@ -204,7 +204,7 @@ void Measure(int n, Table& table) {
     std::vector<CGeoPLine*> doomed;
     for (int q = 0; q < kQueries; ++q) doomed.push_back(run.lines[static_cast<size_t>(q) * stride + 1]);
     const UINT firstDoomed = doomed[0]->GetUserID();
-    t = bench::TimeOnce([&] {
+    t = bench::Measure([&] {
         for (CGeoPLine* line : doomed) hits += run.layer->Delete(line, 1);
     });
     for (CGeoPLine* line : doomed) delete line;
@@ -223,7 +223,7 @@ void Measure(int n, Table& table) {
         static_cast<CGeoVectorObject*>(run.layer->m_ObjList.GetNext(p))->SetUserID(7);
     std::vector<CGeoPLine*> shared;
     for (int q = 0; q < kQueries; ++q) shared.push_back(run.lines[static_cast<size_t>(q) * stride + 7]);
-    t = bench::TimeOnce([&] {
+    t = bench::Measure([&] {
         for (CGeoPLine* line : shared) {
             line->SetUserID(8);
             line->SetUserID(7);
@@ -254,7 +254,7 @@ void MeasureMemory(int n, Table& table) {
     for (size_t i = 0; i < order.size(); ++i) lines[order[i]].next = order[(i + 1) % order.size()];
     const int reads = 10 * kQueries;
     uint32_t at = 0;
-    const double t = Best([&] {
+    const bench::Times t = Best([&] {
         for (int r = 0; r < reads; ++r) at = lines[at].next;
     });
     Keep(table["memory alone: one random cache-line read, per read"], n, t / reads);
@@ -296,7 +296,7 @@ void MeasureLabels(int n, Table& table) {
         grid.SetTotalRect(area);
         grid.BuildIndex();
         CRect a = area;
-        const double t = bench::TimeOnce([&] {
+        const bench::Times t = bench::Measure([&] {
             AutoLabelGeoPoint(nullptr, 10, origin, offset, style, text, para, a, objects, texts, format, &grid, nullptr);
         });
         Keep(table["point auto-labelling (10 x 10 grid), per point"], n, t / n);
@@ -326,7 +326,7 @@ void MeasureLabels(int n, Table& table) {
         grid.SetTotalRect(area);
         grid.BuildIndex();
         CRect a = area;
-        const double t = bench::TimeOnce([&] {
+        const bench::Times t = bench::Measure([&] {
             AutoLabelGeoLine(nullptr, 10, origin, offset, style, text, para, a, lines, texts, format, &grid, nullptr);
         });
         Keep(table["line auto-labelling with joining, per line"], n, t / n);
@@ -387,7 +387,7 @@ void MeasurePolygons(int n, Table& table) {
     std::uniform_int_distribution<size_t> pick(0, np - 1);
     size_t hits = 0;
     // The first IsPublicLine builds the arcs' look-up.
-    double t = bench::TimeOnce([&] {
+    bench::Times t = bench::Measure([&] {
         CGeoPolygonList list;
         hits += run.layer->IsPublicLine(run.H(0, 0), list);
     });
@@ -410,7 +410,7 @@ void MeasurePolygons(int n, Table& table) {
     Keep(table["GetNeighbourPolygon, per query"], objects, t / kQueries);
 
     SetIdentificationPointLayer(run.layer);
-    t = bench::TimeOnce([] { ConstructPolygonPointList(); });
+    t = bench::Measure([] { ConstructPolygonPointList(); });
     Keep(table["identification points: point lists, per polygon"], objects, t / np);
 
     const char* ipFile = "scale-bench.ip";
@@ -420,7 +420,7 @@ void MeasurePolygons(int n, Table& table) {
     relate.SetLayer(run.layer);
     relate.SetAutoAdd(0);
     relate.SetNoCondition(0);  // relate by the IP file alone
-    t = bench::TimeOnce([&] { relate.RelateIdentificationPoint(); });
+    t = bench::Measure([&] { relate.RelateIdentificationPoint(); });
     Keep(table["identification points: relate with an IP file, per polygon"], objects, t / np);
 
     // Again without a file on fresh point lists: every polygon whose point became a label point relates
@@ -429,7 +429,7 @@ void MeasurePolygons(int n, Table& table) {
     for (CGeoPolygon* polygon : run.polygons) polygon->SetLabelPoint(static_cast<CGeoLabelPoint*>(nullptr));
     relate.SetNeedIPFile(0);
     relate.SetNoCondition(1);
-    t = bench::TimeOnce([&] { relate.RelateIdentificationPoint(); });
+    t = bench::Measure([&] { relate.RelateIdentificationPoint(); });
     Keep(table["identification points: relate without a file, per polygon"], objects, t / np);
     SpacifyIdentificationPointFile("");
     SetIdentificationPointLayer(nullptr);
@@ -484,25 +484,30 @@ int main(int argc, char** argv) {
             MeasurePolygons(n, table);
             MeasureMemory(n, table);
         }
-    std::printf("%-60s", "workflow (time per item)");
+    std::printf("%-60s", "workflow (wall time per item)");
     for (int n : sizes) std::printf(" %11d", n);
-    std::printf(" %6s\n", "slope");
+    std::printf(" %6s %9s\n", "slope", "cpu slope");
     for (const auto& row : table) {
         // Rows measured on polygon layers are keyed by their object counts, which differ from the sizes.
-        std::vector<double> v;
+        std::vector<double> v, c;
         std::vector<int> at;
         for (const auto& e : row.second) {
             at.push_back(e.first);
-            v.push_back(e.second);
+            v.push_back(e.second.wall);
+            c.push_back(e.second.cpu);
         }
         std::printf("%-60s", row.first.c_str());
         for (double x : v) std::printf(" %8.2f us", x * 1e6);
         // Total time = per item x objects when every object is visited once per item of the workload
-        // (a scan per query); per-query costs that stay flat give 1.
+        // (a scan per query); per-query costs that stay flat give 1. Processor time's slope as well,
+        // which a busy neighbour moves less.
         const size_t m = v.size();
-        const double slope =
-            m < 2 ? 0.0 : 1.0 + std::log10(v[m - 1] / v[m - 2]) / std::log10(static_cast<double>(at[m - 1]) / at[m - 2]);
-        std::printf(" %6.2f\n", slope);
+        auto slope = [&](const std::vector<double>& t) {
+            return m < 2 || t[m - 2] <= 0 || t[m - 1] <= 0
+                       ? 0.0
+                       : 1.0 + std::log10(t[m - 1] / t[m - 2]) / std::log10(static_cast<double>(at[m - 1]) / at[m - 2]);
+        };
+        std::printf(" %6.2f %9.2f\n", slope(v), slope(c));
     }
     PrintMemory(sizes.back());
     return 0;

@@ -117,7 +117,10 @@ void TinRectification(const std::string& dir, int W, int H, int side)
     char what[128];
     std::snprintf(what, sizeof what, "TIN rectification %dx%d, %d points (gdalwarp -tps)", frame.Width(),
                   frame.top - frame.bottom, side * side);
-    bench::Row(what, t.ours, gdal ? t.peer : 0.0);
+    if (gdal)
+        bench::Row(what, t);
+    else
+        bench::Row(what, t.ours, 0.0);
     while (!corners.IsEmpty()) delete corners.RemoveHead();
     std::remove(src.c_str());
     std::remove(gcp.c_str());
@@ -197,7 +200,7 @@ void Mosaic(const std::string& dir, int S)
         [&] { std::system(cmd); });
     char what[128];
     std::snprintf(what, sizeof what, "mosaic of four tiles into %dx%d (gdalwarp of the tiles)", S, S);
-    bench::Row(what, t.ours, t.peer);
+    bench::Row(what, t);
     std::remove(out.c_str());
     for (int k = 0; k < 4; ++k) std::remove((dir + "/mosaic_bench_tile" + std::to_string(k) + ".tif").c_str());
 }

@@ -33,7 +33,7 @@ int main() {
         bench::Pair t = bench::Alternate(
             3, [&] { for (UINT id : ids) found += layer->FindObj(id) != nullptr; },
             [&] { for (UINT id : ids) found += peerIndex.find(id) != peerIndex.end(); });
-        bench::Row("find " + std::to_string(n) + " objects by ID (std::map)", t.ours, t.peer);
+        bench::Row("find " + std::to_string(n) + " objects by ID (std::map)", t);
         std::printf("%58s %9.1f ns %9.1f ns per look-up\n", "", t.ours / n * 1e9, t.peer / n * 1e9);
         if (found != static_cast<size_t>(n) * 6) std::printf("  (some look-ups failed)\n");
         delete layer;

@@ -4,6 +4,8 @@
 // bilinear, against `gdalwarp -order N` single-threaded with an exact transformer. Draw: a 1920 x 1080
 // view over a 20000 x 20000 image against the same view over a 2000 x 2000 image (the cost should
 // follow the view, so the ratio should stay near 1).
+#include "BenchUtil.h"
+
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
 
@@ -21,11 +23,6 @@
 #include <vector>
 
 namespace {
-
-double Seconds(const std::chrono::steady_clock::time_point& t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 bool WriteTiff(const std::string& path, int w, int h)
 {
@@ -85,12 +82,12 @@ int main(int argc, char** argv)
     const double p = 1.0;
     const int w = 8000, h = 9500;
     std::printf("Resample %d x %d 8-bit -> %d x %d\n", W, H, w, h);
+    bench::Header();
     for (int order = 1; order <= 3; ++order)
         for (int method = 0; method <= 1; ++method) {
-            auto t0 = std::chrono::steady_clock::now();
             CGeoImage* result = nullptr;
-            image.Resample(order, "", result, extent, p, EdInterpolateMethod(method));
-            const double ours = Seconds(t0);
+            const bench::Times ours =
+                bench::Measure([&] { image.Resample(order, "", result, extent, p, EdInterpolateMethod(method)); });
             delete result;
             char cmd[1024];
             std::snprintf(cmd, sizeof cmd,
@@ -98,11 +95,12 @@ int main(int argc, char** argv)
                           "-ts %d %d %s %s",
                           order, method ? "bilinear" : "near", extent.left + p / 2, extent.bottom - p / 2,
                           extent.right + p / 2, extent.top - p / 2, w, h, gcp.c_str(), out.c_str());
-            t0 = std::chrono::steady_clock::now();
-            const int rc = std::system(cmd);
-            const double gdal = Seconds(t0);
-            std::printf("  order %d %-8s  ours %.3f s  gdalwarp %.3f s%s  ratio %.2f\n", order,
-                        method ? "bilinear" : "nearest", ours, gdal, rc ? " (failed)" : "", ours / gdal);
+            int rc = 0;
+            const bench::Times gdal = bench::Measure([&] { rc = std::system(cmd); });
+            char what[128];
+            std::snprintf(what, sizeof what, "resample, order %d %s (gdalwarp)%s", order,
+                          method ? "bilinear" : "nearest", rc ? " (failed)" : "");
+            bench::Row(what, ours, gdal);
         }
 
     // Drawing: the same view over a small and a large image.
@@ -117,15 +115,16 @@ int main(int argc, char** argv)
         CDC dc;
         dc.Attach(win32::CreateImageDC(1920, 1080));
         const int repeats = 5;
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) layer.Draw(&dc, nullptr, 10, CPoint(-size / 3, -size / 2));
-        const double s = Seconds(t0) / repeats;
+        bench::Times t = bench::Measure([&] {
+            for (int i = 0; i < repeats; ++i) layer.Draw(&dc, nullptr, 10, CPoint(-size / 3, -size / 2));
+        });
+        t.wall /= repeats;
+        t.cpu /= repeats;
         ::DeleteDC(dc.Detach());
-        return s;
+        return t;
     };
-    const double small = drawTime(2000), large = drawTime(20000);
-    std::printf("Draw 1920 x 1080 view: over 2000^2 %.4f s, over 20000^2 %.4f s, ratio %.2f\n", small, large,
-                large / small);
+    const bench::Times small = drawTime(2000), large = drawTime(20000);
+    bench::Row("draw a 1920 x 1080 view over 20000^2 (over 2000^2)", large, small);
     std::remove(src.c_str());
     std::remove(gcp.c_str());
     std::remove(out.c_str());

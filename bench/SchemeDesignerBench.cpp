@@ -24,7 +24,18 @@ const int kLayers = 50;
 const int kFields = 20;
 
 struct Times {
-    double open = 0, sort = 0, unsort = 0, save = 0;
+    bench::Times open, sort, unsort, save;
+};
+
+// Wall and processor time of one step after another.
+struct Stopwatch {
+    double wall = bench::Now(), cpu = bench::CpuNow();
+    bench::Times Lap() {
+        const bench::Times t{bench::Now() - wall, bench::CpuNow() - cpu};
+        wall = bench::Now();
+        cpu = bench::CpuNow();
+        return t;
+    }
 };
 
 std::string WriteScheme(const std::string& path, int nClasses) {
@@ -58,19 +69,17 @@ Times Run(const std::string& path) {
     afxtest::Session person(false);
     CSchemaDesignDlg dlg;
     dlg.InitData(path.c_str());
-    double start = bench::Now();
+    Stopwatch watch;
     person.ExpectDialog(CSchemaDesignDlg::IDD, [&](CDialog& d) {
-        double now = bench::Now();
-        t.open = now - start;
+        t.open = watch.Lap();
         d.SendMessage(WM_COMMAND, ID_SD_SORT_CODE, 0);
-        t.sort = bench::Now() - now;
-        now = bench::Now();
+        t.sort = watch.Lap();
         d.SendMessage(WM_COMMAND, ID_SD_SORT_NONE, 0);
-        t.unsort = bench::Now() - now;
+        t.unsort = watch.Lap();
         dlg.m_treeScheme.SelectItem(dlg.m_treeScheme.GetRootItem());
-        now = bench::Now();
+        watch.Lap();
         d.SendMessage(WM_COMMAND, ID_SD_TREE_SAVEALL, 0);
-        t.save = bench::Now() - now;
+        t.save = watch.Lap();
         dlg.EndDialog(IDOK);
     });
     dlg.DoModal();
@@ -78,13 +87,14 @@ Times Run(const std::string& path) {
 }
 
 Times Best(const std::string& path, int rounds) {
-    Times best{1e300, 1e300, 1e300, 1e300};
+    const bench::Times none{1e300, 1e300};
+    Times best{none, none, none, none};
     for (int r = 0; r < rounds; ++r) {
         const Times t = Run(path);
-        best.open = std::min(best.open, t.open);
-        best.sort = std::min(best.sort, t.sort);
-        best.unsort = std::min(best.unsort, t.unsort);
-        best.save = std::min(best.save, t.save);
+        best.open = bench::Least(best.open, t.open);
+        best.sort = bench::Least(best.sort, t.sort);
+        best.unsort = bench::Least(best.unsort, t.unsort);
+        best.save = bench::Least(best.save, t.save);
     }
     return best;
 }
@@ -100,10 +110,11 @@ int main() {
     for (int i = 0; i < 2; ++i) times[i] = Best(WriteScheme(dir + "/s" + std::to_string(i) + ".sch", sizes[i]), 3);
     std::printf("scheme designer, %d layers x C classes x %d fields (time per class item; slope of log t / log n)\n",
                 kLayers, kFields);
-    std::printf("%-28s %14s %14s %8s\n", "step", "us/item C=20", "us/item C=200", "slope");
+    std::printf("%-28s %14s %14s %8s %9s\n", "step", "us/item C=20", "us/item C=200", "slope", "cpu slope");
     const double n0 = kLayers * sizes[0], n1 = kLayers * sizes[1];
-    auto row = [&](const char* what, double t0, double t1) {
-        std::printf("%-28s %14.3f %14.3f %8.2f\n", what, t0 / n0 * 1e6, t1 / n1 * 1e6, std::log(t1 / t0) / std::log(n1 / n0));
+    auto row = [&](const char* what, const bench::Times& t0, const bench::Times& t1) {
+        std::printf("%-28s %14.3f %14.3f %8.2f %9.2f\n", what, t0.wall / n0 * 1e6, t1.wall / n1 * 1e6,
+                    std::log(t1.wall / t0.wall) / std::log(n1 / n0), std::log(t1.cpu / t0.cpu) / std::log(n1 / n0));
     };
     row("open (read, build tree)", times[0].open, times[1].open);
     row("sort by code", times[0].sort, times[1].sort);

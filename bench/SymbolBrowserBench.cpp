@@ -2,6 +2,8 @@
 // the same run: the same list built by insertion into a linked list (each new symbol walks the list to
 // its place), the quadratic way such a list is often kept. Prints both times and their ratio; it never
 // passes or fails on time.
+#include "BenchUtil.h"
+
 #include "ui/SymbolLibBrowserModel.h"
 
 #include <quenby/SymbolLibIO.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <list>
+#include <string>
 
 namespace {
 
@@ -51,36 +54,24 @@ size_t LinkedListRebuild(CSymbolLibIO& lib) {
     return items.size();
 }
 
-template <class F>
-double BestMilliseconds(F f, int runs) {
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (ms < best) best = ms;
-    }
-    return best;
-}
-
 }  // namespace
 
 int main() {
     CSymbolLibIO lib;
     FillLibrary(lib);
-    size_t shown = 0;
-    const double browser = BestMilliseconds(
+    size_t shown = 0, peerShown = 0;
+    const bench::Pair t = bench::Alternate(
+        5,
         [&] {
             const auto items = CollectBrowserSymbols(&lib, 0xE000);
             const tagSLB_LAYOUT layout = LayoutBrowser(SIZE{500, 360}, SIZE{70, 70}, SIZE{10, 10}, 2,
                                                        static_cast<int>(items.size()));
             shown = layout.nCols > 0 ? items.size() : 0;
         },
-        5);
-    size_t peerShown = 0;
-    const double peer = BestMilliseconds([&] { peerShown = LinkedListRebuild(lib); }, 3);
-    std::printf("symbol browser rebuild, %d symbols (%zu listed): %.3f ms\n", kSymbols, shown, browser);
-    std::printf("linked-list insertion peer (%zu listed): %.3f ms\n", peerShown, peer);
-    std::printf("ratio browser / peer: %.3f\n", peer > 0 ? browser / peer : 0.0);
+        [&] { peerShown = LinkedListRebuild(lib); });
+    bench::Header();
+    bench::Row("symbol browser rebuild, " + std::to_string(kSymbols) + " symbols (linked-list insertion)", t);
+    std::printf("    listed: %zu, the peer %zu\n", shown, peerShown);
+    if (shown != peerShown) std::printf("wrong: the browser lists another number of symbols than the peer\n");
     return shown == peerShown ? 0 : 1;
 }

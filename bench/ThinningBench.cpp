@@ -183,7 +183,7 @@ bool Row(const std::string& what, const std::vector<Line>& lines) {
     Peer peer(lines);
     bench::Pair t = bench::Alternate(5, [&] { ours(); }, [&] { peer(false); });
     peer(true);
-    bench::Row(what, t.ours, t.peer);
+    bench::Row(what, t);
     std::printf("points kept: ours %zu, GEOS %zu\n", ours.Count(), peer.Count());
     size_t wrong = 0;
     for (size_t i = 0; i < lines.size(); ++i)

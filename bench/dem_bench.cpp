@@ -148,7 +148,7 @@ void Contours(CGeoDEM& dem, double interval, int n) {
     const bench::Pair t = bench::Alternate(3, runOurs, runGdal);
     CGeoVectorLayer* kept = ourRounds.back().get();
     GDALDatasetH keptOut = theirRounds.back();
-    bench::Row("contours of " + std::to_string(n) + "^2 hills (GDALContourGenerate)", t.ours, t.peer);
+    bench::Row("contours of " + std::to_string(n) + "^2 hills (GDALContourGenerate)", t);
 
     // GDAL's lines per level and vertex squares (side half a cell, in node units: positions * 2 / cell).
     Lines theirs;
@@ -227,8 +227,7 @@ void Reads(CGeoDEM& dem, const std::string& dir, int n) {
             [&] { peerRounds.push_back(ReadBand(peerFile)); });
         const std::unique_ptr<CGeoDEM>& loaded = ourRounds.back();
         const std::vector<int32_t>& peer = peerRounds.back();
-        bench::Row(k == 0 ? "read a 32-bit BIL of " + size + " (GDAL EHdr)" : "read a .grd of " + size + " (GDAL AAIGrid)",
-                   t.ours, t.peer);
+        bench::Row(k == 0 ? "read a 32-bit BIL of " + size + " (GDAL EHdr)" : "read a .grd of " + size + " (GDAL AAIGrid)", t);
         const bool same = loaded->GetNodes() && loaded->GetWidth() == n && loaded->GetHeight() == n &&
                           NorthFirst(*loaded) == expected && peer == expected;
         if (!same) Fail(ourFile + ": the grids read differ");
@@ -254,8 +253,7 @@ void Slope(CGeoDEM& dem, int n, bool check) {
     CGradeSlope* ours = ourRounds.back().get();
     GDALDatasetH theirs = theirRounds.back();
     GDALDEMProcessingOptionsFree(options);
-    bench::Row("slope of " + std::to_string(n) + "^2 " + (check ? "plane" : "hills") + " (GDALDEMProcessing)",
-               t.ours, t.peer);
+    bench::Row("slope of " + std::to_string(n) + "^2 " + (check ? "plane" : "hills") + " (GDALDEMProcessing)", t);
     if (check) {
         std::vector<float> deg(static_cast<size_t>(n) * n);
         if (!theirs || GDALRasterIO(GDALGetRasterBand(theirs, 1), GF_Read, 0, 0, n, n, deg.data(), n, n, GDT_Float32,

@@ -193,10 +193,10 @@ struct Peer {
             for (size_t i = 0; i < b->x.size(); ++i)
                 points.push_back({K::Point_2(b->x[i], b->y[i]), b->first + static_cast<int>(i)});
     }
-    TriangleSet Run(double* seconds) const {
-        const double t0 = Now();
+    TriangleSet Run(bench::Times* seconds) const {
+        const double t0 = Now(), c0 = bench::CpuNow();
         Delaunay dt(points.begin(), points.end());
-        *seconds = Now() - t0;
+        *seconds = bench::Times{Now() - t0, bench::CpuNow() - c0};
         TriangleSet t;
         t.reserve(dt.number_of_faces());
         for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
@@ -213,6 +213,7 @@ struct Result {
     int triangles = 0;
     long differing = -1;  // triangles of ours not in the peer's set, -1 without a peer
     long missing = 0;     // line segments that are no edge
+    bench::Pair times;    // both sides' rounds, when there is a peer
 };
 
 // Best of `rounds` alternating builds of ours and the peer's.
@@ -225,21 +226,23 @@ Result Measure(Shape& s, int rounds) {
 #endif
     for (int k = 0; k < rounds; ++k) {
         CBenchTin tin;
-        const double t0 = Now();
+        const double t0 = Now(), c0 = bench::CpuNow();
         if (!tin.Build(s, centre)) {
             std::printf("  build failed\n");
             std::exit(1);
         }
         const double t = Now() - t0;
+        const bench::Times mine{t, bench::CpuNow() - c0};
         if (t < r.ours) {
             r.ours = t;
             std::copy(tin.steps, tin.steps + 5, r.steps);
         }
         r.triangles = tin.GetTriangleCount();
 #ifdef BENCH_HAVE_CGAL
-        double p = 0;
+        bench::Times p;
         const TriangleSet theirs = peer.Run(&p);
-        r.peer = std::min(r.peer, p);
+        r.peer = std::min(r.peer, p.wall);
+        bench::AddRound(r.times, mine, p);
         if (k == 0) {
             const TriangleSet mine = Triangles(tin);
             TriangleSet diff;
@@ -248,13 +251,19 @@ Result Measure(Shape& s, int rounds) {
                                                                       static_cast<long>(mine.size()));
             r.missing = MissingSegments(tin, s);
         }
+#else
+        (void)mine;
 #endif
     }
+    bench::Finish(r.times);
     return r;
 }
 
 void Print(const char* what, const Result& r) {
-    bench::Row(what, r.ours, r.peer < 1e300 ? r.peer : 0.0);
+    if (r.peer < 1e300)
+        bench::Row(what, r.times);
+    else
+        bench::Row(what, r.ours, 0.0);
     std::printf("    %d triangles; sweep %.3f, links %.3f, swaps %.3f, forcing %.3f, planes %.3f s", r.triangles,
                 r.steps[0], r.steps[1], r.steps[2], r.steps[3], r.steps[4]);
     if (r.differing >= 0) std::printf("; %ld triangles differ from the peer's", r.differing);
@@ -307,18 +316,16 @@ int main() {
         char dir[] = "/tmp/tin-bench-XXXXXX";
         if (mkdtemp(dir)) {
             const std::string base = std::string(dir) + "/tin";
-            double t0 = Now();
-            tin.ExportToDxf(base.c_str());
-            const double dxf = Now() - t0;
+            const bench::Times dxf = bench::Measure([&] { tin.ExportToDxf(base.c_str()); });
             const double bytes = DirSize(base + ".dxf");
             std::vector<char> block(1 << 20, 'x');
             const std::string raw = std::string(dir) + "/raw";
-            t0 = Now();
-            FILE* f = std::fopen(raw.c_str(), "wb");
-            for (double left = bytes; f && left > 0; left -= block.size())
-                std::fwrite(block.data(), 1, static_cast<size_t>(std::min<double>(left, block.size())), f);
-            if (f) std::fclose(f);
-            const double io = Now() - t0;
+            const bench::Times io = bench::Measure([&] {
+                FILE* f = std::fopen(raw.c_str(), "wb");
+                for (double left = bytes; f && left > 0; left -= block.size())
+                    std::fwrite(block.data(), 1, static_cast<size_t>(std::min<double>(left, block.size())), f);
+                if (f) std::fclose(f);
+            });
             bench::Row("DXF export of the 1,000,000-point TIN (fwrite of its bytes)", dxf, io);
             std::remove((base + ".dxf").c_str());
             std::remove(raw.c_str());

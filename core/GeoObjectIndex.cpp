@@ -7,6 +7,7 @@
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -427,15 +428,37 @@ void CGeoObjectIndex::FindBounds(const std::function<CRect(int)>& rectInUnit, st
     Impl& d = *m_pImpl;
     found.clear();
     d.Refresh();
-    std::vector<Entry> hits;
+    // Each hit is read for its list order once, as it comes out of the tree, and the sort moves the keys
+    // alone: sorting the objects by asking each for its key would read every object log n times, and a
+    // hit out of the caches costs more than the tree's own walk.
+    std::vector<std::pair<ULONGLONG, CGeoVectorObject*>> keyed;
     for (auto& u : d.trees) {
         if (u.second.empty()) continue;
-        hits.clear();
         // Boxes that only touch intersect, as the bounds comparison counts touching.
-        u.second.query(bgi::intersects(Bounds::Of(rectInUnit(u.first)).AsBox()), std::back_inserter(hits));
-        for (const Entry& e : hits) found.push_back(e.second);
+        u.second.query(bgi::intersects(Bounds::Of(rectInUnit(u.first)).AsBox()),
+                       boost::make_function_output_iterator(
+                           [&keyed](const Entry& e) { keyed.emplace_back(e.second->GetListOrder(), e.second); }));
     }
-    std::sort(found.begin(), found.end(), ByListOrder);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const std::pair<ULONGLONG, CGeoVectorObject*>& a, const std::pair<ULONGLONG, CGeoVectorObject*>& b) {
+                  return a.first < b.first;
+              });
+    found.reserve(keyed.size());
+    for (const auto& k : keyed) found.push_back(k.second);
+}
+
+bool CGeoObjectIndex::BoundsWithin(const std::function<CRect(int)>& rectInUnit) {
+    Impl& d = *m_pImpl;
+    d.Refresh();
+    for (auto& u : d.trees) {
+        if (u.second.empty()) continue;
+        const Box all = u.second.bounds();
+        const Bounds r = Bounds::Of(rectInUnit(u.first));
+        if (all.min_corner().get<0>() < r.left || all.min_corner().get<1>() < r.top ||
+            all.max_corner().get<0>() > r.right || all.max_corner().get<1>() > r.bottom)
+            return false;
+    }
+    return true;
 }
 
 bool CGeoObjectIndex::HasBorderArcs() const { return m_pImpl->bArcs; }

@@ -57,6 +57,9 @@ public:
     // Every object whose bounds meet the rectangle rectInUnit (unit) gives for the object's unit
     // (closed: touching counts; the rectangle is normalised first), in list order.
     void FindBounds(const std::function<CRect(int)>& rectInUnit, std::vector<CGeoVectorObject*>& found);
+    // Whether every held object's bounds lie inside (closed) the rectangle rectInUnit gives for the
+    // object's unit, so that FindBounds would answer every object held; true when none is held.
+    bool BoundsWithin(const std::function<CRect(int)>& rectInUnit);
 
     // ---- border arcs ----
     bool HasBorderArcs() const;

@@ -40,6 +40,15 @@ int HitsMillimeterRect(const CGeoVectorObject* pObject, const CRect& rect, SELOB
     return pObject->Intersects(MillimeterRectIn(pObject->GetUnit(), rect), mode);
 }
 
+// Whether rectangle a moved by -d lies inside b (closed), each normalised first.
+bool Inside(CRect a, POINT d, CRect b)
+{
+    a.NormalizeRect();
+    b.NormalizeRect();
+    return static_cast<int64_t>(a.left) - d.x >= b.left && static_cast<int64_t>(a.top) - d.y >= b.top &&
+           static_cast<int64_t>(a.right) - d.x <= b.right && static_cast<int64_t>(a.bottom) - d.y <= b.bottom;
+}
+
 // The square of 10 units about p (the neighbourhood queries' reach), kept in the LONG range.
 CRect NearSquare(POINT p)
 {
@@ -76,8 +85,12 @@ void CGeoVectorLayer::Draw(CDC* pDC, RECT* pClip, UINT scale, UINT scale2, CPoin
 
     // With a clip, only the objects whose bounds meet it are visited (in list order), as the test below
     // would pass them; the clip is compared with each object's bounds as they are, whatever its unit.
-    if (pClip) {
-        if (CGeoObjectIndex* pIndex = BoundsIndex()) {
+    // A layer wholly in view walks its list: asking the index would answer every object, at the price of
+    // a search and a sort (and of building the index for a first drawing). Its frame tells without the
+    // index; once the index is built, the objects' own extent tells exactly.
+    if (pClip && !Inside(GetBoundsInMillimeter(), offset, clip)) {
+        CGeoObjectIndex* pIndex = BoundsIndex();
+        if (pIndex && !pIndex->BoundsWithin([&clip](int) { return clip; })) {
             std::vector<CGeoVectorObject*> found;
             pIndex->FindBounds([&clip](int) { return clip; }, found);
             for (CGeoVectorObject* pObject : found) {

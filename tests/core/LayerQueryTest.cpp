@@ -76,6 +76,32 @@ TEST(LayerDraw, ClipSelectsObjectsByBoundsTouchingIncluded)
     EXPECT_EQ(s.Draw(&dc, nullptr).size(), 9u);  // no clip: everything
 }
 
+TEST(LayerDraw, ALayerWhollyInViewStillDrawsOnlyWhatMeetsTheClip)
+{
+    // The frame (object x 0..8000, y 0..7000) lies inside this clip (object x -100..8100, y -100..7100),
+    // but objects may lie outside their frame: each is still tested.
+    Layer s;
+    CDrawTestBox* inFrame = s.Add(CRect(100, 100, 200, 200));
+    CDrawTestBox* pastFrame = s.Add(CRect(8050, 50, 8090, 60));
+    s.Add(CRect(9000, 100, 9100, 200));  // past the clip too
+    CDrawTestBox* straddling = s.Add(CRect(8050, 7050, 8200, 7200));
+    CTestDC dc;
+    RECT whole = {900, -9100, 9100, -1900};
+    const std::vector<const CGeoVectorObject*> expected = {inFrame, pastFrame, straddling};
+    EXPECT_EQ(s.Draw(&dc, &whole), expected);
+
+    // With the index built, a clip that holds every object though not the frame draws them all in list
+    // order; one that cuts some off leaves those out.
+    Layer t;
+    CDrawTestBox* a = t.Add(CRect(300, 300, 400, 400));
+    CDrawTestBox* b = t.Add(CRect(100, 100, 200, 200));
+    t.layer.FindObj(CRect(0, 0, 10, 10), SELOBJ_MEET, 0);
+    RECT around = {1050, -2450, 1450, -2050};  // object x 50..450, y 50..450
+    EXPECT_EQ(t.Draw(&dc, &around), (std::vector<const CGeoVectorObject*>{a, b}));
+    RECT part = {1050, -2250, 1250, -2050};  // object x 50..250, y 50..250
+    EXPECT_EQ(t.Draw(&dc, &part), std::vector<const CGeoVectorObject*>{b});
+}
+
 TEST(LayerDraw, ClassFilter)
 {
     const struct {

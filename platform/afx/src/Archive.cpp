@@ -5,6 +5,7 @@
 #include "win32/codepage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace afx;
@@ -224,19 +225,56 @@ void CArchive::WriteObjectTag(DWORD index, bool isClass) {
     }
 }
 
+// Fibonacci hashing of the address: objects allocated one after another differ in a few middle bits,
+// which the multiplication spreads over the high bits the table takes.
+size_t CArchive::StoreMap::Slot(const void* p) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> m_nShift);
+}
+
+const DWORD* CArchive::StoreMap::Find(const void* p) const {
+    if (m_nUsed == 0) return nullptr;
+    const size_t mask = m_keys.size() - 1;
+    for (size_t i = Slot(p);; i = (i + 1) & mask) {
+        if (m_keys[i] == p) return &m_values[i];
+        if (!m_keys[i]) return nullptr;
+    }
+}
+
+void CArchive::StoreMap::Insert(const void* p, DWORD index) {
+    // At most three quarters full, so that a probe meets a free cell soon.
+    if ((m_nUsed + 1) * 4 > m_keys.size() * 3) Grow();
+    const size_t mask = m_keys.size() - 1;
+    size_t i = Slot(p);
+    while (m_keys[i]) i = (i + 1) & mask;
+    m_keys[i] = p;
+    m_values[i] = index;
+    ++m_nUsed;
+}
+
+void CArchive::StoreMap::Grow() {
+    std::vector<const void*> keys(m_keys.empty() ? 64 : m_keys.size() * 2, nullptr);
+    std::vector<DWORD> values(keys.size());
+    keys.swap(m_keys);
+    values.swap(m_values);
+    m_nShift = 64;
+    for (size_t n = m_keys.size(); n > 1; n >>= 1) --m_nShift;
+    m_nUsed = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) Insert(keys[i], values[i]);
+}
+
 void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
     if (!IsStoring()) Throw(CArchiveException::writeOnly);
     if (!pClassRef || !pClassRef->IsSerializable()) Throw(CArchiveException::badClass);
-    auto it = m_storeMap.find(pClassRef);
-    if (it != m_storeMap.end()) {
-        WriteObjectTag(it->second, true);
+    if (const DWORD* index = m_storeMap.Find(pClassRef)) {
+        WriteObjectTag(*index, true);
         return;
     }
     WORD len = static_cast<WORD>(std::strlen(pClassRef->m_lpszClassName));
     *this << wNewClassTag << static_cast<WORD>(pClassRef->m_wSchema) << len;
     Write(pClassRef->m_lpszClassName, len);
     if (m_nMapCount >= nMaxMapCount) Throw(CArchiveException::badIndex);
-    m_storeMap[pClassRef] = m_nMapCount++;
+    m_storeMap.Insert(pClassRef, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb) {
@@ -245,14 +283,13 @@ void CArchive::WriteObject(const CObject* pOb) {
         *this << wNullTag;
         return;
     }
-    auto it = m_storeMap.find(pOb);
-    if (it != m_storeMap.end()) {
-        WriteObjectTag(it->second, false);
+    if (const DWORD* index = m_storeMap.Find(pOb)) {
+        WriteObjectTag(*index, false);
         return;
     }
     WriteClass(pOb->GetRuntimeClass());
     if (m_nMapCount >= nMaxMapCount) Throw(CArchiveException::badIndex);
-    m_storeMap[pOb] = m_nMapCount++;
+    m_storeMap.Insert(pOb, m_nMapCount++);
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
@@ -363,7 +400,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* pClassRefRequested, bool 
 void CArchive::MapObject(const CObject* pOb) {
     if (m_nMapCount >= nMaxMapCount) Throw(CArchiveException::badIndex);
     if (IsStoring()) {
-        if (pOb && m_storeMap.find(pOb) == m_storeMap.end()) m_storeMap[pOb] = m_nMapCount++;
+        if (pOb && !m_storeMap.Find(pOb)) m_storeMap.Insert(pOb, m_nMapCount++);
     } else {
         LoadEntry e;
         e.pObject = const_cast<CObject*>(pOb);

@@ -475,9 +475,18 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (usesPat && pat.kind == Paint::None) return TRUE;
     Mask m = MakeMask(*dc, std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x), std::max(p1.y, p2.y));
     if (m.Empty()) return TRUE;
+    // A pattern of one colour, or none, is the same pen value at every pixel: whole rows at a time.
+    const bool even = !usesPat || pat.kind == Paint::Solid;
+    const uint32_t pen = usesPat ? ColorToPixel(*b, pat.fg) : 0;
+    const int rop2 = SourcelessRop3ToRop2(rop);
     auto body = [&](int l, int t, int r, int bt) {
-        for (int yy = t; yy < bt; ++yy)
+        for (int yy = t; yy < bt; ++yy) {
+            if (even) {
+                RopSpan(*b, yy, l, r, rop2, pen);
+                continue;
+            }
             for (int xx = l; xx < r; ++xx) ApplyRop3(*b, xx, yy, rop, pat, usesPat, 0);
+        }
     };
     if (dc->st.hasClip)
         dc->st.clip.ForEachRectIn(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h, body);

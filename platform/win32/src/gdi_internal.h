@@ -286,6 +286,11 @@ void SetPixelValue(Bitmap& b, int x, int y, uint32_t v);
 uint32_t PixelMask(const Bitmap& b);
 uint32_t Rop2(int rop2, uint32_t d, uint32_t p);
 uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d);
+// Combines pixels [x1, x2) of row y with the pen value p by rop2, leaving each exactly as
+// SetPixelValue(x, y, Rop2(rop2, GetPixelValue(x, y), p) & PixelMask) would, a whole row at a time.
+void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p);
+// The Rop2 code that does what a raster operation that reads no source does (Rop3UsesSource false).
+int SourcelessRop3ToRop2(DWORD rop);
 bool Rop3UsesSource(DWORD rop);
 bool Rop3UsesPattern(DWORD rop);
 // Brush colour at device pixel (x, y); false when the pixel is left alone (a transparent hatch gap).

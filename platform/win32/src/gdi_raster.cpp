@@ -513,6 +513,125 @@ uint32_t Rop2(int rop2, uint32_t d, uint32_t p) {
     }
 }
 
+namespace {
+
+// The two-operand raster operations as functions of destination and pen. Each is bitwise, so it acts
+// alike on a pixel value, on one channel's byte and on a byte of packed pixels. kClean: the result has
+// no bit the pen lacks, so a pen value within the pixel mask needs no mask after it.
+struct OpBlack { static constexpr bool kClean = true; uint32_t operator()(uint32_t, uint32_t) const { return 0; } };
+struct OpNotMergePen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return ~(d | p); } };
+struct OpMaskNotPen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return d & ~p; } };
+struct OpNotCopyPen { static constexpr bool kClean = false; uint32_t operator()(uint32_t, uint32_t p) const { return ~p; } };
+struct OpMaskPenNot { static constexpr bool kClean = true; uint32_t operator()(uint32_t d, uint32_t p) const { return p & ~d; } };
+struct OpNot { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t) const { return ~d; } };
+struct OpXorPen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return d ^ p; } };
+struct OpNotMaskPen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return ~(d & p); } };
+struct OpMaskPen { static constexpr bool kClean = true; uint32_t operator()(uint32_t d, uint32_t p) const { return d & p; } };
+struct OpNotXorPen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return ~(d ^ p); } };
+struct OpNop { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t) const { return d; } };
+struct OpMergeNotPen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return d | ~p; } };
+struct OpMergePenNot { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return p | ~d; } };
+struct OpMergePen { static constexpr bool kClean = false; uint32_t operator()(uint32_t d, uint32_t p) const { return d | p; } };
+struct OpWhite { static constexpr bool kClean = false; uint32_t operator()(uint32_t, uint32_t) const { return 0xFFFFFFFFu; } };
+struct OpCopyPen { static constexpr bool kClean = true; uint32_t operator()(uint32_t, uint32_t p) const { return p; } };
+
+// Calls f with the operation of rop2 (as Rop2 reads it: anything unknown copies the pen).
+template <class F>
+void WithRop2(int rop2, F&& f) {
+    switch (rop2) {
+        case R2_BLACK: f(OpBlack()); break;
+        case R2_NOTMERGEPEN: f(OpNotMergePen()); break;
+        case R2_MASKNOTPEN: f(OpMaskNotPen()); break;
+        case R2_NOTCOPYPEN: f(OpNotCopyPen()); break;
+        case R2_MASKPENNOT: f(OpMaskPenNot()); break;
+        case R2_NOT: f(OpNot()); break;
+        case R2_XORPEN: f(OpXorPen()); break;
+        case R2_NOTMASKPEN: f(OpNotMaskPen()); break;
+        case R2_MASKPEN: f(OpMaskPen()); break;
+        case R2_NOTXORPEN: f(OpNotXorPen()); break;
+        case R2_NOP: f(OpNop()); break;
+        case R2_MERGENOTPEN: f(OpMergeNotPen()); break;
+        case R2_MERGEPENNOT: f(OpMergePenNot()); break;
+        case R2_MERGEPEN: f(OpMergePen()); break;
+        case R2_WHITE: f(OpWhite()); break;
+        default: f(OpCopyPen()); break;
+    }
+}
+
+// One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
+// as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
+template <class Op>
+void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
+    switch (b.bpp) {
+        case 32: {
+            // The fourth byte is always written 0, as SetPixelValue writes it.
+            uint32_t* px = reinterpret_cast<uint32_t*>(row);
+            if (Op::kClean)
+                for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
+            else
+                for (int x = x1; x < x2; ++x) px[x] = op(px[x], p) & 0xFFFFFFu;
+            return;
+        }
+        case 24: {
+            const uint32_t c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF;
+            for (uint8_t *q = row + (size_t)x1 * 3, *end = row + (size_t)x2 * 3; q < end; q += 3) {
+                q[0] = (uint8_t)op(q[0], c0);
+                q[1] = (uint8_t)op(q[1], c1);
+                q[2] = (uint8_t)op(q[2], c2);
+            }
+            return;
+        }
+        case 16:
+            // Values are read whole and stored without the top bit.
+            for (uint8_t *q = row + (size_t)x1 * 2, *end = row + (size_t)x2 * 2; q < end; q += 2) {
+                const uint32_t v = op((uint32_t)q[0] | (uint32_t)q[1] << 8, p);
+                q[0] = (uint8_t)v;
+                q[1] = (uint8_t)((v >> 8) & 0x7F);
+            }
+            return;
+        case 8:
+            for (int x = x1; x < x2; ++x) row[x] = (uint8_t)op(row[x], p);
+            return;
+        default: {
+            // Packed pixels (4 or 1 bits, the first in the high bits): whole bytes against the pen value
+            // repeated across a byte, the bytes at the ends merged under a mask of the span's pixels.
+            const int bits = b.bpp == 4 ? 4 : 1, perByte = 8 / bits;
+            uint32_t rep = 0;
+            for (int k = 0; k < perByte; ++k) rep = rep << bits | (p & ((1u << bits) - 1));
+            auto maskOf = [bits](int a, int z) {  // pixels a..z-1 of a byte
+                return (uint8_t)((0xFFu >> (a * bits)) & (0xFFu << (8 - z * bits)));
+            };
+            int first = x1 / perByte, last = (x2 - 1) / perByte;
+            for (int i = first; i <= last; ++i) {
+                const int a = i == first ? x1 % perByte : 0, z = i == last ? (x2 - 1) % perByte + 1 : perByte;
+                const uint8_t m = maskOf(a, z);
+                row[i] = (uint8_t)((row[i] & ~m) | (op(row[i], rep) & m));
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p) {
+    if (x1 >= x2) return;
+    uint8_t* row = b.Row(y);
+    p &= PixelMask(b);
+    WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
+}
+
+int SourcelessRop3ToRop2(DWORD rop) {
+    // Rop3's truth table is indexed by pattern, source and destination bits (P*4 + S*2 + D); Rop2's, less
+    // one, by pen and destination (P*2 + D). With the source unused, S = 0 tells the whole table.
+    const uint32_t t = (rop >> 16) & 0xFF;
+    int table = 0;
+    for (int pen = 0; pen < 2; ++pen)
+        for (int d = 0; d < 2; ++d)
+            if ((t >> (pen * 4 + d)) & 1) table |= 1 << (pen * 2 + d);
+    return table + 1;
+}
+
 uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
     uint32_t table = (rop >> 16) & 0xFF;
     switch (table) {
@@ -698,9 +817,24 @@ struct Edge {
 // Aliased polygon fill with GDI's rule: a pixel is inside when its centre (integer device coordinates)
 // is inside; a centre exactly on an edge belongs to the figure on the edge's right or below it (left and
 // top edges are in, right and bottom edges out), so figures sharing an edge never share a pixel.
-void ScanFill(Mask& m, const Shape& s, int fillMode) {
+// Calls span(y, x1, x2) for each run [x1, x2) of row y inside `box` that the shape covers; the runs of a
+// row come left to right and never overlap. The work vectors are kept between calls, since a map fills
+// its polygons by the thousand, most of them small; one set serves the process, as the library is used
+// from one thread at a time (a thread-local set costs a look-up at every use from a shared library).
+struct ScanWork {
     std::vector<Edge> edges;
-    RECT box{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h};
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> xs;
+};
+
+template <class Span>
+void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
+    static ScanWork work;
+    std::vector<Edge>& edges = work.edges;
+    std::vector<const Edge*>& active = work.active;
+    std::vector<std::pair<double, int>>& xs = work.xs;
+    edges.clear();
+    active.clear();
     for (const Polyline2& l : Flatten(s, 0.1, &box)) {
         size_t n = l.xy.size() / 2;
         for (size_t i = 0; i < n; ++i) {
@@ -723,31 +857,40 @@ void ScanFill(Mask& m, const Shape& s, int fillMode) {
     }
     if (edges.empty()) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
-    std::vector<const Edge*> active;
-    std::vector<std::pair<double, int>> xs;
     size_t next = 0;
-    for (int y = m.y0; y < m.y0 + m.h; ++y) {
+    for (int y = box.top; y < box.bottom; ++y) {
         double fy = y;
         while (next < edges.size() && edges[next].ytop <= fy) active.push_back(&edges[next++]);
         active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->ybot <= fy; }), active.end());
-        xs.clear();
+        // Written in place: a pair built aside and copied in is stored in two parts and read back whole,
+        // which stalls on every crossing.
+        xs.resize(active.size());
+        size_t n = 0;
         for (const Edge* e : active)
-            if (e->ytop <= fy) xs.push_back({e->x0 + (fy - e->y0) * e->dxdy, e->dir});
-        if (xs.size() < 2) continue;
+            if (e->ytop <= fy) {
+                xs[n].first = e->x0 + (fy - e->y0) * e->dxdy;
+                xs[n].second = e->dir;
+                ++n;
+            }
+        xs.resize(n);
+        if (n < 2) continue;
         std::sort(xs.begin(), xs.end());
-        uint8_t* row = m.Row(y);
         int wind = 0;
         for (size_t k = 0; k + 1 < xs.size(); ++k) {
             wind += xs[k].second;
             bool in = fillMode == WINDING ? wind != 0 : (wind & 1) != 0;
             if (!in) continue;
-            double a = std::max(std::ceil(xs[k].first), (double)m.x0);
-            double b = std::min(std::ceil(xs[k + 1].first), (double)(m.x0 + m.w));
+            double a = std::max(std::ceil(xs[k].first), (double)box.left);
+            double b = std::min(std::ceil(xs[k + 1].first), (double)box.right);
             if (!(a < b)) continue;
-            int x1 = (int)a, x2 = (int)b;
-            std::memset(row + (x1 - m.x0), 255, (size_t)(x2 - x1));
+            span(y, (int)a, (int)b);
         }
     }
+}
+
+void ScanFill(Mask& m, const Shape& s, int fillMode) {
+    const RECT box{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h};
+    ScanSpans(box, s, fillMode, [&m](int y, int x1, int x2) { std::memset(m.Row(y) + (x1 - m.x0), 255, (size_t)(x2 - x1)); });
 }
 
 }  // namespace
@@ -932,27 +1075,38 @@ void Composite(DC& dc, const Mask& m, const Paint& p, int rop2) {
     uint32_t fgPx = ColorToPixel(*b, p.fg), bgPx = ColorToPixel(*b, p.bg);
     COLORREF lastC = p.fg;
     uint32_t lastPx = fgPx;
-    if (b->bpp == 32 && p.kind == Paint::Solid && rop2 == R2_COPYPEN) {
-        // The common case, a plain fill: whole 32-bit words.
-        auto fast = [&](int l, int t, int r, int bt) {
-            for (int y = t; y < bt; ++y) {
-                const uint8_t* row = m.Row(y);
-                uint32_t* px = reinterpret_cast<uint32_t*>(b->Row(y));
-                int first, last;
-                RowExtent(row + (l - m.x0), r - l, &first, &last);
-                for (int x = l + first; x < l + last; ++x) {
-                    uint8_t v = row[x - m.x0];
-                    if (v >= 128)
-                        px[x] = fgPx;
-                    else if (v && p.opaque)
-                        px[x] = bgPx;
+    if (p.kind == Paint::Solid) {
+        // A solid paint combines runs of pixels with one value each: the mask's runs of full cover take
+        // the foreground, its runs of partial cover the background (when opaque), each run a whole span
+        // at a time in the bitmap's own format.
+        auto spans = [&](int l, int t, int r, int bt) {
+            WithRop2(rop2, [&](auto op) {
+                for (int y = t; y < bt; ++y) {
+                    const uint8_t* row = m.Row(y) + (l - m.x0);  // row[i]: device pixel l + i
+                    uint8_t* px = b->Row(y);
+                    int first, last;
+                    RowExtent(row, r - l, &first, &last);
+                    for (int i = first; i < last;) {
+                        const uint8_t v = row[i];
+                        int run = i + 1;
+                        if (v >= 128) {
+                            while (run < last && row[run] >= 128) ++run;
+                            RopRow(*b, px, l + i, l + run, fgPx & pm, op);
+                        } else if (v) {
+                            while (run < last && row[run] && row[run] < 128) ++run;
+                            if (p.opaque) RopRow(*b, px, l + i, l + run, bgPx & pm, op);
+                        } else {
+                            while (run < last && !row[run]) ++run;
+                        }
+                        i = run;
+                    }
                 }
-            }
+            });
         };
         if (dc.st.hasClip)
-            dc.st.clip.ForEachRectIn(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h, fast);
+            dc.st.clip.ForEachRectIn(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h, spans);
         else
-            fast(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h);
+            spans(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h);
         return;
     }
     auto body = [&](int l, int t, int r, int bt) {
@@ -1076,6 +1230,21 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
     double grow = 2;
     if (doStroke && !pen.thin) grow += pen.width / 2 * std::max<double>(1.0, dc.st.miterLimit);
     RECT box = ShapeBox(s, grow);
+    if (doFill && !doStroke && brush.kind == Paint::Solid &&
+        (!dc.st.hasClip || dc.st.clip.Complexity() == SIMPLEREGION)) {
+        // A solid fill under no clip but a rectangle goes from the scan straight to the pixels, run by
+        // run, as the mask over the same box would have combined them.
+        RECT vis;
+        if (!VisibleBox(dc, &vis)) return;
+        const RECT area{std::max(box.left, vis.left), std::max(box.top, vis.top), std::min(box.right, vis.right),
+                        std::min(box.bottom, vis.bottom)};
+        if (area.left >= area.right || area.top >= area.bottom) return;
+        Bitmap* b = dc.Surface();
+        const uint32_t fg = ColorToPixel(*b, brush.fg);
+        const int rop2 = dc.st.rop2;
+        ScanSpans(area, s, dc.st.polyFillMode, [&](int y, int x1, int x2) { RopSpan(*b, y, x1, x2, rop2, fg); });
+        return;
+    }
     Mask fillMask, penMask;
     if (doFill) {
         fillMask = MakeMask(dc, box.left, box.top, box.right, box.bottom);

@@ -217,6 +217,50 @@ TEST(Archive, ObjectStreamNewKnownBackReferenceNull) {
     });
 }
 
+TEST(Archive, ThousandsOfObjectsKeepTheirIndicesForBackReferences) {
+    // Enough objects for the written-object table to grow many times: each written once, then every one
+    // referred back to in reverse order, then MapObject entries in between.
+    const int n = 5000;
+    std::vector<CFoo> objects(n);
+    for (int i = 0; i < n; ++i) objects[i].m_n = i * 7;
+    Bytes bytes = Store([&](CArchive& ar) {
+        for (CFoo& o : objects) ar << &o;
+        CBar mapped;
+        ar.MapObject(&mapped);  // index n + 2
+        ar.MapObject(&mapped);  // already known: no new index
+        for (int i = n - 1; i >= 0; --i) ar << &objects[i];
+        ar << &mapped;
+    });
+    auto word = [](Bytes& b, unsigned v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    // Class CFoo takes index 1, object i index i + 2.
+    Bytes expect = {0xFF, 0xFF, 0x02, 0x00, 0x04, 0x00, 'C', 'F', 'o', 'o', 0x00, 0x00, 0x00, 0x00};
+    for (int i = 1; i < n; ++i) {
+        word(expect, 0x8001);
+        const LONG v = i * 7;
+        word(expect, static_cast<unsigned>(v) & 0xFFFF);
+        word(expect, static_cast<unsigned>(v) >> 16);
+    }
+    for (int i = n - 1; i >= 0; --i) word(expect, static_cast<unsigned>(i + 2));
+    word(expect, static_cast<unsigned>(n + 2));
+    EXPECT_EQ(bytes, expect);
+
+    Load(bytes, [&](CArchive& ar) {
+        std::vector<CFoo*> read(n);
+        for (CFoo*& p : read) ar >> p;
+        for (int i = 0; i < n; ++i) ASSERT_EQ(read[i]->m_n, i * 7);
+        ar.MapObject(nullptr);
+        for (int i = n - 1; i >= 0; --i) {
+            CFoo* again = nullptr;
+            ar >> again;
+            ASSERT_EQ(again, read[i]);
+        }
+        for (CFoo* p : read) delete p;
+    });
+}
+
 TEST(Archive, BigTagsThroughTheTestHook) {
     CFoo a;
     CBar c;

@@ -229,6 +229,120 @@ TEST(GdiRop2, XorAndNotXorTwiceRestoreTheImageExactly) {
     }
 }
 
+namespace {
+
+// A DIB section of any depth over bytes the test fills and reads itself; rows are stored top-down.
+struct DepthCanvas {
+    int w, h, bpp, stride;
+    HDC dc;
+    HBITMAP bmp, old;
+    uint8_t* bits = nullptr;
+    DepthCanvas(int w_, int h_, int bpp_) : w(w_), h(h_), bpp(bpp_), stride((w_ * bpp_ + 31) / 32 * 4) {
+        std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+        bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi->bmiHeader.biWidth = w;
+        bmi->bmiHeader.biHeight = -h;
+        bmi->bmiHeader.biPlanes = 1;
+        bmi->bmiHeader.biBitCount = (WORD)bpp;
+        if (bpp <= 8) {
+            bmi->bmiHeader.biClrUsed = 1u << bpp;
+            for (int i = 0; i < (1 << bpp); ++i)  // distinct colours: entry i is found for its own colour
+                bmi->bmiColors[i] = RGBQUAD{(BYTE)(i * 7), (BYTE)(255 - i), (BYTE)(i * 13 + 1), 0};
+        }
+        dc = CreateCompatibleDC(nullptr);
+        void* p = nullptr;
+        bmp = CreateDIBSection(dc, bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint8_t*>(p);
+        old = (HBITMAP)SelectObject(dc, bmp);
+    }
+    ~DepthCanvas() {
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    // The pixel value as stored (every bit of it).
+    uint32_t Value(const std::vector<uint8_t>& bytes, int x, int y) const {
+        const uint8_t* row = bytes.data() + (size_t)y * stride;
+        switch (bpp) {
+            case 32: return row[x * 4] | row[x * 4 + 1] << 8 | row[x * 4 + 2] << 16 | (uint32_t)row[x * 4 + 3] << 24;
+            case 24: return row[x * 3] | row[x * 3 + 1] << 8 | row[x * 3 + 2] << 16;
+            case 16: return row[x * 2] | row[x * 2 + 1] << 8;
+            case 8: return row[x];
+            case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+            default: return (row[x / 8] >> (7 - x % 8)) & 1;
+        }
+    }
+    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(bits, bits + (size_t)stride * h); }
+};
+
+// What mode m makes of destination d and pen p, bit by bit: Rop2's truth table is (m - 1), indexed by
+// pen * 2 + destination.
+uint32_t Rop2Bits(int m, uint32_t d, uint32_t p) {
+    uint32_t r = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        const int i = (int)((p >> bit) & 1) * 2 + (int)((d >> bit) & 1);
+        r |= (uint32_t)(((m - 1) >> i) & 1) << bit;
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(GdiRop2, FillsAndPatBltCombineEveryPixelAtEveryDepth) {
+    // Every mode at every depth, through a region fill (the polygon fill's combining) and PatBlt with the
+    // same operation as a raster code, over a background of every kind of value: each pixel inside must
+    // be the mode's truth table of what it held and the brush, each pixel outside untouched. Spans
+    // start and end inside bytes of packed pixels.
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
+            for (int way = 0; way < 2; ++way) {
+                DepthCanvas c(37, 6, bpp);
+                ASSERT_NE(c.bits, nullptr);
+                for (size_t i = 0; i < (size_t)c.stride * c.h; ++i) c.bits[i] = (uint8_t)(i * 167 + 13);
+                const std::vector<uint8_t> before = c.Bytes();
+                // The brush's colour and its pixel value at this depth.
+                COLORREF color = RGB(0xC8, 0x50, 0x38);  // 5-bit exact for 16 bits
+                uint32_t pen = 0xC85038;
+                if (bpp == 16) pen = (0xC8 >> 3) << 10 | (0x50 >> 3) << 5 | (0x38 >> 3);
+                if (bpp <= 8) {
+                    const int k = bpp == 1 ? 1 : 5;
+                    color = RGB(k * 13 + 1, 255 - k, k * 7);
+                    pen = (uint32_t)k;
+                }
+                HBRUSH brush = CreateSolidBrush(color);
+                const RECT box{3, 1, 31, 5};
+                if (way == 0) {
+                    SetROP2(c.dc, mode);
+                    HRGN rgn = CreateRectRgnIndirect(&box);
+                    FillRgn(c.dc, rgn, brush);
+                    DeleteObject(rgn);
+                } else {
+                    DWORD table = 0;  // the same operation as a raster code: the source plays no part
+                    for (int i = 0; i < 8; ++i)
+                        table |= (DWORD)((Rop2Bits(mode, i & 1, (i >> 2) & 1)) & 1) << i;
+                    HGDIOBJ was = SelectObject(c.dc, brush);
+                    PatBlt(c.dc, box.left, box.top, box.right - box.left, box.bottom - box.top, table << 16);
+                    SelectObject(c.dc, was);
+                }
+                DeleteObject(brush);
+                const std::vector<uint8_t> after = c.Bytes();
+                const uint32_t mask = bpp >= 24 ? 0xFFFFFF : bpp == 16 ? 0x7FFF : (1u << bpp) - 1;
+                int wrong = 0;
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                        const uint32_t d = c.Value(before, x, y);
+                        const uint32_t want = in ? Rop2Bits(mode, bpp == 32 ? d & 0xFFFFFF : d, pen) & mask : d;
+                        if (c.Value(after, x, y) != want && wrong++ < 3)
+                            ADD_FAILURE() << bpp << " bits, mode " << mode << (way ? " PatBlt" : " FillRgn") << " at ("
+                                          << x << ", " << y << "): " << std::hex << c.Value(after, x, y) << " not " << want;
+                    }
+            }
+        }
+    }
+}
+
 TEST(GdiRop2, MaskPenMakesTransparentFills) {
     HDC dc = Canvas(4, 1);
     SetPixel(dc, 0, 0, RGB(255, 255, 255));

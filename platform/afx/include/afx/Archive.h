@@ -13,7 +13,7 @@
 #include "afx/String.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <unordered_map>  // kept for the code that has long found it here
 #include <vector>
 
 class CFile;
@@ -174,6 +174,25 @@ private:
     [[noreturn]] void Throw(int cause) const;
     CObject* ReadObjectImpl(const CRuntimeClass* pClassRefRequested, bool owned);
 
+    // The objects and classes written so far, each with its index: an open-addressed table of flat
+    // arrays, since a layer file enters millions of objects and a node apiece, rehashed as the table
+    // grows, made the look-up most of a large save.
+    class StoreMap {
+    public:
+        // The index entered for p, or NULL.
+        const DWORD* Find(const void* p) const;
+        // Enters p (not yet entered, never NULL) with its index.
+        void Insert(const void* p, DWORD index);
+
+    private:
+        size_t Slot(const void* p) const;
+        void Grow();
+        std::vector<const void*> m_keys;  // NULL: a free cell
+        std::vector<DWORD> m_values;
+        size_t m_nUsed = 0;
+        int m_nShift = 64;
+    };
+
     struct LoadEntry {
         CObject* pObject = nullptr;
         CRuntimeClass* pClass = nullptr;
@@ -188,7 +207,7 @@ private:
     UINT m_nBufLen = 0;
     ULONGLONG m_nBufBase = 0;  // loading: the bytes read before the buffer's present contents
     DWORD m_nMapCount = 1;  // next index; 0 is NULL
-    std::unordered_map<const void*, DWORD> m_storeMap;
+    StoreMap m_storeMap;
     std::vector<LoadEntry> m_loadArray;
     UINT m_nObjectSchema = static_cast<UINT>(-1);
     int m_nDepth = 0;
