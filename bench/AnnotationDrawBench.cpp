@@ -6,6 +6,8 @@
 // 40 pixels, upright and redrawn, and turned at angles no round repeats, so every round is a first
 // drawing; each round goes by stretches of 250 labels, the two sides in turn, and five rounds after the
 // first are averaged.
+// Then 1,000 distinct 14-pixel names drawn for the first time, new names every round, against Cairo;
+// and 20,000 distinct strings drawn again against their own first drawing.
 // Times are the drawing thread's processor time, which a busy neighbour does not inflate as it does
 // wall time. Prints ratios (ours / peer); never passes or fails on time, but fails when a mixed
 // picture's inked pixels are not about as many as Cairo's.
@@ -22,6 +24,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -247,9 +250,177 @@ bool RunMixed(bool turned, cairo_font_face_t* face) {
     return ok;
 }
 
+// ---- distinct names: first drawings and redrawing many ------------------------------------------------
+
+// A name of 2 to 4 characters from a pool of the commonest Chinese characters (GBK's first level), so
+// that names share most of their characters, as place names do.
+std::string Name(std::mt19937& rng, int pool) {
+    std::uniform_int_distribution<int> len(2, 4), pick(0, pool - 1);
+    std::string s;
+    for (int n = len(rng); n > 0; --n) {
+        const int k = pick(rng);
+        s += static_cast<char>(0xB0 + k / 94);
+        s += static_cast<char>(0xA1 + k % 94);
+    }
+    return s;
+}
+
+// `count` names none of which `seen` holds yet, at places in the picture.
+std::vector<Mixed> DistinctNames(std::mt19937& rng, int count, int size, std::set<std::string>& seen) {
+    std::uniform_int_distribution<int> pos(20, kSize - 100);
+    std::vector<Mixed> out;
+    while (static_cast<int>(out.size()) < count) {
+        Mixed m;
+        m.gbk = Name(rng, 1000);
+        if (!seen.insert(m.gbk).second) continue;
+        m.utf8 = win32::GbkToUtf8(m.gbk);
+        m.x = pos(rng);
+        m.y = -pos(rng);
+        m.size = size;
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<std::unique_ptr<CGeoAnno>> Annos(const std::vector<Mixed>& labels) {
+    std::vector<std::unique_ptr<CGeoAnno>> annos;
+    for (const Mixed& l : labels)
+        annos.emplace_back(new CGeoAnno(CString(l.gbk.c_str()), CPoint(l.x, l.y), l.size, l.size, 0.0f, 0.0f, 0, 0, 1,
+                                        0, 0, 0, 0));
+    return annos;
+}
+
+GEOVIEW BlackTransparent() {
+    GEOVIEW view = GetDefaultGEOVIEW();
+    view.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
+    view.m_crAnnoColor = RGB(0, 0, 0);
+    view.m_nBufferWidth = 0;
+    return view;
+}
+
+// 1,000 distinct 14-pixel names drawn for the first time, every round new names (the characters they
+// share are known to both sides after the first round, as a map's labels share them), against
+// cairo_show_text; the two sides in turn, the median of the rounds' ratios. Fails when the last
+// round's inked pixels are not about as many as Cairo's.
+bool RunFirstNames(cairo_font_face_t* face) {
+    const int kNames = 1000, kRounds = 9;
+    std::mt19937 rng(1000);
+    std::set<std::string> seen;
+    const GEOVIEW view = BlackTransparent();
+    HDC hdc = win32::CreateImageDC(kSize, kSize);
+    CDC dc;
+    dc.Attach(hdc);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_font_face(cr, face);
+    // Unhinted outlines, as the library draws them.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    bench::Paired result{1e300, 1e300, 0};
+    std::vector<double> ratios;
+    for (int round = 0; round <= kRounds; ++round) {
+        const std::vector<Mixed> labels = DistinctNames(rng, kNames, 14, seen);
+        const auto annos = Annos(labels);
+        ::PatBlt(dc.m_hDC, 0, 0, kSize, kSize, WHITENESS);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        auto ours = [&] {
+            for (auto& a : annos)
+                a->OnDrawWithoutSymbolization(&dc, 10, 10, CPoint(0, 0), CPoint(0, 0), view, nullptr, 0, 0, 1);
+        };
+        auto peer = [&] {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_set_font_size(cr, 14);
+            for (const Mixed& l : labels) {
+                cairo_move_to(cr, l.x, -l.y + l.size);
+                cairo_show_text(cr, l.utf8.c_str());
+            }
+            cairo_surface_flush(surface);
+        };
+        double o, p;
+        if (round % 2) {
+            p = bench::CpuTimeOnce(peer);
+            o = bench::CpuTimeOnce(ours);
+        } else {
+            o = bench::CpuTimeOnce(ours);
+            p = bench::CpuTimeOnce(peer);
+        }
+        if (round > 0) bench::AddRound(result, ratios, o, p);  // the first meets cold glyph caches
+    }
+    result.ratio = bench::Median(ratios);
+    bench::Row("draw 1,000 distinct 14 px Chinese names, first drawing (cairo_show_text)", result);
+    long long ours = 0, peer = 0;
+    Inked(dc.m_hDC, surface, ours, peer);
+    const bool ok = peer > 0 && ours > 0.75 * peer && ours < 1.25 * peer;
+    if (!ok) std::printf("wrong: %lld pixels inked against Cairo's %lld\n", ours, peer);
+    if (std::getenv("BENCH_PICTURES")) {
+        win32::WriteDCToPNG(dc.m_hDC, "names-library.png");
+        cairo_surface_write_to_png(surface, "names-cairo.png");
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    ::DeleteDC(dc.Detach());
+    return ok;
+}
+
+// 20,000 distinct strings of 1 to 12 characters at 10 to 40 pixels drawn whole (TextOut) for the first
+// time and then again, the library against itself: what drawing them again costs of their first
+// drawing, with more kept coverage than the cache holds. Never fails.
+void RunRedrawMany() {
+    const int kStrings = 20000, kRounds = 5;
+    std::mt19937 rng(20000);
+    std::uniform_int_distribution<int> len(1, 12), piece(0, sizeof kPieces / sizeof kPieces[0] - 1),
+        pos(50, kSize - 450), size(10, 40);
+    HDC hdc = win32::CreateImageDC(kSize, kSize);
+    ::SetBkMode(hdc, TRANSPARENT);
+    std::set<std::string> seen;
+    HFONT fonts[41] = {};
+    for (int px = 10; px <= 40; ++px) {
+        LOGFONTA lf{};
+        lf.lfHeight = -px;
+        lf.lfCharSet = GB2312_CHARSET;
+        std::strcpy(lf.lfFaceName, "\xCB\xCE\xCC\xE5");
+        fonts[px] = ::CreateFontIndirectA(&lf);
+    }
+    bench::Paired result{1e300, 1e300, 0};
+    std::vector<double> ratios;
+    for (int round = 0; round <= kRounds; ++round) {
+        std::vector<Mixed> labels;
+        while (static_cast<int>(labels.size()) < kStrings) {
+            Mixed m;
+            for (int n = len(rng); n > 0; --n) m.gbk += kPieces[piece(rng)];
+            m.gbk += std::to_string(round);  // new strings every round
+            if (!seen.insert(m.gbk).second) continue;
+            m.x = pos(rng);
+            m.y = pos(rng);
+            m.size = size(rng);
+            labels.push_back(m);
+        }
+        auto draw = [&] {
+            for (const Mixed& l : labels) {
+                ::SelectObject(hdc, fonts[l.size]);
+                ::TextOutA(hdc, l.x, l.y, l.gbk.data(), static_cast<int>(l.gbk.size()));
+            }
+        };
+        const double first = bench::CpuTimeOnce(draw);
+        const double again = bench::CpuTimeOnce(draw);
+        if (round > 0) bench::AddRound(result, ratios, again, first);
+    }
+    result.ratio = bench::Median(ratios);
+    bench::Row("redraw 20,000 distinct strings of 10-40 px (their first drawing)", result);
+    ::DeleteDC(hdc);
+    for (HFONT f : fonts)
+        if (f) ::DeleteObject(f);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
     FT_Library ft = nullptr;
     FT_Face ftFace = nullptr;
@@ -258,11 +429,22 @@ int main() {
         return 1;
     }
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+    // The names' peer draws the same outlines antialiased, as the library does, where the font's own
+    // bitmaps for small sizes would otherwise serve it.
+    cairo_font_face_t* outlines = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_BITMAP);
     bench::Header();
+    if (argc == 2 && std::string(argv[1]) == "names") {  // the last two rows alone, for a profiler
+        const bool ok = RunFirstNames(outlines);
+        RunRedrawMany();
+        return ok ? 0 : 1;
+    }
     Run(false, face);
     Run(true, face);
     bool ok = RunMixed(false, face);
     ok &= RunMixed(true, face);
+    ok &= RunFirstNames(outlines);
+    RunRedrawMany();
+    cairo_font_face_destroy(outlines);
     cairo_font_face_destroy(face);
     FT_Done_Face(ftFace);
     FT_Done_FreeType(ft);

@@ -5,8 +5,11 @@
 //   - 50,000 records of 8 fields, 3 of them Chinese texts of 4 to 30 characters;
 //   - 200,000 records of one short text.
 // One generator makes each schema's values for both; the peer gets the texts as the UTF-8 SQLite stores.
-// Prints the best round of each side and the median of the rounds' ratios (ours / peer); never passes or
-// fails on time, but fails when the records read back through the layer differ from what was written.
+// Each round is timed twice over, in wall time and in the thread's processor time: both sides wait on the
+// commit's flush to disk, which wall time counts and processor time does not, so the second shows the
+// work each side does. Prints the best round of each side and the median of the rounds' ratios (ours /
+// peer) for both; never passes or fails on time, but fails when the records read back through the layer
+// differ from what was written.
 #include "BenchUtil.h"
 
 #include "core/GeoVectorLayer.h"
@@ -125,8 +128,18 @@ bool Same(const COleVariant& got, const Value& v) {
     }
 }
 
+// A span of time taken both ways.
+struct Spent {
+    double wall = 0, cpu = 0;
+};
+
+struct Clock {
+    double wall = bench::Now(), cpu = bench::ThreadCpuNow();
+    Spent Stop() const { return Spent{bench::Now() - wall, bench::ThreadCpuNow() - cpu}; }
+};
+
 // Writes the schema's records through a layer and commits; *ok says whether a sample read back right.
-double WriteThroughLayer(const Schema& s, bool* ok) {
+Spent WriteThroughLayer(const Schema& s, bool* ok) {
     CGeoVectorLayer* layer = CreateVectorLayer(nullptr, nullptr, "bench", "", 0);
     for (CDaoFieldInfo f : s.common) layer->m_Theme.AddField(f, -2);
     CGeoGClass cls;
@@ -141,7 +154,7 @@ double WriteThroughLayer(const Schema& s, bool* ok) {
         layer->Add(line);
         objects.push_back(line);
     }
-    double t = bench::Now();
+    const Clock clock;
     for (int i = 0; i < s.records; ++i) {
         CGeoValueList values;
         for (const Value& v : s.rows[static_cast<size_t>(i)]) {
@@ -152,7 +165,7 @@ double WriteThroughLayer(const Schema& s, bool* ok) {
     }
     CGeoAttributeDatabase* db = layer->GetAttributeDatabase();
     db->Save(db->GetPathName());
-    t = bench::Now() - t;
+    const Spent t = clock.Stop();
     *ok = db->GetIDCount(1) == s.records;
     for (int i = 0; *ok && i < s.records; i += 997) {
         CGeoValueList back;
@@ -166,7 +179,7 @@ double WriteThroughLayer(const Schema& s, bool* ok) {
     return t;
 }
 
-double WriteRawSqlite(const Schema& s) {
+Spent WriteRawSqlite(const Schema& s) {
     std::remove("bench-peer.sqlite");
     sqlite3* db = nullptr;
     sqlite3_open("bench-peer.sqlite", &db);
@@ -180,7 +193,7 @@ double WriteRawSqlite(const Schema& s) {
     create += ")";
     insert += ")";
     sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-    double t = bench::Now();
+    const Clock clock;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr);
@@ -201,7 +214,7 @@ double WriteRawSqlite(const Schema& s) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    t = bench::Now() - t;
+    const Spent t = clock.Stop();
     sqlite3_close(db);
     std::remove("bench-peer.sqlite");
     return t;
@@ -217,19 +230,22 @@ int main() {
     for (const Schema& s : schemas) {
         // Nine rounds of 0.05-0.3 s a side; the ratio printed is the median of the rounds' own ratios (the
         // two sides of a round meet much the same load on a shared machine), the times the best rounds.
-        bench::Paired result{1e300, 1e300, 0};
-        std::vector<double> ratios;
+        bench::Paired wall{1e300, 1e300, 0}, cpu{1e300, 1e300, 0};
+        std::vector<double> wallRatios, cpuRatios;
         for (int r = 0; r < 9; ++r) {
             bool ok = false;
-            const double ours = WriteThroughLayer(s, &ok);
-            bench::AddRound(result, ratios, ours, WriteRawSqlite(s));
+            const Spent ours = WriteThroughLayer(s, &ok), peer = WriteRawSqlite(s);
+            bench::AddRound(wall, wallRatios, ours.wall, peer.wall);
+            bench::AddRound(cpu, cpuRatios, ours.cpu, peer.cpu);
             if (!ok) {
                 std::printf("wrong: the records of %s did not read back as written\n", s.what);
                 failed = 1;
             }
         }
-        result.ratio = bench::Median(ratios);
-        bench::Row(std::string("attribute records, ") + s.what + " (raw sqlite3)", result);
+        wall.ratio = bench::Median(wallRatios);
+        cpu.ratio = bench::Median(cpuRatios);
+        bench::Row(std::string("attribute records, ") + s.what + " (raw sqlite3)", wall);
+        bench::Row(std::string("  the same, processor time"), cpu);
     }
     return failed;
 }

@@ -19,6 +19,7 @@ CGeoTheme& CGeoTheme::operator=(const CGeoTheme& src) {
     m_GeoView = src.m_GeoView;
     m_strName = src.m_strName;
     m_nDataType = src.m_nDataType;
+    ForgetGCIndex();
     CopyGCList(&m_GCList, const_cast<CTypedPtrList<CObList, CGeoGClass*>*>(&src.m_GCList));
     CopyFieldInfoList(&m_FieldList, const_cast<CPtrList*>(&src.m_FieldList));
     ClearFlagInfoList(&m_FlagInfoList);
@@ -42,11 +43,16 @@ int CGeoTheme::GetGC(int nIndex, CGeoGClass& gc) const {
 }
 
 const CGeoGClass* CGeoTheme::FindGCPtr(UINT nCode) const {
-    for (POSITION pos = m_GCList.GetHeadPosition(); pos;) {
-        const CGeoGClass* p = m_GCList.GetNext(pos);
-        if (p && p->GetGCID() == nCode) return p;
+    if (!m_bGCIndexed) {
+        m_GCIndex.clear();
+        for (POSITION pos = m_GCList.GetHeadPosition(); pos;) {
+            const CGeoGClass* p = m_GCList.GetNext(pos);
+            if (p) m_GCIndex.emplace(p->GetGCID(), p);  // the first of a code stays
+        }
+        m_bGCIndexed = true;
     }
-    return nullptr;
+    auto it = m_GCIndex.find(nCode);
+    return it == m_GCIndex.end() ? nullptr : it->second;
 }
 
 int CGeoTheme::FindGC(UINT nCode) const {
@@ -70,6 +76,7 @@ int CGeoTheme::FindGC(CString strName) const {
 int CGeoTheme::AddGC(const CGeoGClass& gc, int nPos) {
     if (FindGC(gc.GetGCID()) >= 0 || !IsValidSchemaPosition(nPos, m_GCList.GetCount())) return 0;
     InsertAtSchemaPosition(m_GCList, new CGeoGClass(gc), nPos);
+    ForgetGCIndex();
     return 1;
 }
 
@@ -78,6 +85,7 @@ int CGeoTheme::DeleteGC(int nIndex) {
     if (!pos) return 0;
     CGeoGClass* p = m_GCList.GetAt(pos);
     m_GCList.RemoveAt(pos);
+    ForgetGCIndex();
     if (p) p->Remove();
     return 1;
 }
@@ -88,6 +96,7 @@ int CGeoTheme::DeleteGC(CString strName) { return DeleteGC(FindGC(strName)); }
 
 int CGeoTheme::DeleteAllGCs() {
     ClearGCList(&m_GCList);
+    ForgetGCIndex();
     return 1;
 }
 
@@ -95,6 +104,7 @@ int CGeoTheme::SetGC(int nIndex, const CGeoGClass& gc) {
     POSITION pos = m_GCList.FindIndex(nIndex);
     if (!pos || !m_GCList.GetAt(pos)) return 0;
     *m_GCList.GetAt(pos) = gc;
+    ForgetGCIndex();
     return 1;
 }
 
@@ -148,6 +158,7 @@ void CGeoTheme::Serialize(CArchive& ar) {
             if (!p || !p->m_bJustLoaded) AfxThrowArchiveException(CArchiveException::badIndex);
             p->m_bJustLoaded = false;
             m_GCList.AddTail(p);
+            ForgetGCIndex();
         }
     }
     SerializeFieldInfoList(ar, &m_FieldList);

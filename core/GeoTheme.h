@@ -8,6 +8,8 @@
 
 #include "core/GeoGClass.h"
 
+#include <unordered_map>
+
 class CGeoTheme : public CObject {
     DECLARE_SERIAL(CGeoTheme)
 public:
@@ -93,6 +95,13 @@ protected:
     CTypedPtrList<CObList, CGeoGClass*> m_GCList;  // owned
     CPtrList m_FieldList;                           // CDaoFieldInfo*, owned
     int m_nDataType;
+
+private:
+    // The first class of each code, made when first asked for and dropped by every change of the class
+    // list or of a class, so that a run of record writes finds its class without walking the list.
+    void ForgetGCIndex() { m_bGCIndexed = false; }
+    mutable std::unordered_map<UINT, const CGeoGClass*> m_GCIndex;
+    mutable bool m_bGCIndexed = false;
 };
 
 // Removes every theme of the list (null elements are skipped) and empties it.

@@ -133,7 +133,7 @@ int CGeoVectorLayer::SetAttribute(CGeoVectorObject* pObject, CGeoValueList* pVal
 }
 
 int CGeoVectorLayer::SetAttribute(UINT nUserID, UINT nClass, CGeoValueList* pValues) {
-    if (!pValues || m_Theme.FindGC(nClass) < 0) return 0;
+    if (!pValues || !m_Theme.FindGCPtr(nClass)) return 0;
     if (pValues->GetCount() != GetRecordFieldCount(nClass)) return 0;
     if (!EnsureDatabase() || !EnsureClassTable(nClass)) return 0;
     int result = m_pAttriDB->IsExistID(nUserID, nClass) ? m_pAttriDB->SetIDValue(nUserID, pValues, nClass, "")

@@ -190,6 +190,37 @@ TEST(GeoTheme, ClassLookupAndEditing) {
     EXPECT_EQ(theme.GetFieldCount(), 2);
 }
 
+// FindGCPtr answers from an index made on first use: after every kind of change to the class list it
+// must still give the first class of each code, as FindGC's walk finds it.
+TEST(GeoTheme, ClassPointerLookupFollowsEveryChange) {
+    auto expectAgrees = [](const CGeoTheme& theme, const char* after) {
+        for (UINT code : {1u, 10u, 20u, 30u, 99u}) {
+            const int i = theme.FindGC(code);
+            const CGeoGClass* want = nullptr;
+            if (i >= 0) want = theme.GetGCList().GetAt(theme.GetGCList().FindIndex(i));
+            EXPECT_EQ(theme.FindGCPtr(code), want) << "code " << code << " after " << after;
+        }
+    };
+    CGeoTheme theme = MakeTheme();
+    expectAgrees(theme, "making");
+    theme.SetGC(1, MakeClass(30, "B30"));  // 20 becomes 30
+    expectAgrees(theme, "SetGC");
+    theme.AddGC(MakeClass(20, "New20"), -1);
+    expectAgrees(theme, "AddGC at the head");
+    theme.DeleteGC(10u);
+    expectAgrees(theme, "DeleteGC");
+    const Bytes bytes = Store([&](CArchive& ar) { MakeTheme().Serialize(ar); });
+    Load(bytes, [&](CArchive& ar) { theme.Serialize(ar); });  // appends 10 and 20 after the present ones
+    expectAgrees(theme, "loading");
+    CGeoTheme other;
+    other.AddGC(MakeClass(99, "Other"), -2);
+    EXPECT_NE(other.FindGCPtr(99), nullptr);
+    other = theme;
+    expectAgrees(other, "assignment");
+    theme.DeleteAllGCs();
+    expectAgrees(theme, "DeleteAllGCs");
+}
+
 TEST(GeoTheme, CopiesAreDeep) {
     CGeoTheme src = MakeTheme();
     auto* flag = new CFlagInfo;

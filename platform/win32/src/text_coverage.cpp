@@ -18,11 +18,16 @@ namespace {
 
 // Masks wider or taller than this are not kept: such text is rare and each mask would be large.
 const int kMaxSide = 1024;
-// The cache starts afresh beyond this many bytes of masks or this many entries. Turned characters each
-// make an entry per angle, so the count holds a view of some ten thousand turned labels of a few
-// characters each; the bytes bound the memory.
-const size_t kMaxBytes = size_t(32) << 20;
+// The cache lets go of the texts drawn longest ago beyond this many bytes of masks or this many
+// entries. A view redrawn in the order it was drawn finds nothing kept once it holds more than the
+// cache (the texts it draws next are those let go first), so the bytes hold some 20,000 labels of a few
+// characters at 10 to 40 pixels (about 5 KB each); turned text makes an entry per angle, so the count
+// holds a view of some ten thousand turned labels.
+const size_t kMaxBytes = size_t(128) << 20;
 const size_t kMaxEntries = 65536;
+// Glyphs: a few thousand characters at a handful of sizes.
+const size_t kMaxGlyphBytes = size_t(8) << 20;
+const size_t kMaxGlyphs = 32768;
 
 }  // namespace
 
@@ -89,14 +94,26 @@ bool TurnedCoverage(const Shape& outlines, const RECT& box, Mask* ink) {
     return true;
 }
 
+TextCoverageCache::TextCoverageCache() : entries_(kMaxEntries, kMaxBytes) {}
+
+const TextCoverage* TextCoverageCache::Find(const std::string& key, bool* known) {
+    Entry* e = entries_.Find(key);
+    *known = e != nullptr;
+    return e && e->kept ? &e->coverage : nullptr;
+}
+
+const TextCoverage* TextCoverageCache::Keep(const std::string& key, Mask ink) {
+    Entry& e = entries_.Add(key, ink.data.size());
+    if (ink.Empty()) return nullptr;
+    e.kept = true;
+    e.coverage.box = RECT{ink.x0 - 2, ink.y0 - 2, ink.x0 + ink.w + 2, ink.y0 + ink.h + 2};
+    e.coverage.ink = std::move(ink);
+    return &e.coverage;
+}
+
 const TextCoverage* TextCoverageCache::Insert(const std::string& key, const Shape& outlines, double ox, double oy,
                                               bool turned) {
-    if (entries_.size() >= kMaxEntries || bytes_ >= kMaxBytes) {
-        entries_.clear();
-        bytes_ = 0;
-    }
-    Entry& e = entries_[key];
-    bytes_ += key.size() + sizeof e;
+    Entry& e = entries_.Add(key, 0);
     if (outlines.empty()) return nullptr;
     // The box and the fill a direct fill of the whole text makes (FillSolidShape: ShapeBox grown by 2).
     RECT box = ShapeBox(outlines, 2);
@@ -116,12 +133,19 @@ const TextCoverage* TextCoverageCache::Insert(const std::string& key, const Shap
     e.coverage.reach = std::sqrt(far2) + 1;
     e.coverage.box = box;
     if (!turned || !TurnedCoverage(outlines, box, &e.coverage.ink)) e.coverage.ink = FillCoverage(outlines, box);
-    bytes_ += e.coverage.ink.data.size();
+    entries_.ChargeFront(e.coverage.ink.data.size());
     return &e.coverage;
 }
 
+GlyphCoverageCache::GlyphCoverageCache() : masks_(kMaxGlyphs, kMaxGlyphBytes) {}
+
 TextCoverageCache& SharedTextCoverage() {
     static auto* cache = new TextCoverageCache();
+    return *cache;
+}
+
+GlyphCoverageCache& SharedGlyphCoverage() {
+    static auto* cache = new GlyphCoverageCache();
     return *cache;
 }
 

@@ -2,18 +2,19 @@
 //
 // Text drawn again with the same outlines moved by whole pixels has the same coverage moved likewise, as
 // long as the device coordinates of the outlines come out as the same numbers moved by those pixels. The
-// cache keeps the mask of each text geometry seen, made exactly as a direct fill of its outlines makes
-// it, so that drawing the text again composites that mask instead of building and filling the outlines
-// afresh. Upright text is laid from a pixel corner and kept as laid from the origin; turned text is kept
+// cache keeps the mask of each text geometry seen, so that drawing the text again composites that mask
+// instead of making it afresh: upright text composed from the kept coverage of its glyphs (see
+// GlyphCoverageCache), turned text made exactly as a direct fill of its outlines makes it. Upright text is laid from a pixel corner and kept as laid from the origin; turned text is kept
 // as laid from where it was first drawn, with how far its coordinates reach from there, so that a caller
 // can tell whether another origin gives the same numbers moved (see DrawCachedText).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "gdi_internal.h"
+#include "lru_map.h"
 
 namespace win32 {
 namespace gdi {
@@ -33,34 +34,59 @@ struct TextCoverage {
 // a direct fill and a kept coverage of the same outlines agree.
 bool TurnedCoverage(const Shape& outlines, const RECT& box, Mask* ink);
 
+// The coverage of whole texts. When full, the cache lets go of the texts drawn longest ago, so that a
+// view of more texts than it holds still draws those it shows again and again from kept coverage.
 class TextCoverageCache {
 public:
-    // The antialiased coverage filled with the nonzero rule from the outlines `build` lays from the
-    // baseline origin (ox, oy) (device pixels), cached under `key`, which must name everything the
-    // outlines depend on but the whole pixels of that origin; `build`, `turned` and the origin count only
-    // for a new key. Turned text is rasterised by TurnedCoverage where it can be, as its direct fill is.
-    // nullptr when there are no outlines or they span too many pixels to keep. The coverage stays valid
-    // until the next call.
-    template <class Build>
-    const TextCoverage* Find(const std::string& key, double ox, double oy, bool turned, Build build) {
-        auto it = entries_.find(key);
-        if (it != entries_.end()) return it->second.kept ? &it->second.coverage : nullptr;
-        return Insert(key, build(), ox, oy, turned);
-    }
+    TextCoverageCache();
+
+    // The coverage kept under `key`, which must name everything the text's outlines depend on but the
+    // whole pixels of its origin; *known says whether the key was seen before (it may have been, with
+    // nothing kept, when the text spans too many pixels). The coverage stays valid until the next call.
+    const TextCoverage* Find(const std::string& key, bool* known);
+    // Keeps the antialiased coverage filled with the nonzero rule from the outlines laid from the
+    // baseline origin (ox, oy) (device pixels) under a key not seen before. Turned text is rasterised by
+    // TurnedCoverage where it can be, as its direct fill is. nullptr when there are no outlines or they
+    // span too many pixels to keep. The coverage stays valid until the next call.
+    const TextCoverage* Insert(const std::string& key, const Shape& outlines, double ox, double oy, bool turned);
+    // Keeps coverage made otherwise (composed from glyphs) for upright text laid from the origin, under a
+    // key not seen before; `ink` is its nonzero part, and the box a direct fill would make is taken as
+    // that part grown by 2.
+    const TextCoverage* Keep(const std::string& key, Mask ink);
 
 private:
     struct Entry {
         bool kept = false;
         TextCoverage coverage;
     };
-    const TextCoverage* Insert(const std::string& key, const Shape& outlines, double ox, double oy, bool turned);
+    LruMap<Entry> entries_;
+};
 
-    std::unordered_map<std::string, Entry> entries_;
-    size_t bytes_ = 0;
+// Coverage of single glyphs, kept per face, glyph, size and style, from which upright strings are
+// composed as a glyph cache composes them: a glyph's coverage laid from a pixel corner is the same
+// wherever another pixel corner takes it.
+class GlyphCoverageCache {
+public:
+    GlyphCoverageCache();
+    // The coverage kept under `key`, or the one `build` makes, kept under it; the pointer stays valid as
+    // long as the caller holds it, after the cache has let go of it.
+    template <class Build>
+    std::shared_ptr<const Mask> Find(const std::string& key, Build build) {
+        if (std::shared_ptr<const Mask>* m = masks_.Find(key)) return *m;
+        Mask made = build();
+        const size_t bytes = made.data.size();
+        std::shared_ptr<const Mask>& m = masks_.Add(key, bytes);
+        m = std::make_shared<const Mask>(std::move(made));
+        return m;
+    }
+
+private:
+    LruMap<std::shared_ptr<const Mask>> masks_;
 };
 
 // The one cache the text calls share.
 TextCoverageCache& SharedTextCoverage();
+GlyphCoverageCache& SharedGlyphCoverage();
 
 }  // namespace gdi
 }  // namespace win32

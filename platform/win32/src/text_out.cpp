@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "text_coverage.h"
 #include "text_font.h"
@@ -220,13 +221,100 @@ bool WithinBinade(double o, double reach) {
     return a - reach >= std::ldexp(1.0, e - 1) && a + reach < std::ldexp(1.0, e);
 }
 
+// The coverage of one glyph of upright text laid from the origin (0, 0), with the very arithmetic
+// TextOutlines lays it with there: the glyph's coordinates in a text come out as these moved by the whole
+// pixels of its pen position and the text's origin, as the coverage cache's argument for whole texts
+// holds for them (see DrawCachedText).
+std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g) {
+    static std::string& key = *new std::string();
+    key.resize(sizeof f.emX + sizeof f.emY + sizeof g.face + sizeof g.gid + 2);
+    char* k = &key[0];
+    PutBytes(k, f.emX);
+    PutBytes(k, f.emY);
+    PutBytes(k, g.face);
+    PutBytes(k, g.gid);
+    const char flags[2] = {f.embolden, f.slant};
+    PutBytes(k, flags);
+    return SharedGlyphCoverage().Find(key, [&] {
+        const GlyphOutline& o = GlyphOf(g.face, g.gid, f.embolden);
+        Shape shape;
+        shape.reserve(o.shape.size());
+        const double kx = f.emX / g.face->upem, ky = f.emY / g.face->upem, ox = 0, oy = 0, pen = 0;
+        for (const PathPoint& p : o.shape) {
+            double gx = p.x * kx, gy = p.y * ky;
+            if (f.slant) gx += gy * kItalicSlant;
+            gx += pen;
+            shape.push_back(PathPoint{ox + gx * f.ux + gy * f.vx - 0.5, oy + gx * f.uy + gy * f.vy - 0.5, p.type});
+        }
+        return shape.empty() ? Mask() : FillCoverage(shape, ShapeBox(shape, 2));
+    });
+}
+
+// The coverage of upright antialiased text laid from the origin, composed from its glyphs' kept
+// coverage, as a glyph cache composes a string: each glyph's mask moved by its pen position, added where
+// glyphs meet (up to full coverage). Every occurrence of a glyph gets the same pixels. A fill of the
+// whole text's outlines gives the edge pixels a few levels more or less: Cairo's scan converter samples
+// a row of pixels more finely wherever any edge of the row starts or ends in it, so the pixels of one
+// glyph depend on the glyphs beside it. False for underlined or struck-out text, which is filled whole.
+bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, Mask* out) {
+    if (f.lf.lfUnderline || f.lf.lfStrikeOut) return false;
+    struct Placed {
+        std::shared_ptr<const Mask> mask;
+        int dx;
+    };
+    static thread_local std::vector<Placed> placed;
+    placed.clear();
+    int64_t pen = 0, l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+    for (size_t i = 0; i < gs.size(); ++i) {
+        if (gs[i].draw) {
+            std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, gs[i]);
+            if (!m->Empty()) {
+                if (pen < -(1 << 24) || pen > (1 << 24)) return false;
+                l = std::min<int64_t>(l, m->x0 + pen);
+                r = std::max<int64_t>(r, (int64_t)m->x0 + m->w + pen);
+                t = std::min<int64_t>(t, m->y0);
+                b = std::max<int64_t>(b, (int64_t)m->y0 + m->h);
+                placed.push_back(Placed{std::move(m), (int)pen});
+            }
+        }
+        pen += tp.adv[i];
+    }
+    if (placed.empty()) {
+        *out = Mask();
+        return true;
+    }
+    if (r - l > 4096 || b - t > 4096) return false;
+    Mask m;
+    m.x0 = (int)l;
+    m.y0 = (int)t;
+    m.w = (int)(r - l);
+    m.h = (int)(b - t);
+    m.stride = m.w;
+    m.data.assign((size_t)m.w * m.h, 0);
+    for (const Placed& p : placed) {
+        const Mask& g = *p.mask;
+        for (int y = g.y0; y < g.y0 + g.h; ++y) {
+            uint8_t* d = m.Row(y) + (g.x0 + p.dx - m.x0);
+            const uint8_t* s = g.Row(y);
+            for (int x = 0; x < g.w; ++x) {
+                const int v = d[x] + s[x];
+                d[x] = (uint8_t)(v > 255 ? 255 : v);
+            }
+        }
+    }
+    *out = std::move(m);
+    return true;
+}
+
 // Draws antialiased text from the coverage cache when its mask lies wholly inside the visible area, and
 // its outlines then come out as the kept outlines moved by whole pixels, number for number, so that the
 // rasteriser (Cairo for upright text, FreeType for turned) sees the same outlines relative to the same
 // mask and the pixels are those of a direct fill.
 // Upright text: its origin is a pixel corner and its coordinates are glyph points scaled by rational
 // sizes, which lie either exactly on Cairo's grid or far from where its rounding turns, whichever whole
-// pixel they are moved by; it is kept as laid from the origin. Turned text: its coordinates are sums of
+// pixel they are moved by; it is kept as laid from the origin, composed from its glyphs' coverage
+// (ComposeGlyphs) unless underlined or struck out, and then within a few levels of a direct fill on
+// edge pixels. Turned text: its coordinates are sums of
 // turned glyph points and its origin, rounded as doubles round in the origin's binade; it is kept as
 // laid from where it was first drawn, under the fraction of a pixel and the binade of that origin, and
 // drawn again from that very origin, or where all the sums stay in that binade. A mask cut by the
@@ -273,8 +361,16 @@ bool DrawCachedText(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const 
         PutBytes(k, tp.adv[i]);
     }
     const double fromX = upright ? 0 : tp.ox, fromY = upright ? 0 : tp.oy;
-    const TextCoverage* c = SharedTextCoverage().Find(key, fromX, fromY, !upright,
-                                                      [&] { return TextOutlines(f, gs, tp, fromX, fromY); });
+    TextCoverageCache& cache = SharedTextCoverage();
+    bool known = false;
+    const TextCoverage* c = cache.Find(key, &known);
+    if (!known) {
+        Mask ink;
+        if (upright && ComposeGlyphs(f, gs, tp, &ink))
+            c = cache.Keep(key, std::move(ink));
+        else
+            c = cache.Insert(key, TextOutlines(f, gs, tp, fromX, fromY), fromX, fromY, !upright);
+    }
     if (!c) return false;
     // Kept from this very origin, the coverage is the direct fill's whatever the binades.
     const bool same = c->ox == fromX && c->oy == fromY;

@@ -1,5 +1,6 @@
-// Text drawn again: upright text composited from kept coverage gives the pixels a direct fill of its
-// outlines gives, on 32- and 24-bit surfaces, and coverage blends colour over the pixels by its formula.
+// Text drawn again: upright text composed from its glyphs' kept coverage gives the pixels a direct fill
+// of its outlines gives but for a few levels on edge pixels, turned text drawn from kept coverage gives
+// them exactly, on 32- and 24-bit surfaces, and coverage blends colour over the pixels by its formula.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,25 +94,30 @@ void DrawAll(HDC dc, const TextCase& c, int escapement, const std::vector<POINT>
     DeleteObject(f);
 }
 
-// The box of the pixels that differ between two pictures of the same size.
-RECT Diff(const Pixels& a, const Pixels& b) {
+// The box of the pixels that differ between two pictures of the same size by more than `levels` in a
+// channel.
+RECT Diff(const Pixels& a, const Pixels& b, int levels = 0) {
     RECT r{a.w, a.h, 0, 0};
+    auto apart = [levels](int p, int q) { return p - q > levels || q - p > levels; };
     for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x)
-            if (a.at(x, y) != b.at(x, y)) {
+        for (int x = 0; x < a.w; ++x) {
+            const COLORREF p = a.at(x, y), q = b.at(x, y);
+            if (apart(GetRValue(p), GetRValue(q)) || apart(GetGValue(p), GetGValue(q)) ||
+                apart(GetBValue(p), GetBValue(q))) {
                 r.left = std::min<LONG>(r.left, x);
                 r.top = std::min<LONG>(r.top, y);
                 r.right = std::max<LONG>(r.right, x + 1);
                 r.bottom = std::max<LONG>(r.bottom, y + 1);
             }
+        }
     return r;
 }
 
 // Draws each case at each escapement and alignment twice at the points, once letting the second round
 // come from kept coverage and once filling every call afresh, and expects the same pixels on 32- and
-// 24-bit surfaces.
+// 24-bit surfaces, each channel within `levels`.
 void ExpectKeptMatchesDirect(const std::vector<TextCase>& cases, const std::vector<int>& escapements, int w, int h,
-                             const std::vector<POINT>& at) {
+                             const std::vector<POINT>& at, int levels) {
     const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
     const Pixels blank(Surface(w, h, 32).dc);
     for (const TextCase& c : cases) {
@@ -133,7 +139,7 @@ void ExpectKeptMatchesDirect(const std::vector<TextCase>& cases, const std::vect
                     DrawAll(kept.dc, c, esc, at, nullptr, align);  // the second round from kept coverage
                     DrawAll(direct.dc, c, esc, at, &inks, align);
                     DrawAll(direct.dc, c, esc, at, &inks, align);
-                    RECT d = Diff(Pixels(kept.dc), Pixels(direct.dc));
+                    RECT d = Diff(Pixels(kept.dc), Pixels(direct.dc), levels);
                     EXPECT_GE(d.left, d.right) << where << " bpp " << bpp << ": differs in " << d.left << ","
                                                << d.top << " - " << d.right << "," << d.bottom;
                 }
@@ -144,7 +150,10 @@ void ExpectKeptMatchesDirect(const std::vector<TextCase>& cases, const std::vect
 
 }  // namespace
 
-TEST(GdiTextCoverage, DrawingAgainGivesTheDirectFillsPixels) {
+// A glyph's coverage is filled alone, where a fill of the whole text rasterises its rows with the other
+// glyphs' edges, which changes how finely Cairo samples them: edge pixels differ by a few levels (up to 8
+// in these cases), and the text must be where its outlines are, every glyph of it.
+TEST(GdiTextCoverage, UprightTextComposedFromGlyphsGivesTheDirectFillsPixels) {
     const std::vector<TextCase> cases = {
         {"宋体", -16, 0, FW_NORMAL, false, false, false, "中华人民"},
         {"宋体", -13, 0, FW_NORMAL, false, false, false, "测绘 map 12"},
@@ -154,7 +163,7 @@ TEST(GdiTextCoverage, DrawingAgainGivesTheDirectFillsPixels) {
         {"Arial", -11, 0, FW_NORMAL, false, false, false, "Wg,.;"},
     };
     // Apart, so that each call's ink is found alone; one place twice in a row.
-    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}});
+    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}}, 12);
 }
 
 // Turned text lies across pixels at a fraction its angle gives, and its coordinates are rounded as
@@ -170,7 +179,8 @@ TEST(GdiTextCoverage, TurnedTextDrawnAgainGivesTheDirectFillsPixels) {
         {"Arial", -11, 0, FW_NORMAL, false, false, false, "Wg,"},
     };
     ExpectKeptMatchesDirect(cases, {1, 450, 900, 1337, 1800, 2700, -300, 4050}, 260, 260,
-                            {{190, 190}, {191, 200}, {200, 186}, {195, 204}, {195, 204}, {120, 120}, {121, 67}, {63, 170}, {170, 101}});
+                            {{190, 190}, {191, 200}, {200, 186}, {195, 204}, {195, 204}, {120, 120}, {121, 67}, {63, 170}, {170, 101}},
+                            0);
 }
 
 // Turned text cut by the visible area is filled afresh, over its whole box, and only the visible part is
