@@ -258,8 +258,8 @@ TEST(GdalPlacement, FarRastersKeepTheirGroundPositionInALayer)
     EXPECT_EQ(Messages().size(), 1u);
 }
 
-// Kinds of BMP the reader does not decode are named, not refused in silence.
-TEST(GdalPlacement, UnreadBmpKindsAreNamed)
+// Kinds of BMP and TIFF the reader does not decode are named, not refused in silence.
+TEST(GdalPlacement, UnreadImageKindsAreNamed)
 {
     TempDir dir;
     struct Case {
@@ -293,4 +293,12 @@ TEST(GdalPlacement, UnreadBmpKindsAreNamed)
         ASSERT_EQ(Messages().size(), 1u) << c.name;
         EXPECT_EQ(Messages()[0], c.said + dir(c.name));
     }
+    if (!HaveTool("gdal_translate")) return;
+    testsupport::WriteFileBytes(dir("g.asc"), kGrid);
+    ASSERT_EQ(RunQuiet("gdal_translate -q -ot Float32 " + dir("g.asc") + " " + dir("f.tif")), 0);
+    AfxClearMessageLog();
+    CGeoImage image;
+    EXPECT_EQ(image.LoadRasterFile(dir("f.tif").c_str()), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "不支持32位浮点样本的TIFF: " + dir("f.tif"));
 }

@@ -122,9 +122,11 @@ int CNewDIB::ReadTIFF(const CString& path)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || spp == 0) return 0;
     // Samples of 16 bits are read (integers, scaled to 8 bits); wider ones and floating point are not.
-    const bool integers = sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_INT;
+    const bool integers = sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_INT ||
+                          sampleFormat == SAMPLEFORMAT_VOID;
     if ((bps > 8 && bps != 16) || !integers) {
-        m_strReadError.Format("不支持%d位%s样本的TIFF", (int)bps, sampleFormat == SAMPLEFORMAT_IEEEFP ? "浮点" : "");
+        m_strReadError.Format("不支持%d位%s样本的TIFF", (int)bps,
+                              sampleFormat == SAMPLEFORMAT_IEEEFP ? "浮点" : !integers ? "复数" : "");
         return 0;
     }
     // The image must be one the file's data can fill before anything is sized from its header.

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,12 +55,18 @@ TEST(TiledTiff, TilesAreAssembledAcrossPartialEdges) {
         }
 }
 
-TEST(TiledTiff, SixteenBitSamplesAreRefused) {
+// Sixteen-bit samples are read, stretched from their own range (0..120 here) onto 0..255, and said.
+TEST(TiledTiff, SixteenBitSamplesAreStretchedToEightBits) {
     testsupport::TempDir dir("corvane-tiles");
     ASSERT_TRUE(WriteTiled(dir("w.tif"), 16, 16, 16));
     CNewDIB dib;
-    EXPECT_EQ(dib.ReadFile(dir("w.tif").c_str()), 0);
-    EXPECT_FALSE(dib.Ready());
+    ASSERT_EQ(dib.ReadFile(dir("w.tif").c_str()), 1);
+    ASSERT_EQ(dib.GetBitCount(), 8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(dib.GetPixelIndex(x, y), (int)std::lround((x + 7 * (15 - y)) * 255.0 / 120)) << x << "," << y;
+    EXPECT_EQ(std::string(dib.GetReadNote()), "16位样本按其数值范围 0 至 120 线性拉伸为8位显示");
+    EXPECT_TRUE(dib.GetReadError().IsEmpty());
 }
 
 }  // namespace
