@@ -13,7 +13,7 @@ int main() {
 //   intersection   two rings of the same shape, overlapping, by CPolygonXPolygon and by
 //                  GEOSIntersection: circles, and stars of nine and seven arms; each at a small and a
 //                  large size (about 10^3 and 10^5 vertices in all); a spiky star (random radii
-//                  from 1 % to all of r) against a circle, at 10^4 and 10^5 vertices each; a star
+//                  from 5 % to all of r) against a circle, at 10^4 and 10^5 vertices each; a star
 //                  of 10^4 vertices against its copy moved by one unit each way and turned by 1e-5 rad.
 //
 // The intersection rows print wall time on the row and processor time below it.
@@ -275,17 +275,15 @@ double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& sh
                    shapeB(n, 0.8 * r, 0.2 * r, r, 0.1), std::max(1, 200000 / n), 3);
 }
 
-// A spiky star: n vertices at random angles, each at a random distance from the centre between 1 % and
-// all of r, so that long thin spikes lie side by side and reach nearly to the centre.
+// A spiky star: n vertices at evenly spaced angles, each at a random distance from the centre between
+// 5 % and all of r, so that long thin spikes lie side by side and reach nearly to the centre (spaced
+// widely enough at the inner end that rounding to whole units leaves the ring simple, as GEOS needs).
 std::vector<POINT> SpikyStar(int n, double cx, double cy, double r) {
     std::mt19937 rng(static_cast<unsigned>(n));
-    std::uniform_real_distribution<double> angle(0, 2 * M_PI), radius(0.01 * r, r);
-    std::vector<double> angles(static_cast<size_t>(n));
-    for (double& a : angles) a = angle(rng);
-    std::sort(angles.begin(), angles.end());
+    std::uniform_real_distribution<double> radius(0.05 * r, r);
     std::vector<POINT> pts;
-    for (double a : angles) {
-        const double d = radius(rng);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, d = radius(rng);
         const POINT p = {static_cast<LONG>(std::lround(cx + d * std::cos(a))), static_cast<LONG>(std::lround(cy + d * std::sin(a)))};
         if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
     }

@@ -563,7 +563,19 @@ private:
                 edges_.push_back(e);
             }
         }
-        std::sort(twice.begin(), twice.end(), [](const Edge& x, const Edge& y) { return x.u < y.u || (x.u == y.u && x.v < y.v); });
+        // By (u, v): counted out by v, then stably by u (vertex numbers are small, and near-coincident
+        // inputs make most edges join two shared points).
+        {
+            std::vector<Edge> sorted(twice.size());
+            std::vector<int> count(verts_.size() + 1);
+            for (int pass = 0; pass < 2; ++pass) {
+                std::fill(count.begin(), count.end(), 0);
+                for (const Edge& e : twice) ++count[(pass ? e.u : e.v) + 1];
+                for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+                for (const Edge& e : twice) sorted[count[pass ? e.u : e.v]++] = e;
+                twice.swap(sorted);
+            }
+        }
         for (size_t i = 0; i < twice.size();) {
             Edge e = twice[i];
             size_t j = i + 1;
