@@ -40,8 +40,8 @@ int main() {
 //
 // A dissolve must give GEOS's area and ring count exactly (the grid is integer); a clip must give
 // GEOS's total length within the rounding of its crossings (one unit per piece end). A wrong row is
-// marked WRONG and the program exits 1. For each row the growth of the library's time from the small
-// to the large size is printed against n log n (1.00 = n log n; above 1 = faster than that).
+// marked WRONG and the program exits 1. For each row the growth of the library's processor time from
+// the small to the large size is printed against n log n (1.00 = n log n; above 1 = faster than that).
 //
 // Usage: bench_DissolveClipBench ["row name"]   (one row, both sizes; all rows without it)
 #include "BenchUtil.h"
@@ -825,7 +825,7 @@ int main(int argc, char** argv) {
         if (!only.empty() && s.name != only) continue;
         const Row small = s.run(false), large = s.run(true);
         std::printf("  %s: growth against n log n %.2f\n", s.name.c_str(),
-                    Growth(small.vertices, small.ours, large.vertices, large.ours));
+                    Growth(small.vertices, small.oursCpu, large.vertices, large.oursCpu));
     }
     GEOS_finish_r(h);
     if (g_failures) std::fprintf(stderr, "%d rows differ from GEOS\n", g_failures);
