@@ -4,6 +4,8 @@
 #include "LineReader.h"
 #include "win32/codepage.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -251,9 +253,30 @@ void CArchive::StoreMap::Insert(const void* p, DWORD index) {
     ++m_nUsed;
 }
 
+namespace {
+
+// Gives v n items of `fill`. A block of 4 MB or more asks for huge pages before its first touch: a large
+// save looks objects up all over the table, and one TLB entry then covers 2 MB instead of 4 KB. Advice
+// only; the kernel may refuse it.
+template <class T>
+void Allot(std::vector<T>& v, size_t n, T fill) {
+    v.reserve(n);
+    const size_t bytes = n * sizeof(T);
+    if (bytes >= (size_t(4) << 20)) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(v.data()), page = 4096;
+        const uintptr_t start = (at + page - 1) & ~(page - 1), end = (at + bytes) & ~(page - 1);
+        if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+    v.resize(n, fill);
+}
+
+}  // namespace
+
 void CArchive::StoreMap::Grow() {
-    std::vector<const void*> keys(m_keys.empty() ? 64 : m_keys.size() * 2, nullptr);
-    std::vector<DWORD> values(keys.size());
+    std::vector<const void*> keys;
+    Allot<const void*>(keys, m_keys.empty() ? 64 : m_keys.size() * 2, nullptr);
+    std::vector<DWORD> values;
+    Allot<DWORD>(values, keys.size(), 0);
     keys.swap(m_keys);
     values.swap(m_values);
     m_nShift = 64;
