@@ -56,7 +56,9 @@ public:
     // longer than 4 characters and ends in ".LYR" in any case. A file that cannot be opened is reported
     // (0xF100) and gives 0. The file is written through a temporary file, so a failed save leaves the old
     // one as it was; archive and file exceptions raised while writing reach the caller. On success the
-    // layer's file name becomes the path and the result is 1.
+    // layer's file name becomes the path and the result is 1. A vector layer's file and its attribute
+    // database change as one save: a save cut off anywhere loads as the previous pair or the new one
+    // (core/LayerFileMark.h); once 1 is returned, a power cut leaves the new pair.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that

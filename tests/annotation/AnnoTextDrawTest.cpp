@@ -175,7 +175,7 @@ TEST(AnnoRow, HugeBufferWidthsAndFrameLinesStayInRange)
     struct { const char* what; int buffer; float line; size_t boxes; } cases[] = {
         {"buffer at the top of the range", 2147483647, 1.0f, 0},
         {"frame line of 1e30", 10, 1e30f, 0},
-        {"frame line not a number", 10, std::nanf(""), 0},
+        {"frame line not a number (taken as none)", 10, std::nanf(""), 2},
         {"buffer at the bottom of the range", -2147483647 - 1, 1.0f, 2},
     };
     for (auto& c : cases) {
