@@ -555,15 +555,19 @@ TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
         // Nothing was written after the sync: the file in place has the size it was synced at.
         std::error_code ec;
         const auto size = std::filesystem::file_size(rename.to, ec);
-        if (!ec) EXPECT_EQ(static_cast<long long>(size), steps[synced].size) << w.name << ": " << rename.to;
+        if (!ec) {
+            EXPECT_EQ(static_cast<long long>(size), steps[synced].size) << w.name << ": " << rename.to;
+        }
         size_t folder = i;
         for (size_t k = i + 1; k < steps.size() && folder == i; ++k)
             if (steps[k].step == win32::FileStep::FolderSynced && steps[k].path == FolderOf(rename.to)) folder = k;
         EXPECT_GT(folder, i) << w.name << ": the folder of " << rename.to << " not synced after its rename";
         // A journal's own entry is on the disk before the first file it lists changes.
-        if (rename.to.size() > 7 && rename.to.compare(rename.to.size() - 7, 7, ".commit") == 0)
-            for (size_t k = i + 1; k < steps.size() && steps[k].step != win32::FileStep::FolderSynced; ++k)
+        if (rename.to.size() > 7 && rename.to.compare(rename.to.size() - 7, 7, ".commit") == 0) {
+            for (size_t k = i + 1; k < steps.size() && steps[k].step != win32::FileStep::FolderSynced; ++k) {
                 EXPECT_NE(steps[k].step, win32::FileStep::Renamed) << w.name << ": a file renamed before its journal was synced";
+            }
+        }
     }
     EXPECT_TRUE(published) << w.name << ": " << w.file << " was not published by a synced rename";
 }
