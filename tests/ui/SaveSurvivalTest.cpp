@@ -463,15 +463,20 @@ private:
     bool m_ready = false, m_mounted = false;
 };
 
-class SaveSurvival : public ::testing::TestWithParam<int> {};
+// Each case starts from one writer and a folder of its own; the first three from a clean save there.
+class SaveSurvival : public ::testing::TestWithParam<int> {
+protected:
+    const Writer w = MakeWriter(GetParam());
+    TempDir dir;
+    const std::string path = dir(w.file);
+
+    void SaveFirst() { ASSERT_TRUE(w.save(path, 0)) << w.name; }
+};
 
 }  // namespace
 
 TEST_P(SaveSurvival, ASaveKilledAnywhereLeavesThePreviousOrTheNewFile) {
-    const Writer w = MakeWriter(GetParam());
     std::mt19937 random(37 + GetParam());
-    TempDir dir;
-    const std::string path = dir(w.file);
     // A clean save's length sets the span the kills are spread over: a few saves' worth, so that
     // most land inside a save, at every stage of it.
     const auto start = std::chrono::steady_clock::now();
@@ -503,10 +508,7 @@ TEST_P(SaveSurvival, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousFile) {
     // This writer's records go into a temporary database under the same limit, before any save starts:
     // that refusal is the database's own, not the save's.
     if (GetParam() == 10) GTEST_SKIP() << "the records cannot be written under the limit before the save";
-    const Writer w = MakeWriter(GetParam());
-    TempDir dir;
-    const std::string path = dir(w.file);
-    ASSERT_TRUE(w.save(path, 0)) << w.name;
+    ASSERT_NO_FATAL_FAILURE(SaveFirst());
     // The child may write no file past 512 bytes: a write beyond fails with EFBIG, as on a full disk.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -532,10 +534,7 @@ TEST_P(SaveSurvival, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousFile) {
 // before the first file it lists is renamed, and every folder is synced after its last rename, before
 // the save says it is done.
 TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
-    const Writer w = MakeWriter(GetParam());
-    TempDir dir;
-    const std::string path = dir(w.file);
-    ASSERT_TRUE(w.save(path, 0)) << w.name;
+    ASSERT_NO_FATAL_FAILURE(SaveFirst());
     g_steps.clear();
     win32::SetFileStepTrace(RecordStep);
     const bool saved = w.save(path, 1);
@@ -576,21 +575,19 @@ TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
 // data was synced: cut at random moments in the seconds after a save (its journal commits within one),
 // the previous or the new file loads, never an empty one.
 TEST_P(SaveSurvival, APowerCutAfterASaveLeavesThePreviousOrTheNewFile) {
-    const Writer w = MakeWriter(GetParam());
-    TempDir dir;
     PowerCutDisk disk(dir.Path());
     if (!disk.Ready()) GTEST_SKIP() << "needs root and loop devices to mount an ext4 image";
-    const std::string path = disk.Folder() + "/" + w.file;
-    ASSERT_TRUE(w.save(path, 0)) << w.name;
+    const std::string onDisk = disk.Folder() + "/" + w.file;
+    ASSERT_TRUE(w.save(onDisk, 0)) << w.name;
     disk.Settle();
     std::mt19937 random(71 + GetParam());
     std::uniform_int_distribution<int> delay(0, 2500);
     int variant = 0;
     for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(w.save(path, 1 - variant)) << w.name;
+        ASSERT_TRUE(w.save(onDisk, 1 - variant)) << w.name;
         usleep(static_cast<useconds_t>(delay(random)) * 1000);
         ASSERT_TRUE(disk.Cut()) << w.name;
-        variant = w.which(path);
+        variant = w.which(onDisk);
         ASSERT_TRUE(variant == 0 || variant == 1) << w.name << ": nothing loads after the cut of round " << round;
     }
 }

@@ -52,16 +52,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override { DDX_ColourPicker(pDX, IDC_F_COLOUR, m_colour); }
 };
 
-struct FocusAndDrawing : ::testing::Test {
-    void SetUp() override {
-        screentest::App();
-        AfxClearMessageLog();
-    }
-    void TearDown() override {
-        EXPECT_EQ(screentest::DropWaiting(), 0) << "a window the test waited for never showed";
-        win32::ResetWindowManager();
-    }
-};
+struct FocusAndDrawing : screentest::Fixture {};
 
 // The pixels of a widget as the screen shows it now.
 QImage Shot(QWidget* w) {

@@ -104,16 +104,7 @@ BEGIN_MESSAGE_MAP(QtDlg, CDialog)
     ON_COMMAND_RANGE(501, 503, OnCmd)
 END_MESSAGE_MAP()
 
-struct ScreenTest : ::testing::Test {
-    void SetUp() override {
-        screentest::App();
-        AfxClearMessageLog();
-    }
-    void TearDown() override {
-        EXPECT_EQ(screentest::DropWaiting(), 0) << "a window the test waited for never showed";
-        win32::ResetWindowManager();
-    }
-};
+struct ScreenTest : screentest::Fixture {};
 
 bool IsMirrorOf(QWidget* w, CWnd& dlg) { return screentest::Mirrors(w, dlg.m_hWnd); }
 

@@ -122,4 +122,14 @@ Spy::Spy() {
 
 Spy::~Spy() { win32::SetMessageSpy(nullptr); }
 
+void Fixture::SetUp() {
+    App();
+    AfxClearMessageLog();
+}
+
+void Fixture::TearDown() {
+    EXPECT_EQ(DropWaiting(), 0) << "a window the test waited for never showed";
+    win32::ResetWindowManager();
+}
+
 }  // namespace screentest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <afx/afxtest.h>
+#include <gtest/gtest.h>
 #include <afxqt/QtScreen.h>
 
 namespace screentest {
@@ -24,6 +25,13 @@ void When(std::function<bool(QWidget*)> pred, std::function<void(QWidget*)> act,
 int DropWaiting();
 // A shown window that mirrors the model window h.
 bool Mirrors(QWidget* w, HWND h);
+
+// A screen test's frame: the application up and the message log empty before, no window still awaited
+// and the window model reset after.
+struct Fixture : ::testing::Test {
+    void SetUp() override;
+    void TearDown() override;
+};
 
 // A QString of a literal of the tests (GBK at run time).
 QString Q(const char* gbk);
