@@ -108,7 +108,12 @@ CGeoObject* CGeoLayer::Duplicate(int, int) { return nullptr; }
 
 void CGeoLayer::DefaultObjectName() { m_strName = CString("图层 ") + itos(s_nLayerCount); }
 
-int CGeoLayer::AssignID() { return ++m_nMaxID; }
+int CGeoLayer::AssignID()
+{
+    // An object with the ring-end ID would vanish from every polygon naming it as an arc.
+    if (++m_nMaxID == GEO_RING_END_ID) ++m_nMaxID;
+    return m_nMaxID;
+}
 
 void CGeoLayer::AssignID(CGeoAccessorialObject* pObject)
 {

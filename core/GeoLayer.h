@@ -43,6 +43,9 @@ static_assert(sizeof(tagGLAYCOORINFO) == 24, "the coordinate info is stored as 2
 
 typedef CTypedPtrList<CObList, CGeoAccessorialObject*> CGeoAccessorialObjectList;
 
+// The value that ends a ring in a polygon's key string (signed arc IDs); no layer gives it as an ID.
+#define GEO_RING_END_ID 500000
+
 class CGeoLayer : public CGeoObject {
     DECLARE_SERIAL(CGeoLayer)
 
@@ -109,7 +112,8 @@ public:
 
     // ---- identifiers ----
 
-    // Raises the max ID and returns it (1 on a fresh layer, then 2...).
+    // Raises the max ID and returns it (1 on a fresh layer, then 2...). GEO_RING_END_ID is never
+    // handed out: it closes every ring of a polygon's key string, so an arc given it could not be named.
     int AssignID();
     // Gives the object the next ID as both its ID and its user ID (SetID, then SetUserID).
     void AssignID(CGeoAccessorialObject* pObject);

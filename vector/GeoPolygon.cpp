@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+static_assert(POLYGON_RING_END == GEO_RING_END_ID, "layers skip the ring end when they hand out IDs");
+
 IMPLEMENT_SERIAL(CGeoPolygon, CGeoVectorObject, 0)
 
 int CGeoPolygon::s_nPolygonCount = -1;

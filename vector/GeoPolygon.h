@@ -47,7 +47,7 @@ class CGeoPoint;
 class CGeoLabelPoint;
 class CGeoVectorLayer;
 
-// The key value that ends a ring.
+// The key value that ends a ring (a layer never gives an object this ID).
 #define POLYGON_RING_END 500000
 
 // One resolved key value.

@@ -157,6 +157,24 @@ TEST(GeoPolygon, RingEndNeverTakesTheObjectWithThatID) {
     EXPECT_EQ(GetUseData(), 1);
 }
 
+// A layer of more than 500,000 objects numbers its arcs past the ring end, never with it: an arc
+// given that ID would drop out of every ring naming it.
+TEST(GeoPolygon, ALayerNumberingPastTheRingEndSkipsIt) {
+    UseDataGuard guard;
+    Squares m;
+    m.H->SetID(POLYGON_RING_END - 1);
+    m.layer.CollateID();
+    CGeoPLine* arc = m.Arc({{100, 0}, {100, 100}});
+    EXPECT_EQ(arc->GetID(), static_cast<UINT>(POLYGON_RING_END + 1));
+    CGeoPolygon* polygon = m.Polygon({static_cast<LONG>(arc->GetID()), 2, POLYGON_RING_END});
+    polygon->BuildBorderLine();
+    CGeoPolyBorder border;
+    polygon->GetPolyBorder(border);
+    ASSERT_EQ(border.GetSize(), 3);
+    EXPECT_EQ(border[0].arc, arc);
+    EXPECT_EQ(border[1].arc, m.L);
+}
+
 TEST(GeoPolygon, BordersAndKeysConvertBothWays) {
     Squares m;
     CGeoPolygon* polygon = m.Polygon({});
