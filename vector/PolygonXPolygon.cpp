@@ -34,10 +34,12 @@ LONG Nearest(double v) {
     return static_cast<LONG>(t);
 }
 
-// Twice the signed area of the triangle o a b: > 0 when b lies left of o->a (y axis up). Exact.
-Wide Cross(POINT o, POINT a, POINT b) {
-    return static_cast<Wide>(static_cast<Long>(a.x) - o.x) * (static_cast<Long>(b.y) - o.y) -
-           static_cast<Wide>(static_cast<Long>(a.y) - o.y) * (static_cast<Long>(b.x) - o.x);
+// Twice the signed area of the triangle o a b: > 0 when b lies left of o->a (y axis up). Exact in
+// Wide; in Long only while a - o and b - o stay below 2^30 in each coordinate.
+template <class T = Wide>
+T Cross(POINT o, POINT a, POINT b) {
+    return static_cast<T>(static_cast<Long>(a.x) - o.x) * (static_cast<Long>(b.y) - o.y) -
+           static_cast<T>(static_cast<Long>(a.y) - o.y) * (static_cast<Long>(b.x) - o.x);
 }
 int Orient(POINT o, POINT a, POINT b) {
     const Wide c = Cross(o, a, b);
@@ -94,35 +96,39 @@ POINT RoundedCrossing(POINT p1, POINT p2, POINT q1, POINT q2) {
 }
 
 // A place along a segment, p + u (q - p) with u = n / d (d > 0); `open` marks a bound that the set it
-// bounds does not reach.
-struct Param {
-    Wide n, d;
+// bounds does not reach. T is wide enough for the products Compare forms.
+template <class T>
+struct Place {
+    T n, d;
     bool open;
 };
-int Compare(const Param& a, const Param& b) {
-    const Wide l = a.n * b.d, r = b.n * a.d;
+typedef Place<Wide> Param;
+template <class T>
+int Compare(const Place<T>& a, const Place<T>& b) {
+    const T l = a.n * b.d, r = b.n * a.d;
     return l < r ? -1 : (l > r ? 1 : 0);
 }
 
 // Whether the segment pq passes through the hot pixel of c (its square closed at the left and bottom,
 // open at the right and top, as rounding to the nearest unit with halves upwards fills it); when it
 // does, `entry` is where it first reaches it. Exact: the work is in doubled coordinates, where the
-// square's sides are whole numbers.
+// square's sides are whole numbers. T = Long serves only when q - p and c - p are below 2^28 in each
+// coordinate (every product then stays below 2^62); Wide serves always.
+template <class T>
 bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
-    const Wide px = 2 * static_cast<Wide>(p.x), py = 2 * static_cast<Wide>(p.y);
-    const Wide dx = 2 * (static_cast<Wide>(q.x) - p.x), dy = 2 * (static_cast<Wide>(q.y) - p.y);
-    const Wide l = 2 * static_cast<Wide>(c.x) - 1, r = l + 2, b = 2 * static_cast<Wide>(c.y) - 1, t = b + 2;
-    Param lo = {0, 1, false}, hi = {1, 1, false};
-    auto lower = [&](Param v) {
+    const T dx = 2 * (static_cast<T>(q.x) - p.x), dy = 2 * (static_cast<T>(q.y) - p.y);
+    const T l = 2 * (static_cast<T>(c.x) - p.x) - 1, r = l + 2, b = 2 * (static_cast<T>(c.y) - p.y) - 1, t = b + 2;
+    Place<T> lo = {0, 1, false}, hi = {1, 1, false};
+    auto lower = [&](Place<T> v) {
         const int k = Compare(v, lo);
         if (k > 0 || (k == 0 && v.open)) lo = v;
     };
-    auto upper = [&](Param v) {
+    auto upper = [&](Place<T> v) {
         const int k = Compare(v, hi);
         if (k < 0 || (k == 0 && v.open)) hi = v;
     };
     // d u >= c0 (closed) and d u < c1 (open), for one axis; false when no u can meet them.
-    auto axis = [&](Wide d, Wide c0, Wide c1) {
+    auto axis = [&](T d, T c0, T c1) {
         if (d == 0) return 0 >= c0 && 0 < c1;
         if (d > 0) {
             lower({c0, d, false});
@@ -133,24 +139,31 @@ bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
         }
         return true;
     };
-    if (!axis(dx, l - px, r - px) || !axis(dy, b - py, t - py)) return false;
+    if (!axis(dx, l, r) || !axis(dy, b, t)) return false;
     const int k = Compare(lo, hi);
     if (k > 0 || (k == 0 && (lo.open || hi.open))) return false;
-    entry = lo;
+    entry = {lo.n, lo.d, lo.open};
     return true;
 }
 
-// A packed tree of boxes (bounds included), sixteen to a node in the order given: segments in ring order
-// lie next to their neighbours, so consecutive runs of them make small nodes without sorting.
+// A packed tree of boxes (bounds included), eight to a node in the order given: segments in ring order
+// lie next to their neighbours, so consecutive runs of them make small nodes without sorting. The
+// margin two boxes may keep between them and still count as near is fixed when the tree is built:
+// each box's right and top are stored moved out by it (saturated: no left or bottom lies beyond
+// the 32-bit range, so the saturated bound compares the same).
 class BoxTree {
 public:
     struct Box {
-        Long l, b, r, t;
+        LONG l, b, r, t;
     };
 
     // The items are taken over; room for the nodes after them saves a copy (Room).
-    explicit BoxTree(std::vector<Box>&& items) : boxes_(std::move(items)) {
+    BoxTree(std::vector<Box>&& items, LONG margin) : boxes_(std::move(items)) {
         if (boxes_.empty()) return;
+        for (Box& x : boxes_) {
+            x.r = static_cast<LONG>(std::min<Long>(static_cast<Long>(x.r) + margin, INT32_MAX));
+            x.t = static_cast<LONG>(std::min<Long>(static_cast<Long>(x.t) + margin, INT32_MAX));
+        }
         levels_.push_back(0);
         while (Count(levels_.size() - 1) > 1) {
             const size_t from = levels_.back(), count = Count(levels_.size() - 1);
@@ -166,26 +179,23 @@ public:
     // The room a vector of n items needs for the nodes as well.
     static size_t Room(size_t n) { return n + n / (kFan - 1) + 64; }
 
-    // Calls f(i, j) once for every two items i != j whose boxes, one widened by `margin` on every side,
-    // overlap.
+    // Calls f(i, j) once for every two items i != j whose boxes, one widened by the margin on every
+    // side, overlap.
     template <class F>
-    void SelfJoin(Long margin, F&& f) const {
+    void SelfJoin(F&& f) const {
         if (boxes_.empty()) return;
-        margin_ = margin;
         Self(levels_.size() - 1, 0, f);
     }
 
 private:
-    static const size_t kFan = 16;
+    static const size_t kFan = 8;
 
     static Box Union(const Box& a, const Box& b) {
         return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
     }
     size_t Count(size_t level) const { return (level + 1 < levels_.size() ? levels_[level + 1] : boxes_.size()) - levels_[level]; }
     const Box& At(size_t level, size_t k) const { return boxes_[levels_[level] + k]; }
-    bool Near(const Box& x, const Box& y) const {
-        return x.l - margin_ <= y.r && y.l - margin_ <= x.r && x.b - margin_ <= y.t && y.b - margin_ <= x.t;
-    }
+    static bool Near(const Box& x, const Box& y) { return x.l <= y.r && y.l <= x.r && x.b <= y.t && y.b <= x.t; }
     std::pair<size_t, size_t> Children(size_t level, size_t k) const {
         const size_t first = k * kFan;
         return {first, std::min(Count(level - 1), first + kFan)};
@@ -222,7 +232,6 @@ private:
 
     std::vector<Box> boxes_;      // the items, then each level's nodes
     std::vector<size_t> levels_;  // where each level starts in boxes_
-    mutable Long margin_ = 0;
 };
 
 class SnapRounder {
@@ -246,29 +255,62 @@ public:
 
 private:
     // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
+    // Two segments next to each other in one ring always come that close (they share an end) and
+    // never cross properly, so they are not tested or recorded here: Snap takes each segment's two
+    // ring neighbours as near without being told.
     void FindPairs() {
+        const size_t n = segs_.size();
+        ringFirst_.assign(n, 0);
+        ringLast_.assign(n, 0);
+        for (size_t i = 0, first = 0; i < n; ++i) {
+            if (segs_[i].ring != segs_[first].ring) first = i;
+            ringFirst_[i] = static_cast<std::uint32_t>(first);
+        }
+        for (size_t i = n, last = n - 1; i-- > 0;) {
+            if (segs_[i].ring != segs_[last].ring) last = i;
+            ringLast_[i] = static_cast<std::uint32_t>(last);
+        }
         std::vector<BoxTree::Box> boxes;
-        boxes.reserve(BoxTree::Room(segs_.size()));
+        boxes.reserve(BoxTree::Room(n));
         for (const Seg& s : segs_)
             boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
-        near_.reserve(4 * segs_.size());
-        BoxTree tree(std::move(boxes));
-        tree.SelfJoin(1, [this](std::uint32_t i, std::uint32_t j) { Test(i, j); });
+        near_.reserve(2 * n);
+        BoxTree tree(std::move(boxes), 1);
+        tree.SelfJoin([this](std::uint32_t i, std::uint32_t j) {
+            if (i > j) std::swap(i, j);
+            if (j == Next(i) || i == Next(j)) return;
+            Test(i, j);
+        });
     }
+
+    // The segment after and before i in its ring (i itself in a ring of one segment).
+    std::uint32_t Next(std::uint32_t i) const { return i == ringLast_[i] ? ringFirst_[i] : i + 1; }
+    std::uint32_t Prev(std::uint32_t i) const { return i == ringFirst_[i] ? ringLast_[i] : i - 1; }
 
     // Records the pair when the segments come within a unit of each other (in the larger of dx, dy),
     // and the pixel of their crossing when they cross. Cross(o, a, b) is b's offset from the line oa
     // scaled by the normal (-dy, dx) of o->a, over which a unit square spans |dx| + |dy| either way:
     // both ends of one segment beyond that on one side of the other's line keep them apart (the boxes,
-    // widened by a unit, already overlap).
+    // widened by a unit, already overlap). Two segments of less than 2^28 each way, with their boxes
+    // that close, keep every product within 64 bits.
     void Test(std::uint32_t i, std::uint32_t j) {
+        if (Short(segs_[i]) && Short(segs_[j]))
+            TestIn<Long>(i, j);
+        else
+            TestIn<Wide>(i, j);
+    }
+    static bool Short(const Seg& s) {
+        return std::abs(static_cast<Long>(s.q.x) - s.p.x) < (Long(1) << 28) && std::abs(static_cast<Long>(s.q.y) - s.p.y) < (Long(1) << 28);
+    }
+    template <class T>
+    void TestIn(std::uint32_t i, std::uint32_t j) {
         const Seg& a = segs_[i];
         const Seg& b = segs_[j];
-        const Wide c3 = Cross(a.p, a.q, b.p), c4 = Cross(a.p, a.q, b.q);
-        const Wide ka = static_cast<Wide>(std::abs(static_cast<Long>(a.q.x) - a.p.x) + std::abs(static_cast<Long>(a.q.y) - a.p.y));
+        const T c3 = Cross<T>(a.p, a.q, b.p), c4 = Cross<T>(a.p, a.q, b.q);
+        const T ka = static_cast<T>(std::abs(static_cast<Long>(a.q.x) - a.p.x) + std::abs(static_cast<Long>(a.q.y) - a.p.y));
         if ((c3 > ka && c4 > ka) || (c3 < -ka && c4 < -ka)) return;  // b runs clear of a's line
-        const Wide c1 = Cross(b.p, b.q, a.p), c2 = Cross(b.p, b.q, a.q);
-        const Wide kb = static_cast<Wide>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
+        const T c1 = Cross<T>(b.p, b.q, a.p), c2 = Cross<T>(b.p, b.q, a.q);
+        const T kb = static_cast<T>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
         if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
         near_.push_back({i, j});
         met_ = met_ || a.ring != b.ring;
@@ -348,39 +390,54 @@ private:
 
         std::vector<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
-        std::vector<POINT> candidates;
         std::vector<std::pair<Param, POINT>> hits;
         for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
-            candidates.clear();
-            for (std::uint32_t c = crossStart[i]; c < crossStart[i + 1]; ++c) candidates.push_back(crossings_[byPlace[c]].second);
-            for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) {
-                const size_t k = nearOf[e];
+            hits.clear();
+            const Long dx = static_cast<Long>(s.q.x) - s.p.x, dy = static_cast<Long>(s.q.y) - s.p.y;
+            const LONG left = std::min(s.p.x, s.q.x), right = std::max(s.p.x, s.q.x);
+            const LONG bottom = std::min(s.p.y, s.q.y), top = std::max(s.p.y, s.q.y);
+            // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
+            // twice its offset there is at most |dx| + |dy|.
+            const Wide reach = static_cast<Wide>(std::abs(dx) + std::abs(dy));
+            // A short segment (the usual case) and a point in its box keep every product of the
+            // pixel test within 64 bits.
+            const bool small = std::abs(dx) < (Long(1) << 28) && std::abs(dy) < (Long(1) << 28);
+            auto consider = [&](POINT c) {
+                // The pixel's square reaches the segment's box only from within a unit of it.
+                if (c.x < static_cast<Long>(left) - 1 || c.x > static_cast<Long>(right) + 1 || c.y < static_cast<Long>(bottom) - 1 ||
+                    c.y > static_cast<Long>(top) + 1)
+                    return;
+                if (Same(c, s.p) || Same(c, s.q)) return;
+                Param at;
+                if (small) {
+                    const Long off = Cross<Long>(s.p, s.q, c);
+                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Long>(s.p, s.q, c, at)) return;
+                } else {
+                    const Wide off = Cross(s.p, s.q, c);
+                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Wide>(s.p, s.q, c, at)) return;
+                }
+                hits.push_back({at, c});
+            };
+            for (std::uint32_t c = crossStart[i]; c < crossStart[i + 1]; ++c) consider(crossings_[byPlace[c]].second);
+            auto nearBy = [&](std::uint32_t k) {
                 const Seg& t = segs_[k];
-                candidates.push_back(t.p);
-                candidates.push_back(t.q);
-                if (crossStart[k] == crossStart[k + 1]) continue;
+                consider(t.p);
+                consider(t.q);
+                if (crossStart[k] == crossStart[k + 1]) return;
                 double lo, hi;
-                if (!NearStretch(s, t, lo, hi)) continue;
+                if (!NearStretch(s, t, lo, hi)) return;
                 const std::uint32_t* first = byPlace.data() + crossStart[k];
                 const std::uint32_t* last = byPlace.data() + crossStart[k + 1];
                 first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
-                for (; first != last && along[*first] <= hi; ++first) candidates.push_back(crossings_[*first].second);
+                for (; first != last && along[*first] <= hi; ++first) consider(crossings_[*first].second);
+            };
+            const std::uint32_t self = static_cast<std::uint32_t>(i);
+            if (Next(self) != self) {
+                nearBy(Next(self));
+                if (Prev(self) != Next(self)) nearBy(Prev(self));
             }
-            hits.clear();
-            if (!candidates.empty()) {
-                // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
-                // twice its offset there is at most |dx| + |dy|.
-                const Wide reach = static_cast<Wide>(std::abs(static_cast<Long>(s.q.x) - s.p.x) + std::abs(static_cast<Long>(s.q.y) - s.p.y));
-                for (const POINT& c : candidates) {
-                    if (Same(c, s.p) || Same(c, s.q)) continue;
-                    const Wide off = Cross(s.p, s.q, c);
-                    if (2 * off > reach || -2 * off > reach) continue;
-                    Param at;
-                    if (!PassesPixel(s.p, s.q, c, at)) continue;
-                    hits.push_back({at, c});
-                }
-            }
+            for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) nearBy(nearOf[e]);
             if (hits.empty()) {
                 out.push_back(s);
                 continue;
@@ -405,6 +462,7 @@ private:
     }
 
     std::vector<Seg>& segs_;
+    std::vector<std::uint32_t> ringFirst_, ringLast_;  // each segment's ring, as a range of segs_
     std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
     std::vector<std::uint64_t> shared_;
