@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -234,6 +235,52 @@ private:
     std::vector<size_t> levels_;  // where each level starts in boxes_
 };
 
+// A set of points, each with a number to be given later (-1 until then): open addressing on Key, at
+// most half full, behind a bit per hash (small enough to stay in the nearest cache) that turns most
+// points not in the set away before the slots are read.
+class PointTable {
+public:
+    explicit PointTable(const std::vector<std::uint64_t>& keys) : filter_(1024, 0) {
+        size_t size = 16;
+        while (size < 2 * keys.size()) size *= 2;
+        shift_ = 64;
+        for (size_t s = size; s > 1; s /= 2) --shift_;
+        keys_.resize(size);
+        ids_.assign(size, kEmpty);
+        for (std::uint64_t k : keys) {
+            const std::uint64_t bit = Bit(k);
+            filter_[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+            size_t h = Slot(k);
+            while (ids_[h] != kEmpty && keys_[h] != k) h = (h + 1) & (size - 1);
+            if (ids_[h] == kEmpty) {
+                keys_[h] = k;
+                ids_[h] = -1;
+            }
+        }
+    }
+
+    // The number kept for k, or null when k is not in the set.
+    int* Find(std::uint64_t k) {
+        const std::uint64_t bit = Bit(k);
+        if (!(filter_[bit >> 6] >> (bit & 63) & 1)) return nullptr;
+        const size_t mask = keys_.size() - 1;
+        for (size_t h = Slot(k);; h = (h + 1) & mask) {
+            if (ids_[h] == kEmpty) return nullptr;
+            if (keys_[h] == k) return &ids_[h];
+        }
+    }
+
+private:
+    static constexpr int kEmpty = -2;
+    size_t Slot(std::uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+    static std::uint64_t Bit(std::uint64_t k) { return (k * 0xC2B2AE3D27D4EB4Full) >> 48; }
+
+    std::vector<std::uint64_t> filter_;  // 2^16 bits
+    std::vector<std::uint64_t> keys_;
+    std::vector<int> ids_;  // kEmpty for a free slot
+    int shift_ = 0;
+};
+
 class SnapRounder {
 public:
     explicit SnapRounder(std::vector<Seg>& segs) : segs_(segs) {}
@@ -244,14 +291,14 @@ public:
     bool Run() {
         FindPairs();
         Snap();
-        std::sort(shared_.begin(), shared_.end());
-        shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
+        table_.reset(new PointTable(shared_));
+        std::vector<std::uint64_t>().swap(shared_);
         return met_;
     }
 
     // The points where more than two piece ends may meet (every pixel a segment was snapped to, ends in
-    // common), sorted: every other vertex joins just the two pieces before and after it in its ring.
-    const std::vector<std::uint64_t>& Shared() const { return shared_; }
+    // common): every other vertex joins just the two pieces before and after it in its ring.
+    PointTable& Shared() { return *table_; }
 
 private:
     // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
@@ -465,7 +512,8 @@ private:
     std::vector<std::uint32_t> ringFirst_, ringLast_;  // each segment's ring, as a range of segs_
     std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
-    std::vector<std::uint64_t> shared_;
+    std::vector<std::uint64_t> shared_;  // with repeats, until Run puts them in table_
+    std::unique_ptr<PointTable> table_;
     bool met_ = false;
 };
 
@@ -535,7 +583,7 @@ struct UnionFind {
 // The region inside both inputs, from the noded segments: its boundary rings with their parts.
 class Overlay {
 public:
-    Overlay(const std::vector<Seg>& segs, const std::vector<std::uint64_t>& shared) {
+    Overlay(const std::vector<Seg>& segs, PointTable& shared) {
         Build(segs, shared);
         if (edges_.empty()) return;
         TraceFaces();
@@ -548,8 +596,8 @@ public:
         int best = -1;
         Wide bestArea = 0;
         for (size_t k = 0; k < outers_.size(); ++k) {
-            Wide area = TwiceArea(rings_[outers_[k]]);
-            for (int h : holesOf_[k]) area += TwiceArea(rings_[h]);
+            Wide area = ringArea_[outers_[k]];
+            for (int h : holesOf_[k]) area += ringArea_[h];
             if (area > bestArea) {
                 bestArea = area;
                 best = static_cast<int>(k);
@@ -572,25 +620,15 @@ private:
     // the joint of two consecutive segments of one ring. Edges: one per segment, the segments between
     // two shared points merged when they join the same two (their windings added; dropped when they
     // cancel, as a bridge run out and back does).
-    void Build(const std::vector<Seg>& segs, const std::vector<std::uint64_t>& shared) {
+    void Build(const std::vector<Seg>& segs, PointTable& shared) {
         const size_t n = segs.size();
-        std::vector<int> sharedId(shared.size(), -1);
-        // A bit per hash of the shared points turns most other points away without a search.
-        std::vector<std::uint64_t> filter(1024, 0);
-        auto hash = [](std::uint64_t k) { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 48); };
-        for (std::uint64_t k : shared) filter[hash(k) >> 6] |= 1ull << (hash(k) & 63);
         std::vector<int> startId(n);
         std::vector<char> isShared;
         verts_.reserve(n);
         isShared.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             const POINT p = segs[i].p;
-            int* id = nullptr;
-            const std::uint64_t k = Key(p);
-            if (filter[hash(k) >> 6] >> (hash(k) & 63) & 1) {
-                auto it = std::lower_bound(shared.begin(), shared.end(), k);
-                if (it != shared.end() && *it == k) id = &sharedId[static_cast<size_t>(it - shared.begin())];
-            }
+            int* id = shared.Find(Key(p));
             if (id && *id >= 0) {
                 startId[i] = *id;
                 continue;
@@ -660,14 +698,16 @@ private:
         around_.resize(nh);
         std::vector<int> fill(start_.begin(), start_.end() - 1);
         for (size_t h = 0; h < nh; ++h) around_[fill[origin_[h]]++] = static_cast<int>(h);
-        slot_.resize(nh);
+        // The half-edge after h on the face to its left is the first outgoing half-edge clockwise
+        // from h's twin at h's target: kept for every h, so that walking a face reads one number a step.
+        next_.resize(nh);
         for (size_t v = 0; v < verts_.size(); ++v) {
-            if (start_[v + 1] - start_[v] > 2) {
+            const int first = start_[v], end = start_[v + 1];
+            if (end - first > 2) {
                 const POINT o = verts_[v];
-                std::sort(around_.begin() + start_[v], around_.begin() + start_[v + 1],
-                          [&](int x, int y) { return Before(o, Target(x), Target(y)); });
+                std::sort(around_.begin() + first, around_.begin() + end, [&](int x, int y) { return Before(o, Target(x), Target(y)); });
             }
-            for (int k = start_[v]; k < start_[v + 1]; ++k) slot_[around_[k]] = k;
+            for (int k = first; k < end; ++k) next_[around_[k] ^ 1] = around_[k == first ? end - 1 : k - 1];
         }
     }
 
@@ -681,47 +721,48 @@ private:
     static bool Upper(POINT o, POINT a) { return a.y > o.y || (a.y == o.y && a.x > o.x); }
 
     POINT Target(int h) const { return verts_[origin_[h ^ 1]]; }
-    // The half-edge after h on the face to its left: the first outgoing half-edge clockwise from h's
-    // twin at h's target.
-    int Next(int h) const {
-        const int t = h ^ 1;
-        const int v = origin_[t];
-        int k = slot_[t] - 1;
-        if (k < start_[v]) k = start_[v + 1] - 1;
-        return around_[k];
-    }
+    // The half-edge after h on the face to its left.
+    int Next(int h) const { return next_[h]; }
 
+    // Each face's half-edges, in order round it, are kept together in cycle_ (face f's from
+    // faceStart_[f]), so that a face's edges can be read again without walking it.
     void TraceFaces() {
         const size_t nh = origin_.size();
         face_.assign(nh, -1);
+        cycle_.reserve(nh);
         for (size_t h0 = 0; h0 < nh; ++h0) {
             if (face_[h0] >= 0) continue;
             const int f = static_cast<int>(faceEdge_.size());
+            faceStart_.push_back(static_cast<int>(cycle_.size()));
             int h = static_cast<int>(h0);
             do {
                 face_[h] = f;
+                cycle_.push_back(h);
                 h = Next(h);
             } while (h != static_cast<int>(h0) && face_[h] < 0);
             faceEdge_.push_back(static_cast<int>(h0));
         }
+        faceStart_.push_back(static_cast<int>(cycle_.size()));
     }
 
     // Winding numbers of every face: each connected piece of the network gets its outer face's numbers
     // from a ray to the left of its lowest leftmost vertex, and the rest follow across the edges.
+    // The pieces are found among the faces (those on either side of an edge lie in one piece),
+    // which are far fewer than the vertices.
     void ClassifyFaces() {
         const size_t nf = faceEdge_.size();
         wind_.assign(nf * 2, 0);
         std::vector<char> known(nf, 0);
-        UnionFind pieces(verts_.size());
-        for (const Edge& e : edges_) pieces.Join(e.u, e.v);
-        std::vector<int> lowest(verts_.size(), -1);
+        UnionFind pieces(nf);
+        for (size_t e = 0; e < edges_.size(); ++e) pieces.Join(face_[2 * e], face_[2 * e + 1]);
+        std::vector<int> lowest(nf, -1);
         for (size_t v = 0; v < verts_.size(); ++v) {
             if (start_[v + 1] == start_[v]) continue;  // every edge there cancelled out
-            int& low = lowest[pieces.Find(static_cast<int>(v))];
+            int& low = lowest[pieces.Find(face_[around_[start_[v]]])];
             if (low < 0 || Less(verts_[v], verts_[low])) low = static_cast<int>(v);
         }
         std::vector<int> queue, low;
-        for (size_t r = 0; r < verts_.size(); ++r)
+        for (size_t r = 0; r < nf; ++r)
             if (lowest[r] >= 0) low.push_back(lowest[r]);
         std::vector<int> w(low.size() * 2);
         WindingsAt(low, w);
@@ -734,9 +775,8 @@ private:
         }
         for (size_t q = 0; q < queue.size(); ++q) {
             const int f = queue[q];
-            int h = faceEdge_[f];
-            size_t steps = 0;
-            do {
+            for (int k = faceStart_[f]; k < faceStart_[f + 1]; ++k) {
+                const int h = cycle_[k];
                 const int g = face_[h ^ 1];
                 if (!known[g]) {
                     const Edge& e = edges_[h >> 1];
@@ -746,8 +786,7 @@ private:
                     known[g] = 1;
                     queue.push_back(g);
                 }
-                h = Next(h);
-            } while (h != faceEdge_[f] && face_[h] == f && ++steps < face_.size());
+            }
         }
     }
 
@@ -832,7 +871,8 @@ private:
             } while (!used[h]);
             Tidy(ring);
             if (ring.size() < 3) continue;
-            rings_.push_back(ring);
+            ringArea_.push_back(TwiceArea(ring));
+            rings_.push_back(std::move(ring));
             ringPart.push_back(parts.Find(face_[h0]));
         }
         // Outer rings run counterclockwise; each part has one. Holes belong to their part's outer
@@ -840,7 +880,7 @@ private:
         // face), to the smallest outer ring around them.
         std::vector<int> outerOfPart(faceEdge_.size(), -1);
         for (size_t r = 0; r < rings_.size(); ++r) {
-            if (TwiceArea(rings_[r]) > 0) {
+            if (ringArea_[r] > 0) {
                 outerOfPart[ringPart[r]] = static_cast<int>(outers_.size());
                 outers_.push_back(static_cast<int>(r));
                 holesOf_.emplace_back();
@@ -848,7 +888,7 @@ private:
         }
         std::vector<int> adopted(faceEdge_.size(), -2);
         for (size_t r = 0; r < rings_.size(); ++r) {
-            if (TwiceArea(rings_[r]) > 0) continue;
+            if (ringArea_[r] > 0) continue;
             int k = outerOfPart[ringPart[r]];
             if (k < 0) {
                 int& a = adopted[ringPart[r]];
@@ -963,8 +1003,9 @@ private:
 
     std::vector<Edge> edges_;
     std::vector<POINT> verts_;
-    std::vector<int> origin_, start_, around_, slot_, face_, faceEdge_, wind_;
+    std::vector<int> origin_, start_, around_, next_, face_, faceEdge_, faceStart_, cycle_, wind_;
     std::vector<std::vector<POINT>> rings_;
+    std::vector<Wide> ringArea_;  // twice each ring's signed area
     std::vector<int> outers_;
     std::vector<std::vector<int>> holesOf_;
 };
