@@ -361,6 +361,15 @@ private:
         if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
         near_.push_back({i, j});
         met_ = met_ || a.ring != b.ring;
+        // An end of one within half a unit of the other's line (twice its offset at most |dx| + |dy|)
+        // is a pixel the other may pass.
+        auto offer = [this](std::uint32_t k, const Seg& s, POINT c, T off, T reach) {
+            if (2 * off <= reach && -2 * off <= reach && !Same(c, s.p) && !Same(c, s.q)) candidates_.push_back({k, c});
+        };
+        offer(i, a, b.p, c3, ka);
+        offer(i, a, b.q, c4, ka);
+        offer(j, b, a.p, c1, kb);
+        offer(j, b, a.q, c2, kb);
         if (((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) && ((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0))) {
             const POINT x = RoundedCrossing(a.p, a.q, b.p, b.q);
             crossings_.push_back({i, x});
@@ -401,22 +410,12 @@ private:
                within((sx * wx + sy * wy) / len, (sx * tx + sy * ty) / len, -reach, len + reach);
     }
 
+    // Every pixel a segment may pass is offered to it as a candidate: the ends of the segments near it
+    // (those that Test found close to its line already, the far ends of its ring neighbours here),
+    // its own crossings, and those crossings of near segments that lie near it. The candidates are
+    // then gathered segment by segment and each is tested exactly.
     void Snap() {
         const size_t n = segs_.size();
-        // Each segment's near segments and crossing pixels, as ranges into flat arrays.
-        std::vector<std::uint32_t> nearStart(n + 1, 0), nearOf(2 * near_.size());
-        for (const auto& e : near_) {
-            ++nearStart[e.first + 1];
-            ++nearStart[e.second + 1];
-        }
-        for (size_t i = 0; i < n; ++i) nearStart[i + 1] += nearStart[i];
-        {
-            std::vector<std::uint32_t> fill(nearStart.begin(), nearStart.end() - 1);
-            for (const auto& e : near_) {
-                nearOf[fill[e.first]++] = e.second;
-                nearOf[fill[e.second]++] = e.first;
-            }
-        }
         // Each segment's crossing pixels, in order along it (by where their centres fall on its line),
         // so that a near segment's search takes only those that may lie near it.
         std::vector<double> along(crossings_.size());
@@ -427,6 +426,7 @@ private:
             const POINT x = crossings_[c].second;
             along[c] = ((static_cast<double>(x.x) - t.p.x) * dx + (static_cast<double>(x.y) - t.p.y) * dy) / (dx * dx + dy * dy);
             byPlace[c] = static_cast<std::uint32_t>(c);
+            candidates_.push_back(crossings_[c]);
         }
         std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t x, std::uint32_t y) {
             return crossings_[x].first < crossings_[y].first || (crossings_[x].first == crossings_[y].first && along[x] < along[y]);
@@ -434,6 +434,35 @@ private:
         std::vector<std::uint32_t> crossStart(n + 1, 0);
         for (const auto& c : crossings_) ++crossStart[c.first + 1];
         for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
+        // The crossings of t that may lie near s, for s.
+        auto crossingsNear = [&](std::uint32_t s, std::uint32_t t) {
+            if (crossStart[t] == crossStart[t + 1]) return;
+            double lo, hi;
+            if (!NearStretch(segs_[s], segs_[t], lo, hi)) return;
+            const std::uint32_t* first = byPlace.data() + crossStart[t];
+            const std::uint32_t* last = byPlace.data() + crossStart[t + 1];
+            first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
+            for (; first != last && along[*first] <= hi; ++first) candidates_.push_back({s, crossings_[*first].second});
+        };
+        if (!crossings_.empty()) {
+            for (const auto& e : near_) {
+                crossingsNear(e.first, e.second);
+                crossingsNear(e.second, e.first);
+            }
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint32_t k = Next(i);
+                if (k == i) continue;
+                crossingsNear(i, k);
+                crossingsNear(k, i);
+            }
+        }
+        // Gathered by segment.
+        std::vector<std::uint32_t> candStart(n + 2, 0);
+        for (const auto& c : candidates_) ++candStart[c.first + 2];
+        for (size_t i = 0; i < n; ++i) candStart[i + 2] += candStart[i + 1];
+        std::vector<POINT> cands(candidates_.size());
+        for (const auto& c : candidates_) cands[candStart[c.first + 1]++] = c.second;
+        std::vector<std::pair<std::uint32_t, POINT>>().swap(candidates_);
 
         std::vector<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
@@ -446,7 +475,7 @@ private:
             const LONG bottom = std::min(s.p.y, s.q.y), top = std::max(s.p.y, s.q.y);
             // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
             // twice its offset there is at most |dx| + |dy|.
-            const Wide reach = static_cast<Wide>(std::abs(dx) + std::abs(dy));
+            const Long reach = std::abs(dx) + std::abs(dy);
             // A short segment (the usual case) and a point in its box keep every product of the
             // pixel test within 64 bits.
             const bool small = std::abs(dx) < (Long(1) << 28) && std::abs(dy) < (Long(1) << 28);
@@ -466,25 +495,12 @@ private:
                 }
                 hits.push_back({at, c});
             };
-            for (std::uint32_t c = crossStart[i]; c < crossStart[i + 1]; ++c) consider(crossings_[byPlace[c]].second);
-            auto nearBy = [&](std::uint32_t k) {
-                const Seg& t = segs_[k];
-                consider(t.p);
-                consider(t.q);
-                if (crossStart[k] == crossStart[k + 1]) return;
-                double lo, hi;
-                if (!NearStretch(s, t, lo, hi)) return;
-                const std::uint32_t* first = byPlace.data() + crossStart[k];
-                const std::uint32_t* last = byPlace.data() + crossStart[k + 1];
-                first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
-                for (; first != last && along[*first] <= hi; ++first) consider(crossings_[*first].second);
-            };
+            for (std::uint32_t c = candStart[i]; c < candStart[i + 1]; ++c) consider(cands[c]);
             const std::uint32_t self = static_cast<std::uint32_t>(i);
             if (Next(self) != self) {
-                nearBy(Next(self));
-                if (Prev(self) != Next(self)) nearBy(Prev(self));
+                consider(segs_[Next(self)].q);
+                consider(segs_[Prev(self)].p);
             }
-            for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) nearBy(nearOf[e]);
             if (hits.empty()) {
                 out.push_back(s);
                 continue;
@@ -512,6 +528,7 @@ private:
     std::vector<std::uint32_t> ringFirst_, ringLast_;  // each segment's ring, as a range of segs_
     std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
+    std::vector<std::pair<std::uint32_t, POINT>> candidates_;  // a segment, and a pixel it may pass
     std::vector<std::uint64_t> shared_;  // with repeats, until Run puts them in table_
     std::unique_ptr<PointTable> table_;
     bool met_ = false;
