@@ -307,21 +307,13 @@ private:
     // ring neighbours as near without being told.
     void FindPairs() {
         const size_t n = segs_.size();
-        ringFirst_.assign(n, 0);
-        ringLast_.assign(n, 0);
-        for (size_t i = 0, first = 0; i < n; ++i) {
-            if (segs_[i].ring != segs_[first].ring) first = i;
-            ringFirst_[i] = static_cast<std::uint32_t>(first);
-        }
-        for (size_t i = n, last = n - 1; i-- > 0;) {
-            if (segs_[i].ring != segs_[last].ring) last = i;
-            ringLast_[i] = static_cast<std::uint32_t>(last);
-        }
+        split_ = static_cast<std::uint32_t>(std::find_if(segs_.begin(), segs_.end(), [](const Seg& s) { return s.ring != 0; }) - segs_.begin());
         std::vector<BoxTree::Box> boxes;
         boxes.reserve(BoxTree::Room(n));
         for (const Seg& s : segs_)
             boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
         near_.reserve(2 * n);
+        candidates_.reserve(2 * n);
         BoxTree tree(std::move(boxes), 1);
         tree.SelfJoin([this](std::uint32_t i, std::uint32_t j) {
             if (i > j) std::swap(i, j);
@@ -330,9 +322,16 @@ private:
         });
     }
 
-    // The segment after and before i in its ring (i itself in a ring of one segment).
-    std::uint32_t Next(std::uint32_t i) const { return i == ringLast_[i] ? ringFirst_[i] : i + 1; }
-    std::uint32_t Prev(std::uint32_t i) const { return i == ringFirst_[i] ? ringLast_[i] : i - 1; }
+    // The segment after and before i in its ring (i itself in a ring of one segment): a's segments
+    // come first, then b's from split_ on.
+    std::uint32_t Next(std::uint32_t i) const {
+        const std::uint32_t last = i < split_ ? split_ - 1 : static_cast<std::uint32_t>(segs_.size()) - 1;
+        return i == last ? (i < split_ ? 0 : split_) : i + 1;
+    }
+    std::uint32_t Prev(std::uint32_t i) const {
+        const std::uint32_t first = i < split_ ? 0 : split_;
+        return i == first ? (i < split_ ? split_ - 1 : static_cast<std::uint32_t>(segs_.size()) - 1) : i - 1;
+    }
 
     // Records the pair when the segments come within a unit of each other (in the larger of dx, dy),
     // and the pixel of their crossing when they cross. Cross(o, a, b) is b's offset from the line oa
@@ -525,7 +524,7 @@ private:
     }
 
     std::vector<Seg>& segs_;
-    std::vector<std::uint32_t> ringFirst_, ringLast_;  // each segment's ring, as a range of segs_
+    std::uint32_t split_ = 0;  // b's first segment
     std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
     std::vector<std::pair<std::uint32_t, POINT>> candidates_;  // a segment, and a pixel it may pass
