@@ -564,7 +564,7 @@ bool InsideRing(const std::vector<POINT>& ring, POINT p) {
     int w = 0;
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-        const POINT a = ring[i], b = ring[(i + 1) % n];
+        const POINT a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
         const bool aBelow = a.y <= p.y, bBelow = b.y <= p.y;
         if (aBelow == bBelow) continue;
         const int o = Orient(a, b, p);
@@ -580,7 +580,7 @@ Wide TwiceArea(const std::vector<POINT>& ring) {
     Wide s = 0;
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-        const POINT a = ring[i], b = ring[(i + 1) % n];
+        const POINT a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
         s += static_cast<Wide>(a.x) * b.y - static_cast<Wide>(b.x) * a.y;
     }
     return s;
@@ -941,7 +941,7 @@ private:
             std::vector<POINT> out;
             const size_t n = ring.size();
             for (size_t i = 0; i < n; ++i) {
-                const POINT prev = out.empty() ? ring[n - 1] : out.back(), p = ring[i], next = ring[(i + 1) % n];
+                const POINT prev = out.empty() ? ring[n - 1] : out.back(), p = ring[i], next = ring[i + 1 == n ? 0 : i + 1];
                 if (Same(p, prev) || (Orient(prev, p, next) == 0 && Dot(p, prev, next) < 0)) {
                     changed = true;
                     continue;
@@ -969,7 +969,7 @@ private:
             }
         }
         for (size_t i = 0; i < n && !touching; ++i) {
-            const POINT a = ring[i], b = ring[(i + 1) % n];
+            const POINT a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
             Wide xn, xd;
             bool vertex = false;
             if (a.y == h.y && a.x < h.x) {
@@ -1097,7 +1097,7 @@ std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
     std::vector<char> clear(n);
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
-        const POINT a = pts[i], b = pts[(i + 1) % n];
+        const POINT a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
         clear[i] = std::max(a.x, b.x) < f.l || std::min(a.x, b.x) > f.r || std::max(a.y, b.y) < f.b || std::min(a.y, b.y) > f.t;
         any = any || clear[i];
     }
@@ -1115,7 +1115,7 @@ std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
         out.push_back(p);
     };
     for (size_t i = 0; i < n; ++i) {
-        const bool before = clear[(i + n - 1) % n], after = clear[i];
+        const bool before = clear[i == 0 ? n - 1 : i - 1], after = clear[i];
         if (before) put(clamp(pts[i]));
         if (!before || !after) put(pts[i]);
         if (after && !before) put(clamp(pts[i]));
@@ -1225,8 +1225,10 @@ std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>&
     std::vector<Seg> segs;
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? a : b;
-        for (size_t i = 0; i < pts.size(); ++i)
-            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
+            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
+        }
     }
     SnapRounder(segs).Run();
     std::vector<POINT> out;
@@ -1258,8 +1260,10 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     segs.reserve(clipA.size() + clipB.size());
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? clipA : clipB;
-        for (size_t i = 0; i < pts.size(); ++i)
-            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
+            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
+        }
     }
     SnapRounder noder(segs);
     const bool met = noder.Run();
