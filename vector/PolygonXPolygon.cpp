@@ -310,14 +310,18 @@ private:
         split_ = static_cast<std::uint32_t>(std::find_if(segs_.begin(), segs_.end(), [](const Seg& s) { return s.ring != 0; }) - segs_.begin());
         std::vector<BoxTree::Box> boxes;
         boxes.reserve(BoxTree::Room(n));
-        for (const Seg& s : segs_)
+        allShort_ = true;
+        for (const Seg& s : segs_) {
             boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
+            allShort_ = allShort_ && Short(s);
+        }
         near_.reserve(2 * n);
         candidates_.reserve(2 * n);
         BoxTree tree(std::move(boxes), 1);
-        tree.SelfJoin([this](std::uint32_t i, std::uint32_t j) {
+        const std::uint32_t last = static_cast<std::uint32_t>(n) - 1;
+        tree.SelfJoin([this, last](std::uint32_t i, std::uint32_t j) {
             if (i > j) std::swap(i, j);
-            if (j == Next(i) || i == Next(j)) return;
+            if ((j == i + 1 && j != split_) || (i == 0 && j + 1 == split_) || (i == split_ && j == last)) return;
             Test(i, j);
         });
     }
@@ -340,7 +344,7 @@ private:
     // widened by a unit, already overlap). Two segments of less than 2^28 each way, with their boxes
     // that close, keep every product within 64 bits.
     void Test(std::uint32_t i, std::uint32_t j) {
-        if (Short(segs_[i]) && Short(segs_[j]))
+        if (allShort_ || (Short(segs_[i]) && Short(segs_[j])))
             TestIn<Long>(i, j);
         else
             TestIn<Wide>(i, j);
@@ -525,6 +529,7 @@ private:
 
     std::vector<Seg>& segs_;
     std::uint32_t split_ = 0;  // b's first segment
+    bool allShort_ = false;    // every segment Short
     std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
     std::vector<std::pair<std::uint32_t, POINT>> candidates_;  // a segment, and a pixel it may pass
