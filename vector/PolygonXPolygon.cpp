@@ -374,6 +374,7 @@ private:
         offer(j, b, a.p, c1, kb);
         offer(j, b, a.q, c2, kb);
         if (((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) && ((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0))) {
+            // Side by side: the entry at c ^ 1 is the other segment's.
             const POINT x = RoundedCrossing(a.p, a.q, b.p, b.q);
             crossings_.push_back({i, x});
             crossings_.push_back({j, x});
@@ -413,10 +414,10 @@ private:
                within((sx * wx + sy * wy) / len, (sx * tx + sy * ty) / len, -reach, len + reach);
     }
 
-    // Every pixel a segment may pass is offered to it as a candidate: the ends of the segments near it
-    // (those that Test found close to its line already, the far ends of its ring neighbours here),
-    // its own crossings, and those crossings of near segments that lie near it. The candidates are
-    // then gathered segment by segment and each is tested exactly.
+    // Every pixel a segment may pass is tested exactly: the ends of the segments near it (those that
+    // Test found close to its line, gathered by segment, and the far ends of its ring neighbours), its
+    // own crossings, and those crossings of near segments that lie near it (looked up segment by
+    // segment, as long segments side by side find many).
     void Snap() {
         const size_t n = segs_.size();
         // Each segment's crossing pixels, in order along it (by where their centres fall on its line),
@@ -437,26 +438,21 @@ private:
         std::vector<std::uint32_t> crossStart(n + 1, 0);
         for (const auto& c : crossings_) ++crossStart[c.first + 1];
         for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
-        // The crossings of t that may lie near s, for s.
-        auto crossingsNear = [&](std::uint32_t s, std::uint32_t t) {
-            if (crossStart[t] == crossStart[t + 1]) return;
-            double lo, hi;
-            if (!NearStretch(segs_[s], segs_[t], lo, hi)) return;
-            const std::uint32_t* first = byPlace.data() + crossStart[t];
-            const std::uint32_t* last = byPlace.data() + crossStart[t + 1];
-            first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
-            for (; first != last && along[*first] <= hi; ++first) candidates_.push_back({s, crossings_[*first].second});
-        };
+        // For each segment, its near segments that have crossings (a list far shorter than all the near
+        // pairs when crossings are few, as on near-coincident inputs).
+        auto crossed = [&](std::uint32_t t) { return crossStart[t] != crossStart[t + 1]; };
+        std::vector<std::uint32_t> xStart(n + 1, 0), xOf;
         if (!crossings_.empty()) {
             for (const auto& e : near_) {
-                crossingsNear(e.first, e.second);
-                crossingsNear(e.second, e.first);
+                if (crossed(e.second)) ++xStart[e.first + 1];
+                if (crossed(e.first)) ++xStart[e.second + 1];
             }
-            for (std::uint32_t i = 0; i < n; ++i) {
-                const std::uint32_t k = Next(i);
-                if (k == i) continue;
-                crossingsNear(i, k);
-                crossingsNear(k, i);
+            for (size_t i = 0; i < n; ++i) xStart[i + 1] += xStart[i];
+            xOf.resize(xStart[n]);
+            std::vector<std::uint32_t> fill(xStart.begin(), xStart.end() - 1);
+            for (const auto& e : near_) {
+                if (crossed(e.second)) xOf[fill[e.first]++] = e.second;
+                if (crossed(e.first)) xOf[fill[e.second]++] = e.first;
             }
         }
         // Gathered by segment.
@@ -500,9 +496,24 @@ private:
             };
             for (std::uint32_t c = candStart[i]; c < candStart[i + 1]; ++c) consider(cands[c]);
             const std::uint32_t self = static_cast<std::uint32_t>(i);
+            // The crossings of a near segment t that may lie near this one (its own crossings, which
+            // t's list holds too, are among the candidates already).
+            auto crossingsOf = [&](std::uint32_t t) {
+                if (!crossed(t)) return;
+                double lo, hi;
+                if (!NearStretch(s, segs_[t], lo, hi)) return;
+                const std::uint32_t* first = byPlace.data() + crossStart[t];
+                const std::uint32_t* last = byPlace.data() + crossStart[t + 1];
+                first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
+                for (; first != last && along[*first] <= hi; ++first)
+                    if (crossings_[*first ^ 1].first != self) consider(crossings_[*first].second);
+            };
+            for (std::uint32_t e = xStart[i]; e < xStart[i + 1]; ++e) crossingsOf(xOf[e]);
             if (Next(self) != self) {
                 consider(segs_[Next(self)].q);
                 consider(segs_[Prev(self)].p);
+                crossingsOf(Next(self));
+                if (Prev(self) != Next(self)) crossingsOf(Prev(self));
             }
             if (hits.empty()) {
                 out.push_back(s);
