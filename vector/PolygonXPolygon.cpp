@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -103,7 +104,6 @@ struct Place {
     T n, d;
     bool open;
 };
-typedef Place<Wide> Param;
 template <class T>
 int Compare(const Place<T>& a, const Place<T>& b) {
     const T l = a.n * b.d, r = b.n * a.d;
@@ -116,7 +116,7 @@ int Compare(const Place<T>& a, const Place<T>& b) {
 // square's sides are whole numbers. T = Long serves only when q - p and c - p are below 2^28 in each
 // coordinate (every product then stays below 2^62); Wide serves always.
 template <class T>
-bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
+bool PassesPixel(POINT p, POINT q, POINT c, Place<T>& entry) {
     const T dx = 2 * (static_cast<T>(q.x) - p.x), dy = 2 * (static_cast<T>(q.y) - p.y);
     const T l = 2 * (static_cast<T>(c.x) - p.x) - 1, r = l + 2, b = 2 * (static_cast<T>(c.y) - p.y) - 1, t = b + 2;
     Place<T> lo = {0, 1, false}, hi = {1, 1, false};
@@ -143,7 +143,7 @@ bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
     if (!axis(dx, l, r) || !axis(dy, b, t)) return false;
     const int k = Compare(lo, hi);
     if (k > 0 || (k == 0 && (lo.open || hi.open))) return false;
-    entry = {lo.n, lo.d, lo.open};
+    entry = lo;
     return true;
 }
 
@@ -465,10 +465,12 @@ private:
 
         std::vector<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
-        std::vector<std::pair<Param, POINT>> hits;
+        std::vector<std::pair<Place<Long>, POINT>> shortHits;
+        std::vector<std::pair<Place<Wide>, POINT>> longHits;
         for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
-            hits.clear();
+            shortHits.clear();
+            longHits.clear();
             const Long dx = static_cast<Long>(s.q.x) - s.p.x, dy = static_cast<Long>(s.q.y) - s.p.y;
             const LONG left = std::min(s.p.x, s.q.x), right = std::max(s.p.x, s.q.x);
             const LONG bottom = std::min(s.p.y, s.q.y), top = std::max(s.p.y, s.q.y);
@@ -484,15 +486,17 @@ private:
                     c.y > static_cast<Long>(top) + 1)
                     return;
                 if (Same(c, s.p) || Same(c, s.q)) return;
-                Param at;
                 if (small) {
+                    Place<Long> at;
                     const Long off = Cross<Long>(s.p, s.q, c);
                     if (2 * off > reach || -2 * off > reach || !PassesPixel<Long>(s.p, s.q, c, at)) return;
+                    shortHits.push_back({at, c});
                 } else {
+                    Place<Wide> at;
                     const Wide off = Cross(s.p, s.q, c);
                     if (2 * off > reach || -2 * off > reach || !PassesPixel<Wide>(s.p, s.q, c, at)) return;
+                    longHits.push_back({at, c});
                 }
-                hits.push_back({at, c});
             };
             for (std::uint32_t c = candStart[i]; c < candStart[i + 1]; ++c) consider(cands[c]);
             const std::uint32_t self = static_cast<std::uint32_t>(i);
@@ -515,25 +519,28 @@ private:
                 crossingsOf(Next(self));
                 if (Prev(self) != Next(self)) crossingsOf(Prev(self));
             }
-            if (hits.empty()) {
-                out.push_back(s);
-                continue;
-            }
-            // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
-            // touches at one place comes before one it enters just after that place.
-            // (A pixel offered twice, by two near segments, sorts next to itself.)
-            std::sort(hits.begin(), hits.end(), [](const std::pair<Param, POINT>& x, const std::pair<Param, POINT>& y) {
-                const int k = Compare(x.first, y.first);
-                return k < 0 || (k == 0 && !x.first.open && y.first.open);
-            });
-            POINT from = s.p;
-            for (const auto& h : hits) {
-                if (Same(h.second, from)) continue;
-                out.push_back({from, h.second, s.ring});
-                shared_.push_back(Key(h.second));
-                from = h.second;
-            }
-            out.push_back({from, s.q, s.ring});
+            auto cut = [&](auto& hits) {
+                // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
+                // touches at one place comes before one it enters just after that place.
+                // (A pixel offered twice, by two near segments, sorts next to itself.)
+                typedef typename std::decay<decltype(hits)>::type::value_type Hit;
+                std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
+                    const int k = Compare(x.first, y.first);
+                    return k < 0 || (k == 0 && !x.first.open && y.first.open);
+                });
+                POINT from = s.p;
+                for (const auto& h : hits) {
+                    if (Same(h.second, from)) continue;
+                    out.push_back({from, h.second, s.ring});
+                    shared_.push_back(Key(h.second));
+                    from = h.second;
+                }
+                out.push_back({from, s.q, s.ring});
+            };
+            if (small)
+                cut(shortHits);
+            else
+                cut(longHits);
         }
         segs_.swap(out);
     }
