@@ -316,7 +316,8 @@ private:
             allShort_ = allShort_ && Short(s);
         }
         near_.reserve(2 * n);
-        candidates_.reserve(2 * n);
+        candSeg_.reserve(2 * n);
+        candAt_.reserve(2 * n);
         BoxTree tree(std::move(boxes), 1);
         const std::uint32_t last = static_cast<std::uint32_t>(n) - 1;
         tree.SelfJoin([this, last](std::uint32_t i, std::uint32_t j) {
@@ -362,12 +363,15 @@ private:
         const T c1 = Cross<T>(b.p, b.q, a.p), c2 = Cross<T>(b.p, b.q, a.q);
         const T kb = static_cast<T>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
         if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
-        near_.push_back({i, j});
+        near_.push_back(static_cast<std::uint64_t>(j) << 32 | i);
         met_ = met_ || a.ring != b.ring;
         // An end of one within half a unit of the other's line (twice its offset at most |dx| + |dy|)
         // is a pixel the other may pass.
         auto offer = [this](std::uint32_t k, const Seg& s, POINT c, T off, T reach) {
-            if (2 * off <= reach && -2 * off <= reach && !Same(c, s.p) && !Same(c, s.q)) candidates_.push_back({k, c});
+            if (2 * off <= reach && -2 * off <= reach && !Same(c, s.p) && !Same(c, s.q)) {
+                candSeg_.push_back(k);
+                candAt_.push_back(c);
+            }
         };
         offer(i, a, b.p, c3, ka);
         offer(i, a, b.q, c4, ka);
@@ -430,7 +434,8 @@ private:
             const POINT x = crossings_[c].second;
             along[c] = ((static_cast<double>(x.x) - t.p.x) * dx + (static_cast<double>(x.y) - t.p.y) * dy) / (dx * dx + dy * dy);
             byPlace[c] = static_cast<std::uint32_t>(c);
-            candidates_.push_back(crossings_[c]);
+            candSeg_.push_back(crossings_[c].first);
+            candAt_.push_back(crossings_[c].second);
         }
         std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t x, std::uint32_t y) {
             return crossings_[x].first < crossings_[y].first || (crossings_[x].first == crossings_[y].first && along[x] < along[y]);
@@ -443,25 +448,28 @@ private:
         auto crossed = [&](std::uint32_t t) { return crossStart[t] != crossStart[t + 1]; };
         std::vector<std::uint32_t> xStart(n + 1, 0), xOf;
         if (!crossings_.empty()) {
-            for (const auto& e : near_) {
-                if (crossed(e.second)) ++xStart[e.first + 1];
-                if (crossed(e.first)) ++xStart[e.second + 1];
+            for (const std::uint64_t e : near_) {
+                const std::uint32_t a = static_cast<std::uint32_t>(e), b = static_cast<std::uint32_t>(e >> 32);
+                if (crossed(b)) ++xStart[a + 1];
+                if (crossed(a)) ++xStart[b + 1];
             }
             for (size_t i = 0; i < n; ++i) xStart[i + 1] += xStart[i];
             xOf.resize(xStart[n]);
             std::vector<std::uint32_t> fill(xStart.begin(), xStart.end() - 1);
-            for (const auto& e : near_) {
-                if (crossed(e.second)) xOf[fill[e.first]++] = e.second;
-                if (crossed(e.first)) xOf[fill[e.second]++] = e.first;
+            for (const std::uint64_t e : near_) {
+                const std::uint32_t a = static_cast<std::uint32_t>(e), b = static_cast<std::uint32_t>(e >> 32);
+                if (crossed(b)) xOf[fill[a]++] = b;
+                if (crossed(a)) xOf[fill[b]++] = a;
             }
         }
         // Gathered by segment.
         std::vector<std::uint32_t> candStart(n + 2, 0);
-        for (const auto& c : candidates_) ++candStart[c.first + 2];
+        for (const std::uint32_t k : candSeg_) ++candStart[k + 2];
         for (size_t i = 0; i < n; ++i) candStart[i + 2] += candStart[i + 1];
-        std::vector<POINT> cands(candidates_.size());
-        for (const auto& c : candidates_) cands[candStart[c.first + 1]++] = c.second;
-        std::vector<std::pair<std::uint32_t, POINT>>().swap(candidates_);
+        std::vector<POINT> cands(candAt_.size());
+        for (size_t c = 0; c < candSeg_.size(); ++c) cands[candStart[candSeg_[c] + 1]++] = candAt_[c];
+        std::vector<std::uint32_t>().swap(candSeg_);
+        std::vector<POINT>().swap(candAt_);
 
         std::vector<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
@@ -548,9 +556,10 @@ private:
     std::vector<Seg>& segs_;
     std::uint32_t split_ = 0;  // b's first segment
     bool allShort_ = false;    // every segment Short
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
+    std::vector<std::uint64_t> near_;  // pairs of segments, the second in the high half (one store each)
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
-    std::vector<std::pair<std::uint32_t, POINT>> candidates_;  // a segment, and a pixel it may pass
+    std::vector<std::uint32_t> candSeg_;  // a segment, and (at the same place in candAt_) a pixel it may pass
+    std::vector<POINT> candAt_;
     std::vector<std::uint64_t> shared_;  // with repeats, until Run puts them in table_
     std::unique_ptr<PointTable> table_;
     bool met_ = false;
