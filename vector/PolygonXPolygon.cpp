@@ -201,33 +201,44 @@ private:
         const size_t first = k * kFan;
         return {first, std::min(Count(level - 1), first + kFan)};
     }
+    // Items are reported straight from their parents' level (a call per pair less).
     template <class F>
     void Self(size_t level, size_t k, F& f) const {
         if (level == 0) return;
         const auto c = Children(level, k);
+        const Box* child = &boxes_[levels_[level - 1]];
         for (size_t i = c.first; i < c.second; ++i) {
-            Self(level - 1, i, f);
-            for (size_t j = i + 1; j < c.second; ++j)
-                if (Near(At(level - 1, i), At(level - 1, j))) Join(level - 1, i, j, f);
+            if (level > 1) Self(level - 1, i, f);
+            for (size_t j = i + 1; j < c.second; ++j) {
+                if (!Near(child[i], child[j])) continue;
+                if (level > 1)
+                    Join(level - 1, i, j, f);
+                else
+                    f(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+            }
         }
     }
     template <class F>
     void Join(size_t level, size_t a, size_t b, F& f) const {
-        if (level == 0) {
-            f(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
-            return;
-        }
         // Only the children of each that come near the other node can meet.
         const auto ca = Children(level, a), cb = Children(level, b);
+        const Box* child = &boxes_[levels_[level - 1]];
+        const Box& boxA = At(level, a);
+        const Box& boxB = At(level, b);
         size_t near[kFan], m = 0;
         for (size_t j = cb.first; j < cb.second; ++j)
-            if (Near(At(level - 1, j), At(level, a))) near[m++] = j;
+            if (Near(child[j], boxA)) near[m++] = j;
         if (m == 0) return;
         for (size_t i = ca.first; i < ca.second; ++i) {
-            const Box& x = At(level - 1, i);
-            if (!Near(x, At(level, b))) continue;
-            for (size_t k = 0; k < m; ++k)
-                if (Near(x, At(level - 1, near[k]))) Join(level - 1, i, near[k], f);
+            const Box& x = child[i];
+            if (!Near(x, boxB)) continue;
+            for (size_t k = 0; k < m; ++k) {
+                if (!Near(x, child[near[k]])) continue;
+                if (level > 1)
+                    Join(level - 1, i, near[k], f);
+                else
+                    f(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(near[k]));
+            }
         }
     }
 
