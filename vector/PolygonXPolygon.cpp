@@ -1135,7 +1135,8 @@ Box BoxOf(const std::vector<POINT>& pts) {
 // border: each such segment's ends move straight to their nearest points of f (a move that stays
 // outside f, so no point inside f changes its winding number about the ring), and the moved points are
 // thinned to the turns along the border. Inside f the ring bounds what it bounded before.
-std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
+// Returns false, leaving `out` alone, when no segment keeps clear of f (the ring stays as it is).
+bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& out) {
     const size_t n = pts.size();
     std::vector<char> clear(n);
     bool any = false;
@@ -1144,14 +1145,14 @@ std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
         clear[i] = std::max(a.x, b.x) < f.l || std::min(a.x, b.x) > f.r || std::max(a.y, b.y) < f.b || std::min(a.y, b.y) > f.t;
         any = any || clear[i];
     }
-    if (!any) return pts;
+    if (!any) return false;
     auto clamp = [&](POINT p) {
         return POINT{static_cast<LONG>(std::min(std::max<Long>(p.x, f.l), f.r)), static_cast<LONG>(std::min(std::max<Long>(p.y, f.b), f.t))};
     };
     auto onOneSide = [&](POINT a, POINT b, POINT c) {
         return (a.x == b.x && b.x == c.x && (a.x == f.l || a.x == f.r)) || (a.y == b.y && b.y == c.y && (a.y == f.b || a.y == f.t));
     };
-    std::vector<POINT> out;
+    out.clear();
     auto put = [&](POINT p) {
         if (!out.empty() && Same(out.back(), p)) return;
         if (out.size() >= 2 && onOneSide(out[out.size() - 2], out.back(), p)) out.pop_back();
@@ -1167,7 +1168,7 @@ std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
     while (out.size() > 1 && Same(out.front(), out.back())) out.pop_back();
     while (out.size() >= 3 && onOneSide(out[out.size() - 2], out.back(), out.front())) out.pop_back();
     while (out.size() >= 3 && onOneSide(out.back(), out[0], out[1])) out.erase(out.begin());
-    return out;
+    return true;
 }
 
 CGeoPolygonLine* NewLine(const std::vector<POINT>& pts) {
@@ -1297,7 +1298,9 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     if (f.l + 1 >= f.r - 1 || f.b + 1 >= f.t - 1) return nullptr;  // the boxes share no area
     const Box limits = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     const Box g = {std::max(f.l, limits.l), std::max(f.b, limits.b), std::min(f.r, limits.r), std::min(f.t, limits.t)};
-    const std::vector<POINT> clipA = ClipRing(ptsA, g), clipB = ClipRing(ptsB, g);
+    std::vector<POINT> clippedA, clippedB;
+    const std::vector<POINT>& clipA = ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
+    const std::vector<POINT>& clipB = ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
 
     std::vector<Seg> segs;
     segs.reserve(clipA.size() + clipB.size());
