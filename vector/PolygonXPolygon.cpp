@@ -698,6 +698,7 @@ private:
             isShared.push_back(id != nullptr);
         }
         std::vector<Edge> twice;
+        twice.reserve(n);
         edges_.reserve(n);
         for (size_t i = 0, ringStart = 0; i < n; ++i) {
             if (segs[i].ring != segs[ringStart].ring) ringStart = i;
