@@ -392,10 +392,10 @@ TEST(PolygonXPolygon, SnapRoundedPiecesNeverCross) {
 
 // A ring that turns back sharply: the far end of a segment's neighbour in the ring lies in a pixel the
 // segment passes (here (40, 0), four tenths of a unit below the segment between (0, 0) and (100, 1)),
-// so the segment must be cut there. Each case puts the turn at another place in the ring, the seam
-// where the ring closes included, after the segment and before it. Checked on the pieces: none may
-// pass through the pixel of a piece end that is not its own end (the square shrunk a little, so that
-// which of two touching pixels a border point belongs to does not matter).
+// so the segment must be cut there. In a triangle no other segment ends there. Each case puts the
+// turn at another place in the ring, the seam where the ring closes included. Checked on the pieces:
+// none may pass through the pixel of a piece end that is not its own end (the square shrunk a little,
+// so that which of two touching pixels a border point belongs to does not matter).
 TEST(PolygonXPolygon, SharpTurnsAreCutWhereTheNeighbourEnds) {
     // Whether the segment pq meets the square of half side h about c (doubles: the cases are small).
     auto meets = [](POINT p, POINT q, POINT c, double h) {
@@ -419,6 +419,9 @@ TEST(PolygonXPolygon, SharpTurnsAreCutWhereTheNeighbourEnds) {
         const char* where;
         Pts ring;
     } cases[] = {
+        {"a triangle, the turn first", {{0, 0}, {100, 1}, {40, 0}}},
+        {"a triangle, the turn second", {{40, 0}, {0, 0}, {100, 1}}},
+        {"a triangle, the turn last", {{100, 1}, {40, 0}, {0, 0}}},
         {"after, inside the ring", {{0, 0}, {100, 1}, {40, 0}, {0, 60}}},
         {"after, across the seam", {{100, 1}, {40, 0}, {0, 60}, {0, 0}}},
         {"before, inside the ring", {{40, 0}, {100, 1}, {0, 0}, {0, 60}}},
