@@ -1075,8 +1075,11 @@ std::vector<POINT> PointsOf(CGeoPolygonLine* line) {
     std::vector<POINT> pts;
     const int n = line->GetPoints();
     pts.reserve(static_cast<size_t>(n));
+    // With one slot a point the slots are the points, read straight from the block (a call or three
+    // a point less).
+    const POINT* slots = line->GetPointSize(0) == 1 ? line->GetPointBuffer() : nullptr;
     for (int i = 0; i < n; ++i) {
-        const POINT p = line->GetPoint(i);
+        const POINT p = slots ? slots[i] : static_cast<POINT>(line->GetPoint(i));
         if (pts.empty() || !Same(pts.back(), p)) pts.push_back(p);
     }
     while (pts.size() > 1 && Same(pts.front(), pts.back())) pts.pop_back();
