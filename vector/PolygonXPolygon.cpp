@@ -984,6 +984,7 @@ private:
             changed = false;
             std::vector<POINT> out;
             const size_t n = ring.size();
+            out.reserve(n);
             for (size_t i = 0; i < n; ++i) {
                 const POINT prev = out.empty() ? ring[n - 1] : out.back(), p = ring[i], next = ring[i + 1 == n ? 0 : i + 1];
                 if (Same(p, prev) || (Orient(prev, p, next) == 0 && Dot(p, prev, next) < 0)) {
