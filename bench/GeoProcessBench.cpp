@@ -16,7 +16,8 @@ int main() {
 //                  from 5 % to all of r) against a circle, at 10^4 and 10^5 vertices each; a star
 //                  of 10^4 vertices against its copy moved by one unit each way and turned by 1e-5 rad.
 //
-// The intersection rows print wall time on the row and processor time below it.
+// The intersection rows print wall time on the row and processor time below it (the best round of each
+// side, and the median of the rounds' own ratios).
 //
 // Every row prints both times (best of alternating rounds), their ratio, and the areas. A row whose
 // area differs from GEOS's by more than the rounding of crossings allows (the result's perimeter in
@@ -198,22 +199,32 @@ Shape Star(int arms) {
     };
 }
 
-// Best of `rounds` alternating runs of each side, in wall time and in processor time.
+// Best of `rounds` alternating runs of each side, in wall time and in processor time, and the median of
+// the rounds' own processor-time ratios (ours over the peer's, each round timing ours and then the peer).
 struct Times {
     double wall = 1e300, cpu = 1e300;
 };
-std::pair<Times, Times> AlternateBoth(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
-    std::pair<Times, Times> best;
+struct Rounds {
+    Times ours, peer;
+    double cpuRatio = 0;
+};
+Rounds AlternateBoth(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
+    Rounds best;
+    std::vector<double> ratios;
     auto run = [](const std::function<void()>& f, Times& t) {
         const double w = bench::Now(), c = bench::ThreadCpuNow();
         f();
-        t.cpu = std::min(t.cpu, bench::ThreadCpuNow() - c);
+        const double cpu = bench::ThreadCpuNow() - c;
+        t.cpu = std::min(t.cpu, cpu);
         t.wall = std::min(t.wall, bench::Now() - w);
+        return cpu;
     };
     for (int r = 0; r < rounds; ++r) {
-        run(ours, best.first);
-        run(peer, best.second);
+        const double o = run(ours, best.ours);
+        const double p = run(peer, best.peer);
+        ratios.push_back(p > 0 ? o / p : 0.0);
     }
+    best.cpuRatio = bench::Median(ratios);
     return best;
 }
 
@@ -244,9 +255,10 @@ double Overlap(GEOSContextHandle_t h, const std::string& what, const std::vector
             gx = g;
         }
     };
-    const std::pair<Times, Times> t = AlternateBoth(rounds, ours, peer);
-    std::printf("%-58s %12.6f %12.6f %8.2f\n", what.c_str(), t.first.wall / reps, t.second.wall / reps, t.first.wall / t.second.wall);
-    std::printf("  processor time %.6f against %.6f, ratio %.2f\n", t.first.cpu / reps, t.second.cpu / reps, t.first.cpu / t.second.cpu);
+    const Rounds t = AlternateBoth(rounds, ours, peer);
+    std::printf("%-58s %12.6f %12.6f %8.2f\n", what.c_str(), t.ours.wall / reps, t.peer.wall / reps, t.ours.wall / t.peer.wall);
+    std::printf("  processor time %.6f against %.6f (best rounds), ratio %.2f (median of %d paired rounds)\n", t.ours.cpu / reps,
+                t.peer.cpu / reps, t.cpuRatio, rounds);
     // The library answers the largest part; GEOS gives every part.
     double peerArea = 0, peerLength = 0;
     for (int i = 0; gx && i < GEOSGetNumGeometries_r(h, gx); ++i) {
@@ -263,7 +275,7 @@ double Overlap(GEOSContextHandle_t h, const std::string& what, const std::vector
     if (gx) GEOSGeom_destroy_r(h, gx);
     GEOSGeom_destroy_r(h, ga);
     GEOSGeom_destroy_r(h, gb);
-    return t.first.wall / reps;
+    return t.ours.wall / reps;
 }
 
 // Times one intersection of two n-vertex rings (the second moved by 0.8 r and turned) against GEOS.
@@ -272,7 +284,7 @@ double Intersect(GEOSContextHandle_t h, const std::string& name, const Shape& sh
     const double r = 5e6;  // 5 km in millimetres
     // Small inputs are repeated so that a round lasts long enough to time.
     return Overlap(h, "intersection of two " + std::to_string(n) + "-vertex " + name + " (GEOS Intersection)", shapeA(n, 0, 0, r, 0),
-                   shapeB(n, 0.8 * r, 0.2 * r, r, 0.1), std::max(1, 200000 / n), 3);
+                   shapeB(n, 0.8 * r, 0.2 * r, r, 0.1), std::max(1, 200000 / n), 5);
 }
 
 // A spiky star: n vertices at evenly spaced angles, each at a random distance from the centre between
@@ -304,8 +316,8 @@ void Awkward(GEOSContextHandle_t h, int spiky) {
     const std::vector<POINT> star = Star(9)(n, 0, 0, r, 0);
     std::vector<POINT> moved = star;
     for (POINT& p : moved) p = {p.x + 1, p.y + 1};
-    Overlap(h, "star of " + std::to_string(n) + " and its copy moved by 1,1 (GEOS Intersection)", star, moved, 20, 3);
-    Overlap(h, "star of " + std::to_string(n) + " and its copy turned 1e-5 rad (GEOS)", star, Star(9)(n, 0, 0, r, 1e-5), 20, 3);
+    Overlap(h, "star of " + std::to_string(n) + " and its copy moved by 1,1 (GEOS Intersection)", star, moved, 20, 9);
+    Overlap(h, "star of " + std::to_string(n) + " and its copy turned 1e-5 rad (GEOS)", star, Star(9)(n, 0, 0, r, 1e-5), 20, 9);
 }
 
 }  // namespace

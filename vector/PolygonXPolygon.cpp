@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,10 +36,12 @@ LONG Nearest(double v) {
     return static_cast<LONG>(t);
 }
 
-// Twice the signed area of the triangle o a b: > 0 when b lies left of o->a (y axis up). Exact.
-Wide Cross(POINT o, POINT a, POINT b) {
-    return static_cast<Wide>(static_cast<Long>(a.x) - o.x) * (static_cast<Long>(b.y) - o.y) -
-           static_cast<Wide>(static_cast<Long>(a.y) - o.y) * (static_cast<Long>(b.x) - o.x);
+// Twice the signed area of the triangle o a b: > 0 when b lies left of o->a (y axis up). Exact in
+// Wide; in Long only while a - o and b - o stay below 2^30 in each coordinate.
+template <class T = Wide>
+T Cross(POINT o, POINT a, POINT b) {
+    return static_cast<T>(static_cast<Long>(a.x) - o.x) * (static_cast<Long>(b.y) - o.y) -
+           static_cast<T>(static_cast<Long>(a.y) - o.y) * (static_cast<Long>(b.x) - o.x);
 }
 int Orient(POINT o, POINT a, POINT b) {
     const Wide c = Cross(o, a, b);
@@ -94,35 +98,38 @@ POINT RoundedCrossing(POINT p1, POINT p2, POINT q1, POINT q2) {
 }
 
 // A place along a segment, p + u (q - p) with u = n / d (d > 0); `open` marks a bound that the set it
-// bounds does not reach.
-struct Param {
-    Wide n, d;
+// bounds does not reach. T is wide enough for the products Compare forms.
+template <class T>
+struct Place {
+    T n, d;
     bool open;
 };
-int Compare(const Param& a, const Param& b) {
-    const Wide l = a.n * b.d, r = b.n * a.d;
+template <class T>
+int Compare(const Place<T>& a, const Place<T>& b) {
+    const T l = a.n * b.d, r = b.n * a.d;
     return l < r ? -1 : (l > r ? 1 : 0);
 }
 
 // Whether the segment pq passes through the hot pixel of c (its square closed at the left and bottom,
 // open at the right and top, as rounding to the nearest unit with halves upwards fills it); when it
 // does, `entry` is where it first reaches it. Exact: the work is in doubled coordinates, where the
-// square's sides are whole numbers.
-bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
-    const Wide px = 2 * static_cast<Wide>(p.x), py = 2 * static_cast<Wide>(p.y);
-    const Wide dx = 2 * (static_cast<Wide>(q.x) - p.x), dy = 2 * (static_cast<Wide>(q.y) - p.y);
-    const Wide l = 2 * static_cast<Wide>(c.x) - 1, r = l + 2, b = 2 * static_cast<Wide>(c.y) - 1, t = b + 2;
-    Param lo = {0, 1, false}, hi = {1, 1, false};
-    auto lower = [&](Param v) {
+// square's sides are whole numbers. T = Long serves only when q - p and c - p are below 2^28 in each
+// coordinate (every product then stays below 2^62); Wide serves always.
+template <class T>
+bool PassesPixel(POINT p, POINT q, POINT c, Place<T>& entry) {
+    const T dx = 2 * (static_cast<T>(q.x) - p.x), dy = 2 * (static_cast<T>(q.y) - p.y);
+    const T l = 2 * (static_cast<T>(c.x) - p.x) - 1, r = l + 2, b = 2 * (static_cast<T>(c.y) - p.y) - 1, t = b + 2;
+    Place<T> lo = {0, 1, false}, hi = {1, 1, false};
+    auto lower = [&](Place<T> v) {
         const int k = Compare(v, lo);
         if (k > 0 || (k == 0 && v.open)) lo = v;
     };
-    auto upper = [&](Param v) {
+    auto upper = [&](Place<T> v) {
         const int k = Compare(v, hi);
         if (k < 0 || (k == 0 && v.open)) hi = v;
     };
     // d u >= c0 (closed) and d u < c1 (open), for one axis; false when no u can meet them.
-    auto axis = [&](Wide d, Wide c0, Wide c1) {
+    auto axis = [&](T d, T c0, T c1) {
         if (d == 0) return 0 >= c0 && 0 < c1;
         if (d > 0) {
             lower({c0, d, false});
@@ -133,24 +140,31 @@ bool PassesPixel(POINT p, POINT q, POINT c, Param& entry) {
         }
         return true;
     };
-    if (!axis(dx, l - px, r - px) || !axis(dy, b - py, t - py)) return false;
+    if (!axis(dx, l, r) || !axis(dy, b, t)) return false;
     const int k = Compare(lo, hi);
     if (k > 0 || (k == 0 && (lo.open || hi.open))) return false;
     entry = lo;
     return true;
 }
 
-// A packed tree of boxes (bounds included), sixteen to a node in the order given: segments in ring order
-// lie next to their neighbours, so consecutive runs of them make small nodes without sorting.
+// A packed tree of boxes (bounds included), eight to a node in the order given: segments in ring order
+// lie next to their neighbours, so consecutive runs of them make small nodes without sorting. The
+// margin two boxes may keep between them and still count as near is fixed when the tree is built:
+// each box's right and top are stored moved out by it (saturated: no left or bottom lies beyond
+// the 32-bit range, so the saturated bound compares the same).
 class BoxTree {
 public:
     struct Box {
-        Long l, b, r, t;
+        LONG l, b, r, t;
     };
 
     // The items are taken over; room for the nodes after them saves a copy (Room).
-    explicit BoxTree(std::vector<Box>&& items) : boxes_(std::move(items)) {
+    BoxTree(std::vector<Box>&& items, LONG margin) : boxes_(std::move(items)) {
         if (boxes_.empty()) return;
+        for (Box& x : boxes_) {
+            x.r = static_cast<LONG>(std::min<Long>(static_cast<Long>(x.r) + margin, INT32_MAX));
+            x.t = static_cast<LONG>(std::min<Long>(static_cast<Long>(x.t) + margin, INT32_MAX));
+        }
         levels_.push_back(0);
         while (Count(levels_.size() - 1) > 1) {
             const size_t from = levels_.back(), count = Count(levels_.size() - 1);
@@ -166,63 +180,116 @@ public:
     // The room a vector of n items needs for the nodes as well.
     static size_t Room(size_t n) { return n + n / (kFan - 1) + 64; }
 
-    // Calls f(i, j) once for every two items i != j whose boxes, one widened by `margin` on every side,
-    // overlap.
+    // Calls f(i, j) once for every two items i != j whose boxes, one widened by the margin on every
+    // side, overlap.
     template <class F>
-    void SelfJoin(Long margin, F&& f) const {
+    void SelfJoin(F&& f) const {
         if (boxes_.empty()) return;
-        margin_ = margin;
         Self(levels_.size() - 1, 0, f);
     }
 
 private:
-    static const size_t kFan = 16;
+    static const size_t kFan = 8;
 
     static Box Union(const Box& a, const Box& b) {
         return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
     }
     size_t Count(size_t level) const { return (level + 1 < levels_.size() ? levels_[level + 1] : boxes_.size()) - levels_[level]; }
     const Box& At(size_t level, size_t k) const { return boxes_[levels_[level] + k]; }
-    bool Near(const Box& x, const Box& y) const {
-        return x.l - margin_ <= y.r && y.l - margin_ <= x.r && x.b - margin_ <= y.t && y.b - margin_ <= x.t;
-    }
+    static bool Near(const Box& x, const Box& y) { return x.l <= y.r && y.l <= x.r && x.b <= y.t && y.b <= x.t; }
     std::pair<size_t, size_t> Children(size_t level, size_t k) const {
         const size_t first = k * kFan;
         return {first, std::min(Count(level - 1), first + kFan)};
     }
+    // Items are reported straight from their parents' level (a call per pair less).
     template <class F>
     void Self(size_t level, size_t k, F& f) const {
         if (level == 0) return;
         const auto c = Children(level, k);
+        const Box* child = &boxes_[levels_[level - 1]];
         for (size_t i = c.first; i < c.second; ++i) {
-            Self(level - 1, i, f);
-            for (size_t j = i + 1; j < c.second; ++j)
-                if (Near(At(level - 1, i), At(level - 1, j))) Join(level - 1, i, j, f);
+            if (level > 1) Self(level - 1, i, f);
+            for (size_t j = i + 1; j < c.second; ++j) {
+                if (!Near(child[i], child[j])) continue;
+                if (level > 1)
+                    Join(level - 1, i, j, f);
+                else
+                    f(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+            }
         }
     }
     template <class F>
     void Join(size_t level, size_t a, size_t b, F& f) const {
-        if (level == 0) {
-            f(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
-            return;
-        }
         // Only the children of each that come near the other node can meet.
         const auto ca = Children(level, a), cb = Children(level, b);
+        const Box* child = &boxes_[levels_[level - 1]];
+        const Box& boxA = At(level, a);
+        const Box& boxB = At(level, b);
         size_t near[kFan], m = 0;
         for (size_t j = cb.first; j < cb.second; ++j)
-            if (Near(At(level - 1, j), At(level, a))) near[m++] = j;
+            if (Near(child[j], boxA)) near[m++] = j;
         if (m == 0) return;
         for (size_t i = ca.first; i < ca.second; ++i) {
-            const Box& x = At(level - 1, i);
-            if (!Near(x, At(level, b))) continue;
-            for (size_t k = 0; k < m; ++k)
-                if (Near(x, At(level - 1, near[k]))) Join(level - 1, i, near[k], f);
+            const Box& x = child[i];
+            if (!Near(x, boxB)) continue;
+            for (size_t k = 0; k < m; ++k) {
+                if (!Near(x, child[near[k]])) continue;
+                if (level > 1)
+                    Join(level - 1, i, near[k], f);
+                else
+                    f(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(near[k]));
+            }
         }
     }
 
     std::vector<Box> boxes_;      // the items, then each level's nodes
     std::vector<size_t> levels_;  // where each level starts in boxes_
-    mutable Long margin_ = 0;
+};
+
+// A set of points, each with a number to be given later (-1 until then): open addressing on Key, at
+// most half full, behind a bit per hash (small enough to stay in the nearest cache) that turns most
+// points not in the set away before the slots are read.
+class PointTable {
+public:
+    explicit PointTable(const std::vector<std::uint64_t>& keys) : filter_(1024, 0) {
+        size_t size = 16;
+        while (size < 2 * keys.size()) size *= 2;
+        shift_ = 64;
+        for (size_t s = size; s > 1; s /= 2) --shift_;
+        keys_.resize(size);
+        ids_.assign(size, kEmpty);
+        for (std::uint64_t k : keys) {
+            const std::uint64_t bit = Bit(k);
+            filter_[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+            size_t h = Slot(k);
+            while (ids_[h] != kEmpty && keys_[h] != k) h = (h + 1) & (size - 1);
+            if (ids_[h] == kEmpty) {
+                keys_[h] = k;
+                ids_[h] = -1;
+            }
+        }
+    }
+
+    // The number kept for k, or null when k is not in the set.
+    int* Find(std::uint64_t k) {
+        const std::uint64_t bit = Bit(k);
+        if (!(filter_[bit >> 6] >> (bit & 63) & 1)) return nullptr;
+        const size_t mask = keys_.size() - 1;
+        for (size_t h = Slot(k);; h = (h + 1) & mask) {
+            if (ids_[h] == kEmpty) return nullptr;
+            if (keys_[h] == k) return &ids_[h];
+        }
+    }
+
+private:
+    static constexpr int kEmpty = -2;
+    size_t Slot(std::uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+    static std::uint64_t Bit(std::uint64_t k) { return (k * 0xC2B2AE3D27D4EB4Full) >> 48; }
+
+    std::vector<std::uint64_t> filter_;  // 2^16 bits
+    std::vector<std::uint64_t> keys_;
+    std::vector<int> ids_;  // kEmpty for a free slot
+    int shift_ = 0;
 };
 
 class SnapRounder {
@@ -235,44 +302,94 @@ public:
     bool Run() {
         FindPairs();
         Snap();
-        std::sort(shared_.begin(), shared_.end());
-        shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
+        table_.reset(new PointTable(shared_));
+        std::vector<std::uint64_t>().swap(shared_);
         return met_;
     }
 
     // The points where more than two piece ends may meet (every pixel a segment was snapped to, ends in
-    // common), sorted: every other vertex joins just the two pieces before and after it in its ring.
-    const std::vector<std::uint64_t>& Shared() const { return shared_; }
+    // common): every other vertex joins just the two pieces before and after it in its ring.
+    PointTable& Shared() { return *table_; }
 
 private:
     // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
+    // Two segments next to each other in one ring always come that close (they share an end) and
+    // never cross properly, so they are not tested or recorded here: Snap takes each segment's two
+    // ring neighbours as near without being told.
     void FindPairs() {
+        const size_t n = segs_.size();
+        split_ = static_cast<std::uint32_t>(std::find_if(segs_.begin(), segs_.end(), [](const Seg& s) { return s.ring != 0; }) - segs_.begin());
         std::vector<BoxTree::Box> boxes;
-        boxes.reserve(BoxTree::Room(segs_.size()));
-        for (const Seg& s : segs_)
+        boxes.reserve(BoxTree::Room(n));
+        allShort_ = true;
+        for (const Seg& s : segs_) {
             boxes.push_back({std::min(s.p.x, s.q.x), std::min(s.p.y, s.q.y), std::max(s.p.x, s.q.x), std::max(s.p.y, s.q.y)});
-        near_.reserve(4 * segs_.size());
-        BoxTree tree(std::move(boxes));
-        tree.SelfJoin(1, [this](std::uint32_t i, std::uint32_t j) { Test(i, j); });
+            allShort_ = allShort_ && Short(s);
+        }
+        near_.reserve(2 * n);
+        candSeg_.reserve(2 * n);
+        candAt_.reserve(2 * n);
+        BoxTree tree(std::move(boxes), 1);
+        const std::uint32_t last = static_cast<std::uint32_t>(n) - 1;
+        tree.SelfJoin([this, last](std::uint32_t i, std::uint32_t j) {
+            if (i > j) std::swap(i, j);
+            if ((j == i + 1 && j != split_) || (i == 0 && j + 1 == split_) || (i == split_ && j == last)) return;
+            Test(i, j);
+        });
+    }
+
+    // The segment after and before i in its ring (i itself in a ring of one segment): a's segments
+    // come first, then b's from split_ on.
+    std::uint32_t Next(std::uint32_t i) const {
+        const std::uint32_t last = i < split_ ? split_ - 1 : static_cast<std::uint32_t>(segs_.size()) - 1;
+        return i == last ? (i < split_ ? 0 : split_) : i + 1;
+    }
+    std::uint32_t Prev(std::uint32_t i) const {
+        const std::uint32_t first = i < split_ ? 0 : split_;
+        return i == first ? (i < split_ ? split_ - 1 : static_cast<std::uint32_t>(segs_.size()) - 1) : i - 1;
     }
 
     // Records the pair when the segments come within a unit of each other (in the larger of dx, dy),
     // and the pixel of their crossing when they cross. Cross(o, a, b) is b's offset from the line oa
     // scaled by the normal (-dy, dx) of o->a, over which a unit square spans |dx| + |dy| either way:
     // both ends of one segment beyond that on one side of the other's line keep them apart (the boxes,
-    // widened by a unit, already overlap).
+    // widened by a unit, already overlap). Two segments of less than 2^28 each way, with their boxes
+    // that close, keep every product within 64 bits.
     void Test(std::uint32_t i, std::uint32_t j) {
+        if (allShort_ || (Short(segs_[i]) && Short(segs_[j])))
+            TestIn<Long>(i, j);
+        else
+            TestIn<Wide>(i, j);
+    }
+    static bool Short(const Seg& s) {
+        return std::abs(static_cast<Long>(s.q.x) - s.p.x) < (Long(1) << 28) && std::abs(static_cast<Long>(s.q.y) - s.p.y) < (Long(1) << 28);
+    }
+    template <class T>
+    void TestIn(std::uint32_t i, std::uint32_t j) {
         const Seg& a = segs_[i];
         const Seg& b = segs_[j];
-        const Wide c3 = Cross(a.p, a.q, b.p), c4 = Cross(a.p, a.q, b.q);
-        const Wide ka = static_cast<Wide>(std::abs(static_cast<Long>(a.q.x) - a.p.x) + std::abs(static_cast<Long>(a.q.y) - a.p.y));
+        const T c3 = Cross<T>(a.p, a.q, b.p), c4 = Cross<T>(a.p, a.q, b.q);
+        const T ka = static_cast<T>(std::abs(static_cast<Long>(a.q.x) - a.p.x) + std::abs(static_cast<Long>(a.q.y) - a.p.y));
         if ((c3 > ka && c4 > ka) || (c3 < -ka && c4 < -ka)) return;  // b runs clear of a's line
-        const Wide c1 = Cross(b.p, b.q, a.p), c2 = Cross(b.p, b.q, a.q);
-        const Wide kb = static_cast<Wide>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
+        const T c1 = Cross<T>(b.p, b.q, a.p), c2 = Cross<T>(b.p, b.q, a.q);
+        const T kb = static_cast<T>(std::abs(static_cast<Long>(b.q.x) - b.p.x) + std::abs(static_cast<Long>(b.q.y) - b.p.y));
         if ((c1 > kb && c2 > kb) || (c1 < -kb && c2 < -kb)) return;
-        near_.push_back({i, j});
+        near_.push_back(static_cast<std::uint64_t>(j) << 32 | i);
         met_ = met_ || a.ring != b.ring;
+        // An end of one within half a unit of the other's line (twice its offset at most |dx| + |dy|)
+        // is a pixel the other may pass.
+        auto offer = [this](std::uint32_t k, const Seg& s, POINT c, T off, T reach) {
+            if (2 * off <= reach && -2 * off <= reach && !Same(c, s.p) && !Same(c, s.q)) {
+                candSeg_.push_back(k);
+                candAt_.push_back(c);
+            }
+        };
+        offer(i, a, b.p, c3, ka);
+        offer(i, a, b.q, c4, ka);
+        offer(j, b, a.p, c1, kb);
+        offer(j, b, a.q, c2, kb);
         if (((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) && ((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0))) {
+            // Side by side: the entry at c ^ 1 is the other segment's.
             const POINT x = RoundedCrossing(a.p, a.q, b.p, b.q);
             crossings_.push_back({i, x});
             crossings_.push_back({j, x});
@@ -312,22 +429,12 @@ private:
                within((sx * wx + sy * wy) / len, (sx * tx + sy * ty) / len, -reach, len + reach);
     }
 
+    // Every pixel a segment may pass is tested exactly: the ends of the segments near it (those that
+    // Test found close to its line, gathered by segment, and the far ends of its ring neighbours), its
+    // own crossings, and those crossings of near segments that lie near it (looked up segment by
+    // segment, as long segments side by side find many).
     void Snap() {
         const size_t n = segs_.size();
-        // Each segment's near segments and crossing pixels, as ranges into flat arrays.
-        std::vector<std::uint32_t> nearStart(n + 1, 0), nearOf(2 * near_.size());
-        for (const auto& e : near_) {
-            ++nearStart[e.first + 1];
-            ++nearStart[e.second + 1];
-        }
-        for (size_t i = 0; i < n; ++i) nearStart[i + 1] += nearStart[i];
-        {
-            std::vector<std::uint32_t> fill(nearStart.begin(), nearStart.end() - 1);
-            for (const auto& e : near_) {
-                nearOf[fill[e.first]++] = e.second;
-                nearOf[fill[e.second]++] = e.first;
-            }
-        }
         // Each segment's crossing pixels, in order along it (by where their centres fall on its line),
         // so that a near segment's search takes only those that may lie near it.
         std::vector<double> along(crossings_.size());
@@ -338,6 +445,8 @@ private:
             const POINT x = crossings_[c].second;
             along[c] = ((static_cast<double>(x.x) - t.p.x) * dx + (static_cast<double>(x.y) - t.p.y) * dy) / (dx * dx + dy * dy);
             byPlace[c] = static_cast<std::uint32_t>(c);
+            candSeg_.push_back(crossings_[c].first);
+            candAt_.push_back(crossings_[c].second);
         }
         std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t x, std::uint32_t y) {
             return crossings_[x].first < crossings_[y].first || (crossings_[x].first == crossings_[y].first && along[x] < along[y]);
@@ -345,69 +454,125 @@ private:
         std::vector<std::uint32_t> crossStart(n + 1, 0);
         for (const auto& c : crossings_) ++crossStart[c.first + 1];
         for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
+        // For each segment, its near segments that have crossings (a list far shorter than all the near
+        // pairs when crossings are few, as on near-coincident inputs).
+        auto crossed = [&](std::uint32_t t) { return crossStart[t] != crossStart[t + 1]; };
+        std::vector<std::uint32_t> xStart(n + 1, 0), xOf;
+        if (!crossings_.empty()) {
+            for (const std::uint64_t e : near_) {
+                const std::uint32_t a = static_cast<std::uint32_t>(e), b = static_cast<std::uint32_t>(e >> 32);
+                if (crossed(b)) ++xStart[a + 1];
+                if (crossed(a)) ++xStart[b + 1];
+            }
+            for (size_t i = 0; i < n; ++i) xStart[i + 1] += xStart[i];
+            xOf.resize(xStart[n]);
+            std::vector<std::uint32_t> fill(xStart.begin(), xStart.end() - 1);
+            for (const std::uint64_t e : near_) {
+                const std::uint32_t a = static_cast<std::uint32_t>(e), b = static_cast<std::uint32_t>(e >> 32);
+                if (crossed(b)) xOf[fill[a]++] = b;
+                if (crossed(a)) xOf[fill[b]++] = a;
+            }
+        }
+        // Gathered by segment.
+        std::vector<std::uint32_t> candStart(n + 2, 0);
+        for (const std::uint32_t k : candSeg_) ++candStart[k + 2];
+        for (size_t i = 0; i < n; ++i) candStart[i + 2] += candStart[i + 1];
+        std::vector<POINT> cands(candAt_.size());
+        for (size_t c = 0; c < candSeg_.size(); ++c) cands[candStart[candSeg_[c] + 1]++] = candAt_[c];
+        std::vector<std::uint32_t>().swap(candSeg_);
+        std::vector<POINT>().swap(candAt_);
 
         std::vector<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
-        std::vector<POINT> candidates;
-        std::vector<std::pair<Param, POINT>> hits;
+        std::vector<std::pair<Place<Long>, POINT>> shortHits;
+        std::vector<std::pair<Place<Wide>, POINT>> longHits;
         for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
-            candidates.clear();
-            for (std::uint32_t c = crossStart[i]; c < crossStart[i + 1]; ++c) candidates.push_back(crossings_[byPlace[c]].second);
-            for (std::uint32_t e = nearStart[i]; e < nearStart[i + 1]; ++e) {
-                const size_t k = nearOf[e];
-                const Seg& t = segs_[k];
-                candidates.push_back(t.p);
-                candidates.push_back(t.q);
-                if (crossStart[k] == crossStart[k + 1]) continue;
-                double lo, hi;
-                if (!NearStretch(s, t, lo, hi)) continue;
-                const std::uint32_t* first = byPlace.data() + crossStart[k];
-                const std::uint32_t* last = byPlace.data() + crossStart[k + 1];
-                first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
-                for (; first != last && along[*first] <= hi; ++first) candidates.push_back(crossings_[*first].second);
-            }
-            hits.clear();
-            if (!candidates.empty()) {
-                // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
-                // twice its offset there is at most |dx| + |dy|.
-                const Wide reach = static_cast<Wide>(std::abs(static_cast<Long>(s.q.x) - s.p.x) + std::abs(static_cast<Long>(s.q.y) - s.p.y));
-                for (const POINT& c : candidates) {
-                    if (Same(c, s.p) || Same(c, s.q)) continue;
+            shortHits.clear();
+            longHits.clear();
+            const Long dx = static_cast<Long>(s.q.x) - s.p.x, dy = static_cast<Long>(s.q.y) - s.p.y;
+            const LONG left = std::min(s.p.x, s.q.x), right = std::max(s.p.x, s.q.x);
+            const LONG bottom = std::min(s.p.y, s.q.y), top = std::max(s.p.y, s.q.y);
+            // A pixel the segment passes lies within half a unit of its line (in the larger of dx, dy):
+            // twice its offset there is at most |dx| + |dy|.
+            const Long reach = std::abs(dx) + std::abs(dy);
+            // A short segment (the usual case) and a point in its box keep every product of the
+            // pixel test within 64 bits.
+            const bool small = std::abs(dx) < (Long(1) << 28) && std::abs(dy) < (Long(1) << 28);
+            auto consider = [&](POINT c) {
+                // The pixel's square reaches the segment's box only from within a unit of it.
+                if (c.x < static_cast<Long>(left) - 1 || c.x > static_cast<Long>(right) + 1 || c.y < static_cast<Long>(bottom) - 1 ||
+                    c.y > static_cast<Long>(top) + 1)
+                    return;
+                if (Same(c, s.p) || Same(c, s.q)) return;
+                if (small) {
+                    Place<Long> at;
+                    const Long off = Cross<Long>(s.p, s.q, c);
+                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Long>(s.p, s.q, c, at)) return;
+                    shortHits.push_back({at, c});
+                } else {
+                    Place<Wide> at;
                     const Wide off = Cross(s.p, s.q, c);
-                    if (2 * off > reach || -2 * off > reach) continue;
-                    Param at;
-                    if (!PassesPixel(s.p, s.q, c, at)) continue;
-                    hits.push_back({at, c});
+                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Wide>(s.p, s.q, c, at)) return;
+                    longHits.push_back({at, c});
                 }
+            };
+            for (std::uint32_t c = candStart[i]; c < candStart[i + 1]; ++c) consider(cands[c]);
+            const std::uint32_t self = static_cast<std::uint32_t>(i);
+            // The crossings of a near segment t that may lie near this one (its own crossings, which
+            // t's list holds too, are among the candidates already).
+            auto crossingsOf = [&](std::uint32_t t) {
+                if (!crossed(t)) return;
+                double lo, hi;
+                if (!NearStretch(s, segs_[t], lo, hi)) return;
+                const std::uint32_t* first = byPlace.data() + crossStart[t];
+                const std::uint32_t* last = byPlace.data() + crossStart[t + 1];
+                first = std::lower_bound(first, last, lo, [&](std::uint32_t c, double v) { return along[c] < v; });
+                for (; first != last && along[*first] <= hi; ++first)
+                    if (crossings_[*first ^ 1].first != self) consider(crossings_[*first].second);
+            };
+            for (std::uint32_t e = xStart[i]; e < xStart[i + 1]; ++e) crossingsOf(xOf[e]);
+            if (Next(self) != self) {
+                consider(segs_[Next(self)].q);
+                consider(segs_[Prev(self)].p);
+                crossingsOf(Next(self));
+                if (Prev(self) != Next(self)) crossingsOf(Prev(self));
             }
-            if (hits.empty()) {
-                out.push_back(s);
-                continue;
-            }
-            // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
-            // touches at one place comes before one it enters just after that place.
-            // (A pixel offered twice, by two near segments, sorts next to itself.)
-            std::sort(hits.begin(), hits.end(), [](const std::pair<Param, POINT>& x, const std::pair<Param, POINT>& y) {
-                const int k = Compare(x.first, y.first);
-                return k < 0 || (k == 0 && !x.first.open && y.first.open);
-            });
-            POINT from = s.p;
-            for (const auto& h : hits) {
-                if (Same(h.second, from)) continue;
-                out.push_back({from, h.second, s.ring});
-                shared_.push_back(Key(h.second));
-                from = h.second;
-            }
-            out.push_back({from, s.q, s.ring});
+            auto cut = [&](auto& hits) {
+                // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
+                // touches at one place comes before one it enters just after that place.
+                // (A pixel offered twice, by two near segments, sorts next to itself.)
+                typedef typename std::decay<decltype(hits)>::type::value_type Hit;
+                std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
+                    const int k = Compare(x.first, y.first);
+                    return k < 0 || (k == 0 && !x.first.open && y.first.open);
+                });
+                POINT from = s.p;
+                for (const auto& h : hits) {
+                    if (Same(h.second, from)) continue;
+                    out.push_back({from, h.second, s.ring});
+                    shared_.push_back(Key(h.second));
+                    from = h.second;
+                }
+                out.push_back({from, s.q, s.ring});
+            };
+            if (small)
+                cut(shortHits);
+            else
+                cut(longHits);
         }
         segs_.swap(out);
     }
 
     std::vector<Seg>& segs_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> near_;
+    std::uint32_t split_ = 0;  // b's first segment
+    bool allShort_ = false;    // every segment Short
+    std::vector<std::uint64_t> near_;  // pairs of segments, the second in the high half (one store each)
     std::vector<std::pair<std::uint32_t, POINT>> crossings_;
-    std::vector<std::uint64_t> shared_;
+    std::vector<std::uint32_t> candSeg_;  // a segment, and (at the same place in candAt_) a pixel it may pass
+    std::vector<POINT> candAt_;
+    std::vector<std::uint64_t> shared_;  // with repeats, until Run puts them in table_
+    std::unique_ptr<PointTable> table_;
     bool met_ = false;
 };
 
@@ -442,7 +607,7 @@ bool InsideRing(const std::vector<POINT>& ring, POINT p) {
     int w = 0;
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-        const POINT a = ring[i], b = ring[(i + 1) % n];
+        const POINT a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
         const bool aBelow = a.y <= p.y, bBelow = b.y <= p.y;
         if (aBelow == bBelow) continue;
         const int o = Orient(a, b, p);
@@ -458,7 +623,7 @@ Wide TwiceArea(const std::vector<POINT>& ring) {
     Wide s = 0;
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-        const POINT a = ring[i], b = ring[(i + 1) % n];
+        const POINT a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
         s += static_cast<Wide>(a.x) * b.y - static_cast<Wide>(b.x) * a.y;
     }
     return s;
@@ -477,7 +642,7 @@ struct UnionFind {
 // The region inside both inputs, from the noded segments: its boundary rings with their parts.
 class Overlay {
 public:
-    Overlay(const std::vector<Seg>& segs, const std::vector<std::uint64_t>& shared) {
+    Overlay(const std::vector<Seg>& segs, PointTable& shared) {
         Build(segs, shared);
         if (edges_.empty()) return;
         TraceFaces();
@@ -490,8 +655,8 @@ public:
         int best = -1;
         Wide bestArea = 0;
         for (size_t k = 0; k < outers_.size(); ++k) {
-            Wide area = TwiceArea(rings_[outers_[k]]);
-            for (int h : holesOf_[k]) area += TwiceArea(rings_[h]);
+            Wide area = ringArea_[outers_[k]];
+            for (int h : holesOf_[k]) area += ringArea_[h];
             if (area > bestArea) {
                 bestArea = area;
                 best = static_cast<int>(k);
@@ -514,25 +679,15 @@ private:
     // the joint of two consecutive segments of one ring. Edges: one per segment, the segments between
     // two shared points merged when they join the same two (their windings added; dropped when they
     // cancel, as a bridge run out and back does).
-    void Build(const std::vector<Seg>& segs, const std::vector<std::uint64_t>& shared) {
+    void Build(const std::vector<Seg>& segs, PointTable& shared) {
         const size_t n = segs.size();
-        std::vector<int> sharedId(shared.size(), -1);
-        // A bit per hash of the shared points turns most other points away without a search.
-        std::vector<std::uint64_t> filter(1024, 0);
-        auto hash = [](std::uint64_t k) { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 48); };
-        for (std::uint64_t k : shared) filter[hash(k) >> 6] |= 1ull << (hash(k) & 63);
         std::vector<int> startId(n);
         std::vector<char> isShared;
         verts_.reserve(n);
         isShared.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             const POINT p = segs[i].p;
-            int* id = nullptr;
-            const std::uint64_t k = Key(p);
-            if (filter[hash(k) >> 6] >> (hash(k) & 63) & 1) {
-                auto it = std::lower_bound(shared.begin(), shared.end(), k);
-                if (it != shared.end() && *it == k) id = &sharedId[static_cast<size_t>(it - shared.begin())];
-            }
+            int* id = shared.Find(Key(p));
             if (id && *id >= 0) {
                 startId[i] = *id;
                 continue;
@@ -543,6 +698,7 @@ private:
             isShared.push_back(id != nullptr);
         }
         std::vector<Edge> twice;
+        twice.reserve(n);
         edges_.reserve(n);
         for (size_t i = 0, ringStart = 0; i < n; ++i) {
             if (segs[i].ring != segs[ringStart].ring) ringStart = i;
@@ -602,14 +758,16 @@ private:
         around_.resize(nh);
         std::vector<int> fill(start_.begin(), start_.end() - 1);
         for (size_t h = 0; h < nh; ++h) around_[fill[origin_[h]]++] = static_cast<int>(h);
-        slot_.resize(nh);
+        // The half-edge after h on the face to its left is the first outgoing half-edge clockwise
+        // from h's twin at h's target: kept for every h, so that walking a face reads one number a step.
+        next_.resize(nh);
         for (size_t v = 0; v < verts_.size(); ++v) {
-            if (start_[v + 1] - start_[v] > 2) {
+            const int first = start_[v], end = start_[v + 1];
+            if (end - first > 2) {
                 const POINT o = verts_[v];
-                std::sort(around_.begin() + start_[v], around_.begin() + start_[v + 1],
-                          [&](int x, int y) { return Before(o, Target(x), Target(y)); });
+                std::sort(around_.begin() + first, around_.begin() + end, [&](int x, int y) { return Before(o, Target(x), Target(y)); });
             }
-            for (int k = start_[v]; k < start_[v + 1]; ++k) slot_[around_[k]] = k;
+            for (int k = first; k < end; ++k) next_[around_[k] ^ 1] = around_[k == first ? end - 1 : k - 1];
         }
     }
 
@@ -623,47 +781,48 @@ private:
     static bool Upper(POINT o, POINT a) { return a.y > o.y || (a.y == o.y && a.x > o.x); }
 
     POINT Target(int h) const { return verts_[origin_[h ^ 1]]; }
-    // The half-edge after h on the face to its left: the first outgoing half-edge clockwise from h's
-    // twin at h's target.
-    int Next(int h) const {
-        const int t = h ^ 1;
-        const int v = origin_[t];
-        int k = slot_[t] - 1;
-        if (k < start_[v]) k = start_[v + 1] - 1;
-        return around_[k];
-    }
+    // The half-edge after h on the face to its left.
+    int Next(int h) const { return next_[h]; }
 
+    // Each face's half-edges, in order round it, are kept together in cycle_ (face f's from
+    // faceStart_[f]), so that a face's edges can be read again without walking it.
     void TraceFaces() {
         const size_t nh = origin_.size();
         face_.assign(nh, -1);
+        cycle_.reserve(nh);
         for (size_t h0 = 0; h0 < nh; ++h0) {
             if (face_[h0] >= 0) continue;
             const int f = static_cast<int>(faceEdge_.size());
+            faceStart_.push_back(static_cast<int>(cycle_.size()));
             int h = static_cast<int>(h0);
             do {
                 face_[h] = f;
+                cycle_.push_back(h);
                 h = Next(h);
             } while (h != static_cast<int>(h0) && face_[h] < 0);
             faceEdge_.push_back(static_cast<int>(h0));
         }
+        faceStart_.push_back(static_cast<int>(cycle_.size()));
     }
 
     // Winding numbers of every face: each connected piece of the network gets its outer face's numbers
     // from a ray to the left of its lowest leftmost vertex, and the rest follow across the edges.
+    // The pieces are found among the faces (those on either side of an edge lie in one piece),
+    // which are far fewer than the vertices.
     void ClassifyFaces() {
         const size_t nf = faceEdge_.size();
         wind_.assign(nf * 2, 0);
         std::vector<char> known(nf, 0);
-        UnionFind pieces(verts_.size());
-        for (const Edge& e : edges_) pieces.Join(e.u, e.v);
-        std::vector<int> lowest(verts_.size(), -1);
+        UnionFind pieces(nf);
+        for (size_t e = 0; e < edges_.size(); ++e) pieces.Join(face_[2 * e], face_[2 * e + 1]);
+        std::vector<int> lowest(nf, -1);
         for (size_t v = 0; v < verts_.size(); ++v) {
             if (start_[v + 1] == start_[v]) continue;  // every edge there cancelled out
-            int& low = lowest[pieces.Find(static_cast<int>(v))];
+            int& low = lowest[pieces.Find(face_[around_[start_[v]]])];
             if (low < 0 || Less(verts_[v], verts_[low])) low = static_cast<int>(v);
         }
         std::vector<int> queue, low;
-        for (size_t r = 0; r < verts_.size(); ++r)
+        for (size_t r = 0; r < nf; ++r)
             if (lowest[r] >= 0) low.push_back(lowest[r]);
         std::vector<int> w(low.size() * 2);
         WindingsAt(low, w);
@@ -676,9 +835,8 @@ private:
         }
         for (size_t q = 0; q < queue.size(); ++q) {
             const int f = queue[q];
-            int h = faceEdge_[f];
-            size_t steps = 0;
-            do {
+            for (int k = faceStart_[f]; k < faceStart_[f + 1]; ++k) {
+                const int h = cycle_[k];
                 const int g = face_[h ^ 1];
                 if (!known[g]) {
                     const Edge& e = edges_[h >> 1];
@@ -688,8 +846,7 @@ private:
                     known[g] = 1;
                     queue.push_back(g);
                 }
-                h = Next(h);
-            } while (h != faceEdge_[f] && face_[h] == f && ++steps < face_.size());
+            }
         }
     }
 
@@ -774,7 +931,8 @@ private:
             } while (!used[h]);
             Tidy(ring);
             if (ring.size() < 3) continue;
-            rings_.push_back(ring);
+            ringArea_.push_back(TwiceArea(ring));
+            rings_.push_back(std::move(ring));
             ringPart.push_back(parts.Find(face_[h0]));
         }
         // Outer rings run counterclockwise; each part has one. Holes belong to their part's outer
@@ -782,7 +940,7 @@ private:
         // face), to the smallest outer ring around them.
         std::vector<int> outerOfPart(faceEdge_.size(), -1);
         for (size_t r = 0; r < rings_.size(); ++r) {
-            if (TwiceArea(rings_[r]) > 0) {
+            if (ringArea_[r] > 0) {
                 outerOfPart[ringPart[r]] = static_cast<int>(outers_.size());
                 outers_.push_back(static_cast<int>(r));
                 holesOf_.emplace_back();
@@ -790,7 +948,7 @@ private:
         }
         std::vector<int> adopted(faceEdge_.size(), -2);
         for (size_t r = 0; r < rings_.size(); ++r) {
-            if (TwiceArea(rings_[r]) > 0) continue;
+            if (ringArea_[r] > 0) continue;
             int k = outerOfPart[ringPart[r]];
             if (k < 0) {
                 int& a = adopted[ringPart[r]];
@@ -826,8 +984,9 @@ private:
             changed = false;
             std::vector<POINT> out;
             const size_t n = ring.size();
+            out.reserve(n);
             for (size_t i = 0; i < n; ++i) {
-                const POINT prev = out.empty() ? ring[n - 1] : out.back(), p = ring[i], next = ring[(i + 1) % n];
+                const POINT prev = out.empty() ? ring[n - 1] : out.back(), p = ring[i], next = ring[i + 1 == n ? 0 : i + 1];
                 if (Same(p, prev) || (Orient(prev, p, next) == 0 && Dot(p, prev, next) < 0)) {
                     changed = true;
                     continue;
@@ -855,7 +1014,7 @@ private:
             }
         }
         for (size_t i = 0; i < n && !touching; ++i) {
-            const POINT a = ring[i], b = ring[(i + 1) % n];
+            const POINT a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
             Wide xn, xd;
             bool vertex = false;
             if (a.y == h.y && a.x < h.x) {
@@ -905,8 +1064,9 @@ private:
 
     std::vector<Edge> edges_;
     std::vector<POINT> verts_;
-    std::vector<int> origin_, start_, around_, slot_, face_, faceEdge_, wind_;
+    std::vector<int> origin_, start_, around_, next_, face_, faceEdge_, faceStart_, cycle_, wind_;
     std::vector<std::vector<POINT>> rings_;
+    std::vector<Wide> ringArea_;  // twice each ring's signed area
     std::vector<int> outers_;
     std::vector<std::vector<int>> holesOf_;
 };
@@ -916,8 +1076,11 @@ std::vector<POINT> PointsOf(CGeoPolygonLine* line) {
     std::vector<POINT> pts;
     const int n = line->GetPoints();
     pts.reserve(static_cast<size_t>(n));
+    // With one slot a point the slots are the points, read straight from the block (a call or three
+    // a point less).
+    const POINT* slots = line->GetPointSize(0) == 1 ? line->GetPointBuffer() : nullptr;
     for (int i = 0; i < n; ++i) {
-        const POINT p = line->GetPoint(i);
+        const POINT p = slots ? slots[i] : static_cast<POINT>(line->GetPoint(i));
         if (pts.empty() || !Same(pts.back(), p)) pts.push_back(p);
     }
     while (pts.size() > 1 && Same(pts.front(), pts.back())) pts.pop_back();
@@ -977,30 +1140,31 @@ Box BoxOf(const std::vector<POINT>& pts) {
 // border: each such segment's ends move straight to their nearest points of f (a move that stays
 // outside f, so no point inside f changes its winding number about the ring), and the moved points are
 // thinned to the turns along the border. Inside f the ring bounds what it bounded before.
-std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
+// Returns false, leaving `out` alone, when no segment keeps clear of f (the ring stays as it is).
+bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& out) {
     const size_t n = pts.size();
     std::vector<char> clear(n);
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
-        const POINT a = pts[i], b = pts[(i + 1) % n];
+        const POINT a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
         clear[i] = std::max(a.x, b.x) < f.l || std::min(a.x, b.x) > f.r || std::max(a.y, b.y) < f.b || std::min(a.y, b.y) > f.t;
         any = any || clear[i];
     }
-    if (!any) return pts;
+    if (!any) return false;
     auto clamp = [&](POINT p) {
         return POINT{static_cast<LONG>(std::min(std::max<Long>(p.x, f.l), f.r)), static_cast<LONG>(std::min(std::max<Long>(p.y, f.b), f.t))};
     };
     auto onOneSide = [&](POINT a, POINT b, POINT c) {
         return (a.x == b.x && b.x == c.x && (a.x == f.l || a.x == f.r)) || (a.y == b.y && b.y == c.y && (a.y == f.b || a.y == f.t));
     };
-    std::vector<POINT> out;
+    out.clear();
     auto put = [&](POINT p) {
         if (!out.empty() && Same(out.back(), p)) return;
         if (out.size() >= 2 && onOneSide(out[out.size() - 2], out.back(), p)) out.pop_back();
         out.push_back(p);
     };
     for (size_t i = 0; i < n; ++i) {
-        const bool before = clear[(i + n - 1) % n], after = clear[i];
+        const bool before = clear[i == 0 ? n - 1 : i - 1], after = clear[i];
         if (before) put(clamp(pts[i]));
         if (!before || !after) put(pts[i]);
         if (after && !before) put(clamp(pts[i]));
@@ -1009,7 +1173,7 @@ std::vector<POINT> ClipRing(const std::vector<POINT>& pts, const Box& f) {
     while (out.size() > 1 && Same(out.front(), out.back())) out.pop_back();
     while (out.size() >= 3 && onOneSide(out[out.size() - 2], out.back(), out.front())) out.pop_back();
     while (out.size() >= 3 && onOneSide(out.back(), out[0], out[1])) out.erase(out.begin());
-    return out;
+    return true;
 }
 
 CGeoPolygonLine* NewLine(const std::vector<POINT>& pts) {
@@ -1110,8 +1274,10 @@ std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>&
     std::vector<Seg> segs;
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? a : b;
-        for (size_t i = 0; i < pts.size(); ++i)
-            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
+            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
+        }
     }
     SnapRounder(segs).Run();
     std::vector<POINT> out;
@@ -1137,14 +1303,18 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     if (f.l + 1 >= f.r - 1 || f.b + 1 >= f.t - 1) return nullptr;  // the boxes share no area
     const Box limits = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     const Box g = {std::max(f.l, limits.l), std::max(f.b, limits.b), std::min(f.r, limits.r), std::min(f.t, limits.t)};
-    const std::vector<POINT> clipA = ClipRing(ptsA, g), clipB = ClipRing(ptsB, g);
+    std::vector<POINT> clippedA, clippedB;
+    const std::vector<POINT>& clipA = ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
+    const std::vector<POINT>& clipB = ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
 
     std::vector<Seg> segs;
     segs.reserve(clipA.size() + clipB.size());
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? clipA : clipB;
-        for (size_t i = 0; i < pts.size(); ++i)
-            if (!Same(pts[i], pts[(i + 1) % pts.size()])) segs.push_back({pts[i], pts[(i + 1) % pts.size()], r});
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
+            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
+        }
     }
     SnapRounder noder(segs);
     const bool met = noder.Run();

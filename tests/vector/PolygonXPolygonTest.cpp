@@ -389,3 +389,59 @@ TEST(PolygonXPolygon, SnapRoundedPiecesNeverCross) {
     }
     EXPECT_GT(pairs, 10000);
 }
+
+// A ring that turns back sharply: the far end of a segment's neighbour in the ring lies in a pixel the
+// segment passes (here (40, 0), four tenths of a unit below the segment between (0, 0) and (100, 1)),
+// so the segment must be cut there. In a triangle no other segment ends there. Each case puts the
+// turn at another place in the ring, the seam where the ring closes included. Checked on the pieces:
+// none may pass through the pixel of a piece end that is not its own end (the square shrunk a little,
+// so that which of two touching pixels a border point belongs to does not matter).
+TEST(PolygonXPolygon, SharpTurnsAreCutWhereTheNeighbourEnds) {
+    // Whether the segment pq meets the square of half side h about c (doubles: the cases are small).
+    auto meets = [](POINT p, POINT q, POINT c, double h) {
+        double lo = 0, hi = 1;
+        const double d[2] = {static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y};
+        const double from[2] = {static_cast<double>(c.x) - h - p.x, static_cast<double>(c.y) - h - p.y};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (from[k] > 0 || from[k] + 2 * h < 0) return false;
+                continue;
+            }
+            double t0 = from[k] / d[k], t1 = (from[k] + 2 * h) / d[k];
+            if (t0 > t1) std::swap(t0, t1);
+            lo = std::max(lo, t0);
+            hi = std::min(hi, t1);
+        }
+        return lo <= hi;
+    };
+    const Pts far = Rect(1000, 1000, 1100, 1100);  // the other ring, out of the way
+    const struct {
+        const char* where;
+        Pts ring;
+    } cases[] = {
+        {"a triangle, the turn first", {{0, 0}, {100, 1}, {40, 0}}},
+        {"a triangle, the turn second", {{40, 0}, {0, 0}, {100, 1}}},
+        {"a triangle, the turn last", {{100, 1}, {40, 0}, {0, 0}}},
+        {"after, inside the ring", {{0, 0}, {100, 1}, {40, 0}, {0, 60}}},
+        {"after, across the seam", {{100, 1}, {40, 0}, {0, 60}, {0, 0}}},
+        {"before, inside the ring", {{40, 0}, {100, 1}, {0, 0}, {0, 60}}},
+        {"before, across the seam", {{100, 1}, {0, 0}, {0, 60}, {40, 0}}},
+        {"both ways, a zigzag", {{0, 0}, {100, 1}, {40, 0}, {90, 1}, {70, 0}, {0, 60}}},
+    };
+    for (const auto& c : cases) {
+        for (int order = 0; order < 2; ++order) {
+            const Pts pieces = order == 0 ? PolygonXPolygonProbe::Pieces(c.ring, far) : PolygonXPolygonProbe::Pieces(far, c.ring);
+            bool cut = false;
+            for (size_t i = 0; i < pieces.size(); i += 2) {
+                const POINT p = pieces[i], q = pieces[i + 1];
+                cut = cut || (p.x == 40 && p.y == 0) || (q.x == 40 && q.y == 0);
+                for (const POINT& e : pieces) {
+                    if ((e.x == p.x && e.y == p.y) || (e.x == q.x && e.y == q.y)) continue;
+                    EXPECT_FALSE(meets(p, q, e, 0.49)) << c.where << ": (" << p.x << "," << p.y << ")-(" << q.x << "," << q.y
+                                                       << ") passes the pixel of (" << e.x << "," << e.y << ")";
+                }
+            }
+            EXPECT_TRUE(cut) << c.where;
+        }
+    }
+}
