@@ -41,6 +41,8 @@ const short kTextField = 10;  // DAO text
 
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
+bool Fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 LONG Saturate(double v) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (v > 2147483647.0) return INT32_MAX;
@@ -231,8 +233,19 @@ int CopyObjectsToLayer(CObList& objects, CGeoVectorLayer* target, int withAttrib
         CGeoVectorLayer* own = dynamic_cast<CGeoVectorLayer*>(obj->GetLayer());
         if (own) {
             const CRect from = own->GetBoundsInMillimeter(), to = target->GetBoundsInMillimeter();
-            POINT shift = {from.left - to.left, from.top - to.top};
-            if (obj->GetUnit() != 3) ChangeUnit(3, obj->GetUnit(), shift);
+            // Layers whose corners lie 2^31 or more apart, or a copy moved out of 32 bits: the copy
+            // cannot be placed in the target's coordinates and is left out rather than wrapped round.
+            const int64_t sx = static_cast<int64_t>(from.left) - to.left, sy = static_cast<int64_t>(from.top) - to.top;
+            bool fits = Fits32(sx) && Fits32(sy);
+            POINT shift = {static_cast<LONG>(sx), static_cast<LONG>(sy)};
+            if (fits && obj->GetUnit() != 3) ChangeUnit(3, obj->GetUnit(), shift);
+            const CRect b = d->GetBounds();
+            for (LONG x : {b.left, b.right}) fits = fits && Fits32(static_cast<int64_t>(x) + shift.x);
+            for (LONG y : {b.top, b.bottom}) fits = fits && Fits32(static_cast<int64_t>(y) + shift.y);
+            if (!fits) {
+                delete d;
+                continue;
+            }
             d->Move(CSize(shift.x, shift.y));
         }
         d->SetGeoView(obj->GetGeoView());

@@ -74,8 +74,9 @@ void ClipPolygonToLayer(const DPoint* polygon, int count, double originX, double
 // corners of its own layer's and the target's bounds (millimetres, converted to the object's unit),
 // with its own style, new IDs from the target; with attributes also its feature class (carried into
 // the target's theme when missing) and its record (CopyObjectAttributes), without them class 0.
-// Objects without a duplicate (topological polygons) are skipped. 0 when target is NULL or cannot be
-// edited; 1 otherwise (at once for an empty list).
+// Objects without a duplicate (topological polygons) are skipped, and so is an object whose copy
+// would leave the target's 32-bit coordinates (layers whose corners lie 2^31 or more apart). 0 when
+// target is NULL or cannot be edited; 1 otherwise (at once for an empty list).
 int CopyObjectsToLayer(CObList& objects, CGeoVectorLayer* target, int withAttributes);
 
 // Copies the record of (sourceUserID, sourceClass) in source to (targetUserID, targetClass) in

@@ -142,6 +142,20 @@ TEST(LayerMergeClip, MergeKeepsMapPositionsClassesAndRecords) {
     EXPECT_EQ(a.GetObjectCount(), 1);  // the sources keep their objects
 }
 
+TEST(LayerMergeClip, MergeLeavesOutCopiesThatWouldLeave32Bits) {
+    // The source starts 2e9 units right of the target: a copy of a line at its own x 0 lands at 2e9,
+    // one at its own x 2e8 would land past 2^31 - 1 and is left out rather than wrapped round.
+    CGeoVectorLayer source(CRect(2000000000, 0, 2000000010, 10)), target(CRect(0, 0, 10, 10));
+    Put(source, MakeLine({{0, 0}, {100, 100}}), 0);
+    Put(source, MakeLine({{200000000, 0}, {200000100, 100}}), 0);
+    CGeoVectorLayerList list;
+    list.AddTail(&source);
+    ASSERT_EQ(LayerMerge(list, &target, 0), 1);
+    const std::vector<CGeoVectorObject*> copies = Objects(target);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(SamePoints({copies[0]->GetPoint(0), copies[0]->GetPoint(1)}, {{2000000000, 0}, {2000000100, 100}}));
+}
+
 TEST(LayerMergeClip, MergeWithoutAttributesDropsClasses) {
     CGeoVectorLayer a, target;
     SetUpTheme(a);
@@ -487,7 +501,11 @@ TEST(LayerMergeClip, CutCopiesTheSameObjectsFoundByBoundsOrByWalking) {
             }
             if (walk) progress = wnd.progress;
         }
-        if (c.source.left != far) EXPECT_FALSE(results[1].empty()) << c.name;
+        // copies 4e9 units away cannot be placed: none is made (they once wrapped round)
+        if (c.source.left == far)
+            EXPECT_TRUE(results[1].empty()) << c.name;
+        else
+            EXPECT_FALSE(results[1].empty()) << c.name;
         EXPECT_EQ(results[0], results[1]) << c.name;
         EXPECT_FALSE(progress.empty()) << c.name << ": the walk sends progress";
     }
