@@ -397,18 +397,24 @@ void CheckClip(const Geos& g, Coverage& cov, const Ring& ring, const std::string
         }
     }
     EXPECT_EQ(away, 0) << "vertices farther than a unit outside the clip polygon";
-    GEOSPreparedGeom_destroy_r(g.h(), prepared);
+    // GEOS's intersection of every arc with the polygon; an arc wholly inside or away from it is
+    // told by the prepared polygon (its length, or nothing) without overlaying it.
     double peer = 0;
     for (const Ring& arc : cov.arcs) {
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(g.h(), static_cast<unsigned>(arc.size()), 2);
         for (size_t i = 0; i < arc.size(); ++i) GEOSCoordSeq_setXY_r(g.h(), seq, static_cast<unsigned>(i), arc[i].x, arc[i].y);
         GEOSGeometry* gl = GEOSGeom_createLineString_r(g.h(), seq);
-        GEOSGeometry* x = GEOSIntersection_r(g.h(), gl, poly);
-        EXPECT_TRUE(x);
-        if (x) peer += g.Length(x);
-        g.Destroy(x);
+        if (GEOSPreparedContainsProperly_r(g.h(), prepared, gl) == 1) {
+            peer += g.Length(gl);
+        } else if (GEOSPreparedIntersects_r(g.h(), prepared, gl) == 1) {
+            GEOSGeometry* x = GEOSIntersection_r(g.h(), gl, poly);
+            EXPECT_TRUE(x);
+            if (x) peer += g.Length(x);
+            g.Destroy(x);
+        }
         g.Destroy(gl);
     }
+    GEOSPreparedGeom_destroy_r(g.h(), prepared);
     EXPECT_GT(peer, 0);
     // every piece end is a crossing rounded to whole units
     EXPECT_NEAR(length, peer, 2.0 * pieces + 1e-9 * peer + 1e-6) << pieces << " pieces";
