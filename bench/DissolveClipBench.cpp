@@ -703,17 +703,21 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     double length = 0, peerLength = 0;
     int pieces = 0;
     // a small or quick run is repeated within each timing
-    const int rounds = 3, reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1;
-    // The target layers, one for each cut, are made before the timing and freed after it: the host
-    // hands LayerCut a layer it holds, as it holds the lines. (Layers made within the timing and kept
-    // charged the cuts with the fresh memory each of them takes, not with any work of the cut.)
-    std::vector<std::unique_ptr<CGeoVectorLayer>> targets;
-    for (int i = 0; i < rounds * reps; ++i) targets.emplace_back(new CGeoVectorLayer);
-    size_t cuts = 0;
+    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1;
+    // Each side makes its answer, measures it and frees it within the timing: a target layer with its
+    // pieces, GEOS's geometries. (Targets kept past the timing charged every cut with the fresh
+    // memory its pieces took from the system, which GEOS's freed answers never do.)
     double preparedLength = 0;
     const Row r = TimeRow(
-        what, 20.0 * lines + clipVertices, rounds, reps,
-        [&] { LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), targets[cuts++].get(), 0); },
+        what, 20.0 * lines + clipVertices, 3, reps,
+        [&] {
+            CGeoVectorLayer target;
+            LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0);
+            length = 0;
+            pieces = 0;
+            for (POSITION p = target.m_ObjList.GetHeadPosition(); p; ++pieces)
+                length += Length(static_cast<CGeoVectorObject*>(target.m_ObjList.GetNext(p)));
+        },
         {[&] {
              GEOSGeometry* gclip = Polygon(h, ring);
              peerLength = 0;
@@ -746,11 +750,6 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
              GEOSPreparedGeom_destroy_r(h, prepared);
              GEOSGeom_destroy_r(h, gclip);
          }});
-    CGeoVectorLayer* target = targets[cuts - 1].get();
-    for (POSITION p = target->m_ObjList.GetHeadPosition(); p;) {
-        length += Length(static_cast<CGeoVectorObject*>(target->m_ObjList.GetNext(p)));
-        ++pieces;
-    }
     if (compact && source.GetBoundsInMillimeter().TopLeft() == CPoint(0, 0)) {
         std::fprintf(stderr, "%s: the source was not moved by compacting\n", what.c_str());
         ++g_failures;
