@@ -59,7 +59,9 @@ int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAtt
 // the polygon or on its outline, found with exact arithmetic, and its ends are the crossings rounded
 // to the nearest whole unit (so they may lie up to half a unit outside). Pieces of no length are
 // never made. Objects whose bounds stay clear of the polygon's box are not copied into the work
-// layer at all.
+// layer at all; where no progress is sent (no main window) they are found through each layer's bounds
+// look-up (which the layer builds on first use and keeps), so a layer that lies wholly away from the
+// box is passed over without a walk and without a work layer.
 int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVectorLayer* target, int withAttributes);
 
 // The clip polygon in layer coordinates, exactly as hosts fit their points to it:
