@@ -34,7 +34,8 @@ int main() {
 //                                fitted to its objects (AutoCompactBounds), so its top-left corner is
 //                                not the target's.
 // Both sides start from the clip polygon's coordinates and from lines already held (the layer's
-// objects, GEOS's line strings).
+// objects, GEOS's line strings), and make, measure and free their answers within the timing (a
+// target layer with its pieces; GEOS's geometries).
 //
 // Every row prints wall time and the thread's processor time, each the best of its rounds, and the
 // median of the rounds' own processor-time ratios (each round runs the library and then the peer).
