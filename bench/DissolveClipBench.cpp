@@ -703,14 +703,17 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     // objects, GEOS's line strings.
     double length = 0, peerLength = 0;
     int pieces = 0;
-    // a small or quick run is repeated within each timing
-    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1;
-    // Each side makes its answer, measures it and frees it within the timing: a target layer with its
-    // pieces, GEOS's geometries. (Targets kept past the timing charged every cut with the fresh
-    // memory its pieces took from the system, which GEOS's freed answers never do.)
+    // a small or quick run is repeated within each timing, in more rounds
+    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1, rounds = lines < 1000 ? 9 : 3;
+    // Each side makes its whole answer, measures it and frees it within the timing: a target layer
+    // with its pieces, GEOS's geometries for all the lines (once freed line by line as they were
+    // measured, while the library's targets were kept past the timing: only the library's side then
+    // took fresh memory from the system for its answer, which on a busy machine cost more than the
+    // cut itself).
     double preparedLength = 0;
+    std::vector<GEOSGeometry*> answer;
     const Row r = TimeRow(
-        what, 20.0 * lines + clipVertices, 3, reps,
+        what, 20.0 * lines + clipVertices, rounds, reps,
         [&] {
             CGeoVectorLayer target;
             LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0);
@@ -722,32 +725,35 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
         {[&] {
              GEOSGeometry* gclip = Polygon(h, ring);
              peerLength = 0;
+             answer.clear();
              for (GEOSGeometry* l : glines) {
                  GEOSGeometry* x = GEOSIntersection_r(h, l, gclip);
                  double len = 0;
                  GEOSLength_r(h, x, &len);
                  peerLength += len;
-                 GEOSGeom_destroy_r(h, x);
+                 answer.push_back(x);
              }
+             for (GEOSGeometry* x : answer) GEOSGeom_destroy_r(h, x);
              GEOSGeom_destroy_r(h, gclip);
          },
          [&] {
              GEOSGeometry* gclip = Polygon(h, ring);
              const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, gclip);
              preparedLength = 0;
+             answer.clear();
              for (GEOSGeometry* l : glines) {
                  double len = 0;
-                 if (GEOSPreparedContainsProperly_r(h, prepared, l)) {
-                     GEOSGeometry* x = GEOSGeom_clone_r(h, l);  // the clip's answer is a geometry of its own
-                     GEOSLength_r(h, x, &len);
-                     GEOSGeom_destroy_r(h, x);
-                 } else if (GEOSPreparedIntersects_r(h, prepared, l)) {
-                     GEOSGeometry* x = GEOSIntersection_r(h, l, gclip);
-                     GEOSLength_r(h, x, &len);
-                     GEOSGeom_destroy_r(h, x);
-                 }
+                 GEOSGeometry* x = nullptr;
+                 if (GEOSPreparedContainsProperly_r(h, prepared, l))
+                     x = GEOSGeom_clone_r(h, l);  // the clip's answer is a geometry of its own
+                 else if (GEOSPreparedIntersects_r(h, prepared, l))
+                     x = GEOSIntersection_r(h, l, gclip);
+                 if (!x) continue;
+                 GEOSLength_r(h, x, &len);
                  preparedLength += len;
+                 answer.push_back(x);
              }
+             for (GEOSGeometry* x : answer) GEOSGeom_destroy_r(h, x);
              GEOSPreparedGeom_destroy_r(h, prepared);
              GEOSGeom_destroy_r(h, gclip);
          }});

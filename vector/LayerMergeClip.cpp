@@ -230,7 +230,8 @@ int CopyObjectsToLayer(CObList& objects, CGeoVectorLayer* target, int withAttrib
         CObject* copy = obj->Duplicate(0, 1);
         CGeoVectorObject* d = IS_KIND(copy, CGeoVectorObject) ? static_cast<CGeoVectorObject*>(copy) : nullptr;
         if (!d) continue;
-        CGeoVectorLayer* own = dynamic_cast<CGeoVectorLayer*>(obj->GetLayer());
+        CGeoLayer* layer = obj->GetLayer();
+        CGeoVectorLayer* own = IS_KIND(layer, CGeoVectorLayer) ? static_cast<CGeoVectorLayer*>(layer) : nullptr;
         if (own) {
             const CRect from = own->GetBoundsInMillimeter(), to = target->GetBoundsInMillimeter();
             // Layers whose corners lie 2^31 or more apart, or a copy moved out of 32 bits: the copy
@@ -516,18 +517,24 @@ public:
 
 private:
     void Build() const {
-        std::vector<Box> level;
-        for (size_t i = 0; i + 1 < pts_.size(); ++i) level.push_back(SegBox(pts_[i], pts_[i + 1]));
-        levels_.push_back(level);
+        // Every level made at its size in one go (the tree is built again for every cut).
+        const size_t edges = pts_.size() > 1 ? pts_.size() - 1 : 0;
+        size_t depth = 1;
+        for (size_t n = edges; n > 1; n = (n + kFan - 1) / kFan) ++depth;
+        levels_.reserve(depth);
+        levels_.emplace_back(edges);
+        std::vector<Box>& first = levels_.back();
+        for (size_t i = 0; i < edges; ++i) first[i] = SegBox(pts_[i], pts_[i + 1]);
         while (levels_.back().size() > 1) {
-            const std::vector<Box>& below = levels_.back();
-            std::vector<Box> up;
-            for (size_t i = 0; i < below.size(); i += kFan) {
+            const size_t count = (levels_.back().size() + kFan - 1) / kFan;
+            levels_.emplace_back(count);
+            const std::vector<Box>& below = levels_[levels_.size() - 2];
+            std::vector<Box>& up = levels_.back();
+            for (size_t k = 0, i = 0; k < count; ++k, i += kFan) {
                 Box box = below[i];
                 for (size_t j = i + 1; j < std::min(below.size(), i + kFan); ++j) box.Add(below[j]);
-                up.push_back(box);
+                up[k] = box;
             }
-            levels_.push_back(up);
         }
     }
 
