@@ -299,8 +299,11 @@ int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAtt
 
 // ---- shapes ----
 
-POINT* GetShapeRingPoints(CObject* polyline, int& count) {
-    count = 0;
+namespace {
+
+// The bodies of GetShapeRingPoints and GetClipPoints, as vectors (empty for none), which the clip
+// worker reads directly.
+std::vector<POINT> ShapeRingPoints(CObject* polyline) {
     std::vector<POINT> pts;
     if (IS_KIND(polyline, CGeoRAPolygon)) {
         auto* ra = static_cast<CGeoRAPolygon*>(polyline);
@@ -327,25 +330,34 @@ POINT* GetShapeRingPoints(CObject* polyline, int& count) {
         const POINT* buf = pl->GetPointBuffer();
         if (buf) pts.assign(buf, buf + pl->GetPoints());
     }
-    if (pts.empty()) return nullptr;
+    return pts;
+}
+
+std::vector<POINT> ClipPoints(CObject* shape) {
+    if (IS_KIND(shape, CGeoPLine)) return ShapeRingPoints(shape);
+    CGeoLine* line = IS_KIND(shape, CGeoLine) ? static_cast<CGeoLine*>(shape) : nullptr;
+    if (line && (IS_KIND(shape, CGeoTriPointArc) || IS_KIND(shape, CGeoRect) || IS_KIND(shape, CGeoCircle))) {
+        CGeoLine* converted = line->ConvertTo(0, 0);
+        std::vector<POINT> out = converted ? ShapeRingPoints(converted) : std::vector<POINT>();
+        delete converted;
+        return out;
+    }
+    return {};
+}
+
+POINT* NewArray(const std::vector<POINT>& pts, int& count) {
     count = static_cast<int>(pts.size());
+    if (pts.empty()) return nullptr;
     POINT* out = new POINT[pts.size()];
     std::copy(pts.begin(), pts.end(), out);
     return out;
 }
 
-POINT* GetClipPoints(CObject* shape, int& count) {
-    count = 0;
-    if (IS_KIND(shape, CGeoPLine)) return GetShapeRingPoints(shape, count);
-    CGeoLine* line = IS_KIND(shape, CGeoLine) ? static_cast<CGeoLine*>(shape) : nullptr;
-    if (line && (IS_KIND(shape, CGeoTriPointArc) || IS_KIND(shape, CGeoRect) || IS_KIND(shape, CGeoCircle))) {
-        CGeoLine* converted = line->ConvertTo(0, 0);
-        POINT* out = converted ? GetShapeRingPoints(converted, count) : nullptr;
-        delete converted;
-        return out;
-    }
-    return nullptr;
-}
+}  // namespace
+
+POINT* GetShapeRingPoints(CObject* polyline, int& count) { return NewArray(ShapeRingPoints(polyline), count); }
+
+POINT* GetClipPoints(CObject* shape, int& count) { return NewArray(ClipPoints(shape), count); }
 
 void InheritObjectProperties(CGeoVectorObject* piece, CGeoVectorObject* source, int replace) {
     if (!piece || !source) return;
@@ -870,11 +882,8 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
             continue;
         }
         if (!isLine) continue;
-        int count = 0;
-        POINT* raw = GetClipPoints(obj, count);
-        if (!raw) continue;
-        std::vector<POINT> v(raw, raw + count);
-        delete[] raw;
+        std::vector<POINT> v = ClipPoints(obj);
+        if (v.empty()) continue;
         if (IsClosedKind(obj) && !Same(v.front(), v.back())) v.push_back(v.front());
         std::vector<Place> xs = FindCrossings(v, ring, box);
         if (xs.empty()) {
