@@ -34,9 +34,11 @@ int main() {
 //                                fitted to its objects (AutoCompactBounds), so its top-left corner is
 //                                not the target's.
 // Both sides start from the clip polygon's coordinates and from lines already held (the layer's
-// objects, GEOS's line strings).
+// objects, GEOS's line strings), and make, measure and free their answers within the timing (a
+// target layer with its pieces; GEOS's geometries).
 //
-// Every row prints wall time and the thread's processor time, each the best of its rounds.
+// Every row prints wall time and the thread's processor time, each the best of its rounds, and the
+// median of the rounds' own processor-time ratios (each round runs the library and then the peer).
 //
 // A dissolve must give GEOS's area and ring count exactly (the grid is integer); a clip must give
 // GEOS's total length within the rounding of its crossings (one unit per piece end). A wrong row is
@@ -125,35 +127,54 @@ double Growth(double n0, double t0, double n1, double t1) {
 }
 
 struct Row {
-    double vertices = 0, ours = 0, peer = 0;  // wall seconds
-    double oursCpu = 0, peerCpu = 0;           // the thread's processor seconds
+    double vertices = 0, ours = 0, peer = 0;  // wall seconds of one run, each side's best round
+    double oursCpu = 0, peerCpu = 0;           // the thread's processor seconds, each side's best round
+    double cpuRatio = 0;                       // the median of the rounds' own processor-time ratios
+    std::vector<double> peers;                 // each peer's best wall seconds
 };
-
-// The best of `rounds` alternating runs of ours and the peer, in wall time and in processor time.
-struct Times {
-    double ours = 1e300, peer = 1e300, oursCpu = 1e300, peerCpu = 1e300;
-};
-
-Times AlternateBoth(int rounds, const std::function<void()>& ours, const std::function<void()>& peer) {
-    Times t;
-    auto run = [](const std::function<void()>& f, double& wall, double& cpu) {
-        const double w0 = bench::Now(), c0 = bench::ThreadCpuNow();
-        f();
-        cpu = std::min(cpu, bench::ThreadCpuNow() - c0);
-        wall = std::min(wall, bench::Now() - w0);
-    };
-    for (int r = 0; r < rounds; ++r) {
-        run(ours, t.ours, t.oursCpu);
-        run(peer, t.peer, t.peerCpu);
-    }
-    return t;
-}
 
 void Print(const std::string& what, const Row& r) {
     const std::string row = what + " (" + std::to_string(static_cast<long>(r.vertices)) + " vertices)";
-    std::printf("%-58s %12.6f %12.6f %8.2f\n", row.c_str(), r.ours, r.peer, r.peer > 0 ? r.ours / r.peer : 0.0);
-    std::printf("    processor time: %.6f s against %.6f s, ratio %.2f\n", r.oursCpu, r.peerCpu,
-                r.peerCpu > 0 ? r.oursCpu / r.peerCpu : 0.0);
+    std::printf("%-58s %12.8f %12.8f %8.2f\n", row.c_str(), r.ours, r.peer, r.peer > 0 ? r.ours / r.peer : 0.0);
+    std::printf("    processor time: %.8f s against %.8f s, ratio %.2f, median of the rounds' ratios %.2f\n", r.oursCpu,
+                r.peerCpu, r.peerCpu > 0 ? r.oursCpu / r.peerCpu : 0.0, r.cpuRatio);
+}
+
+// Times ours against its peers in `rounds` rounds, each running ours and then every peer, each run
+// doing its work `reps` times (a small workload is repeated within each timing); a round's peer time is
+// its fastest peer's. Prints the row (per run of the work) and returns it.
+Row TimeRow(const std::string& what, double vertices, int rounds, int reps, const std::function<void()>& ours,
+            const std::vector<std::function<void()>>& peers) {
+    Row r;
+    r.vertices = vertices;
+    r.ours = r.peer = r.oursCpu = r.peerCpu = 1e300;
+    r.peers.assign(peers.size(), 1e300);
+    auto run = [reps](const std::function<void()>& f, double& wall, double& cpu) {
+        const double w0 = bench::Now(), c0 = bench::ThreadCpuNow();
+        for (int rep = 0; rep < reps; ++rep) f();
+        cpu = (bench::ThreadCpuNow() - c0) / reps;
+        wall = (bench::Now() - w0) / reps;
+    };
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double wall = 0, cpu = 0, peerWall = 1e300, peerCpu = 1e300;
+        run(ours, wall, cpu);
+        r.ours = std::min(r.ours, wall);
+        r.oursCpu = std::min(r.oursCpu, cpu);
+        for (size_t i = 0; i < peers.size(); ++i) {
+            double w = 0, c = 0;
+            run(peers[i], w, c);
+            r.peers[i] = std::min(r.peers[i], w);
+            peerWall = std::min(peerWall, w);
+            peerCpu = std::min(peerCpu, c);
+        }
+        r.peer = std::min(r.peer, peerWall);
+        r.peerCpu = std::min(r.peerCpu, peerCpu);
+        ratios.push_back(peerCpu > 0 ? cpu / peerCpu : 0.0);
+    }
+    r.cpuRatio = bench::Median(ratios);
+    Print(what, r);
+    return r;
 }
 
 // ---- dissolve ----
@@ -200,11 +221,9 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
     int rings = 0;
     double peerArea = 0;
     int peerRings = 0;
-    const int reps = n < 100 ? 20 : 1;  // a small run is repeated within each timing
-    Times t = AlternateBoth(
-        3,
+    const Row r = TimeRow(
+        what, 2.0 * (hz.size() + vt.size()), 3, n < 100 ? 20 : 1,
         [&] {
-          for (int rep = 0; rep < reps; ++rep) {
             CGeoProcPoly proc(&layer, array);
             POINT* pts = nullptr;
             int* sizes = nullptr;
@@ -215,26 +234,16 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
             rings = count;
             delete[] pts;
             delete[] sizes;
-          }
         },
-        [&] {
-            for (int rep = 0; rep < reps; ++rep) {
-                GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
-                GEOSArea_r(h, u, &peerArea);
-                peerRings = RingCount(h, u);
-                GEOSGeom_destroy_r(h, u);
-            }
-        });
+        {[&] {
+            GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
+            GEOSArea_r(h, u, &peerArea);
+            peerRings = RingCount(h, u);
+            GEOSGeom_destroy_r(h, u);
+        }});
     GEOSGeom_destroy_r(h, collection);
-    Row r;
-    r.vertices = 2.0 * (hz.size() + vt.size());
-    r.ours = t.ours / reps;
-    r.peer = t.peer / reps;
-    r.oursCpu = t.oursCpu / reps;
-    r.peerCpu = t.peerCpu / reps;
-    Print(what, r);
     Check(what, std::fabs(std::fabs(area) - peerArea) < 0.5 && rings == peerRings,
-          "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, 0);
+          "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, 0.0);
     std::printf("    rings %d against %d\n", rings, peerRings);
     return r;
 }
@@ -337,8 +346,8 @@ Row DissolveCoverage(GEOSContextHandle_t h, int n, int arcPoints, const std::str
 
     double area = 0, peerArea = 0;
     int rings = 0, peerRings = 0;
-    Times t = AlternateBoth(
-        n > 150 ? 2 : 3,
+    const Row r = TimeRow(
+        what, vertices, n > 150 ? 2 : 3, 1,
         [&] {
             CGeoProcPoly proc(&layer, array);
             POINT* pts = nullptr;
@@ -351,20 +360,13 @@ Row DissolveCoverage(GEOSContextHandle_t h, int n, int arcPoints, const std::str
             delete[] pts;
             delete[] sizes;
         },
-        [&] {
+        {[&] {
             GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
             GEOSArea_r(h, u, &peerArea);
             peerRings = RingCount(h, u);
             GEOSGeom_destroy_r(h, u);
-        });
+        }});
     GEOSGeom_destroy_r(h, collection);
-    Row r;
-    r.vertices = vertices;
-    r.ours = t.ours;
-    r.peer = t.peer;
-    r.oursCpu = t.oursCpu;
-    r.peerCpu = t.peerCpu;
-    Print(what, r);
     // |ring areas| summed with the holes' taken off: the outer ring and the holes turn opposite ways
     const double allowed = 1e-9 * peerArea;
     Check(what, std::fabs(std::fabs(area) - peerArea) <= allowed && rings == peerRings,
@@ -590,8 +592,8 @@ Row DissolveVoronoi(GEOSContextHandle_t h, int n, const std::string& what) {
 
     std::vector<double> areas(collections.size()), peerAreas(collections.size());
     std::vector<int> rings(collections.size()), peerRings(collections.size());
-    Times t = AlternateBoth(
-        3,
+    const Row r = TimeRow(
+        what, vertices, 3, 1,
         [&] {
             CGeoProcPoly proc(&cov.layer, cov.array);
             for (size_t s = 0; s < selections.size(); ++s) {
@@ -607,22 +609,15 @@ Row DissolveVoronoi(GEOSContextHandle_t h, int n, const std::string& what) {
                 delete[] sizes;
             }
         },
-        [&] {
+        {[&] {
             for (size_t s = 0; s < collections.size(); ++s) {
                 GEOSGeometry* u = GEOSUnaryUnion_r(h, collections[s]);
                 GEOSArea_r(h, u, &peerAreas[s]);
                 peerRings[s] = RingCount(h, u);
                 GEOSGeom_destroy_r(h, u);
             }
-        });
+        }});
     for (GEOSGeometry* c : collections) GEOSGeom_destroy_r(h, c);
-    Row r;
-    r.vertices = vertices;
-    r.ours = t.ours;
-    r.peer = t.peer;
-    r.oursCpu = t.oursCpu;
-    r.peerCpu = t.peerCpu;
-    Print(what, r);
     int wrong = 0;
     double worst = 0;
     for (size_t s = 0; s < collections.size(); ++s) {
@@ -708,74 +703,67 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     // objects, GEOS's line strings.
     double length = 0, peerLength = 0;
     int pieces = 0;
-    std::vector<std::unique_ptr<CGeoVectorLayer>> targets;  // freed outside the timing
-    // a small or quick run is repeated within each timing
-    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1;
-    Times plain = AlternateBoth(
-        3,
-        [&] {
-            for (int rep = 0; rep < reps; ++rep) targets.emplace_back(new CGeoVectorLayer);
-            for (int rep = 0; rep < reps; ++rep)
-                LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), targets[targets.size() - reps + rep].get(), 0);
-        },
-        [&] {
-          for (int rep = 0; rep < reps; ++rep) {
-            GEOSGeometry* gclip = Polygon(h, ring);
-            peerLength = 0;
-            for (GEOSGeometry* l : glines) {
-                GEOSGeometry* x = GEOSIntersection_r(h, l, gclip);
-                double len = 0;
-                GEOSLength_r(h, x, &len);
-                peerLength += len;
-                GEOSGeom_destroy_r(h, x);
-            }
-            GEOSGeom_destroy_r(h, gclip);
-          }
-        });
+    // a small or quick run is repeated within each timing, in more rounds
+    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1, rounds = lines < 1000 ? 9 : 3;
+    // Each side makes its whole answer, measures it and frees it within the timing: a target layer
+    // with its pieces, GEOS's geometries for all the lines (once freed line by line as they were
+    // measured, while the library's targets were kept past the timing: only the library's side then
+    // took fresh memory from the system for its answer, which on a busy machine cost more than the
+    // cut itself).
     double preparedLength = 0;
-    Times prep = AlternateBoth(
-        3, [] {},
+    std::vector<GEOSGeometry*> answer;
+    const Row r = TimeRow(
+        what, 20.0 * lines + clipVertices, rounds, reps,
         [&] {
-          for (int rep = 0; rep < reps; ++rep) {
-            GEOSGeometry* gclip = Polygon(h, ring);
-            const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, gclip);
-            preparedLength = 0;
-            for (GEOSGeometry* l : glines) {
-                double len = 0;
-                if (GEOSPreparedContainsProperly_r(h, prepared, l)) {
-                    GEOSGeometry* x = GEOSGeom_clone_r(h, l);  // the clip's answer is a geometry of its own
-                    GEOSLength_r(h, x, &len);
-                    GEOSGeom_destroy_r(h, x);
-                } else if (GEOSPreparedIntersects_r(h, prepared, l)) {
-                    GEOSGeometry* x = GEOSIntersection_r(h, l, gclip);
-                    GEOSLength_r(h, x, &len);
-                    GEOSGeom_destroy_r(h, x);
-                }
-                preparedLength += len;
-            }
-            GEOSPreparedGeom_destroy_r(h, prepared);
-            GEOSGeom_destroy_r(h, gclip);
-          }
-        });
-    CGeoVectorLayer* target = targets.back().get();
-    for (POSITION p = target->m_ObjList.GetHeadPosition(); p;) {
-        length += Length(static_cast<CGeoVectorObject*>(target->m_ObjList.GetNext(p)));
-        ++pieces;
-    }
+            CGeoVectorLayer target;
+            LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0);
+            length = 0;
+            pieces = 0;
+            for (POSITION p = target.m_ObjList.GetHeadPosition(); p; ++pieces)
+                length += Length(static_cast<CGeoVectorObject*>(target.m_ObjList.GetNext(p)));
+        },
+        {[&] {
+             GEOSGeometry* gclip = Polygon(h, ring);
+             peerLength = 0;
+             answer.clear();
+             for (GEOSGeometry* l : glines) {
+                 GEOSGeometry* x = GEOSIntersection_r(h, l, gclip);
+                 double len = 0;
+                 GEOSLength_r(h, x, &len);
+                 peerLength += len;
+                 answer.push_back(x);
+             }
+             for (GEOSGeometry* x : answer) GEOSGeom_destroy_r(h, x);
+             GEOSGeom_destroy_r(h, gclip);
+         },
+         [&] {
+             GEOSGeometry* gclip = Polygon(h, ring);
+             const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, gclip);
+             preparedLength = 0;
+             answer.clear();
+             for (GEOSGeometry* l : glines) {
+                 double len = 0;
+                 GEOSGeometry* x = nullptr;
+                 if (GEOSPreparedContainsProperly_r(h, prepared, l))
+                     x = GEOSGeom_clone_r(h, l);  // the clip's answer is a geometry of its own
+                 else if (GEOSPreparedIntersects_r(h, prepared, l))
+                     x = GEOSIntersection_r(h, l, gclip);
+                 if (!x) continue;
+                 GEOSLength_r(h, x, &len);
+                 preparedLength += len;
+                 answer.push_back(x);
+             }
+             for (GEOSGeometry* x : answer) GEOSGeom_destroy_r(h, x);
+             GEOSPreparedGeom_destroy_r(h, prepared);
+             GEOSGeom_destroy_r(h, gclip);
+         }});
     if (compact && source.GetBoundsInMillimeter().TopLeft() == CPoint(0, 0)) {
         std::fprintf(stderr, "%s: the source was not moved by compacting\n", what.c_str());
         ++g_failures;
     }
     for (GEOSGeometry* l : glines) GEOSGeom_destroy_r(h, l);
 
-    Row r;
-    r.vertices = 20.0 * lines + clipVertices;
-    r.ours = plain.ours / reps;
-    r.peer = std::min(plain.peer, prep.peer) / reps;
-    r.oursCpu = plain.oursCpu / reps;
-    r.peerCpu = std::min(plain.peerCpu, prep.peerCpu) / reps;
-    Print(what, r);
-    std::printf("    GEOS: intersection %.6f s, prepared %.6f s\n", plain.peer / reps, prep.peer / reps);
+    std::printf("    GEOS: intersection %.6f s, prepared %.6f s\n", r.peers[0], r.peers[1]);
     const double allowed = 2.0 * pieces + 1e-9 * peerLength + 1;
     Check(what, std::fabs(length - peerLength) <= allowed && std::fabs(preparedLength - peerLength) < 1e-6 * peerLength + 1,
           "length %.0f against %.0f (allowed difference %.0f)", length, peerLength, allowed);

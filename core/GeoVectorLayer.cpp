@@ -314,6 +314,19 @@ BOOL CGeoVectorLayer::FindByBounds(const CRect& rect, std::vector<CGeoVectorObje
     return TRUE;
 }
 
+BOOL CGeoVectorLayer::FindByBounds(const std::function<CRect(int)>& rectInUnit, std::vector<CGeoVectorObject*>& found) {
+    found.clear();
+    CGeoObjectIndex* pIndex = BoundsIndex();
+    if (!pIndex) return FALSE;
+    pIndex->FindBounds(rectInUnit, found);
+    return TRUE;
+}
+
+BOOL CGeoVectorLayer::BoundsWithin(const std::function<CRect(int)>& rectInUnit) {
+    CGeoObjectIndex* pIndex = BoundsIndex();
+    return pIndex && pIndex->BoundsWithin(rectInUnit) ? TRUE : FALSE;
+}
+
 BOOL CGeoVectorLayer::FindBorderHolders(const CGeoVectorObject* pArc, std::vector<CGeoVectorObject*>& found) {
     found.clear();
     if (m_bListOnly) return FALSE;

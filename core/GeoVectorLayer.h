@@ -55,6 +55,7 @@
 #include "core/GeoObjectIndex.h"
 #include "core/GeoTheme.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,13 @@ public:
     // the bounds look-up. FALSE, with found empty, while the layer walks its list instead (an object
     // listed twice): the caller then walks m_ObjList.
     BOOL FindByBounds(const CRect& rect, std::vector<CGeoVectorObject*>& found);
+    // The same with a rectangle of its own for each object unit: rectInUnit (unit) for the objects of
+    // that unit.
+    BOOL FindByBounds(const std::function<CRect(int)>& rectInUnit, std::vector<CGeoVectorObject*>& found);
+    // Whether every listed object's bounds lie inside (closed) the rectangle rectInUnit (unit) gives for
+    // the object's unit, through the bounds look-up's overall boxes; TRUE for no objects, FALSE while
+    // the layer walks its list instead.
+    BOOL BoundsWithin(const std::function<CRect(int)>& rectInUnit);
     // The listed objects whose borders hold the arc (GetBorderArcs), each once, in list order, through
     // the border-arc look-up; each may still be asked whether it uses the arc. FALSE, with found empty,
     // while the layer walks its list instead, as for FindByBounds.

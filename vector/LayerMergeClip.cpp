@@ -25,6 +25,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const char CLIP_OPEN_POLYGON_MESSAGE[] = "请指定封闭裁剪边缘!";
 
 namespace {
@@ -36,6 +40,8 @@ namespace {
 const short kTextField = 10;  // DAO text
 
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+bool Fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 LONG Saturate(double v) {
     if (!(v > -2147483648.0)) return INT32_MIN;
@@ -224,11 +230,23 @@ int CopyObjectsToLayer(CObList& objects, CGeoVectorLayer* target, int withAttrib
         CObject* copy = obj->Duplicate(0, 1);
         CGeoVectorObject* d = IS_KIND(copy, CGeoVectorObject) ? static_cast<CGeoVectorObject*>(copy) : nullptr;
         if (!d) continue;
-        CGeoVectorLayer* own = dynamic_cast<CGeoVectorLayer*>(obj->GetLayer());
+        CGeoLayer* layer = obj->GetLayer();
+        CGeoVectorLayer* own = IS_KIND(layer, CGeoVectorLayer) ? static_cast<CGeoVectorLayer*>(layer) : nullptr;
         if (own) {
             const CRect from = own->GetBoundsInMillimeter(), to = target->GetBoundsInMillimeter();
-            POINT shift = {from.left - to.left, from.top - to.top};
-            if (obj->GetUnit() != 3) ChangeUnit(3, obj->GetUnit(), shift);
+            // Layers whose corners lie 2^31 or more apart, or a copy moved out of 32 bits: the copy
+            // cannot be placed in the target's coordinates and is left out rather than wrapped round.
+            const int64_t sx = static_cast<int64_t>(from.left) - to.left, sy = static_cast<int64_t>(from.top) - to.top;
+            bool fits = Fits32(sx) && Fits32(sy);
+            POINT shift = {static_cast<LONG>(sx), static_cast<LONG>(sy)};
+            if (fits && obj->GetUnit() != 3) ChangeUnit(3, obj->GetUnit(), shift);
+            const CRect b = d->GetBounds();
+            for (LONG x : {b.left, b.right}) fits = fits && Fits32(static_cast<int64_t>(x) + shift.x);
+            for (LONG y : {b.top, b.bottom}) fits = fits && Fits32(static_cast<int64_t>(y) + shift.y);
+            if (!fits) {
+                delete d;
+                continue;
+            }
             d->Move(CSize(shift.x, shift.y));
         }
         d->SetGeoView(obj->GetGeoView());
@@ -281,8 +299,11 @@ int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAtt
 
 // ---- shapes ----
 
-POINT* GetShapeRingPoints(CObject* polyline, int& count) {
-    count = 0;
+namespace {
+
+// The bodies of GetShapeRingPoints and GetClipPoints, as vectors (empty for none), which the clip
+// worker reads directly.
+std::vector<POINT> ShapeRingPoints(CObject* polyline) {
     std::vector<POINT> pts;
     if (IS_KIND(polyline, CGeoRAPolygon)) {
         auto* ra = static_cast<CGeoRAPolygon*>(polyline);
@@ -309,25 +330,34 @@ POINT* GetShapeRingPoints(CObject* polyline, int& count) {
         const POINT* buf = pl->GetPointBuffer();
         if (buf) pts.assign(buf, buf + pl->GetPoints());
     }
-    if (pts.empty()) return nullptr;
+    return pts;
+}
+
+std::vector<POINT> ClipPoints(CObject* shape) {
+    if (IS_KIND(shape, CGeoPLine)) return ShapeRingPoints(shape);
+    CGeoLine* line = IS_KIND(shape, CGeoLine) ? static_cast<CGeoLine*>(shape) : nullptr;
+    if (line && (IS_KIND(shape, CGeoTriPointArc) || IS_KIND(shape, CGeoRect) || IS_KIND(shape, CGeoCircle))) {
+        CGeoLine* converted = line->ConvertTo(0, 0);
+        std::vector<POINT> out = converted ? ShapeRingPoints(converted) : std::vector<POINT>();
+        delete converted;
+        return out;
+    }
+    return {};
+}
+
+POINT* NewArray(const std::vector<POINT>& pts, int& count) {
     count = static_cast<int>(pts.size());
+    if (pts.empty()) return nullptr;
     POINT* out = new POINT[pts.size()];
     std::copy(pts.begin(), pts.end(), out);
     return out;
 }
 
-POINT* GetClipPoints(CObject* shape, int& count) {
-    count = 0;
-    if (IS_KIND(shape, CGeoPLine)) return GetShapeRingPoints(shape, count);
-    CGeoLine* line = IS_KIND(shape, CGeoLine) ? static_cast<CGeoLine*>(shape) : nullptr;
-    if (line && (IS_KIND(shape, CGeoTriPointArc) || IS_KIND(shape, CGeoRect) || IS_KIND(shape, CGeoCircle))) {
-        CGeoLine* converted = line->ConvertTo(0, 0);
-        POINT* out = converted ? GetShapeRingPoints(converted, count) : nullptr;
-        delete converted;
-        return out;
-    }
-    return nullptr;
-}
+}  // namespace
+
+POINT* GetShapeRingPoints(CObject* polyline, int& count) { return NewArray(ShapeRingPoints(polyline), count); }
+
+POINT* GetClipPoints(CObject* shape, int& count) { return NewArray(ClipPoints(shape), count); }
 
 void InheritObjectProperties(CGeoVectorObject* piece, CGeoVectorObject* source, int replace) {
     if (!piece || !source) return;
@@ -499,18 +529,24 @@ public:
 
 private:
     void Build() const {
-        std::vector<Box> level;
-        for (size_t i = 0; i + 1 < pts_.size(); ++i) level.push_back(SegBox(pts_[i], pts_[i + 1]));
-        levels_.push_back(level);
+        // Every level made at its size in one go (the tree is built again for every cut).
+        const size_t edges = pts_.size() > 1 ? pts_.size() - 1 : 0;
+        size_t depth = 1;
+        for (size_t n = edges; n > 1; n = (n + kFan - 1) / kFan) ++depth;
+        levels_.reserve(depth);
+        levels_.emplace_back(edges);
+        std::vector<Box>& first = levels_.back();
+        for (size_t i = 0; i < edges; ++i) first[i] = SegBox(pts_[i], pts_[i + 1]);
         while (levels_.back().size() > 1) {
-            const std::vector<Box>& below = levels_.back();
-            std::vector<Box> up;
-            for (size_t i = 0; i < below.size(); i += kFan) {
+            const size_t count = (levels_.back().size() + kFan - 1) / kFan;
+            levels_.emplace_back(count);
+            const std::vector<Box>& below = levels_[levels_.size() - 2];
+            std::vector<Box>& up = levels_.back();
+            for (size_t k = 0, i = 0; k < count; ++k, i += kFan) {
                 Box box = below[i];
                 for (size_t j = i + 1; j < std::min(below.size(), i + kFan); ++j) box.Add(below[j]);
-                up.push_back(box);
+                up[k] = box;
             }
-            levels_.push_back(up);
         }
     }
 
@@ -699,12 +735,84 @@ std::vector<POINT> RingOf(CGeoObject* boundary) {
     return poly;
 }
 
+// Whether the object is copied into a work layer at all: vector objects other than topological
+// polygons (one walk up the object's classes).
+bool IsCopied(CObject* obj) {
+    bool vector = false, polygon = false;
+    for (const CRuntimeClass* rc = obj->GetRuntimeClass(); rc && !vector; rc = rc->m_pBaseClass) {
+        polygon = polygon || rc == RUNTIME_CLASS(CGeoPolygon);
+        vector = rc == RUNTIME_CLASS(CGeoVectorObject);
+    }
+    return vector && !polygon;
+}
+
+// The objects of source that the layer cut copies into a work layer whose bounds are `to`: those whose
+// copies' bounds meet the box (closed), and every object in other units than millimetres, in list
+// order: the list ClipObjects makes by walking the layer, found through the layer's bounds look-up, so
+// a layer far from the box costs a look-up rather than a walk. false, with near empty, when the look-up
+// cannot answer or when some copy's bounds might leave 32 bits (the caller then walks the list).
+bool NearObjects(CGeoVectorLayer* source, const CRect& to, const CRect& box, CObList& near) {
+    near.RemoveAll();
+    const CRect from = source->GetBoundsInMillimeter();
+    const int64_t dx = static_cast<int64_t>(from.left) - to.left, dy = static_cast<int64_t>(from.top) - to.top;
+    auto clamp = [](int64_t v) { return static_cast<LONG>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); };
+    // Every copy's bounds stay within 32 bits when the objects lie within the 32-bit range moved back.
+    const CRect fits(clamp(INT32_MIN - dx), clamp(INT32_MIN - dy), clamp(INT32_MAX - dx), clamp(INT32_MAX - dy));
+    auto inMillimetres = [](const CRect& mm) {
+        // (two rectangles' worth of capture would not fit the function object's own storage)
+        return [&mm](int unit) { return unit == 3 ? mm : CRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); };
+    };
+    if ((dx || dy) && !source->BoundsWithin(inMillimetres(fits))) return false;
+    // The box in the source's coordinates; no object meets a box beyond 32 bits.
+    const int64_t l = box.left - dx, r = box.right - dx, t = box.top - dy, b = box.bottom - dy;
+    const bool reachable = r >= INT32_MIN && l <= INT32_MAX && b >= INT32_MIN && t <= INT32_MAX;
+    const CRect mm = reachable ? CRect(clamp(l), clamp(t), clamp(r), clamp(b)) : CRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN);
+    std::vector<CGeoVectorObject*> found;
+    if (!source->FindByBounds(inMillimetres(mm), found)) return false;
+    for (CGeoVectorObject* obj : found) {
+        if (!reachable && obj->GetUnit() == 3) continue;  // the corner stood for no rectangle at all
+        if (IsCopied(obj)) near.AddTail(obj);
+    }
+    return true;
+}
+
+// The least and the greatest x and y of the points (count > 0); true when a coordinate is NaN (the
+// extremes are then of no use).
+bool Extremes(const DPoint* p, LONG count, DPoint& lo, DPoint& hi) {
+#if defined(__SSE2__)
+    // A point is one register: both coordinates at once.
+    __m128d least = _mm_loadu_pd(&p[0].x), most = least, unordered = _mm_cmpunord_pd(least, least);
+    for (LONG i = 1; i < count; ++i) {
+        const __m128d v = _mm_loadu_pd(&p[i].x);
+        least = _mm_min_pd(least, v);
+        most = _mm_max_pd(most, v);
+        unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(v, v));
+    }
+    _mm_storeu_pd(&lo.x, least);
+    _mm_storeu_pd(&hi.x, most);
+    return _mm_movemask_pd(unordered) != 0;
+#else
+    lo = hi = p[0];
+    bool nan = false;
+    for (LONG i = 0; i < count; ++i) {
+        lo.x = std::min(lo.x, p[i].x);
+        lo.y = std::min(lo.y, p[i].y);
+        hi.x = std::max(hi.x, p[i].x);
+        hi.y = std::max(hi.y, p[i].y);
+        nan = nan || std::isnan(p[i].x) || std::isnan(p[i].y);
+    }
+    return nan;
+#endif
+}
+
 // The clip worker's body on a ring already read; with nearOnly (the layer cut's own use), objects
 // whose bounds do not come near the ring's box are not copied into work at all (nothing of them
-// could be kept), though they count for the progress as if they had been.
+// could be kept), though they count for the progress as if they had been. given, when not NULL, is
+// the list of objects to copy (NearObjects), so the layer is not walked; it is given only where no
+// progress is sent.
 void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect& box, const ClipRing& ring,
                  CGeoVectorLayer* source, CObList& removed, CObList& pieces, CGeoVectorLayer* work, int progressBase,
-                 bool nearOnly, std::vector<CObject*>* whole = nullptr) {
+                 bool nearOnly, std::vector<CObject*>* whole = nullptr, const CObList* given = nullptr) {
     int step = layers.GetCount() > 0 ? 100 / layers.GetCount() : 0;
     if (step < 1) step = 10;
 
@@ -722,19 +830,18 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
         return !(l <= box.right && box.left <= r && t <= box.bottom && box.top <= btm);
     };
     CObList near;
-    for (POSITION pos = source->m_ObjList.GetHeadPosition(); pos;) {
-        CObject* obj = source->m_ObjList.GetNext(pos);
-        if (!obj) continue;
-        bool vector = false, polygon = false;  // one walk up the object's classes
-        for (const CRuntimeClass* rc = obj->GetRuntimeClass(); rc && !vector; rc = rc->m_pBaseClass) {
-            polygon = polygon || rc == RUNTIME_CLASS(CGeoPolygon);
-            vector = rc == RUNTIME_CLASS(CGeoVectorObject);
+    if (given) {
+        near.AddTail(const_cast<CObList*>(given));
+        counted = near.GetCount();
+    } else {
+        for (POSITION pos = source->m_ObjList.GetHeadPosition(); pos;) {
+            CObject* obj = source->m_ObjList.GetNext(pos);
+            if (!obj || !IsCopied(obj)) continue;
+            auto* vo = static_cast<CGeoVectorObject*>(obj);
+            ++counted;
+            if (nearOnly && farAway(vo)) continue;
+            near.AddTail(obj);
         }
-        if (!vector || polygon) continue;  // never copied
-        auto* vo = static_cast<CGeoVectorObject*>(obj);
-        ++counted;
-        if (nearOnly && farAway(vo)) continue;
-        near.AddTail(obj);
     }
     CopyObjectsToLayer(near, work, 1);
     if (!nearOnly) counted = work->GetObjectCount();
@@ -775,11 +882,8 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
             continue;
         }
         if (!isLine) continue;
-        int count = 0;
-        POINT* raw = GetClipPoints(obj, count);
-        if (!raw) continue;
-        std::vector<POINT> v(raw, raw + count);
-        delete[] raw;
+        std::vector<POINT> v = ClipPoints(obj);
+        if (v.empty()) continue;
         if (IsClosedKind(obj) && !Same(v.front(), v.back())) v.push_back(v.front());
         std::vector<Place> xs = FindCrossings(v, ring, box);
         if (xs.empty()) {
@@ -858,23 +962,48 @@ int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVecto
 
     double ox = 0, oy = 0;
     layers.GetHead()->GetLayerOrigin(ox, oy);
-    std::vector<POINT> pts(static_cast<size_t>(count));
-    ClipPolygonToLayer(polygon, static_cast<int>(count), ox, oy, bounds, pts.data());
-    // The boundary line over these points would answer its points and their bounds: both are taken
-    // from the points themselves.
-    const ClipRing ring(pts);
-    LONG left = pts[0].x, right = left, top = pts[0].y, bottom = top;  // locals: the loop vectorizes
-    for (const POINT& p : pts) {
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
+    // The polygon's box: the conversion to layer coordinates never decreases, so the box is the
+    // conversion of the extreme coordinates (a NaN converts to the lowest value wherever it stands,
+    // so then every point is converted first). The points themselves are converted only when some
+    // layer comes near the box.
+    std::vector<POINT> pts;
+    auto convert = [&] {
+        if (!pts.empty()) return;
+        pts.resize(static_cast<size_t>(count));
+        ClipPolygonToLayer(polygon, static_cast<int>(count), ox, oy, bounds, pts.data());
+    };
+    DPoint lo, hi;
+    const bool nan = Extremes(polygon, count, lo, hi);
+    CRect box;
+    if (nan) {
+        convert();
+        LONG left = pts[0].x, right = left, top = pts[0].y, bottom = top;  // locals: the loop vectorizes
+        for (const POINT& p : pts) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        box = CRect(left, top, right, bottom);
+    } else {
+        const DPoint extremes[2] = {lo, hi};
+        POINT corners[2];
+        ClipPolygonToLayer(extremes, 2, ox, oy, bounds, corners);
+        box = CRect(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     }
-    const CRect box(left, top, right, bottom);
+    // The boundary line over these points would answer its points and their bounds: both are taken
+    // from the points themselves. The ring reads the points at its first question.
+    const ClipRing ring(pts);
 
     for (POSITION pos = layers.GetHeadPosition(); pos;) {
         CGeoVectorLayer* layer = layers.GetNext(pos);
         if (!layer || layer->GetObjectCount() < 1) continue;
+        // Where no progress is sent, the objects near the box come from the layer's bounds look-up,
+        // and a layer none of whose objects comes near is passed over without a work layer.
+        CObList near;
+        const bool looked = !AfxGetMainWnd() && NearObjects(layer, bounds, box, near);
+        if (looked && near.IsEmpty()) continue;
+        convert();
         // The work layer starts where the target does, so the clip polygon (in the target's
         // coordinates) applies to the copies in work as it stands, and they reach the target unmoved.
         CGeoVectorLayer work(bounds);
@@ -889,7 +1018,7 @@ int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVecto
         // to whole units, which may lie a fraction of a unit outside, so they are not tested again;
         // nor are the lines found wholly inside.
         std::vector<CObject*> decided;
-        ClipObjects(layers, nullptr, box, ring, layer, removed, pieces, &work, 0, true, &decided);
+        ClipObjects(layers, nullptr, box, ring, layer, removed, pieces, &work, 0, true, &decided, looked ? &near : nullptr);
         for (POSITION p = pieces.GetHeadPosition(); p;) decided.push_back(pieces.GetNext(p));
         std::sort(decided.begin(), decided.end());
         // Removed objects no longer listed in work (cut lines whose place a piece took) are freed below.

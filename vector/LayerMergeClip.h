@@ -59,7 +59,9 @@ int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAtt
 // the polygon or on its outline, found with exact arithmetic, and its ends are the crossings rounded
 // to the nearest whole unit (so they may lie up to half a unit outside). Pieces of no length are
 // never made. Objects whose bounds stay clear of the polygon's box are not copied into the work
-// layer at all.
+// layer at all; where no progress is sent (no main window) they are found through each layer's bounds
+// look-up (which the layer builds on first use and keeps), so a layer that lies wholly away from the
+// box is passed over without a walk and without a work layer.
 int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVectorLayer* target, int withAttributes);
 
 // The clip polygon in layer coordinates, exactly as hosts fit their points to it:
@@ -74,8 +76,9 @@ void ClipPolygonToLayer(const DPoint* polygon, int count, double originX, double
 // corners of its own layer's and the target's bounds (millimetres, converted to the object's unit),
 // with its own style, new IDs from the target; with attributes also its feature class (carried into
 // the target's theme when missing) and its record (CopyObjectAttributes), without them class 0.
-// Objects without a duplicate (topological polygons) are skipped. 0 when target is NULL or cannot be
-// edited; 1 otherwise (at once for an empty list).
+// Objects without a duplicate (topological polygons) are skipped, and so is an object whose copy
+// would leave the target's 32-bit coordinates (layers whose corners lie 2^31 or more apart). 0 when
+// target is NULL or cannot be edited; 1 otherwise (at once for an empty list).
 int CopyObjectsToLayer(CObList& objects, CGeoVectorLayer* target, int withAttributes);
 
 // Copies the record of (sourceUserID, sourceClass) in source to (targetUserID, targetClass) in

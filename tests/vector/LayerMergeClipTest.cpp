@@ -142,6 +142,20 @@ TEST(LayerMergeClip, MergeKeepsMapPositionsClassesAndRecords) {
     EXPECT_EQ(a.GetObjectCount(), 1);  // the sources keep their objects
 }
 
+TEST(LayerMergeClip, MergeLeavesOutCopiesThatWouldLeave32Bits) {
+    // The source starts 2e9 units right of the target: a copy of a line at its own x 0 lands at 2e9,
+    // one at its own x 2e8 would land past 2^31 - 1 and is left out rather than wrapped round.
+    CGeoVectorLayer source(CRect(2000000000, 0, 2000000010, 10)), target(CRect(0, 0, 10, 10));
+    Put(source, MakeLine({{0, 0}, {100, 100}}), 0);
+    Put(source, MakeLine({{200000000, 0}, {200000100, 100}}), 0);
+    CGeoVectorLayerList list;
+    list.AddTail(&source);
+    ASSERT_EQ(LayerMerge(list, &target, 0), 1);
+    const std::vector<CGeoVectorObject*> copies = Objects(target);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(SamePoints({copies[0]->GetPoint(0), copies[0]->GetPoint(1)}, {{2000000000, 0}, {2000000100, 100}}));
+}
+
 TEST(LayerMergeClip, MergeWithoutAttributesDropsClasses) {
     CGeoVectorLayer a, target;
     SetUpTheme(a);
@@ -437,4 +451,62 @@ TEST(LayerMergeClip, CutIntoLayersWhoseBoundsStartAnywhere) {
                 for (const Want& w : l.pieces) want.push_back(Show({w.from, w.to}));
             EXPECT_EQ(got, want) << name;
         }
+}
+
+TEST(LayerMergeClip, CutCopiesTheSameObjectsFoundByBoundsOrByWalking) {
+    // Where no progress is sent, the cut takes the objects near the clip polygon from each layer's
+    // bounds look-up and passes over a layer none of whose objects comes near; with a main window it
+    // walks every layer. Both must give the same pieces: layers near the polygon and away from it,
+    // sources starting anywhere (so far that copies would leave 32 bits), objects in another unit
+    // (always copied), and a polygon with a NaN vertex (its box then comes from every point).
+    const LONG far = 2000000000;
+    const struct {
+        const char* name;
+        CRect source, target;
+        bool nan;
+    } cases[] = {
+        {"at the origin", CRect(0, 0, 0, 0), CRect(0, 0, 0, 0), false},
+        {"source off the target", CRect(-7000, 3000, 0, 9000), CRect(1000, 2000, 5000, 6000), false},
+        {"copies would leave 32 bits", CRect(far, far, far + 10, far + 10), CRect(-far, -far, -far + 10, -far + 10), false},
+        {"a NaN vertex", CRect(0, 0, 0, 0), CRect(0, 0, 0, 0), true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> results[2];
+        std::vector<WPARAM> progress;
+        for (int walk = 0; walk < 2; ++walk) {
+            CWinApp app("test");
+            MainWindow wnd;
+            if (walk) app.m_pMainWnd = &wnd;
+            CGeoVectorLayer near(c.source), away(c.source), target(c.target);
+            for (const Pts& own : {Pts{{-5000, 5000}, {15000, 5000}}, Pts{{1000, 1000}, {2000, 3000}}, Pts{{50000, 50000}, {60000, 61000}},
+                                   Pts{{0, -3000}, {0, 12000}}})
+                Put(near, MakeLine(own), 0);
+            Put(near, new CGeoPoint(3000, 4000), 0);
+            CGeoPLine* other = Put(near, MakeLine({{100, 100}, {900, 900}}), 0);
+            other->SetUnit(2);
+            Put(away, MakeLine({{90000, 90000}, {95000, 99000}}), 0);
+            Put(away, new CGeoPoint(-80000, 3000), 0);
+            away.AutoCompactBounds();
+            CGeoVectorLayerList list;
+            list.AddTail(&near);
+            list.AddTail(&away);
+            std::vector<DPoint> clip = Square(0, 0, 10000, 10000);
+            if (c.nan) clip[2].y = std::nan("");
+            ASSERT_EQ(LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0), 1) << c.name;
+            app.m_pMainWnd = nullptr;
+            for (CGeoVectorObject* obj : Objects(target)) {
+                Pts pts;
+                for (int i = 0; i < obj->GetPoints(); ++i) pts.push_back(obj->GetPoint(i));
+                results[walk].push_back(Show(pts) + " unit " + std::to_string(obj->GetUnit()));
+            }
+            if (walk) progress = wnd.progress;
+        }
+        // copies 4e9 units away cannot be placed: none is made (they once wrapped round)
+        if (c.source.left == far)
+            EXPECT_TRUE(results[1].empty()) << c.name;
+        else
+            EXPECT_FALSE(results[1].empty()) << c.name;
+        EXPECT_EQ(results[0], results[1]) << c.name;
+        EXPECT_FALSE(progress.empty()) << c.name << ": the walk sends progress";
+    }
 }

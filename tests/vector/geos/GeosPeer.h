@@ -11,6 +11,9 @@
 
 #include <win32/wintypes.h>
 
+#include "vector/GeoPolygonLine.h"
+#include "vector/PolygonXPolygon.h"
+
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -224,6 +228,62 @@ inline std::string Describe(const Ring& r) {
     std::string s;
     for (const POINT& p : r) s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
     return s;
+}
+
+// Intersects two shapes with the library (CPolygonXPolygon, each shape as one keyhole ring) and with
+// GEOS: the library's answer is the largest part of the common region, so it must cover the largest
+// part of GEOS's intersection up to the rounding of crossings. Returns the area of the library's
+// answer (0 for none), or -1 when a shape is not a valid polygon for GEOS (the pair is then not
+// compared).
+inline double CheckIntersection(const Geos& g, const std::string& name, const Shape& a, const Shape& b) {
+    SCOPED_TRACE(name);
+    const Ring ra = Keyhole(a), rb = Keyhole(b);
+    CGeoPolygonLine la(static_cast<int>(ra.size()), ra.data(), FALSE), lb(static_cast<int>(rb.size()), rb.data(), FALSE);
+    CPolygonXPolygon x;
+    std::unique_ptr<CGeoPolygonLine> ours(x.PolygonLineXPolygonLine(&la, &lb));
+    Ring got;
+    if (ours)
+        for (int i = 0; i < ours->GetPoints(); ++i) got.push_back(ours->GetPoint(i));
+
+    GEOSGeometry* ga = g.Polygon(a);
+    GEOSGeometry* gb = g.Polygon(b);
+    if (GEOSisValid_r(g.h(), ga) != 1 || GEOSisValid_r(g.h(), gb) != 1) {
+        // Random rings rounded to whole units may cross themselves; GEOS has no answer for those.
+        g.Destroy(ga);
+        g.Destroy(gb);
+        return -1;
+    }
+    GEOSGeometry* gx = GEOSIntersection_r(g.h(), ga, gb);
+    EXPECT_TRUE(gx) << "GEOS failed";
+    const GEOSGeometry* part = gx ? g.LargestPart(gx) : nullptr;
+    const double peerArea = part ? g.Area(part) : 0;
+    const double peerLength = part ? g.Length(part) : 0;
+
+    if (got.empty()) {
+        EXPECT_LE(peerArea, Allowance(peerLength)) << "no answer where GEOS finds area " << peerArea;
+    } else {
+        EXPECT_GE(got.size(), 3u);
+        // Traced answers run counterclockwise; an input lying wholly inside the other comes back as
+        // it was given.
+        if (!SameRing(got, ra) && !SameRing(got, rb)) {
+            EXPECT_GT(SignedArea(got), 0) << "the answer runs clockwise: " << Describe(got);
+        }
+        // An input returned as it was is measured as the shape it stands for (its bridges may cross its
+        // holes, which GEOS would not read as meant).
+        GEOSGeometry* mine = SameRing(got, ra) ? g.Polygon(a) : SameRing(got, rb) ? g.Polygon(b) : g.ValidPolygon(got);
+        const double allowed = Allowance(Perimeter(got) + peerLength);
+        if (part) {
+            EXPECT_LE(g.DifferenceArea(mine, part), allowed)
+                << "area " << SignedArea(got) << " against " << peerArea << "; answer " << Describe(got);
+        } else {
+            EXPECT_LE(g.Area(mine), allowed) << "GEOS finds no area; answer " << Describe(got);
+        }
+        g.Destroy(mine);
+    }
+    g.Destroy(gx);
+    g.Destroy(ga);
+    g.Destroy(gb);
+    return got.empty() ? 0 : SignedArea(got);
 }
 
 }  // namespace geospeer

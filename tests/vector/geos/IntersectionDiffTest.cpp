@@ -2,9 +2,6 @@
 // so it must cover the largest part of GEOS's intersection up to the rounding of crossings.
 #include "GeosPeer.h"
 
-#include "vector/GeoPolygonLine.h"
-#include "vector/PolygonXPolygon.h"
-
 #include <climits>
 #include <memory>
 
@@ -17,58 +14,7 @@ struct Pair {
     Shape a, b;
 };
 
-// Runs one pair through both and compares; returns the area of the library's answer (0 for none), or
-// -1 when an input is not a valid polygon for GEOS (the pair is then not compared).
-double Check(const Geos& g, const Pair& c) {
-    SCOPED_TRACE(c.name);
-    const Ring ra = Keyhole(c.a), rb = Keyhole(c.b);
-    CGeoPolygonLine la(static_cast<int>(ra.size()), ra.data(), FALSE), lb(static_cast<int>(rb.size()), rb.data(), FALSE);
-    CPolygonXPolygon x;
-    std::unique_ptr<CGeoPolygonLine> ours(x.PolygonLineXPolygonLine(&la, &lb));
-    Ring got;
-    if (ours)
-        for (int i = 0; i < ours->GetPoints(); ++i) got.push_back(ours->GetPoint(i));
-
-    GEOSGeometry* ga = g.Polygon(c.a);
-    GEOSGeometry* gb = g.Polygon(c.b);
-    if (GEOSisValid_r(g.h(), ga) != 1 || GEOSisValid_r(g.h(), gb) != 1) {
-        // Random rings rounded to whole units may cross themselves; GEOS has no answer for those.
-        g.Destroy(ga);
-        g.Destroy(gb);
-        return -1;
-    }
-    GEOSGeometry* gx = GEOSIntersection_r(g.h(), ga, gb);
-    EXPECT_TRUE(gx) << "GEOS failed";
-    const GEOSGeometry* part = gx ? g.LargestPart(gx) : nullptr;
-    const double peerArea = part ? g.Area(part) : 0;
-    const double peerLength = part ? g.Length(part) : 0;
-
-    if (got.empty()) {
-        EXPECT_LE(peerArea, Allowance(peerLength)) << "no answer where GEOS finds area " << peerArea;
-    } else {
-        EXPECT_GE(got.size(), 3u);
-        // Traced answers run counterclockwise; an input lying wholly inside the other comes back as
-        // it was given.
-        if (!SameRing(got, ra) && !SameRing(got, rb)) {
-            EXPECT_GT(SignedArea(got), 0) << "the answer runs clockwise: " << Describe(got);
-        }
-        // An input returned as it was is measured as the shape it stands for (its bridges may cross its
-        // holes, which GEOS would not read as meant).
-        GEOSGeometry* mine = SameRing(got, ra) ? g.Polygon(c.a) : SameRing(got, rb) ? g.Polygon(c.b) : g.ValidPolygon(got);
-        const double allowed = Allowance(Perimeter(got) + peerLength);
-        if (part) {
-            EXPECT_LE(g.DifferenceArea(mine, part), allowed)
-                << "area " << SignedArea(got) << " against " << peerArea << "; answer " << Describe(got);
-        } else {
-            EXPECT_LE(g.Area(mine), allowed) << "GEOS finds no area; answer " << Describe(got);
-        }
-        g.Destroy(mine);
-    }
-    g.Destroy(gx);
-    g.Destroy(ga);
-    g.Destroy(gb);
-    return got.empty() ? 0 : SignedArea(got);
-}
+double Check(const Geos& g, const Pair& c) { return CheckIntersection(g, c.name, c.a, c.b); }
 
 }  // namespace
 
