@@ -1205,26 +1205,34 @@ void CompositeAlpha(DC& dc, const Mask& m, COLORREF color, const Region* extraCl
     const uint32_t colorPx = ColorToPixel(*b, color);
     const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
     const int x0 = m.x0 + dx, y0 = m.y0 + dy;  // where the mask lies on the device
-    // Masks of text land on rows far apart in memory, each row a few lines long: every line of the rows
-    // some 16 KB ahead is asked for before it is blended, so that the waits overlap instead of coming one
-    // row after another.
+    // Masks of text land on rows far apart in memory: the rows are asked for before they are blended, so
+    // that the waits overlap instead of coming one row after another. A glyph's few short rows at once,
+    // by their first and last bytes; a string's rows some 16 KB ahead, every line of them and of the
+    // mask's row (kept since the text was first drawn, and as cold).
     auto prefetchRow = [&](int y, int l, int r) {
 #if defined(__SSE2__)
         const char* p = reinterpret_cast<const char*>(b->Row(y) + (size_t)l * 4);
-        const char* end = p + (size_t)(r - l) * 4 - 1;
-        for (; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
-        _mm_prefetch(end, _MM_HINT_T0);
-        // and the mask's row, kept since the text was first drawn
+        const size_t n = (size_t)(r - l) * 4;
+        for (size_t k = 0; k < n; k += 64) _mm_prefetch(p + k, _MM_HINT_T0);
+        _mm_prefetch(p + n - 1, _MM_HINT_T0);
         const char* c = reinterpret_cast<const char*>(m.Row(y - dy) + (l - x0));
-        const char* cend = c + (r - l) - 1;
-        for (; c < cend; c += 64) _mm_prefetch(c, _MM_HINT_T0);
-        _mm_prefetch(cend, _MM_HINT_T0);
+        for (size_t k = 0; k < (size_t)(r - l); k += 64) _mm_prefetch(c + k, _MM_HINT_T0);
+        _mm_prefetch(c + (r - l) - 1, _MM_HINT_T0);
 #else
         (void)y, (void)l, (void)r;
 #endif
     };
     auto body = [&](int l, int t, int r, int bt) {
-        const bool ahead32 = b->bpp == 32 && r - l <= 4096;
+        const bool small = b->bpp == 32 && bt - t <= 64 && r - l <= 64;
+#if defined(__SSE2__)
+        if (small)
+            for (int y = t; y < bt; ++y) {
+                const char* p = reinterpret_cast<const char*>(b->Row(y) + (size_t)l * 4);
+                _mm_prefetch(p, _MM_HINT_T0);
+                _mm_prefetch(p + (size_t)(r - l) * 4 - 1, _MM_HINT_T0);
+            }
+#endif
+        const bool ahead32 = !small && b->bpp == 32 && r - l <= 4096;
         const int ahead = ahead32 ? std::max(1, std::min(bt - t, 16384 / ((r - l) * 4))) : 0;
         for (int y = t; y < t + ahead; ++y) prefetchRow(y, l, r);
         for (int y = t; y < bt; ++y) {
