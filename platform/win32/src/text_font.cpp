@@ -304,11 +304,6 @@ const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp) {
     return g;
 }
 
-std::pair<Face*, unsigned> FindGlyph(const FontChain& chain, uint32_t cp) {
-    const CharGlyph& g = FindCharGlyph(chain, cp);
-    return {g.face, g.gid};
-}
-
 const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden) {
     static const GlyphOutline kEmpty;
     if (!face) return kEmpty;

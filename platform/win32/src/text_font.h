@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "gdi_internal.h"
@@ -56,10 +55,9 @@ struct FontChain {
 FT_Library FreeTypeLibrary();
 // The chain for a face name (GBK) and the style wanted; cached, so cheap to call per text call.
 const FontChain& ResolveChain(const char* faceGbk, bool bold, bool italic);
-// The face holding a glyph for the code point and its glyph index; the first face's .notdef (glyph 0)
-// when none has it; {nullptr, 0} when the chain is empty.
-std::pair<Face*, unsigned> FindGlyph(const FontChain& chain, uint32_t cp);
-// The same with the glyph's advance; the answer stays where it is for the life of the chain.
+// The face holding a glyph for the code point, its glyph index and advance; the first face's .notdef
+// (glyph 0) when none has it; no face when the chain is empty or the code point lies beyond Unicode.
+// The answer stays where it is for the life of the chain.
 const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp);
 // The glyph's outline (emboldened by upem / 32 when asked); an empty outline when it cannot be loaded.
 const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden);
