@@ -179,7 +179,7 @@ bool RunMixed(bool turned, cairo_font_face_t* face) {
     cairo_t* cr = cairo_create(surface);
     cairo_set_font_face(cr, face);
     const size_t n = labels.size();
-    bench::Pair sum;
+    double sumOurs = 0, sumPeer = 0;  // the rounds after the first
     for (int round = 0; round < kMixedRounds; ++round) {
         // Turned text takes angles of its own in every round (tenths of a degree, never upright).
         std::mt19937 rng(31 + round);
@@ -230,12 +230,12 @@ bool RunMixed(bool turned, cairo_font_face_t* face) {
             }
         }
         if (round == 0) continue;  // fills caches on both sides, and the upright text is drawn again after it
-        sum.ours += ours;
-        sum.peer += peer;
+        sumOurs += ours;
+        sumPeer += peer;
     }
     bench::Row(turned ? "draw 2,000 mixed strings turned, first drawing (cairo_show_text)"
                       : "draw 2,000 mixed strings of 10-40 px, redrawn (cairo_show_text)",
-               sum.ours / (kMixedRounds - 1), sum.peer / (kMixedRounds - 1));
+               sumOurs / (kMixedRounds - 1), sumPeer / (kMixedRounds - 1));
     long long ours = 0, peer = 0;
     Inked(dc.m_hDC, surface, ours, peer);
     const bool ok = peer > 0 && ours > 0.75 * peer && ours < 1.25 * peer;

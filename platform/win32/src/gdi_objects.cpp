@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "gdi_internal.h"
 
 namespace win32 {
@@ -111,6 +113,14 @@ Bitmap* NewBitmap(int w, int h, int bpp, bool dibRows, bool bottomUp) {
     if (stride > INT32_MAX || size > (int64_t(1) << 30)) return nullptr;
     void* bits = std::calloc((size_t)size, 1);
     if (!bits) return nullptr;
+    // A bitmap of 4 MB or more asks for huge pages before its first touch: text and symbols land all over
+    // a view, each row of a label on another 4 KB page, and one TLB entry then covers 2 MB. Advice only;
+    // calloc's fresh pages are untouched, and the kernel may refuse.
+    if (size >= (int64_t(4) << 20)) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(bits), page = 4096;
+        const uintptr_t start = (at + page - 1) & ~(page - 1), end = (at + (size_t)size) & ~(page - 1);
+        if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
     Bitmap* b = new Bitmap();
     b->width = w;
     b->height = h;

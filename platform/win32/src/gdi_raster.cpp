@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GDI_BLEND_AVX2 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -352,8 +356,57 @@ inline uint8_t Blend(int c, int d, int a) { return (uint8_t)((c * a + d * (255 -
 // Blends colour (b, g, r) over n pixels of a 32-bit row by their coverage bytes, as Blend does, and
 // clears the fourth byte of each pixel whose coverage is not zero. Four pixels at a time where SSE2 is
 // at hand: the sum fits 16 bits (at most 65152), and (x + 1 + (x >> 8)) >> 8 is x / 255 for all such x.
+#if defined(GDI_BLEND_AVX2)
+// BlendRow32 eight pixels at a time where the processor has AVX2, lane for lane the same arithmetic;
+// the pixels it did (a multiple of eight, the rest left to the caller).
+__attribute__((target("avx2"))) int BlendRow32Avx2(uint8_t* px, const uint8_t* cover, int n, int cb, int cg, int cr) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i color = _mm256_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0,
+                                            (short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
+    const __m256i k255 = _mm256_set1_epi16(255), k127 = _mm256_set1_epi16(127), k1 = _mm256_set1_epi16(1);
+    const __m256i keepColour = _mm256_set1_epi32(0x00FFFFFF);
+    // Each coverage byte four times: pixels 0-3 in the low lane, 4-7 in the high one (shuffles stay in
+    // their lane, and both lanes hold all eight bytes).
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
+                                            6, 6, 6, 7, 7, 7, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a8;
+        std::memcpy(&a8, cover + i, 8);
+        if (!a8) continue;
+        uint8_t* p = px + (size_t)i * 4;
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x((long long)a8), spread);
+        __m256i lo = _mm256_unpacklo_epi8(d, zero), alo = _mm256_unpacklo_epi8(a, zero);
+        __m256i hi = _mm256_unpackhi_epi8(d, zero), ahi = _mm256_unpackhi_epi8(a, zero);
+        // (colour x a + pixel x (255 - a) + 127) / 255, as the SSE2 loop takes it
+        __m256i x = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(color, alo), _mm256_mullo_epi16(lo, _mm256_sub_epi16(k255, alo))), k127);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
+        x = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(color, ahi), _mm256_mullo_epi16(hi, _mm256_sub_epi16(k255, ahi))), k127);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
+        __m256i out = _mm256_packus_epi16(lo, hi);  // in-lane, undoing the in-lane unpacks
+        out = _mm256_and_si256(out, _mm256_or_si256(keepColour, _mm256_cmpeq_epi8(a, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();  // may run before the library's own start-up has
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 void BlendRow32(uint8_t* px, const uint8_t* cover, int n, int cb, int cg, int cr) {
     int i = 0;
+#if defined(GDI_BLEND_AVX2)
+    if (n >= 8 && HasAvx2()) i = BlendRow32Avx2(px, cover, n, cb, cg, cr);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i color = _mm_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
@@ -1152,18 +1205,39 @@ void CompositeAlpha(DC& dc, const Mask& m, COLORREF color, const Region* extraCl
     const uint32_t colorPx = ColorToPixel(*b, color);
     const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
     const int x0 = m.x0 + dx, y0 = m.y0 + dy;  // where the mask lies on the device
-    auto body = [&](int l, int t, int r, int bt) {
+    // Masks of text land on rows far apart in memory: the rows are asked for before they are blended, so
+    // that the waits overlap instead of coming one row after another. A glyph's few short rows at once,
+    // by their first and last bytes; a string's rows some 16 KB ahead, every line of them and of the
+    // mask's row (kept since the text was first drawn, and as cold).
+    auto prefetchRow = [&](int y, int l, int r) {
 #if defined(__SSE2__)
-        // Small masks (text) land on rows far apart in memory: ask for all of them at once.
-        if (b->bpp == 32 && bt - t <= 64 && r - l <= 64)
+        const char* p = reinterpret_cast<const char*>(b->Row(y) + (size_t)l * 4);
+        const size_t n = (size_t)(r - l) * 4;
+        for (size_t k = 0; k < n; k += 64) _mm_prefetch(p + k, _MM_HINT_T0);
+        _mm_prefetch(p + n - 1, _MM_HINT_T0);
+        const char* c = reinterpret_cast<const char*>(m.Row(y - dy) + (l - x0));
+        for (size_t k = 0; k < (size_t)(r - l); k += 64) _mm_prefetch(c + k, _MM_HINT_T0);
+        _mm_prefetch(c + (r - l) - 1, _MM_HINT_T0);
+#else
+        (void)y, (void)l, (void)r;
+#endif
+    };
+    auto body = [&](int l, int t, int r, int bt) {
+        const bool small = b->bpp == 32 && bt - t <= 64 && r - l <= 64;
+#if defined(__SSE2__)
+        if (small)
             for (int y = t; y < bt; ++y) {
                 const char* p = reinterpret_cast<const char*>(b->Row(y) + (size_t)l * 4);
                 _mm_prefetch(p, _MM_HINT_T0);
                 _mm_prefetch(p + (size_t)(r - l) * 4 - 1, _MM_HINT_T0);
             }
 #endif
+        const bool ahead32 = !small && b->bpp == 32 && r - l <= 4096;
+        const int ahead = ahead32 ? std::max(1, std::min(bt - t, 16384 / ((r - l) * 4))) : 0;
+        for (int y = t; y < t + ahead; ++y) prefetchRow(y, l, r);
         for (int y = t; y < bt; ++y) {
             const uint8_t* row = m.Row(y - dy);
+            if (ahead32 && y + ahead < bt) prefetchRow(y + ahead, l, r);
             if (b->bpp == 32) {  // skips uncovered pixels itself
                 BlendRow32(b->Row(y) + (size_t)l * 4, row + (l - x0), r - l, cb, cg, cr);
                 continue;

@@ -278,22 +278,30 @@ const FontChain& ResolveChain(const char* faceGbk, bool bold, bool italic) {
     if (chain.faces.empty()) {
         if (Face* f = FindFamily("", bold, italic, true)) chain.faces.push_back(f);
     }
-    return remember((*cache)[key] = chain);
+    return remember((*cache)[key] = std::move(chain));
 }
 
-std::pair<Face*, unsigned> FindGlyph(const FontChain& chain, uint32_t cp) {
-    auto it = chain.found.find(cp);
-    if (it != chain.found.end()) return it->second;
-    std::pair<Face*, unsigned> fg{chain.faces.empty() ? nullptr : chain.faces[0], 0};
+const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp) {
+    static const CharGlyph kNone{};
+    const uint32_t kPages = 0x110000 / 256;
+    if (cp >= 0x110000) return kNone;  // beyond Unicode: no face maps it
+    if (chain.pages.empty()) chain.pages.resize(kPages);
+    std::unique_ptr<CharGlyph[]>& page = chain.pages[cp >> 8];
+    if (!page) page.reset(new CharGlyph[256]);
+    CharGlyph& g = page[cp & 0xFF];
+    if (g.known) return g;
+    g.known = true;
+    g.face = chain.faces.empty() ? nullptr : chain.faces[0];
     for (Face* f : chain.faces) {
-        FT_UInt g = FT_Get_Char_Index(f->ft, cp);
-        if (g) {
-            fg = {f, g};
+        FT_UInt i = FT_Get_Char_Index(f->ft, cp);
+        if (i) {
+            g.face = f;
+            g.gid = i;
             break;
         }
     }
-    chain.found.emplace(cp, fg);
-    return fg;
+    if (g.face) g.advance = GlyphOf(g.face, g.gid, false).advance;
+    return g;
 }
 
 const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden) {
@@ -326,10 +334,15 @@ const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden) {
 
 uint32_t GbkCodePoint(unsigned char lead, unsigned char trail) {
     if (lead < 0x80) return lead;
-    static auto* cache = new std::unordered_map<uint16_t, uint32_t>();
-    uint16_t key = (uint16_t)(lead << 8 | trail);
-    auto it = cache->find(key);
-    if (it != cache->end()) return it->second;
+    // Every pair asked so far, flat (128 KB): text looks one up per character. No code point is
+    // 0xFFFFFFFF, which marks the pairs not yet asked.
+    static uint32_t* cache = [] {
+        uint32_t* t = new uint32_t[0x8000];
+        std::fill(t, t + 0x8000, 0xFFFFFFFFu);
+        return t;
+    }();
+    uint32_t& known = cache[(lead - 0x80) << 8 | trail];
+    if (known != 0xFFFFFFFFu) return known;
     char bytes[2] = {(char)lead, (char)trail};
     std::string u = GbkToUtf8(std::string(bytes, 2));
     uint32_t cp = 0;
@@ -341,7 +354,7 @@ uint32_t GbkCodePoint(unsigned char lead, unsigned char trail) {
     else if (n == 4 && (p[0] & 0xF8) == 0xF0)
         cp = (uint32_t)(p[0] & 0x07) << 18 | (uint32_t)(p[1] & 0x3F) << 12 | (uint32_t)(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
     if (cp == 0xFFFD) cp = 0;
-    (*cache)[key] = cp;
+    known = cp;
     return cp;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "gdi_internal.h"
@@ -35,19 +35,30 @@ struct Face {
     std::unordered_map<uint64_t, GlyphOutline> glyphs;
 };
 
+// A character's glyph in a chain: the face holding it, its index there and its advance (font units).
+struct CharGlyph {
+    Face* face = nullptr;
+    unsigned gid = 0;
+    bool known = false;  // the chain has been asked for this character
+    double advance = 0;
+};
+
 // The faces tried in order for each character; empty only when no font at all is installed.
 struct FontChain {
     std::vector<Face*> faces;
-    mutable std::unordered_map<uint32_t, std::pair<Face*, unsigned>> found;  // FindGlyph's answers so far
+    // FindCharGlyph's answers so far, in pages of 256 code points made when first asked: every character
+    // of a text is looked up, and a flat page stays compact wherever the heap put it.
+    mutable std::vector<std::unique_ptr<CharGlyph[]>> pages;
 };
 
 // The FreeType library the faces are loaded with; nullptr when it could not start.
 FT_Library FreeTypeLibrary();
 // The chain for a face name (GBK) and the style wanted; cached, so cheap to call per text call.
 const FontChain& ResolveChain(const char* faceGbk, bool bold, bool italic);
-// The face holding a glyph for the code point and its glyph index; the first face's .notdef (glyph 0)
-// when none has it; {nullptr, 0} when the chain is empty.
-std::pair<Face*, unsigned> FindGlyph(const FontChain& chain, uint32_t cp);
+// The face holding a glyph for the code point, its glyph index and advance; the first face's .notdef
+// (glyph 0) when none has it; no face when the chain is empty or the code point lies beyond Unicode.
+// The answer stays where it is for the life of the chain.
+const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp);
 // The glyph's outline (emboldened by upem / 32 when asked); an empty outline when it cannot be loaded.
 const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden);
 // The Unicode code point of a one- or two-byte GBK character; 0 for a pair GBK does not define.

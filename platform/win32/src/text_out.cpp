@@ -90,13 +90,12 @@ std::vector<Glyph> Layout(const RFont& f, const char* s, int n, int charExtra) {
             if (cp < 0x20) cp = 0;
         }
         if (cp) {
-            std::pair<Face*, unsigned> fg = FindGlyph(*f.chain, cp);
-            if (fg.first) {
-                g.face = fg.first;
-                g.gid = fg.second;
+            const CharGlyph& cg = FindCharGlyph(*f.chain, cp);
+            if (cg.face) {
+                g.face = cg.face;
+                g.gid = cg.gid;
                 g.draw = true;
-                const GlyphOutline& o = GlyphOf(g.face, g.gid, false);
-                g.advance = LRound(o.advance * f.emX / g.face->upem);
+                g.advance = LRound(cg.advance * f.emX / g.face->upem);
             }
         }
         g.advance = SatAdd(g.advance, std::max(-100000, std::min(charExtra, 100000)));
@@ -306,6 +305,41 @@ bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace
     return true;
 }
 
+enum class Single { Drawn, Fill, NotSingle };
+
+// Upright text of one glyph (annotations draw their characters one call each) composes to that glyph's
+// kept coverage moved by its pen position, so the glyph cache serves it without a string of its own: the
+// same pixels as the text's kept coverage, without keying, keeping and copying it. Drawn when composited
+// (or nothing is visible), Fill when it must be filled directly as DrawCachedText would have it (no
+// coverage, or the mask cut by the visible edge), NotSingle for other text.
+Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const Region* extra) {
+    if (f.lf.lfUnderline || f.lf.lfStrikeOut) return Single::NotSingle;
+    size_t one = gs.size();
+    int64_t pen = 0, at = 0;
+    for (size_t i = 0; i < gs.size(); ++i) {
+        if (gs[i].draw) {
+            if (one != gs.size()) return Single::NotSingle;
+            one = i;
+            at = pen;
+        }
+        pen += tp.adv[i];
+    }
+    if (one == gs.size() || at < -(1 << 24) || at > (1 << 24)) return Single::NotSingle;
+    const std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, gs[one]);
+    if (m->Empty()) return Single::Fill;
+    if (m->w > 4096 || m->h > 4096) return Single::NotSingle;
+    RECT v;
+    if (!VisibleBox(dc, &v)) return Single::Drawn;
+    // Where the kept string's mask would lie: the glyph's moved by the pen, from the text's origin, and
+    // grown by 2 as a direct fill's box is.
+    const int64_t dx = (int64_t)tp.ox + at, dy = (int64_t)tp.oy;
+    if (m->x0 - 2 + dx < v.left || m->y0 - 2 + dy < v.top || (int64_t)m->x0 + m->w + 2 + dx > v.right ||
+        (int64_t)m->y0 + m->h + 2 + dy > v.bottom)
+        return Single::Fill;
+    CompositeAlpha(dc, *m, dc.st.textColor, extra, (int)dx, (int)dy);
+    return Single::Drawn;
+}
+
 // Draws antialiased text from the coverage cache when its mask lies wholly inside the visible area, and
 // its outlines then come out as the kept outlines moved by whole pixels, number for number, so that the
 // rasteriser (Cairo for upright text, FreeType for turned) sees the same outlines relative to the same
@@ -329,6 +363,13 @@ bool DrawCachedText(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const 
     const bool upright = escapement == 0;
     const double partX = tp.ox - std::floor(tp.ox), partY = tp.oy - std::floor(tp.oy);  // exact
     if (upright && (partX != 0 || partY != 0)) return false;
+    if (upright) {
+        switch (DrawSingleGlyph(dc, f, gs, tp, extra)) {
+            case Single::Drawn: return true;
+            case Single::Fill: return false;
+            case Single::NotSingle: break;
+        }
+    }
     int binadeX = 0, binadeY = 0;  // signed exponents; 0 for upright text, kept as laid from the origin
     if (!upright) {
         std::frexp(tp.ox, &binadeX);

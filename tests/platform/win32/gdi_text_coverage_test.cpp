@@ -166,6 +166,20 @@ TEST(GdiTextCoverage, UprightTextComposedFromGlyphsGivesTheDirectFillsPixels) {
     ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}}, 12);
 }
 
+// Text of one glyph (annotations draw a character a call) is drawn from that glyph's kept coverage,
+// which is filled alone as the text's direct fill fills it: the same pixels to the level, also behind
+// characters that draw nothing and move it along, and where the surface's edge cuts it (the points at
+// x = 8 put the right-aligned and centred text across it, where it is filled afresh).
+TEST(GdiTextCoverage, OneGlyphTextGivesTheDirectFillsPixelsExactly) {
+    const std::vector<TextCase> cases = {
+        {"宋体", -16, 0, FW_NORMAL, false, false, false, "中"},
+        {"黑体", -24, 0, FW_BOLD, false, false, false, "\x01\x02山"},
+        {"宋体", -20, 0, FW_NORMAL, true, false, false, "W"},
+        {"Arial", -11, 0, FW_NORMAL, false, false, false, "g\x03"},
+    };
+    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {200, 60}, {200, 60}, {8, 100}}, 0);
+}
+
 // Turned text lies across pixels at a fraction its angle gives, and its coordinates are rounded as
 // doubles round near its origin: kept coverage must be drawn only where both come out the same, and then
 // gives the direct fill's pixels. The first five points lie between 128 and 256 with the text's reach,
