@@ -6,6 +6,8 @@
 // does not, so the processor-time ratio moves far less with the machine's load.
 #pragma once
 
+#include "win32/wintypes.h"
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,65 @@ inline void Row(const std::string& what, const Pair& p) {
 inline void Row(const std::string& what, const Paired& p) {
     std::printf("%-58s %11.4f %11.4f %6.2fm", what.c_str(), p.ours, p.peer, p.ratio);
     detail::Cpu(p.oursCpu, p.peerCpu, p.cpuRatio);
+}
+
+// ---- polygons on shared arcs ----------------------------------------------------------------------
+
+// A grid of nx x ny cells of sx x sy units, the shape of a counties layer: each side of a cell is one arc
+// of 6 points shared by the two cells either side, its 4 inner points off the straight line by up to
+// `wobble` units (the same for both cells), drawn from a generator seeded with `seed` in the order the
+// arcs are made; the arcs on the grid's border are straight when flatBorder is set. A cell's ring,
+// walked once round, has 21 points (20 distinct and the first again).
+struct CellGrid {
+    int nx = 0, ny = 0;
+    std::vector<std::vector<POINT>> horizontal, vertical;  // (ny + 1) rows of nx arcs; (nx + 1) columns of ny
+    // The arc numbers of the lower side of cell (i, j) (j up to ny for the top row's upper side) and of its
+    // left side (i up to nx for the right column's right side).
+    size_t HIndex(int i, int j) const { return static_cast<size_t>(j) * nx + i; }
+    size_t VIndex(int i, int j) const { return static_cast<size_t>(i) * ny + j; }
+    const std::vector<POINT>& H(int i, int j) const { return horizontal[HIndex(i, j)]; }
+    const std::vector<POINT>& V(int i, int j) const { return vertical[VIndex(i, j)]; }
+    size_t RingPoints() const { return static_cast<size_t>(nx) * ny * 21; }
+    // The ring of cell (i, j) counter-clockwise from its lower left corner, closed: its lower side,
+    // right side, upper side backwards and left side backwards, each corner once.
+    std::vector<POINT> Ring(int i, int j) const {
+        std::vector<POINT> r;
+        r.reserve(21);
+        auto walk = [&](const std::vector<POINT>& arc, bool forward) {
+            for (size_t n = 0; n + 1 < arc.size(); ++n) r.push_back(forward ? arc[n] : arc[arc.size() - 1 - n]);
+        };
+        walk(H(i, j), true);
+        walk(V(i + 1, j), true);
+        walk(H(i, j + 1), false);
+        walk(V(i, j), false);
+        r.push_back(r.front());
+        return r;
+    }
+};
+
+inline CellGrid MakeCellGrid(int nx, int ny, int sx, int sy, int wobble, unsigned seed, bool flatBorder) {
+    CellGrid c;
+    c.nx = nx;
+    c.ny = ny;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> off(-wobble, wobble);
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const bool straight = flatBorder && (j == 0 || j == ny);
+            std::vector<POINT> arc;
+            for (int n = 0; n <= 5; ++n)
+                arc.push_back({i * sx + n * sx / 5, j * sy + (n == 0 || n == 5 || straight ? 0 : off(rng))});
+            c.horizontal.push_back(arc);
+        }
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const bool straight = flatBorder && (i == 0 || i == nx);
+            std::vector<POINT> arc;
+            for (int n = 0; n <= 5; ++n)
+                arc.push_back({i * sx + (n == 0 || n == 5 || straight ? 0 : off(rng)), j * sy + n * sy / 5});
+            c.vertical.push_back(arc);
+        }
+    return c;
 }
 
 }  // namespace bench

@@ -160,53 +160,16 @@ const COLORREF kFills[6] = {RGB(240, 200, 160), RGB(180, 220, 170), RGB(200, 190
                             RGB(250, 240, 150), RGB(170, 210, 230), RGB(230, 170, 190)};
 
 // A k x k grid of cells over the layer, each side one arc of 6 points whose inner points wobble off the
-// straight line (the same for both cells that share it): a cell's ring has 21 points walked once round.
-struct Cells {
-    int k = 0, side = 0;
-    std::vector<std::vector<POINT>> horizontal, vertical;  // (k + 1) rows of k; (k + 1) columns of k
-    const std::vector<POINT>& H(int i, int j) const { return horizontal[static_cast<size_t>(j) * k + i]; }
-    const std::vector<POINT>& V(int i, int j) const { return vertical[static_cast<size_t>(i) * k + j]; }
-    std::vector<POINT> Ring(int i, int j) const {
-        std::vector<POINT> r;
-        auto walk = [&](const std::vector<POINT>& arc, bool forward) {
-            for (size_t n = 0; n + 1 < arc.size(); ++n) r.push_back(forward ? arc[n] : arc[arc.size() - 1 - n]);
-        };
-        walk(H(i, j), true);
-        walk(V(i + 1, j), true);
-        walk(H(i, j + 1), false);
-        walk(V(i, j), false);
-        r.push_back(r.front());
-        return r;
-    }
-    COLORREF Fill(int i, int j) const { return kFills[(i * 7 + j * 3) % 6]; }
-};
+// straight line by up to an eighth of a side (the same for both cells that share it), the layer's border
+// straight: a cell's ring has 21 points walked once round.
+bench::CellGrid MakeCells(int k) { return bench::MakeCellGrid(k, k, kSpan / k, kSpan / k, kSpan / k / 8, 4321, true); }
 
-Cells MakeCells(int k) {
-    Cells c;
-    c.k = k;
-    c.side = kSpan / k;
-    std::mt19937 rng(4321);
-    std::uniform_int_distribution<int> wobble(-c.side / 8, c.side / 8);
-    for (int j = 0; j <= k; ++j)
-        for (int i = 0; i < k; ++i) {
-            std::vector<POINT> arc;
-            for (int n = 0; n <= 5; ++n)
-                arc.push_back({i * c.side + n * c.side / 5, j * c.side + (n == 0 || n == 5 || j == 0 || j == k ? 0 : wobble(rng))});
-            c.horizontal.push_back(arc);
-        }
-    for (int i = 0; i <= k; ++i)
-        for (int j = 0; j < k; ++j) {
-            std::vector<POINT> arc;
-            for (int n = 0; n <= 5; ++n)
-                arc.push_back({i * c.side + (n == 0 || n == 5 || i == 0 || i == k ? 0 : wobble(rng)), j * c.side + n * c.side / 5});
-            c.vertical.push_back(arc);
-        }
-    return c;
-}
+COLORREF Fill(int i, int j) { return kFills[(i * 7 + j * 3) % 6]; }
 
-CGeoVectorLayer* BuildCellLayer(const Cells& c) {
+CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
     CRect bounds(0, 0, kSpan, kSpan);
     CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "counties", "", 0);
+    const int side = kSpan / c.nx;
     std::vector<DWORD> h, v;
     for (auto* arcs : {&c.horizontal, &c.vertical})
         for (const auto& arc : *arcs) {
@@ -215,23 +178,23 @@ CGeoVectorLayer* BuildCellLayer(const Cells& c) {
             line->SetObjectClassID(kArcClass);
             (arcs == &c.horizontal ? h : v).push_back(line->GetID());
         }
-    for (int j = 0; j < c.k; ++j)
-        for (int i = 0; i < c.k; ++i) {
+    for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
             CGeoPolygon* polygon = new CGeoPolygon;
             layer->Add(polygon);
             CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(h[static_cast<size_t>(j) * c.k + i]));
-            keys.Add(static_cast<LONG>(v[static_cast<size_t>(i + 1) * c.k + j]));
-            keys.Add(-static_cast<LONG>(h[static_cast<size_t>(j + 1) * c.k + i]));
-            keys.Add(-static_cast<LONG>(v[static_cast<size_t>(i) * c.k + j]));
+            keys.Add(static_cast<LONG>(h[c.HIndex(i, j)]));
+            keys.Add(static_cast<LONG>(v[c.VIndex(i + 1, j)]));
+            keys.Add(-static_cast<LONG>(h[c.HIndex(i, j + 1)]));
+            keys.Add(-static_cast<LONG>(v[c.VIndex(i, j)]));
             keys.Add(POLYGON_RING_END);
             polygon->SetKeyString(keys);
             // A polygon's style is its label point's, as each county's is.
-            CGeoLabelPoint* label = new CGeoLabelPoint(CPoint(i * c.side + c.side / 2, j * c.side + c.side / 2));
+            CGeoLabelPoint* label = new CGeoLabelPoint(CPoint(i * side + side / 2, j * side + side / 2));
             layer->Add(label);
             label->SetObjectClassID(kCountyClass);
             GEOVIEW view = label->GetGeoView();
-            view.m_crFillColor = c.Fill(i, j);
+            view.m_crFillColor = Fill(i, j);
             view.m_bTransparent = 1;
             label->SetGeoView(view);
             polygon->SetLabelPoint(label);
@@ -255,14 +218,14 @@ double DifferingColours(HDC hdc, cairo_surface_t* surface) {
 }
 
 bool FillRow(const char* what, int k, int rounds) {
-    const Cells cells = MakeCells(k);
+    const bench::CellGrid cells = MakeCells(k);
     CGeoVectorLayer* layer = BuildCellLayer(cells);
     std::vector<std::vector<POINT>> rings;
     std::vector<COLORREF> fills;
     for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
             rings.push_back(cells.Ring(i, j));
-            fills.push_back(cells.Fill(i, j));
+            fills.push_back(Fill(i, j));
         }
 
     Canvas c;

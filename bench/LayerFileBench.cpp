@@ -184,54 +184,14 @@ void PrintMemory(CGeoMap& map, const Lines& d) {
 
 // ---- other shapes -----------------------------------------------------------------------------------
 
-// A k x k grid of square cells 1000 units wide. Each side is one arc of 6 points (the 4 inner points a
-// little off the straight line, the same on both cells that share it), so a cell's ring, walked once
-// round, has 21 points (20 distinct and the first again).
-struct Cells {
-    int k = 0;
-    std::vector<std::vector<POINT>> horizontal, vertical;  // (k + 1) rows of k; (k + 1) columns of k
-    const std::vector<POINT>& H(int i, int j) const { return horizontal[static_cast<size_t>(j) * k + i]; }
-    const std::vector<POINT>& V(int i, int j) const { return vertical[static_cast<size_t>(i) * k + j]; }
-    size_t RingPoints() const { return static_cast<size_t>(k) * k * 21; }
-    // The ring of cell (i, j) counter-clockwise from its lower left corner, closed.
-    std::vector<POINT> Ring(int i, int j) const {
-        std::vector<POINT> r;
-        auto walk = [&](const std::vector<POINT>& arc, bool forward) {
-            for (size_t n = 0; n + 1 < arc.size(); ++n) r.push_back(forward ? arc[n] : arc[arc.size() - 1 - n]);
-        };
-        walk(H(i, j), true);
-        walk(V(i + 1, j), true);
-        walk(H(i, j + 1), false);
-        walk(V(i, j), false);
-        r.push_back(r.front());
-        return r;
-    }
-};
-
-Cells MakeCells(int polygons) {
-    Cells c;
-    c.k = static_cast<int>(std::sqrt(static_cast<double>(polygons)) + 0.5);
-    std::mt19937 rng(4321);
-    std::uniform_int_distribution<int> wobble(-40, 40);
-    const int side = 1000;
-    for (int j = 0; j <= c.k; ++j)
-        for (int i = 0; i < c.k; ++i) {
-            std::vector<POINT> arc;
-            for (int n = 0; n <= 5; ++n)
-                arc.push_back({i * side + n * side / 5, j * side + (n == 0 || n == 5 ? 0 : wobble(rng))});
-            c.horizontal.push_back(arc);
-        }
-    for (int i = 0; i <= c.k; ++i)
-        for (int j = 0; j < c.k; ++j) {
-            std::vector<POINT> arc;
-            for (int n = 0; n <= 5; ++n)
-                arc.push_back({i * side + (n == 0 || n == 5 ? 0 : wobble(rng)), j * side + n * side / 5});
-            c.vertical.push_back(arc);
-        }
-    return c;
+// A k x k grid of square cells 1000 units wide whose sides are arcs of 6 points (the inner points up
+// to 40 units off the straight line), k the nearest whole root of `polygons`.
+bench::CellGrid MakeCells(int polygons) {
+    const int k = static_cast<int>(std::sqrt(static_cast<double>(polygons)) + 0.5);
+    return bench::MakeCellGrid(k, k, 1000, 1000, 40, 4321, false);
 }
 
-CGeoVectorLayer* BuildCellLayer(const Cells& c) {
+CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
     CGeoVectorLayer* layer = CreateVectorLayer(nullptr, nullptr, "cells", "", 0);
     std::vector<DWORD> h, v;
     for (const auto& arc : c.horizontal) {
@@ -244,15 +204,15 @@ CGeoVectorLayer* BuildCellLayer(const Cells& c) {
         layer->Add(line);
         v.push_back(line->GetID());
     }
-    for (int j = 0; j < c.k; ++j)
-        for (int i = 0; i < c.k; ++i) {
+    for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
             CGeoPolygon* polygon = new CGeoPolygon;
             layer->Add(polygon);
             CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(h[static_cast<size_t>(j) * c.k + i]));
-            keys.Add(static_cast<LONG>(v[static_cast<size_t>(i + 1) * c.k + j]));
-            keys.Add(-static_cast<LONG>(h[static_cast<size_t>(j + 1) * c.k + i]));
-            keys.Add(-static_cast<LONG>(v[static_cast<size_t>(i) * c.k + j]));
+            keys.Add(static_cast<LONG>(h[c.HIndex(i, j)]));
+            keys.Add(static_cast<LONG>(v[c.VIndex(i + 1, j)]));
+            keys.Add(-static_cast<LONG>(h[c.HIndex(i, j + 1)]));
+            keys.Add(-static_cast<LONG>(v[c.VIndex(i, j)]));
             keys.Add(POLYGON_RING_END);
             polygon->SetKeyString(keys);
         }
@@ -313,14 +273,14 @@ Summary SummariseLines(CGeoVectorLayer* layer) {
 }
 
 #ifdef BENCH_HAVE_GDAL
-void OgrWritePolygons(const Cells& c, const char* path) {
+void OgrWritePolygons(const bench::CellGrid& c, const char* path) {
     GDALDriverH drv = GDALGetDriverByName("FlatGeobuf");
     VSIUnlink(path);
     GDALDatasetH ds = GDALCreate(drv, path, 0, 0, 0, GDT_Unknown, nullptr);
     OGRLayerH layer = GDALDatasetCreateLayer(ds, "cells", nullptr, wkbPolygon, nullptr);
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-    for (int j = 0; j < c.k; ++j)
-        for (int i = 0; i < c.k; ++i) {
+    for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
             const std::vector<POINT> r = c.Ring(i, j);
             OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
             OGR_G_SetPointCount(ring, static_cast<int>(r.size()));
@@ -425,15 +385,15 @@ int LoadRows(CGeoMap& map, const char* what, const char* file, const char* peerF
 }
 
 int PolygonRows(int polygons) {
-    const Cells c = MakeCells(polygons);
-    std::printf("\n%d square cells sharing their arcs, %zu ring points\n", c.k * c.k, c.RingPoints());
+    const bench::CellGrid c = MakeCells(polygons);
+    std::printf("\n%d square cells sharing their arcs, %zu ring points\n", c.nx * c.ny, c.RingPoints());
     CGeoMap map;
     CGeoVectorLayer* layer = BuildCellLayer(c);
     map.SaveLayer(layer, "cells.LYR");
     delete layer;
     Summary expected;
-    for (int j = 0; j < c.k; ++j)
-        for (int i = 0; i < c.k; ++i) {
+    for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
             ++expected.items;
             for (const POINT& p : c.Ring(i, j)) {
                 ++expected.points;
@@ -457,17 +417,17 @@ int SaveRows() {
     const int sizes[2] = {100000, 1000000};
     bench::Pair t[2];
     for (int s = 0; s < 2; ++s) {
-        const Cells c = MakeCells(sizes[s]);
+        const bench::CellGrid c = MakeCells(sizes[s]);
         CGeoMap map;
         CGeoVectorLayer* layer = BuildCellLayer(c);
         t[s] = bench::Alternate(
             3, [&] { map.SaveLayer(layer, "cellsave.LYR"); }, [&] { OgrWritePolygons(c, "cellsave.fgb"); });
-        bench::Row("save " + std::to_string(c.k * c.k) + " cells sharing arcs (OGR FlatGeobuf write)", t[s]);
+        bench::Row("save " + std::to_string(c.nx * c.ny) + " cells sharing arcs (OGR FlatGeobuf write)", t[s]);
         const Summary built = Summarise(layer);
         delete layer;
         Summary expected;
-        for (int j = 0; j < c.k; ++j)
-            for (int i = 0; i < c.k; ++i) {
+        for (int j = 0; j < c.ny; ++j)
+            for (int i = 0; i < c.nx; ++i) {
                 ++expected.items;
                 for (const POINT& p : c.Ring(i, j)) {
                     ++expected.points;
@@ -542,6 +502,18 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "polygons") == 0) return PolygonRows(100000);
     if (argc == 2 && std::strcmp(argv[1], "twopoint") == 0) return TwoPointRows(300000);
     if (argc == 2 && std::strcmp(argv[1], "save") == 0) return SaveRows();
+    if (argc == 3 && std::strcmp(argv[1], "save-alone") == 0) {  // "save-alone CELLS": three saves alone, for a profiler
+        const bench::CellGrid c = MakeCells(std::atoi(argv[2]));
+        CGeoMap map;
+        CGeoVectorLayer* layer = BuildCellLayer(c);
+        for (int i = 0; i < 3; ++i) {
+            const bench::Times t = bench::Measure([&] { map.SaveLayer(layer, "cellsave.LYR"); });
+            std::printf("save %d cells: %.4f s, processor %.4f s\n", c.nx * c.ny, t.wall, t.cpu);
+        }
+        delete layer;
+        std::remove("cellsave.LYR");
+        return 0;
+    }
     // BENCH_LINES makes a smaller run for profiling. "bench_LayerFileBench memory N" prints only the
     // memory of a loaded layer of N lines (for the largest layers, where the peers' rounds take long).
     const char* env = std::getenv("BENCH_LINES");

@@ -78,47 +78,13 @@ void Fail(const char* what) {
 
 // ---- the data ------------------------------------------------------------------------------------------
 
-struct Cells {
-    std::vector<std::vector<POINT>> horizontal, vertical;  // arcs, record units, y up
-};
-
-Cells MakeCells() {
-    Cells c;
-    std::mt19937 rng(45);
-    std::uniform_int_distribution<int> wobble(-30, 30);
-    const int sx = kW * kUnit / kCellsX, sy = kH * kUnit / kCellsY;
-    for (int j = 0; j <= kCellsY; ++j)
-        for (int i = 0; i < kCellsX; ++i) {
-            std::vector<POINT> arc;
-            for (int n = 0; n <= 5; ++n)
-                arc.push_back({i * sx + n * sx / 5, j * sy + (n == 0 || n == 5 || j == 0 || j == kCellsY ? 0 : wobble(rng))});
-            c.horizontal.push_back(arc);
-        }
-    for (int i = 0; i <= kCellsX; ++i)
-        for (int j = 0; j < kCellsY; ++j) {
-            std::vector<POINT> arc;
-            for (int n = 0; n <= 5; ++n)
-                arc.push_back({i * sx + (n == 0 || n == 5 || i == 0 || i == kCellsX ? 0 : wobble(rng)), j * sy + n * sy / 5});
-            c.vertical.push_back(arc);
-        }
-    return c;
+// The arcs in record units, y up, their inner points up to 30 units off the straight line, the border
+// straight.
+bench::CellGrid MakeCells() {
+    return bench::MakeCellGrid(kCellsX, kCellsY, kW * kUnit / kCellsX, kH * kUnit / kCellsY, 30, 45, true);
 }
 
-// The ring of cell (i, j) as the peer stores it: the arcs in walking order, each corner once.
-std::vector<POINT> Ring(const Cells& c, int i, int j) {
-    std::vector<POINT> ring;
-    auto add = [&](const std::vector<POINT>& arc, bool reverse) {
-        for (size_t n = 0; n + 1 < arc.size(); ++n) ring.push_back(reverse ? arc[arc.size() - 1 - n] : arc[n]);
-    };
-    add(c.horizontal[static_cast<size_t>(j) * kCellsX + i], false);
-    add(c.vertical[static_cast<size_t>(i + 1) * kCellsY + j], false);
-    add(c.horizontal[static_cast<size_t>(j + 1) * kCellsX + i], true);
-    add(c.vertical[static_cast<size_t>(i) * kCellsY + j], true);
-    ring.push_back(ring.front());
-    return ring;
-}
-
-CGeoVectorLayer* BuildCellLayer(const Cells& c) {
+CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
     CRect bounds(0, 0, kW * kUnit, kH * kUnit);
     CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "cells", "", 0);
     GEOVIEW style = GetDefaultGEOVIEW();
@@ -141,10 +107,10 @@ CGeoVectorLayer* BuildCellLayer(const Cells& c) {
             CGeoPolygon* polygon = new CGeoPolygon;
             layer->Add(polygon);
             CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(h[static_cast<size_t>(j) * kCellsX + i]));
-            keys.Add(static_cast<LONG>(v[static_cast<size_t>(i + 1) * kCellsY + j]));
-            keys.Add(-static_cast<LONG>(h[static_cast<size_t>(j + 1) * kCellsX + i]));
-            keys.Add(-static_cast<LONG>(v[static_cast<size_t>(i) * kCellsY + j]));
+            keys.Add(static_cast<LONG>(h[c.HIndex(i, j)]));
+            keys.Add(static_cast<LONG>(v[c.VIndex(i + 1, j)]));
+            keys.Add(-static_cast<LONG>(h[c.HIndex(i, j + 1)]));
+            keys.Add(-static_cast<LONG>(v[c.VIndex(i, j)]));
             keys.Add(POLYGON_RING_END);
             polygon->SetKeyString(keys);
         }
@@ -247,7 +213,7 @@ struct Peer {
     std::vector<DWORD> colours;  // the nine classes' colours (0x00BBGGRR)
 };
 
-Peer MakePeer(const Cells& c, CGeoDEM& dem, const CNewDIB& dib) {
+Peer MakePeer(const bench::CellGrid& c, CGeoDEM& dem, const CNewDIB& dib) {
     Peer p;
     p.image = ImageDataset(dib);
     // The grid north row first, as GDAL keeps it.
@@ -271,7 +237,7 @@ Peer MakePeer(const Cells& c, CGeoDEM& dem, const CNewDIB& dib) {
         for (int i = 0; i < kCellsX; ++i) {
             OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(p.cells));
             OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon), ring = OGR_G_CreateGeometry(wkbLinearRing);
-            for (const POINT& q : Ring(c, i, j)) OGR_G_AddPoint_2D(ring, q.x, q.y);
+            for (const POINT& q : c.Ring(i, j)) OGR_G_AddPoint_2D(ring, q.x, q.y);
             OGR_G_AddGeometryDirectly(polygon, ring);
             OGR_F_SetGeometryDirectly(f, polygon);
             if (OGR_L_CreateFeature(p.cells, f) != OGRERR_NONE) Fail("a cell could not be written to OGR");
@@ -519,7 +485,7 @@ int main() {
     ours.dem = dem.get();
     ours.dems = CreateDemLayer(CRect(0, 0, 0, 0), "dem", "", 1, 0);
     ours.dems->Add(dem.release());
-    const Cells cells = MakeCells();
+    const bench::CellGrid cells = MakeCells();
     ours.cells = BuildCellLayer(cells);
     const std::vector<Name> names = MakeNames();
     for (const Name& n : names)

@@ -422,6 +422,14 @@ CRect CGeoObject::RPtoLP(UINT scale, CPoint origin, CPoint offset, RECT rect) co
 void CGeoObject::RPtoLP(UINT scale, CPoint origin, CPoint offset, const POINT* src, POINT* dst, int n) const
 {
     if (src == nullptr || dst == nullptr) return;
+    if (m_nUnit == 3 && !IsUsedTranslate()) {
+        // Millimetres, not translated: the one-point form's arithmetic without its tests at every point
+        // (a map draws its shapes' points by the million).
+        for (int i = 0; i < n; ++i)
+            dst[i] = POINT{ToDeviceX((int64_t)src[i].x + offset.x, origin.x, scale),
+                           ToDeviceY((int64_t)src[i].y + offset.y, origin.y, scale)};
+        return;
+    }
     for (int i = 0; i < n; ++i) dst[i] = RPtoLP(scale, origin, offset, src[i]);
 }
 

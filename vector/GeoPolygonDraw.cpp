@@ -50,7 +50,7 @@ int CGeoPolygon::OnGetGeoViewBegin(GEOVIEW& view, tagDisplayState ds) {
             view = pLabel->GetGClassGeoView();
             return 0;
         case 2:
-            view = pLabel->GetSelfGeoView();
+            pLabel->GetGeoView(view, DISPLAYATTR_SELF);  // GetSelfGeoView's style, without its copy
             return 0;
         case 3:
             if (!IsADInitilized() || IsADRefresh() || !pLabel->IsADInitilized()) {

@@ -404,29 +404,49 @@ TEST(GeoVectorLayerAttributes, UnreadableDatabaseKeepsItsBindingAndIsNeverOverwr
     EXPECT_TRUE(AfxGetMessageLog().empty());
 }
 
+namespace {
+
+// The layer file and database pair of the save tests: a map with one layer of one road (class 1) in
+// dir, bound to no file yet.
+struct RoadsPair {
+    Host host;
+    testsupport::TempDir dir;
+    const CString lyr;
+    CGeoMap map;
+    CGeoVectorLayer* layer = new CGeoVectorLayer(CRect(0, 0, 100, 100));
+    CTestShape* road = nullptr;
+    explicit RoadsPair(const char* dirName) : dir{dirName}, lyr(dir("roads.LYR").c_str()) {
+        AfxSetUserDriver(nullptr);
+        map.AddLayer(layer, -1);
+        SetUpTheme(*layer);
+        road = Shape(*layer, 1);
+    }
+    // Gives the road the record (name, n, n): SetAttribute's answer.
+    int Name(const char* name, int n) {
+        CGeoValueList v;
+        return layer->SetAttribute(road, Values({COleVariant(name), COleVariant(static_cast<double>(n)),
+                                                  COleVariant(static_cast<LONG>(n))}, v));
+    }
+};
+
+}  // namespace
+
 // A save cut off after the database was published but before the layer file was renamed into place
 // leaves the new database beside the old layer file: the load says so. Files of one save, and a layer
 // file written in place without a mark, load without a word.
 TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart) {
-    Host host;
-    AfxSetUserDriver(nullptr);
-    testsupport::TempDir dir{"corvane-mark"};
-    const CString lyr(dir("roads.LYR").c_str());
-    CGeoMap map;
-    auto* layer = new CGeoVectorLayer(CRect(0, 0, 100, 100));
-    map.AddLayer(layer, -1);
-    SetUpTheme(*layer);
-    CTestShape* a = Shape(*layer, 1);
-    CGeoValueList v1;
-    ASSERT_EQ(layer->SetAttribute(a, Values({COleVariant("旧"), COleVariant(1.0), COleVariant(static_cast<LONG>(1))}, v1)), 1);
+    RoadsPair pair{"corvane-mark"};
+    CGeoMap& map = pair.map;
+    CGeoVectorLayer* layer = pair.layer;
+    const CString& lyr = pair.lyr;
+    ASSERT_EQ(pair.Name("旧", 1), 1);
     ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
     const CString first = CLayerFileMark::Read(lyr);
     if (first.IsEmpty()) GTEST_SKIP() << "this file system keeps no extended attributes";
     EXPECT_EQ(first, layer->GetAttributeDatabase()->GetPairMark());
-    const std::string oldLayerFile = testsupport::ReadFileBytes(dir("roads.LYR"));
+    const std::string oldLayerFile = testsupport::ReadFileBytes(pair.dir("roads.LYR"));
 
-    CGeoValueList v2;
-    ASSERT_EQ(layer->SetAttribute(a, Values({COleVariant("新"), COleVariant(2.0), COleVariant(static_cast<LONG>(2))}, v2)), 1);
+    ASSERT_EQ(pair.Name("新", 2), 1);
     ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
     const CString second = CLayerFileMark::Read(lyr);
     EXPECT_NE(second, first);
@@ -436,7 +456,7 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
     EXPECT_TRUE(AfxGetMessageLog().empty()) << "one save: no word";
 
     // The old layer file back beside the new database, as a save killed before its rename leaves them.
-    testsupport::WriteFileBytes(dir("roads.LYR"), oldLayerFile);
+    testsupport::WriteFileBytes(pair.dir("roads.LYR"), oldLayerFile);
     ASSERT_TRUE(CLayerFileMark::Write(lyr, first));
     AfxClearMessageLog();
     std::unique_ptr<CGeoLayer> mixed(map.LoadLayer(lyr));
@@ -478,25 +498,18 @@ void CutSave(win32::FileStep step, const std::string& path, const std::string& t
 // generation is gone after the load.
 TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave) {
     for (int cut : {1, 2}) {
-        Host host;
-        AfxSetUserDriver(nullptr);
-        testsupport::TempDir dir{"corvane-pair"};
-        const CString lyr(dir("roads.LYR").c_str());
-        CGeoMap map;
-        auto* layer = new CGeoVectorLayer(CRect(0, 0, 100, 100));
-        map.AddLayer(layer, -1);
-        SetUpTheme(*layer);
-        CTestShape* a = Shape(*layer, 1);
-        CGeoValueList v1;
-        ASSERT_EQ(layer->SetAttribute(a, Values({COleVariant("旧"), COleVariant(1.0), COleVariant(static_cast<LONG>(1))}, v1)), 1);
+        RoadsPair pair{"corvane-pair"};
+        CGeoMap& map = pair.map;
+        CGeoVectorLayer* layer = pair.layer;
+        const CString& lyr = pair.lyr;
+        ASSERT_EQ(pair.Name("旧", 1), 1);
         ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
         if (CLayerFileMark::Read(lyr).IsEmpty()) GTEST_SKIP() << "this file system keeps no extended attributes";
 
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CGeoValueList v2;
-            layer->SetAttribute(a, Values({COleVariant("新"), COleVariant(2.0), COleVariant(static_cast<LONG>(2))}, v2));
+            pair.Name("新", 2);
             Shape(*layer, 1);
             g_cutAt = cut;
             win32::SetFileStepTrace(CutSave);
@@ -519,7 +532,7 @@ TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave
         // The kept generation has done its work (the cut-off layer file's own temporary goes with the
         // next save).
         int kept = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        for (const auto& e : std::filesystem::directory_iterator(pair.dir.Path()))
             if (e.path().filename().string().rfind("~roads.mdb.", 0) == 0) ++kept;
         EXPECT_EQ(kept, 0) << "cut " << cut;
     }

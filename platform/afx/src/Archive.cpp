@@ -227,30 +227,36 @@ void CArchive::WriteObjectTag(DWORD index, bool isClass) {
     }
 }
 
-// Fibonacci hashing of the address: objects allocated one after another differ in a few middle bits,
-// which the multiplication spreads over the high bits the table takes.
-size_t CArchive::StoreMap::Slot(const void* p) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> m_nShift);
-}
-
+// The hash is Fibonacci hashing of the address: objects allocated one after another differ in a few
+// middle bits, which the multiplication spreads over the high bits that choose the cell.
 const DWORD* CArchive::StoreMap::Find(const void* p) const {
     if (m_nUsed == 0) return nullptr;
-    const size_t mask = m_keys.size() - 1;
-    for (size_t i = Slot(p);; i = (i + 1) & mask) {
-        if (m_keys[i] == p) return &m_values[i];
-        if (!m_keys[i]) return nullptr;
+    const uint64_t h = Hash(p);
+    const uint32_t low = static_cast<uint32_t>(h), high = static_cast<uint32_t>(h >> 32);
+    const size_t mask = m_cells.size() - 1;
+    for (size_t i = static_cast<size_t>(h >> m_nShift);; i = (i + 1) & mask) {
+        const Cell& c = m_cells[i];
+        if (c.low == low && c.high == high) return &c.index;
+        if (!c.low && !c.high) return nullptr;
     }
 }
 
 void CArchive::StoreMap::Insert(const void* p, DWORD index) {
     // At most three quarters full, so that a probe meets a free cell soon.
-    if ((m_nUsed + 1) * 4 > m_keys.size() * 3) Grow();
-    const size_t mask = m_keys.size() - 1;
-    size_t i = Slot(p);
-    while (m_keys[i]) i = (i + 1) & mask;
-    m_keys[i] = p;
-    m_values[i] = index;
+    if ((m_nUsed + 1) * 4 > m_cells.size() * 3) Rehash(m_cells.empty() ? 64 : m_cells.size() * 2);
+    const uint64_t h = Hash(p);
+    const size_t mask = m_cells.size() - 1;
+    size_t i = static_cast<size_t>(h >> m_nShift);
+    while (m_cells[i].low || m_cells[i].high) i = (i + 1) & mask;
+    m_cells[i] = Cell{static_cast<uint32_t>(h), static_cast<uint32_t>(h >> 32), index};
     ++m_nUsed;
+}
+
+void CArchive::StoreMap::Reserve(size_t n) {
+    const size_t want = m_nUsed + n;
+    size_t cells = m_cells.empty() ? 64 : m_cells.size();
+    while (want * 4 > cells * 3) cells *= 2;
+    if (cells != m_cells.size()) Rehash(cells);
 }
 
 namespace {
@@ -272,18 +278,20 @@ void Allot(std::vector<T>& v, size_t n, T fill) {
 
 }  // namespace
 
-void CArchive::StoreMap::Grow() {
-    std::vector<const void*> keys;
-    Allot<const void*>(keys, m_keys.empty() ? 64 : m_keys.size() * 2, nullptr);
-    std::vector<DWORD> values;
-    Allot<DWORD>(values, keys.size(), 0);
-    keys.swap(m_keys);
-    values.swap(m_values);
+void CArchive::StoreMap::Rehash(size_t cells) {
+    std::vector<Cell> old;
+    Allot<Cell>(old, cells, Cell{0, 0, 0});
+    m_cells.swap(old);
     m_nShift = 64;
-    for (size_t n = m_keys.size(); n > 1; n >>= 1) --m_nShift;
-    m_nUsed = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i]) Insert(keys[i], values[i]);
+    for (size_t n = cells; n > 1; n >>= 1) --m_nShift;
+    const size_t mask = cells - 1;
+    for (const Cell& c : old) {
+        if (!c.low && !c.high) continue;
+        const uint64_t h = (static_cast<uint64_t>(c.high) << 32) | c.low;
+        size_t i = static_cast<size_t>(h >> m_nShift);
+        while (m_cells[i].low || m_cells[i].high) i = (i + 1) & mask;
+        m_cells[i] = c;
+    }
 }
 
 void CArchive::WriteClass(const CRuntimeClass* pClassRef) {

@@ -58,6 +58,21 @@ void SerializeList(CArchive& ar, List& list, Store store, Load load) {
 }  // namespace
 
 void CObList::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        // A layer's list writes millions of objects: the archive's look-up of each is started a few
+        // objects ahead, and its table sized once.
+        const DWORD n = static_cast<DWORD>(GetCount());
+        ar.WriteCount(n);
+        ar.ExpectObjects(n);
+        const int kAhead = 4;
+        POSITION ahead = GetHeadPosition();
+        for (int k = 0; k < kAhead && ahead; ++k) ar.PrefetchObject(static_cast<CObject*>(GetNext(ahead)));
+        for (POSITION p = GetHeadPosition(); p;) {
+            if (ahead) ar.PrefetchObject(static_cast<CObject*>(GetNext(ahead)));
+            ar << static_cast<CObject*>(GetNext(p));
+        }
+        return;
+    }
     SerializeList<CObList, CObject*>(
         ar, *this, [&](CObject* p) { ar << p; }, [&] { return ar.ReadObject(nullptr); });
 }

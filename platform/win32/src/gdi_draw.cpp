@@ -296,10 +296,12 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polyline
 BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     DC* dc = DcFrom(hdc);
     if (!dc || !pts || count < 2) return FALSE;
-    std::vector<POINT> d = DevicePoints(*dc, pts, (size_t)count);
-    Record(*dc, "Polygon", d);
+    // A map fills its polygons by the thousand: the device points go straight into the shape, and into a
+    // list of their own only for a recording DC.
+    if (dc->recording) Record(*dc, "Polygon", DevicePoints(*dc, pts, (size_t)count));
     Shape s;
-    for (int i = 0; i < count; ++i) Add(s, d[i], i ? PT_LINETO : PT_MOVETO);
+    s.reserve((size_t)count);
+    for (int i = 0; i < count; ++i) Add(s, ToDevice(*dc, pts[i]), i ? PT_LINETO : PT_MOVETO);
     CloseLast(s);
     Emit(*dc, s, false, true);
     return TRUE;
@@ -316,6 +318,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons) {
     std::vector<POINT> d = DevicePoints(*dc, pts, total);
     if (GdiRecord* r = Record(*dc, "PolyPolygon", d)) r->counts.assign(counts, counts + polygons);
     Shape s;
+    s.reserve(total);
     size_t k = 0;
     for (int i = 0; i < polygons; ++i) {
         for (int j = 0; j < counts[i]; ++j, ++k) Add(s, d[k], j ? PT_LINETO : PT_MOVETO);

@@ -307,7 +307,9 @@ Region PathRegion(const Shape& s, int fillMode);
 Shape EllipseOutline(double cx, double cy, double rx, double ry);
 Shape RoundRectOutline(double l, double t, double r, double b, double rx, double ry);
 // Records a call if the DC records; fills in the state.
-GdiRecord* Record(DC& dc, const char* call, std::vector<POINT> pts = {});
+// The points are copied only when the DC records: a drawing call passes its device points whether or
+// not anyone listens.
+GdiRecord* Record(DC& dc, const char* call, const std::vector<POINT>& pts = {});
 
 // Text (text_out.cpp): the glyph outlines of a string at device reference point, as a shape.
 struct TextLayout;

@@ -874,6 +874,20 @@ struct Edge {
 // row come left to right and never overlap. The work vectors are kept between calls, since a map fills
 // its polygons by the thousand, most of them small; one set serves the process, as the library is used
 // from one thread at a time (a thread-local set costs a look-up at every use from a shared library).
+// Sorts the few items of a small polygon, or of a row that crosses a handful of edges, without the call
+// and set-up of a general sort; larger counts go to std::sort.
+const size_t kSortInPlace = 32;
+
+template <class T, class Less>
+void InsertionSort(T* v, size_t n, Less less) {
+    for (size_t i = 1; i < n; ++i) {
+        const T x = v[i];
+        size_t k = i;
+        for (; k > 0 && less(x, v[k - 1]); --k) v[k] = v[k - 1];
+        v[k] = x;
+    }
+}
+
 struct ScanWork {
     std::vector<Edge> edges;
     std::vector<const Edge*> active;
@@ -888,28 +902,49 @@ void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
     std::vector<std::pair<double, int>>& xs = work.xs;
     edges.clear();
     active.clear();
-    for (const Polyline2& l : Flatten(s, 0.1, &box)) {
-        size_t n = l.xy.size() / 2;
+    auto addEdge = [&edges](double x0, double y0, double x1, double y1) {
+        if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+        Edge e;
+        e.dir = y1 > y0 ? 1 : -1;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        e.x0 = x0;
+        e.y0 = y0;
+        e.ytop = y0;
+        e.ybot = y1;
+        e.dxdy = (x1 - x0) / (y1 - y0);
+        edges.push_back(e);
+    };
+    // One figure of straight lines (a polygon's) is its own flattening: its edges are taken from the
+    // points as they are, without the copy.
+    bool oneFigureOfLines = (s[0].type & ~PT_CLOSEFIGURE) == PT_MOVETO;
+    for (size_t i = 1; i < s.size() && oneFigureOfLines; ++i)
+        oneFigureOfLines = (s[i].type & ~PT_CLOSEFIGURE) == PT_LINETO && (!(s[i].type & PT_CLOSEFIGURE) || i + 1 == s.size());
+    if (oneFigureOfLines) {
+        const size_t n = s.size();
         for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;  // every figure is closed for filling
-            double x0 = l.xy[2 * i], y0 = l.xy[2 * i + 1], x1 = l.xy[2 * j], y1 = l.xy[2 * j + 1];
-            if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
-            Edge e;
-            e.dir = y1 > y0 ? 1 : -1;
-            if (y0 > y1) {
-                std::swap(x0, x1);
-                std::swap(y0, y1);
+            const size_t j = i + 1 < n ? i + 1 : 0;  // every figure is closed for filling
+            addEdge(s[i].x, s[i].y, s[j].x, s[j].y);
+        }
+    } else {
+        for (const Polyline2& l : Flatten(s, 0.1, &box)) {
+            size_t n = l.xy.size() / 2;
+            for (size_t i = 0; i < n; ++i) {
+                size_t j = (i + 1) % n;  // every figure is closed for filling
+                addEdge(l.xy[2 * i], l.xy[2 * i + 1], l.xy[2 * j], l.xy[2 * j + 1]);
             }
-            e.x0 = x0;
-            e.y0 = y0;
-            e.ytop = y0;
-            e.ybot = y1;
-            e.dxdy = (x1 - x0) / (y1 - y0);
-            edges.push_back(e);
         }
     }
     if (edges.empty()) return;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
+    // By their tops. The order of edges with the same top does not matter: their crossings are sorted
+    // again on every row.
+    const auto higher = [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; };
+    if (edges.size() <= kSortInPlace)
+        InsertionSort(edges.data(), edges.size(), higher);
+    else
+        std::sort(edges.begin(), edges.end(), higher);
     size_t next = 0;
     for (int y = box.top; y < box.bottom; ++y) {
         double fy = y;
@@ -927,16 +962,26 @@ void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
             }
         xs.resize(n);
         if (n < 2) continue;
-        std::sort(xs.begin(), xs.end());
+        // Equal crossings are equal pairs, so any sort leaves the same row.
+        const auto left = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; };
+        if (n <= kSortInPlace)
+            InsertionSort(xs.data(), n, left);
+        else
+            std::sort(xs.begin(), xs.end());
         int wind = 0;
         for (size_t k = 0; k + 1 < xs.size(); ++k) {
             wind += xs[k].second;
             bool in = fillMode == WINDING ? wind != 0 : (wind & 1) != 0;
             if (!in) continue;
-            double a = std::max(std::ceil(xs[k].first), (double)box.left);
-            double b = std::min(std::ceil(xs[k + 1].first), (double)box.right);
-            if (!(a < b)) continue;
-            span(y, (int)a, (int)b);
+            // Clamped to the box before the rounding up, which is then exact in integers (the bounds
+            // are whole, so this is the same as rounding up first); a crossing that is not a number
+            // leaves no run, as before.
+            const double xa = std::max(xs[k].first, (double)box.left), xb = std::min(xs[k + 1].first, (double)box.right);
+            if (!(xa < xb)) continue;
+            int a = (int)xa, b = (int)xb;
+            a += a < xa;
+            b += b < xb;
+            if (a < b) span(y, a, b);
         }
     }
 }

@@ -10,11 +10,11 @@
 namespace win32 {
 namespace gdi {
 
-GdiRecord* Record(DC& dc, const char* call, std::vector<POINT> pts) {
+GdiRecord* Record(DC& dc, const char* call, const std::vector<POINT>& pts) {
     if (!dc.recording) return nullptr;
     GdiRecord r;
     r.call = call;
-    r.points = std::move(pts);
+    r.points = pts;
     r.inPath = dc.InPath();
     r.rop2 = dc.st.rop2;
     PenInfo pen = ResolvePen(dc);

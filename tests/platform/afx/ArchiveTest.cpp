@@ -486,3 +486,63 @@ TEST(Archive, OwnedReadsRefuseReferencesToObjectsReadBefore) {
         EXPECT_EQ(holder.m_pChild, nullptr);
     });
 }
+
+TEST(Archive, ListOfObjectsWritesAsItsObjectsOneByOne) {
+    // A list sizes the written-object table ahead of its objects and starts their look-ups early; the bytes
+    // must be those of writing the count and each object in turn. Objects written before the list (found
+    // again after the table is resized under them), objects listed twice, and objects referred to after
+    // the list all come back as references.
+    for (int n : {0, 1, 47, 48, 49, 3000}) {
+        std::vector<CFoo> objects(static_cast<size_t>(n) + 2);
+        for (size_t i = 0; i < objects.size(); ++i) objects[i].m_n = static_cast<LONG>(i);
+        CObList list;
+        for (int i = 0; i < n; ++i) list.AddTail(&objects[static_cast<size_t>(i)]);
+        if (n > 0) {
+            list.AddTail(&objects[0]);                          // listed twice
+            list.AddTail(&objects[static_cast<size_t>(n)]);     // written before the list
+        }
+        CBar outside;
+        auto around = [&](CArchive& ar, const std::function<void()>& writeList) {
+            ar << &objects[static_cast<size_t>(n)] << &outside;
+            writeList();
+            ar << &outside << &objects[static_cast<size_t>(n) + 1];
+            for (int i = n - 1; i >= 0; i -= 7) ar << &objects[static_cast<size_t>(i)];
+        };
+        const Bytes viaList = Store([&](CArchive& ar) { around(ar, [&] { list.Serialize(ar); }); });
+        const Bytes oneByOne = Store([&](CArchive& ar) {
+            around(ar, [&] {
+                ar.WriteCount(static_cast<DWORD>(list.GetCount()));
+                for (POSITION p = list.GetHeadPosition(); p;) ar << static_cast<CObject*>(list.GetNext(p));
+            });
+        });
+        EXPECT_EQ(viaList, oneByOne) << n << " objects";
+
+        Load(viaList, [&](CArchive& ar) {
+            CObject *first = nullptr, *bar = nullptr;
+            ar >> first >> bar;
+            CObList read;
+            read.Serialize(ar);
+            ASSERT_EQ(read.GetCount(), list.GetCount());
+            std::vector<CObject*> got;
+            for (POSITION p = read.GetHeadPosition(); p;) got.push_back(static_cast<CObject*>(read.GetNext(p)));
+            for (int i = 0; i < n; ++i) EXPECT_EQ(static_cast<CFoo*>(got[static_cast<size_t>(i)])->m_n, i);
+            if (n > 0) {
+                EXPECT_EQ(got[static_cast<size_t>(n)], got[0]);
+                EXPECT_EQ(got[static_cast<size_t>(n) + 1], first);
+            }
+            CObject *barAgain = nullptr, *last = nullptr;
+            ar >> barAgain >> last;
+            EXPECT_EQ(barAgain, bar);
+            EXPECT_EQ(static_cast<CFoo*>(last)->m_n, n + 1);
+            for (int i = n - 1; i >= 0; i -= 7) {
+                CObject* again = nullptr;
+                ar >> again;
+                EXPECT_EQ(again, got[static_cast<size_t>(i)]);
+            }
+            for (int i = 0; i < n; ++i) delete got[static_cast<size_t>(i)];
+            delete first;
+            delete bar;
+            delete last;
+        });
+    }
+}

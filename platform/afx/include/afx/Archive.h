@@ -12,6 +12,7 @@
 #include "afx/Object.h"
 #include "afx/String.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>  // kept for the code that has long found it here
 #include <vector>
@@ -131,6 +132,14 @@ public:
     // Enters an object into the index space without writing it (both directions keep the same count).
     void MapObject(const CObject* pOb);
 
+    // Hints for a container that stores many objects in a row; neither writes anything. ExpectObjects:
+    // about n more objects will be written. PrefetchObject: pOb is written soon (its look-up is started
+    // now, so that it is at hand then). Loading ignores both.
+    void ExpectObjects(DWORD n) {
+        if (!m_bLoading) m_storeMap.Reserve(n);
+    }
+    void PrefetchObject(const CObject* pOb) const { m_storeMap.Prefetch(pOb); }  // a loading archive's map is empty
+
     // The schema read with the object being loaded; (UINT)-1 once asked or outside ReadObject.
     UINT GetObjectSchema();
     void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
@@ -174,21 +183,34 @@ private:
     [[noreturn]] void Throw(int cause) const;
     CObject* ReadObjectImpl(const CRuntimeClass* pClassRefRequested, bool owned);
 
-    // The objects and classes written so far, each with its index: an open-addressed table of flat
-    // arrays, since a layer file enters millions of objects and a node apiece, rehashed as the table
-    // grows, made the look-up most of a large save.
+    // The objects and classes written so far, each with its index. A layer file enters millions of
+    // objects, so the table is built for that: one open-addressed array of 12-byte cells, each holding
+    // the pointer's hash (a multiplication by an odd number: one hash for each pointer, so equal hashes
+    // mean equal pointers) and the index. A container that writes many objects sizes the table once
+    // (Reserve) and has the cell of an object it writes next fetched while it writes the present one
+    // (Prefetch).
     class StoreMap {
     public:
         // The index entered for p, or NULL.
         const DWORD* Find(const void* p) const;
         // Enters p (not yet entered, never NULL) with its index.
         void Insert(const void* p, DWORD index);
+        // Room for n more entries without growing.
+        void Reserve(size_t n);
+        void Prefetch(const void* p) const {
+            if (!m_cells.empty()) __builtin_prefetch(m_cells.data() + (Hash(p) >> m_nShift));
+        }
 
     private:
-        size_t Slot(const void* p) const;
-        void Grow();
-        std::vector<const void*> m_keys;  // NULL: a free cell
-        std::vector<DWORD> m_values;
+        struct Cell {  // hash 0: free (only NULL hashes to 0, and NULL is never entered)
+            uint32_t low, high;
+            DWORD index;
+        };
+        static uint64_t Hash(const void* p) {
+            return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+        }
+        void Rehash(size_t cells);
+        std::vector<Cell> m_cells;
         size_t m_nUsed = 0;
         int m_nShift = 64;
     };
