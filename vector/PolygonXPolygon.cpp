@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -111,12 +110,12 @@ int Compare(const Place<T>& a, const Place<T>& b) {
 }
 
 // Whether the segment pq passes through the hot pixel of c (its square closed at the left and bottom,
-// open at the right and top, as rounding to the nearest unit with halves upwards fills it); when it
-// does, `entry` is where it first reaches it. Exact: the work is in doubled coordinates, where the
-// square's sides are whole numbers. T = Long serves only when q - p and c - p are below 2^28 in each
-// coordinate (every product then stays below 2^62); Wide serves always.
+// open at the right and top, as rounding to the nearest unit with halves upwards fills it). Exact: the
+// work is in doubled coordinates, where the square's sides are whole numbers. T = Long serves only
+// when q - p and c - p are below 2^28 in each coordinate (every product then stays below 2^62); Wide
+// serves always.
 template <class T>
-bool PassesPixel(POINT p, POINT q, POINT c, Place<T>& entry) {
+bool PassesPixel(POINT p, POINT q, POINT c) {
     const T dx = 2 * (static_cast<T>(q.x) - p.x), dy = 2 * (static_cast<T>(q.y) - p.y);
     const T l = 2 * (static_cast<T>(c.x) - p.x) - 1, r = l + 2, b = 2 * (static_cast<T>(c.y) - p.y) - 1, t = b + 2;
     Place<T> lo = {0, 1, false}, hi = {1, 1, false};
@@ -142,9 +141,7 @@ bool PassesPixel(POINT p, POINT q, POINT c, Place<T>& entry) {
     };
     if (!axis(dx, l, r) || !axis(dy, b, t)) return false;
     const int k = Compare(lo, hi);
-    if (k > 0 || (k == 0 && (lo.open || hi.open))) return false;
-    entry = lo;
-    return true;
+    return k < 0 || (k == 0 && !lo.open && !hi.open);
 }
 
 // A packed tree of boxes (bounds included), eight to a node in the order given: segments in ring order
@@ -484,12 +481,10 @@ private:
 
         std::vector<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
-        std::vector<std::pair<Place<Long>, POINT>> shortHits;
-        std::vector<std::pair<Place<Wide>, POINT>> longHits;
+        std::vector<POINT> hits;
         for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
-            shortHits.clear();
-            longHits.clear();
+            hits.clear();
             const Long dx = static_cast<Long>(s.q.x) - s.p.x, dy = static_cast<Long>(s.q.y) - s.p.y;
             const LONG left = std::min(s.p.x, s.q.x), right = std::max(s.p.x, s.q.x);
             const LONG bottom = std::min(s.p.y, s.q.y), top = std::max(s.p.y, s.q.y);
@@ -506,16 +501,13 @@ private:
                     return;
                 if (Same(c, s.p) || Same(c, s.q)) return;
                 if (small) {
-                    Place<Long> at;
                     const Long off = Cross<Long>(s.p, s.q, c);
-                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Long>(s.p, s.q, c, at)) return;
-                    shortHits.push_back({at, c});
+                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Long>(s.p, s.q, c)) return;
                 } else {
-                    Place<Wide> at;
                     const Wide off = Cross(s.p, s.q, c);
-                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Wide>(s.p, s.q, c, at)) return;
-                    longHits.push_back({at, c});
+                    if (2 * off > reach || -2 * off > reach || !PassesPixel<Wide>(s.p, s.q, c)) return;
                 }
+                hits.push_back(c);
             };
             for (std::uint32_t c = candStart[i]; c < candStart[i + 1]; ++c) consider(cands[c]);
             const std::uint32_t self = static_cast<std::uint32_t>(i);
@@ -538,28 +530,23 @@ private:
                 crossingsOf(Next(self));
                 if (Prev(self) != Next(self)) crossingsOf(Prev(self));
             }
-            auto cut = [&](auto& hits) {
-                // Pixels are disjoint, so where the segment enters them orders them: a pixel it only
-                // touches at one place comes before one it enters just after that place.
-                // (A pixel offered twice, by two near segments, sorts next to itself.)
-                typedef typename std::decay<decltype(hits)>::type::value_type Hit;
-                std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
-                    const int k = Compare(x.first, y.first);
-                    return k < 0 || (k == 0 && !x.first.open && y.first.open);
-                });
-                POINT from = s.p;
-                for (const auto& h : hits) {
-                    if (Same(h.second, from)) continue;
-                    out.push_back({from, h.second, s.ring});
-                    shared_.push_back(Key(h.second));
-                    from = h.second;
-                }
-                out.push_back({from, s.q, s.ring});
-            };
-            if (small)
-                cut(shortHits);
-            else
-                cut(longHits);
+            // A straight segment passes its pixels in order of their columns in the direction of its
+            // dx, and within a column in the direction of its dy: that order, by whole numbers, is the
+            // order it reaches them in. (A pixel offered twice, by two near segments, sorts next to
+            // itself.)
+            const Long sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+            std::sort(hits.begin(), hits.end(), [sx, sy](POINT a, POINT b) {
+                const Long ax = sx * a.x, bx = sx * b.x;
+                return ax < bx || (ax == bx && sy * a.y < sy * b.y);
+            });
+            POINT from = s.p;
+            for (const POINT& h : hits) {
+                if (Same(h, from)) continue;
+                out.push_back({from, h, s.ring});
+                shared_.push_back(Key(h));
+                from = h;
+            }
+            out.push_back({from, s.q, s.ring});
         }
         segs_.swap(out);
     }
