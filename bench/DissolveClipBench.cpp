@@ -704,7 +704,7 @@ Row Clip(GEOSContextHandle_t h, int lines, int clipVertices, Where where, const 
     double length = 0, peerLength = 0;
     int pieces = 0;
     // a small or quick run is repeated within each timing, in more rounds
-    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1, rounds = lines < 1000 ? 9 : 3;
+    const int reps = lines < 1000 ? 50 : where == Where::Outside ? 20 : 1, rounds = lines < 1000 ? 9 : 5;
     // Each side makes its whole answer, measures it and frees it within the timing: a target layer
     // with its pieces, GEOS's geometries for all the lines (once freed line by line as they were
     // measured, while the library's targets were kept past the timing: only the library's side then

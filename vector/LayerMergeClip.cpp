@@ -301,11 +301,36 @@ int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAtt
 
 namespace {
 
+// The classes an object is of, from one walk up its run-time classes: the clip asks each object many
+// kind questions, and each IsKindOf walks the classes again.
+struct Kinds {
+    bool line = false, pline = false, polygonLine = false, raPolygon = false, spline = false, triArc = false,
+         triCircle = false, rect = false, circle = false, point = false;
+
+    explicit Kinds(const CObject* obj) {
+        for (const CRuntimeClass* rc = obj ? obj->GetRuntimeClass() : nullptr; rc; rc = rc->m_pBaseClass) {
+            line = line || rc == RUNTIME_CLASS(CGeoLine);
+            pline = pline || rc == RUNTIME_CLASS(CGeoPLine);
+            polygonLine = polygonLine || rc == RUNTIME_CLASS(CGeoPolygonLine);
+            raPolygon = raPolygon || rc == RUNTIME_CLASS(CGeoRAPolygon);
+            spline = spline || rc == RUNTIME_CLASS(CGeoSPLine);
+            triArc = triArc || rc == RUNTIME_CLASS(CGeoTriPointArc);
+            triCircle = triCircle || rc == RUNTIME_CLASS(CGeoTriPointCircle);
+            rect = rect || rc == RUNTIME_CLASS(CGeoRect);
+            circle = circle || rc == RUNTIME_CLASS(CGeoCircle);
+            point = point || rc == RUNTIME_CLASS(CGeoPoint);
+        }
+    }
+    // Lines cut as closed rings, and as open lines.
+    bool Closed() const { return polygonLine || triCircle || rect || circle; }
+    bool Open() const { return (pline && !polygonLine) || (triArc && !triCircle); }
+};
+
 // The bodies of GetShapeRingPoints and GetClipPoints, as vectors (empty for none), which the clip
 // worker reads directly.
-std::vector<POINT> ShapeRingPoints(CObject* polyline) {
+std::vector<POINT> ShapeRingPoints(CObject* polyline, const Kinds& kind) {
     std::vector<POINT> pts;
-    if (IS_KIND(polyline, CGeoRAPolygon)) {
+    if (kind.raPolygon) {
         auto* ra = static_cast<CGeoRAPolygon*>(polyline);
         const int n = ra->GetPoints();
         if (n > 0) {
@@ -316,16 +341,16 @@ std::vector<POINT> ShapeRingPoints(CObject* polyline) {
             pts.resize(static_cast<size_t>(std::max(m, 0)));
             if (!pts.empty()) pts.push_back(pts.front());
         }
-    } else if (IS_KIND(polyline, CGeoPolygonLine)) {
+    } else if (kind.polygonLine) {
         auto* pg = static_cast<CGeoPolygonLine*>(polyline);
         for (int i = 0; i < pg->GetPoints(); ++i) pts.push_back(pg->GetPoint(i));
         if (!pts.empty()) pts.push_back(pts.front());
-    } else if (IS_KIND(polyline, CGeoSPLine)) {
+    } else if (kind.spline) {
         auto* sp = static_cast<CGeoSPLine*>(polyline);
         const POINT* buf = sp->GetPointBuffer();
         const int slots = sp->CGeoLine::GetPoints();
         if (buf) pts.assign(buf, buf + slots);
-    } else if (IS_KIND(polyline, CGeoPLine)) {
+    } else if (kind.pline) {
         auto* pl = static_cast<CGeoPLine*>(polyline);
         const POINT* buf = pl->GetPointBuffer();
         if (buf) pts.assign(buf, buf + pl->GetPoints());
@@ -333,12 +358,11 @@ std::vector<POINT> ShapeRingPoints(CObject* polyline) {
     return pts;
 }
 
-std::vector<POINT> ClipPoints(CObject* shape) {
-    if (IS_KIND(shape, CGeoPLine)) return ShapeRingPoints(shape);
-    CGeoLine* line = IS_KIND(shape, CGeoLine) ? static_cast<CGeoLine*>(shape) : nullptr;
-    if (line && (IS_KIND(shape, CGeoTriPointArc) || IS_KIND(shape, CGeoRect) || IS_KIND(shape, CGeoCircle))) {
-        CGeoLine* converted = line->ConvertTo(0, 0);
-        std::vector<POINT> out = converted ? ShapeRingPoints(converted) : std::vector<POINT>();
+std::vector<POINT> ClipPoints(CObject* shape, const Kinds& kind) {
+    if (kind.pline) return ShapeRingPoints(shape, kind);
+    if (kind.line && (kind.triArc || kind.rect || kind.circle)) {
+        CGeoLine* converted = static_cast<CGeoLine*>(shape)->ConvertTo(0, 0);
+        std::vector<POINT> out = converted ? ShapeRingPoints(converted, Kinds(converted)) : std::vector<POINT>();
         delete converted;
         return out;
     }
@@ -355,9 +379,11 @@ POINT* NewArray(const std::vector<POINT>& pts, int& count) {
 
 }  // namespace
 
-POINT* GetShapeRingPoints(CObject* polyline, int& count) { return NewArray(ShapeRingPoints(polyline), count); }
+POINT* GetShapeRingPoints(CObject* polyline, int& count) {
+    return NewArray(ShapeRingPoints(polyline, Kinds(polyline)), count);
+}
 
-POINT* GetClipPoints(CObject* shape, int& count) { return NewArray(ClipPoints(shape), count); }
+POINT* GetClipPoints(CObject* shape, int& count) { return NewArray(ClipPoints(shape, Kinds(shape)), count); }
 
 void InheritObjectProperties(CGeoVectorObject* piece, CGeoVectorObject* source, int replace) {
     if (!piece || !source) return;
@@ -658,15 +684,6 @@ struct Piece {
     bool inside = false;
 };
 
-bool IsClosedKind(CObject* obj) {
-    return IS_KIND(obj, CGeoPolygonLine) || IS_KIND(obj, CGeoTriPointCircle) || IS_KIND(obj, CGeoRect) ||
-           IS_KIND(obj, CGeoCircle);
-}
-
-bool IsOpenKind(CObject* obj) {
-    return (IS_KIND(obj, CGeoPLine) && !IS_KIND(obj, CGeoPolygonLine)) ||
-           (IS_KIND(obj, CGeoTriPointArc) && !IS_KIND(obj, CGeoTriPointCircle));
-}
 
 // The stretch of the line v from place a to place b (a before b): the point of a, the vertices
 // strictly between, the point of b, repeated points once. Whether it lies inside the ring is decided
@@ -704,7 +721,8 @@ bool MakePiece(const std::vector<POINT>& v, const Place& a, const Place& b, bool
 // stretches and the one that runs through the line's end and start.
 std::vector<Piece> CutPieces(CObject* obj, std::vector<POINT> v, const std::vector<Place>& xs, const ClipRing& ring) {
     std::vector<Piece> pieces;
-    const bool open = IsOpenKind(obj), closed = IsClosedKind(obj);
+    const Kinds kind(obj);
+    const bool open = kind.Open(), closed = kind.Closed();
     if (!open && !closed) return pieces;
     const int n = static_cast<int>(v.size());
     Piece piece;
@@ -863,7 +881,8 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
         ++k;
         SendProgress(progressBase + k / perStep);
         const CRect b = obj->GetBoundsInMillimeter();
-        const bool isLine = IS_KIND(obj, CGeoLine);
+        const Kinds kind(obj);
+        const bool isLine = kind.line;
         // Bounds that only touch the polygon's box are enough for a line: a line lying along an edge
         // of the polygon on that box keeps the stretch it shares with the edge.
         const bool meets = isLine ? b.left <= box.right && box.left <= b.right && b.top <= box.bottom && box.top <= b.bottom
@@ -872,7 +891,7 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
             removed.AddTail(obj);
             continue;
         }
-        if (!isLine && IS_KIND(obj, CGeoPoint)) {
+        if (!isLine && kind.point) {
             if (!ring.Locate(static_cast<CGeoPoint*>(obj)->GetPoint())) removed.AddTail(obj);
             continue;
         }
@@ -882,9 +901,9 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
             continue;
         }
         if (!isLine) continue;
-        std::vector<POINT> v = ClipPoints(obj);
+        std::vector<POINT> v = ClipPoints(obj, kind);
         if (v.empty()) continue;
-        if (IsClosedKind(obj) && !Same(v.front(), v.back())) v.push_back(v.front());
+        if (kind.Closed() && !Same(v.front(), v.back())) v.push_back(v.front());
         std::vector<Place> xs = FindCrossings(v, ring, box);
         if (xs.empty()) {
             const POINT test = v.size() == 2 ? CalcMidPoint(v[0], v[1]) : v[v.size() / 2];
@@ -892,8 +911,7 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
             if (!at) removed.AddTail(obj);
             // A line that meets the ring nowhere lies wholly on its test point's side: when that is
             // strictly inside and the points cut were the line's own, every point of it is inside.
-            if (at == 1 && whole && IS_KIND(obj, CGeoPLine) && !IS_KIND(obj, CGeoSPLine) &&
-                !IS_KIND(obj, CGeoRAPolygon))
+            if (at == 1 && whole && kind.pline && !kind.spline && !kind.raPolygon)
                 whole->push_back(obj);
             continue;
         }
