@@ -264,8 +264,10 @@ bool FillRow(const char* what, int k, int rounds) {
 
 int main(int argc, char** argv) {
     bench::Header();
-    if (argc > 1 && std::string(argv[1]) == "fill") {  // "fill [ROUNDS]": the first polygon row alone, for a profiler
-        bool ok = FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, argc > 2 ? std::atoi(argv[2]) : 9);
+    if (argc > 1 && std::string(argv[1]) == "fill") {  // "fill [ROUNDS [both]]": the first polygon row alone (for a profiler), or both
+        const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+        bool ok = FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, rounds);
+        if (argc > 3 && std::string(argv[3]) == "both") ok &= FillRow("the same, 484 polygons of 10x the area", 22, rounds);
         return ok ? 0 : 1;
     }
     bool ok = DrawRow("draw 100,000 polylines (Cairo stroking the same points)", MakeLines(100000, 10, 50, false), 3);

@@ -949,27 +949,30 @@ void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
     for (int y = box.top; y < box.bottom; ++y) {
         double fy = y;
         while (next < edges.size() && edges[next].ytop <= fy) active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->ybot <= fy; }), active.end());
-        // Written in place: a pair built aside and copied in is stored in two parts and read back whole,
-        // which stalls on every crossing.
-        xs.resize(active.size());
-        size_t n = 0;
-        for (const Edge* e : active)
+        // One pass drops the edges that end above the row (keeping the others in order) and takes the
+        // crossings of the rest. Written in place: a pair built aside and copied in is stored in two parts
+        // and read back whole, which stalls on every crossing.
+        if (xs.size() < active.size()) xs.resize(active.size());
+        size_t n = 0, kept = 0;
+        for (const Edge* e : active) {
+            if (e->ybot <= fy) continue;
+            active[kept++] = e;
             if (e->ytop <= fy) {
                 xs[n].first = e->x0 + (fy - e->y0) * e->dxdy;
                 xs[n].second = e->dir;
                 ++n;
             }
-        xs.resize(n);
+        }
+        active.resize(kept);
         if (n < 2) continue;
         // Equal crossings are equal pairs, so any sort leaves the same row.
         const auto left = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; };
         if (n <= kSortInPlace)
             InsertionSort(xs.data(), n, left);
         else
-            std::sort(xs.begin(), xs.end());
+            std::sort(xs.begin(), xs.begin() + (std::ptrdiff_t)n);
         int wind = 0;
-        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        for (size_t k = 0; k + 1 < n; ++k) {
             wind += xs[k].second;
             bool in = fillMode == WINDING ? wind != 0 : (wind & 1) != 0;
             if (!in) continue;
