@@ -217,19 +217,36 @@ int StretchFromDib(DC& dc, POINT d1, POINT d2, double sx1, double sy1, double sx
             const uint8_t* row = dib.Row(bits, sy);
             bool whole = true;
             if (bpp == 24) {
-                for (int i = 0; i < n; ++i) {
-                    const unsigned sx = (unsigned)cols[i];
-                    if (sx >= w) {
-                        whole = false;
+                // Blocks of 32 pixels. A block whose columns run one source pixel apart (they never fall
+                // as the row goes right, so ends 31 apart mean a straight run), its last pixel not the
+                // row's end, is one plain copy the compiler widens: an image at its own size. Other
+                // blocks look each column up.
+                for (int b0 = 0; b0 < n; b0 += 32) {
+                    const int b1 = std::min(n, b0 + 32);
+                    if (b1 - b0 == 32 && (unsigned)cols[b0] < w && cols[b0 + 31] - cols[b0] == 31 &&
+                        (unsigned)cols[b0 + 31] + 1 < w) {
+                        const uint8_t* p = row + (size_t)cols[b0] * 3;
+                        for (int k = 0; k < 32; ++k, p += 3) {
+                            uint32_t v;
+                            std::memcpy(&v, p, 4);
+                            out[b0 + k] = v & 0xFFFFFF;
+                        }
                         continue;
                     }
-                    const uint8_t* p = row + (size_t)sx * 3;
-                    if (sx + 1 < w) {  // a pixel follows in the row: one 4-byte read
-                        uint32_t v;
-                        std::memcpy(&v, p, 4);
-                        out[i] = v & 0xFFFFFF;
-                    } else {
-                        out[i] = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+                    for (int i = b0; i < b1; ++i) {
+                        const unsigned sx = (unsigned)cols[i];
+                        if (sx >= w) {
+                            whole = false;
+                            continue;
+                        }
+                        const uint8_t* p = row + (size_t)sx * 3;
+                        if (sx + 1 < w) {  // a pixel follows in the row: one 4-byte read
+                            uint32_t v;
+                            std::memcpy(&v, p, 4);
+                            out[i] = v & 0xFFFFFF;
+                        } else {
+                            out[i] = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+                        }
                     }
                 }
             } else if (bpp == 8) {

@@ -2,6 +2,8 @@
 // sampling, block transfers with raster operations and colour conversion, GetDIBits and SetDIBits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +95,35 @@ TEST(GdiDib, SectionsKeepTheStoredLayout) {
     many.h.biClrUsed = 17;
     EXPECT_EQ(CreateDIBSection(dc, many.bmi(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     DeleteDC(dc);
+}
+
+// A 24-bit image drawn at its own size goes by straight runs of whole blocks: every pixel still comes
+// from its own source pixel, the row's last included, whether a run starts at the row's start, inside
+// it or is cut by the view, and near sizes (one column repeated or left out) still sample each column.
+TEST(GdiDib, TwentyFourBitRowsCopyEveryPixelAtAnySize) {
+    const int w = 100, h = 3, stride = (w * 3 + 3) & ~3;
+    Info info(w, h, 24);  // bottom-up
+    std::vector<uint8_t> bits((size_t)stride * h);
+    auto colour = [](int x, int row) { return RGB(x, 255 - x, 7 * row + 1); };
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colour(x, row);
+            uint8_t* p = &bits[(size_t)row * stride + (size_t)x * 3];
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    struct Case { int xD, wD, xS, wS; };
+    const Case cases[] = {{0, 100, 0, 100}, {3, 90, 10, 90}, {-7, 100, 0, 100}, {0, 101, 0, 100}, {0, 99, 0, 100}, {5, 64, 36, 64}};
+    for (const Case& k : cases) {
+        HDC dc = Canvas(120, h);
+        StretchDIBits(dc, k.xD, 0, k.wD, h, k.xS, 0, k.wS, h, bits.data(), info.bmi(), DIB_RGB_COLORS, SRCCOPY);
+        Pixels px(dc);
+        for (int y = 0; y < h; ++y)
+            for (int x = std::max(0, k.xD); x < std::min(120, k.xD + k.wD); ++x) {
+                const int sx = (int)std::floor(k.xS + (x + 0.5 - k.xD) * k.wS / k.wD);
+                ASSERT_EQ(px.at(x, y), colour(sx, h - 1 - y)) << "case " << k.xD << "," << k.wD << "," << k.xS << "," << k.wS << " at " << x << "," << y;
+            }
+        DeleteDC(dc);
+    }
 }
 
 TEST(GdiDib, StretchDIBitsSamplesTheNearestPixel) {
