@@ -60,16 +60,22 @@ std::vector<Label> MakeLabels(bool turned) {
     return out;
 }
 
+// Black text on a transparent ground, no halo: what every row draws.
+GEOVIEW BlackTransparent() {
+    GEOVIEW view = GetDefaultGEOVIEW();
+    view.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
+    view.m_crAnnoColor = RGB(0, 0, 0);
+    view.m_nBufferWidth = 0;
+    return view;
+}
+
 void Run(bool turned, cairo_font_face_t* face) {
     std::vector<Label> labels = MakeLabels(turned);
     std::vector<std::unique_ptr<CGeoAnno>> annos;
     for (const Label& l : labels)
         annos.emplace_back(new CGeoAnno(CString(l.gbk.c_str()), CPoint(l.x, l.y), kChar, kChar, l.tenths,
                                         l.tenths, 0, 0, 1, 0, 0, 0, 0));
-    GEOVIEW view = GetDefaultGEOVIEW();
-    view.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
-    view.m_crAnnoColor = RGB(0, 0, 0);
-    view.m_nBufferWidth = 0;
+    const GEOVIEW view = BlackTransparent();
 
     HDC hdc = win32::CreateImageDC(kSize, kSize);
     CDC dc;
@@ -168,10 +174,7 @@ void Inked(HDC hdc, cairo_surface_t* surface, long long& ours, long long& peer) 
 // Upright redrawn (turned false) or turned first drawings (turned true); false when the pictures differ.
 bool RunMixed(bool turned, cairo_font_face_t* face) {
     const std::vector<Mixed> labels = MakeMixed();
-    GEOVIEW view = GetDefaultGEOVIEW();
-    view.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
-    view.m_crAnnoColor = RGB(0, 0, 0);
-    view.m_nBufferWidth = 0;
+    const GEOVIEW view = BlackTransparent();
     HDC hdc = win32::CreateImageDC(kSize, kSize);
     CDC dc;
     dc.Attach(hdc);
@@ -288,14 +291,6 @@ std::vector<std::unique_ptr<CGeoAnno>> Annos(const std::vector<Mixed>& labels) {
         annos.emplace_back(new CGeoAnno(CString(l.gbk.c_str()), CPoint(l.x, l.y), l.size, l.size, 0.0f, 0.0f, 0, 0, 1,
                                         0, 0, 0, 0));
     return annos;
-}
-
-GEOVIEW BlackTransparent() {
-    GEOVIEW view = GetDefaultGEOVIEW();
-    view.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
-    view.m_crAnnoColor = RGB(0, 0, 0);
-    view.m_nBufferWidth = 0;
-    return view;
 }
 
 // 1,000 distinct 14-pixel names drawn for the first time, every round new names (the characters they

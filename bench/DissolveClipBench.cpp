@@ -121,6 +121,28 @@ int RingCount(GEOSContextHandle_t h, const GEOSGeometry* g) {
     return rings;
 }
 
+// One dissolve by the library: its rings' signed areas summed and their count (0 and 0 when it fails).
+void Dissolve(CGeoProcPoly& proc, CArray<LONG, LONG>& selection, double& area, int& rings) {
+    POINT* pts = nullptr;
+    int* sizes = nullptr;
+    int count = 0;
+    area = 0;
+    rings = 0;
+    if (!proc.ReunitePoly(selection, &pts, &sizes, count)) return;
+    for (int i = 0, at = 0; i < count; at += sizes[i], ++i) area += SignedArea(pts + at, sizes[i]);
+    rings = count;
+    delete[] pts;
+    delete[] sizes;
+}
+
+// GEOS's union of a collection: its area and its rings' count.
+void Union(GEOSContextHandle_t h, const GEOSGeometry* collection, double& area, int& rings) {
+    GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
+    GEOSArea_r(h, u, &area);
+    rings = RingCount(h, u);
+    GEOSGeom_destroy_r(h, u);
+}
+
 // n log n growth between two sizes against the time's growth (1 = n log n).
 double Growth(double n0, double t0, double n1, double t1) {
     return (n1 * std::log(n1)) / (n0 * std::log(n0)) / (t1 / t0);
@@ -225,22 +247,9 @@ Row Dissolve(GEOSContextHandle_t h, int n, Pick pick, const std::string& what) {
         what, 2.0 * (hz.size() + vt.size()), 3, n < 100 ? 20 : 1,
         [&] {
             CGeoProcPoly proc(&layer, array);
-            POINT* pts = nullptr;
-            int* sizes = nullptr;
-            int count = 0;
-            proc.ReunitePoly(selection, &pts, &sizes, count);
-            area = 0;
-            for (int i = 0, at = 0; i < count; at += sizes[i], ++i) area += SignedArea(pts + at, sizes[i]);
-            rings = count;
-            delete[] pts;
-            delete[] sizes;
+            Dissolve(proc, selection, area, rings);
         },
-        {[&] {
-            GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
-            GEOSArea_r(h, u, &peerArea);
-            peerRings = RingCount(h, u);
-            GEOSGeom_destroy_r(h, u);
-        }});
+        {[&] { Union(h, collection, peerArea, peerRings); }});
     GEOSGeom_destroy_r(h, collection);
     Check(what, std::fabs(std::fabs(area) - peerArea) < 0.5 && rings == peerRings,
           "area %.0f against %.0f (allowed difference %.0f)", std::fabs(area), peerArea, 0.0);
@@ -350,22 +359,9 @@ Row DissolveCoverage(GEOSContextHandle_t h, int n, int arcPoints, const std::str
         what, vertices, n > 150 ? 2 : 3, 1,
         [&] {
             CGeoProcPoly proc(&layer, array);
-            POINT* pts = nullptr;
-            int* sizes = nullptr;
-            int count = 0;
-            proc.ReunitePoly(selection, &pts, &sizes, count);
-            area = 0;
-            for (int i = 0, at = 0; i < count; at += sizes[i], ++i) area += SignedArea(pts + at, sizes[i]);
-            rings = count;
-            delete[] pts;
-            delete[] sizes;
+            Dissolve(proc, selection, area, rings);
         },
-        {[&] {
-            GEOSGeometry* u = GEOSUnaryUnion_r(h, collection);
-            GEOSArea_r(h, u, &peerArea);
-            peerRings = RingCount(h, u);
-            GEOSGeom_destroy_r(h, u);
-        }});
+        {[&] { Union(h, collection, peerArea, peerRings); }});
     GEOSGeom_destroy_r(h, collection);
     // |ring areas| summed with the holes' taken off: the outer ring and the holes turn opposite ways
     const double allowed = 1e-9 * peerArea;
@@ -596,26 +592,10 @@ Row DissolveVoronoi(GEOSContextHandle_t h, int n, const std::string& what) {
         what, vertices, 3, 1,
         [&] {
             CGeoProcPoly proc(&cov.layer, cov.array);
-            for (size_t s = 0; s < selections.size(); ++s) {
-                POINT* pts = nullptr;
-                int* sizes = nullptr;
-                int count = 0;
-                areas[s] = 0;
-                rings[s] = 0;
-                if (!proc.ReunitePoly(selections[s], &pts, &sizes, count)) continue;
-                for (int i = 0, at = 0; i < count; at += sizes[i], ++i) areas[s] += SignedArea(pts + at, sizes[i]);
-                rings[s] = count;
-                delete[] pts;
-                delete[] sizes;
-            }
+            for (size_t s = 0; s < selections.size(); ++s) Dissolve(proc, selections[s], areas[s], rings[s]);
         },
         {[&] {
-            for (size_t s = 0; s < collections.size(); ++s) {
-                GEOSGeometry* u = GEOSUnaryUnion_r(h, collections[s]);
-                GEOSArea_r(h, u, &peerAreas[s]);
-                peerRings[s] = RingCount(h, u);
-                GEOSGeom_destroy_r(h, u);
-            }
+            for (size_t s = 0; s < collections.size(); ++s) Union(h, collections[s], peerAreas[s], peerRings[s]);
         }});
     for (GEOSGeometry* c : collections) GEOSGeom_destroy_r(h, c);
     int wrong = 0;

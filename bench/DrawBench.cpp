@@ -14,6 +14,7 @@
 // pixel apart, which on lines a dozen pixels long is several per cent), or when more than 3 % of the
 // polygon picture's pixels differ in colour (the rasterisers may take a pixel on a ring's edge apart).
 #include "BenchUtil.h"
+#include "CellLayer.h"
 
 #include "core/DisplayState.h"
 #include "core/GeoSettings.h"
@@ -170,35 +171,17 @@ CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
     CRect bounds(0, 0, kSpan, kSpan);
     CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "counties", "", 0);
     const int side = kSpan / c.nx;
-    std::vector<DWORD> h, v;
-    for (auto* arcs : {&c.horizontal, &c.vertical})
-        for (const auto& arc : *arcs) {
-            CGeoPLine* line = new CGeoPLine(static_cast<int>(arc.size()), arc.data(), FALSE);
-            layer->Add(line);
-            line->SetObjectClassID(kArcClass);
-            (arcs == &c.horizontal ? h : v).push_back(line->GetID());
-        }
-    for (int j = 0; j < c.ny; ++j)
-        for (int i = 0; i < c.nx; ++i) {
-            CGeoPolygon* polygon = new CGeoPolygon;
-            layer->Add(polygon);
-            CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(h[c.HIndex(i, j)]));
-            keys.Add(static_cast<LONG>(v[c.VIndex(i + 1, j)]));
-            keys.Add(-static_cast<LONG>(h[c.HIndex(i, j + 1)]));
-            keys.Add(-static_cast<LONG>(v[c.VIndex(i, j)]));
-            keys.Add(POLYGON_RING_END);
-            polygon->SetKeyString(keys);
-            // A polygon's style is its label point's, as each county's is.
-            CGeoLabelPoint* label = new CGeoLabelPoint(CPoint(i * side + side / 2, j * side + side / 2));
-            layer->Add(label);
-            label->SetObjectClassID(kCountyClass);
-            GEOVIEW view = label->GetGeoView();
-            view.m_crFillColor = Fill(i, j);
-            view.m_bTransparent = 1;
-            label->SetGeoView(view);
-            polygon->SetLabelPoint(label);
-        }
+    bench::AddCellPolygons(layer, c, kArcClass, [&](CGeoPolygon* polygon, int i, int j) {
+        // A polygon's style is its label point's, as each county's is.
+        CGeoLabelPoint* label = new CGeoLabelPoint(CPoint(i * side + side / 2, j * side + side / 2));
+        layer->Add(label);
+        label->SetObjectClassID(kCountyClass);
+        GEOVIEW view = label->GetGeoView();
+        view.m_crFillColor = Fill(i, j);
+        view.m_bTransparent = 1;
+        label->SetGeoView(view);
+        polygon->SetLabelPoint(label);
+    });
     return layer;
 }
 

@@ -11,6 +11,7 @@
 // Prints ratios (ours / peer); never passes or fails on time, but fails when a loaded layer does not
 // hold what the peer read.
 #include "BenchUtil.h"
+#include "CellLayer.h"
 
 #include "core/GeoMap.h"
 #include "core/GeoVectorLayer.h"
@@ -193,29 +194,7 @@ bench::CellGrid MakeCells(int polygons) {
 
 CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
     CGeoVectorLayer* layer = CreateVectorLayer(nullptr, nullptr, "cells", "", 0);
-    std::vector<DWORD> h, v;
-    for (const auto& arc : c.horizontal) {
-        CGeoPLine* line = new CGeoPLine(static_cast<int>(arc.size()), arc.data(), FALSE);
-        layer->Add(line);
-        h.push_back(line->GetID());
-    }
-    for (const auto& arc : c.vertical) {
-        CGeoPLine* line = new CGeoPLine(static_cast<int>(arc.size()), arc.data(), FALSE);
-        layer->Add(line);
-        v.push_back(line->GetID());
-    }
-    for (int j = 0; j < c.ny; ++j)
-        for (int i = 0; i < c.nx; ++i) {
-            CGeoPolygon* polygon = new CGeoPolygon;
-            layer->Add(polygon);
-            CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(h[c.HIndex(i, j)]));
-            keys.Add(static_cast<LONG>(v[c.VIndex(i + 1, j)]));
-            keys.Add(-static_cast<LONG>(h[c.HIndex(i, j + 1)]));
-            keys.Add(-static_cast<LONG>(v[c.VIndex(i, j)]));
-            keys.Add(POLYGON_RING_END);
-            polygon->SetKeyString(keys);
-        }
+    bench::AddCellPolygons(layer, c);
     return layer;
 }
 
@@ -254,6 +233,20 @@ Summary Summarise(CGeoVectorLayer* layer) {
             }
         }
     }
+    return s;
+}
+
+// The same of the grid's own rings, as built.
+Summary SummariseGrid(const bench::CellGrid& c) {
+    Summary s;
+    for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
+            ++s.items;
+            for (const POINT& p : c.Ring(i, j)) {
+                ++s.points;
+                s.sumX += p.x;
+            }
+        }
     return s;
 }
 
@@ -391,15 +384,7 @@ int PolygonRows(int polygons) {
     CGeoVectorLayer* layer = BuildCellLayer(c);
     map.SaveLayer(layer, "cells.LYR");
     delete layer;
-    Summary expected;
-    for (int j = 0; j < c.ny; ++j)
-        for (int i = 0; i < c.nx; ++i) {
-            ++expected.items;
-            for (const POINT& p : c.Ring(i, j)) {
-                ++expected.points;
-                expected.sumX += p.x;
-            }
-        }
+    const Summary expected = SummariseGrid(c);
 #ifdef BENCH_HAVE_GDAL
     GDALAllRegister();
     OgrWritePolygons(c, "cells.fgb");
@@ -425,15 +410,7 @@ int SaveRows() {
         bench::Row("save " + std::to_string(c.nx * c.ny) + " cells sharing arcs (OGR FlatGeobuf write)", t[s]);
         const Summary built = Summarise(layer);
         delete layer;
-        Summary expected;
-        for (int j = 0; j < c.ny; ++j)
-            for (int i = 0; i < c.nx; ++i) {
-                ++expected.items;
-                for (const POINT& p : c.Ring(i, j)) {
-                    ++expected.points;
-                    expected.sumX += p.x;
-                }
-            }
+        const Summary expected = SummariseGrid(c);
         CGeoLayer* loaded = map.LoadLayer("cellsave.LYR");
         auto* vl = dynamic_cast<CGeoVectorLayer*>(loaded);
         const Summary got = vl ? Summarise(vl) : Summary();
@@ -442,16 +419,13 @@ int SaveRows() {
         OgrRead("cellsave.fgb", kept);
         const Summary peer = SummariseOgr(kept);
         for (OGRFeatureH f : kept) OGR_F_Destroy(f);
-        if (!(got == built) || !(peer == expected)) {
-            std::printf("wrong: the saved layer loads %lld items, %lld points, x sum %lld (saved %lld, %lld, %lld), "
-                        "OGR's file %lld, %lld, %lld (expected %lld, %lld, %lld)\n",
+        if (!(got == built) || !(built == expected) || !(peer == expected)) {
+            std::printf("wrong: the saved layer loads %lld items, %lld points, x sum %lld (built %lld, %lld, %lld), "
+                        "OGR's file %lld, %lld, %lld (the cells: %lld, %lld, %lld)\n",
                         got.items, got.points, got.sumX, built.items, built.points, built.sumX, peer.items, peer.points,
                         peer.sumX, expected.items, expected.points, expected.sumX);
             failed = 1;
         }
-        if (!(built == expected))
-            std::printf("  (the layer's rings as built hold %lld points, x sum %lld, against the cells' %lld, %lld)\n",
-                        built.points, built.sumX, expected.points, expected.sumX);
     }
     std::printf("  from 10^5 to 10^6 cells the save's processor time grows %.1fx (OGR's %.1fx), its wall time %.1fx "
                 "(OGR's %.1fx)\n",

@@ -22,6 +22,7 @@
 // eight neighbours (edges of fills, lines and stretched pixels may fall a pixel apart, and text is
 // antialiased by two rasterisers); never fails on time.
 #include "BenchUtil.h"
+#include "CellLayer.h"
 
 #include "annotation/GeoAnno.h"
 #include "core/DisplayState.h"
@@ -95,25 +96,7 @@ CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
     style.m_bTransparent = 1;
     layer->SetGeoView(style);
     SetDefaultPolygonFillColor(kFill);  // a polygon without a label point takes the default style
-    std::vector<DWORD> h, v;
-    for (const auto* arcs : {&c.horizontal, &c.vertical})
-        for (const auto& arc : *arcs) {
-            CGeoPLine* pl = new CGeoPLine(static_cast<int>(arc.size()), arc.data(), FALSE);
-            layer->Add(pl);
-            (arcs == &c.horizontal ? h : v).push_back(pl->GetID());
-        }
-    for (int j = 0; j < kCellsY; ++j)
-        for (int i = 0; i < kCellsX; ++i) {
-            CGeoPolygon* polygon = new CGeoPolygon;
-            layer->Add(polygon);
-            CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(h[c.HIndex(i, j)]));
-            keys.Add(static_cast<LONG>(v[c.VIndex(i + 1, j)]));
-            keys.Add(-static_cast<LONG>(h[c.HIndex(i, j + 1)]));
-            keys.Add(-static_cast<LONG>(v[c.VIndex(i, j)]));
-            keys.Add(POLYGON_RING_END);
-            polygon->SetKeyString(keys);
-        }
+    bench::AddCellPolygons(layer, c);
     return layer;
 }
 

@@ -76,15 +76,24 @@ CGeoVectorLayer* MakeVectorLayer(int variant) {
     return layer;
 }
 
-// The variant a loaded layer file holds by its object count; -1 when it does not load.
-int LayerVariant(const std::string& path) {
-    CGeoMap map;
+// The layer file loaded through the map, or none when loading throws; quiet is false when loading put a
+// message in the log.
+std::unique_ptr<CGeoLayer> Load(CGeoMap& map, const std::string& path, bool* quiet = nullptr) {
+    const size_t before = AfxGetMessageLog().size();
     std::unique_ptr<CGeoLayer> layer;
     try {
         layer.reset(map.LoadLayer(path.c_str()));
     } catch (...) {
-        return -1;
+        return nullptr;
     }
+    if (quiet) *quiet = AfxGetMessageLog().size() == before;
+    return layer;
+}
+
+// The variant a loaded layer file holds by its object count; -1 when it does not load.
+int LayerVariant(const std::string& path) {
+    CGeoMap map;
+    const std::unique_ptr<CGeoLayer> layer = Load(map, path);
     auto* vector = dynamic_cast<CGeoVectorLayer*>(layer.get());
     if (!vector) return -1;
     for (int v = 0; v < 2; ++v)
@@ -186,15 +195,10 @@ Writer LayerWithDatabaseWriter() {
             },
             [](const std::string& path) {
                 CGeoMap map;
-                std::unique_ptr<CGeoLayer> layer;
-                const size_t before = AfxGetMessageLog().size();
-                try {
-                    layer.reset(map.LoadLayer(path.c_str()));
-                } catch (...) {
-                    return -1;
-                }
+                bool quiet = false;
+                const std::unique_ptr<CGeoLayer> layer = Load(map, path, &quiet);
                 auto* vector = dynamic_cast<CGeoVectorLayer*>(layer.get());
-                if (!vector || AfxGetMessageLog().size() != before) return -1;
+                if (!vector || !quiet) return -1;
                 for (int v = 0; v < 2; ++v) {
                     if (vector->GetObjectCount() != LayerObjects(v) / 10) continue;
                     const CString want = v ? "v1" : "v0";
@@ -240,15 +244,10 @@ Writer ImageLayerWriter(const char* extension) {
             },
             [](const std::string& path) {
                 CGeoMap map;
-                std::unique_ptr<CGeoLayer> layer;
-                const size_t before = AfxGetMessageLog().size();
-                try {
-                    layer.reset(map.LoadLayer(path.c_str()));
-                } catch (...) {
-                    return -1;
-                }
+                bool quiet = false;
+                const std::unique_ptr<CGeoLayer> layer = Load(map, path, &quiet);
                 auto* images = dynamic_cast<CGeoImageLayer*>(layer.get());
-                if (!images || images->GetObjectCount() != 1 || AfxGetMessageLog().size() != before) return -1;
+                if (!images || images->GetObjectCount() != 1 || !quiet) return -1;
                 auto* img = static_cast<CGeoImage*>(images->GetObjectList().GetHead());
                 const CNewDIB* dib = img->GetDIB();
                 if (!dib->Ready() || dib->GetWidth() != kImageSide || dib->GetHeight() != kImageSide) return -1;

@@ -146,34 +146,10 @@ struct Partition {
     }
 };
 
-// Even-odd over every ring of the answer; rings are measured from their first point.
-bool Covers(const std::vector<Ring>& rings, POINT p) {
-    bool inside = false;
-    for (const Ring& r : rings)
-        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
-            const POINT& a = r[i];
-            const POINT& b = r[j];
-            if ((a.y > p.y) != (b.y > p.y)) {
-                const double x = a.x + (static_cast<double>(p.y) - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
-                if (x > p.x) inside = !inside;
-            }
-        }
-    return inside;
-}
-
 void CheckDissolve(const Geos& g, Partition& part, const std::vector<LONG>& selection, const std::string& name) {
     SCOPED_TRACE(name);
-    CGeoProcPoly proc(&part.layer, part.array);
-    CGeoKeyString sel;
-    for (LONG p : selection) sel.Add(p);
-    POINT* pts = nullptr;
-    int* sizes = nullptr;
-    int count = 0;
-    const int rc = proc.ReunitePoly(sel, &pts, &sizes, count);
     std::vector<Ring> rings;
-    for (int i = 0, at = 0; rc && i < count; at += sizes[i], ++i) rings.emplace_back(pts + at, pts + at + sizes[i]);
-    delete[] pts;
-    delete[] sizes;
+    const int rc = Dissolve(part.layer, part.array, selection, rings);
 
     // What GEOS unites: the selected cells that share a side with another selected one, or that
     // are selected at two positions (a polygon and its copy).
@@ -223,7 +199,7 @@ void CheckDissolve(const Geos& g, Partition& part, const std::vector<LONG>& sele
     const double peer = g.Area(u);
     EXPECT_NEAR(area, peer, 1e-9 * peer + 1);
     for (size_t k = 0; k < part.cells.size(); ++k)
-        EXPECT_EQ(Covers(rings, part.middles[k]), joined[k] != 0) << "cell " << k;
+        EXPECT_EQ(Covers(rings, part.middles[k].x, part.middles[k].y), joined[k] != 0) << "cell " << k;
     g.Destroy(u);
     g.Destroy(all);
 }

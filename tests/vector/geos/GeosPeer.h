@@ -11,7 +11,9 @@
 
 #include <win32/wintypes.h>
 
+#include "core/GeoVectorLayer.h"
 #include "vector/GeoPolygonLine.h"
+#include "vector/GeoProcPoly.h"
 #include "vector/PolygonXPolygon.h"
 
 #include <geos_c.h>
@@ -228,6 +230,35 @@ inline std::string Describe(const Ring& r) {
     std::string s;
     for (const POINT& p : r) s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
     return s;
+}
+
+// The library's dissolve of the selected polygons of the layer: ReunitePoly's return, and its rings in
+// rings (none when it fails).
+template <class Id>
+int Dissolve(CGeoVectorLayer& layer, CGeoKeyStringArray& keys, const std::vector<Id>& selection, std::vector<Ring>& rings) {
+    CGeoProcPoly proc(&layer, keys);
+    CGeoKeyString sel;
+    for (Id p : selection) sel.Add(p);
+    POINT* pts = nullptr;
+    int* sizes = nullptr;
+    int count = 0;
+    const int rc = proc.ReunitePoly(sel, &pts, &sizes, count);
+    rings.clear();
+    for (int i = 0, at = 0; rc && i < count; at += sizes[i], ++i) rings.emplace_back(pts + at, pts + at + sizes[i]);
+    delete[] pts;
+    delete[] sizes;
+    return rc;
+}
+
+// Even-odd over every ring of an answer.
+inline bool Covers(const std::vector<Ring>& rings, double px, double py) {
+    bool inside = false;
+    for (const Ring& r : rings)
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const double ax = r[i].x, ay = r[i].y, bx = r[j].x, by = r[j].y;
+            if ((ay > py) != (by > py) && ax + (py - ay) * (bx - ax) / (by - ay) > px) inside = !inside;
+        }
+    return inside;
 }
 
 // Intersects two shapes with the library (CPolygonXPolygon, each shape as one keyhole ring) and with

@@ -285,17 +285,6 @@ std::vector<std::unique_ptr<Coverage>> LoadAll(const Geos& g, std::string& skip)
     return out;
 }
 
-// Even-odd over every ring of the answer.
-bool Covers(const std::vector<Ring>& rings, double px, double py) {
-    bool inside = false;
-    for (const Ring& r : rings)
-        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
-            const double ax = r[i].x, ay = r[i].y, bx = r[j].x, by = r[j].y;
-            if ((ay > py) != (by > py) && ax + (py - ay) * (bx - ax) / (by - ay) > px) inside = !inside;
-        }
-    return inside;
-}
-
 int RingCount(const Geos& g, const GEOSGeometry* x) {
     int rings = 0;
     for (int i = 0; i < GEOSGetNumGeometries_r(g.h(), x); ++i) rings += 1 + GEOSGetNumInteriorRings_r(g.h(), GEOSGetGeometryN_r(g.h(), x, i));
@@ -304,17 +293,8 @@ int RingCount(const Geos& g, const GEOSGeometry* x) {
 
 void CheckDissolve(const Geos& g, Coverage& cov, const std::vector<int>& selection, const std::string& name) {
     SCOPED_TRACE(cov.name + ": " + name);
-    CGeoProcPoly proc(&cov.layer, cov.array);
-    CGeoKeyString sel;
-    for (int p : selection) sel.Add(p);
-    POINT* pts = nullptr;
-    int* sizes = nullptr;
-    int count = 0;
-    const int rc = proc.ReunitePoly(sel, &pts, &sizes, count);
     std::vector<Ring> rings;
-    for (int i = 0, at = 0; rc && i < count; at += sizes[i], ++i) rings.emplace_back(pts + at, pts + at + sizes[i]);
-    delete[] pts;
-    delete[] sizes;
+    const int rc = Dissolve(cov.layer, cov.array, selection, rings);
 
     // What is dissolved: the selected polygons that share an arc with another selected one.
     std::vector<char> selected(cov.shapes.size(), 0), joined(cov.shapes.size(), 0);
@@ -338,7 +318,7 @@ void CheckDissolve(const Geos& g, Coverage& cov, const std::vector<int>& selecti
     for (const Ring& r : rings) area += SignedArea(r);
     const double peer = g.Area(u);
     EXPECT_NEAR(area, peer, 1e-9 * peer + 1);
-    EXPECT_EQ(count, RingCount(g, u)) << "rings";
+    EXPECT_EQ(static_cast<int>(rings.size()), RingCount(g, u)) << "rings";
     const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h(), u);
     for (int p : selection) {
         GEOSGeometry* shape = g.Polygon(cov.shapes[p]);
