@@ -1123,26 +1123,86 @@ Box BoxOf(const std::vector<POINT>& pts) {
     return box;
 }
 
-// The ring with every stretch of segments that keeps clear of the box f replaced by a path along f's
-// border: each such segment's ends move straight to their nearest points of f (a move that stays
-// outside f, so no point inside f changes its winding number about the ring), and the moved points are
-// thinned to the turns along the border. Inside f the ring bounds what it bounded before.
-// Returns false, leaving `out` alone, when no segment keeps clear of f (the ring stays as it is).
+// The ring with every stretch of segments that keeps clear of the box f replaced by a path along the
+// frame F, f widened by a unit: inside f the ring bounds exactly what it bounded before.
+//
+// A stretch is replaced by a path outside f that goes round f as often, and the same way, as the
+// stretch did; only then are the winding numbers of the points inside f kept. That count is exact:
+// the plane outside f falls into eight parts round it (four sides, four corners), every clear
+// segment lies wholly beyond one side of f and so moves at most two parts on, and the path follows
+// F through the corners of the parts it passes.
+//
+// The segments on either side of a stretch, which reach into f, are kept whole. Where such a
+// segment's outer end lies beyond F, the path first steps back beside it to where it crosses F: a
+// path from that end straight to F would be a new segment reaching across whatever else lies out
+// there (a spike poking out past f would cross every spike beside it), where the step stays within
+// two units of the segment. The point it steps to lies beyond F's edge and out of every unit square
+// the segment passes, so rounding never pulls the segment onto it.
+//
+// Returns false when no segment keeps clear of f (the ring then serves as it is). `out` is left empty
+// for a ring that lies wholly outside f and does not go round it: it bounds nothing there.
 bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& out) {
     const size_t n = pts.size();
     std::vector<char> clear(n);
-    bool any = false;
+    size_t first = n;  // a segment that reaches f
     for (size_t i = 0; i < n; ++i) {
         const POINT a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
         clear[i] = std::max(a.x, b.x) < f.l || std::min(a.x, b.x) > f.r || std::max(a.y, b.y) < f.b || std::min(a.y, b.y) > f.t;
-        any = any || clear[i];
+        if (!clear[i] && first == n) first = i;
     }
-    if (!any) return false;
-    auto clamp = [&](POINT p) {
-        return POINT{static_cast<LONG>(std::min(std::max<Long>(p.x, f.l), f.r)), static_cast<LONG>(std::min(std::max<Long>(p.y, f.b), f.t))};
+    if (std::find(clear.begin(), clear.end(), 1) == clear.end()) return false;
+    const Box frame = {std::max<Long>(f.l - 1, INT32_MIN), std::max<Long>(f.b - 1, INT32_MIN), std::min<Long>(f.r + 1, INT32_MAX),
+                       std::min<Long>(f.t + 1, INT32_MAX)};
+    // The parts round f, counterclockwise from the right side: 0 right, 1 upper right corner, 2 top,
+    // 3 upper left, 4 left, 5 lower left, 6 bottom, 7 lower right (-1 inside f).
+    auto part = [&](POINT p) {
+        static const int parts[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}};
+        return parts[p.x < f.l ? 0 : (p.x > f.r ? 2 : 1)][p.y < f.b ? 0 : (p.y > f.t ? 2 : 1)];
     };
+    // The parts passed counterclockwise (negative: clockwise) by a segment outside f.
+    auto steps = [&](POINT p, POINT q) {
+        const int d = (part(q) - part(p) + 8) % 8;
+        return d > 4 ? d - 8 : d;
+    };
+    auto corner = [&](int k) {
+        return POINT{static_cast<LONG>(k == 1 || k == 7 ? frame.r : frame.l), static_cast<LONG>(k == 1 || k == 3 ? frame.t : frame.b)};
+    };
+    auto outside = [&](POINT p) { return p.x < frame.l || p.x > frame.r || p.y < frame.b || p.y > frame.t; };
     auto onOneSide = [&](POINT a, POINT b, POINT c) {
-        return (a.x == b.x && b.x == c.x && (a.x == f.l || a.x == f.r)) || (a.y == b.y && b.y == c.y && (a.y == f.b || a.y == f.t));
+        return (a.x == b.x && b.x == c.x && (a.x == frame.l || a.x == frame.r)) ||
+               (a.y == b.y && b.y == c.y && (a.y == frame.b || a.y == frame.t));
+    };
+    // For the segment a q, whose end q lies outside F: a point beside the place where it last leaves
+    // F, a unit and a half from its line on the side away from f (across the edge it leaves by, or
+    // along it). Returns q when the segment never passes through F's inside.
+    auto beside = [&](POINT a, POINT q) {
+        const double dx = static_cast<double>(q.x) - a.x, dy = static_cast<double>(q.y) - a.y;
+        double t0 = 0, t1 = 1;
+        int edge = -1;  // 0 x = l, 1 x = r, 2 y = b, 3 y = t
+        auto limit = [&](double d, double from, double lo, double hi, int edgeLo, int edgeHi) {
+            if (d == 0) return from >= lo && from <= hi;
+            const double u = (lo - from) / d, v = (hi - from) / d;
+            t0 = std::max(t0, std::min(u, v));
+            if (std::max(u, v) < t1) {
+                t1 = std::max(u, v);
+                edge = u > v ? edgeLo : edgeHi;
+            }
+            return true;
+        };
+        if (!limit(dx, a.x, static_cast<double>(frame.l), static_cast<double>(frame.r), 0, 1) ||
+            !limit(dy, a.y, static_cast<double>(frame.b), static_cast<double>(frame.t), 2, 3) || !(t0 < t1) || edge < 0)
+            return q;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        double nx = -dy / len, ny = dx / len;
+        const double away[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        if (nx * away[edge][0] + ny * away[edge][1] < 0) {
+            nx = -nx;
+            ny = -ny;
+        }
+        const POINT c = {Nearest(a.x + t1 * dx + 1.5 * nx), Nearest(a.y + t1 * dy + 1.5 * ny)};
+        // Beyond F's edge (rounding keeps it there: the edge is on whole units), off the segment's squares.
+        const bool beyond = edge == 0 ? c.x <= frame.l : edge == 1 ? c.x >= frame.r : edge == 2 ? c.y <= frame.b : c.y >= frame.t;
+        return !beyond || PassesPixel<Wide>(a, q, c) || Same(c, q) ? q : c;
     };
     out.clear();
     auto put = [&](POINT p) {
@@ -1150,11 +1210,47 @@ bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& o
         if (out.size() >= 2 && onOneSide(out[out.size() - 2], out.back(), p)) out.pop_back();
         out.push_back(p);
     };
-    for (size_t i = 0; i < n; ++i) {
-        const bool before = clear[i == 0 ? n - 1 : i - 1], after = clear[i];
-        if (before) put(clamp(pts[i]));
-        if (!before || !after) put(pts[i]);
-        if (after && !before) put(clamp(pts[i]));
+    // From `from` to `to` (both outside f) passing `count` parts, through the frame's corner in each
+    // corner part passed on the way.
+    auto walk = [&](POINT from, POINT to, int count) {
+        const int dir = count > 0 ? 1 : -1;
+        for (int k = 1, at = part(from); k < count * dir; ++k) {
+            at = (at + dir + 8) % 8;
+            if (at % 2) put(corner(at));
+        }
+        put(to);
+    };
+
+    if (first == n) {
+        // Wholly outside f: the frame, as many times round as the ring.
+        int count = 0;
+        for (size_t i = 0; i < n; ++i) count += steps(pts[i], pts[i + 1 == n ? 0 : i + 1]);
+        if (count % 8) return false;
+        for (int lap = 0; lap < std::abs(count) / 8; ++lap)
+            for (int k = 0; k < 4; ++k) put(corner(count > 0 ? 2 * k + 1 : 7 - 2 * k));
+        return true;
+    }
+    for (size_t k = 0; k < n;) {
+        const size_t i = (first + k) % n;
+        if (!clear[i]) {
+            put(pts[i]);
+            ++k;
+            continue;
+        }
+        // The stretch of segments i .. from pts[i] to pts[m], between the segments that reach f.
+        size_t end = k;
+        int count = 0;
+        for (; end < n && clear[(first + end) % n]; ++end) count += steps(pts[(first + end) % n], pts[(first + end + 1) % n]);
+        const POINT start = pts[i], stop = pts[(first + end) % n];
+        POINT from = start, to = stop;
+        if (outside(start)) from = beside(pts[(i + n - 1) % n], start);
+        if (outside(stop)) to = beside(pts[(first + end + 1) % n], stop);
+        count -= steps(start, from) + steps(to, stop);
+        if ((part(to) - part(from) - count) % 8) return false;
+        put(start);
+        put(from);
+        walk(from, to, count);
+        k = end;
     }
     // The seam where the ring closes.
     while (out.size() > 1 && Same(out.front(), out.back())) out.pop_back();
@@ -1293,6 +1389,7 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     std::vector<POINT> clippedA, clippedB;
     const std::vector<POINT>& clipA = ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
     const std::vector<POINT>& clipB = ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
+    if (clipA.size() < 3 || clipB.size() < 3) return nullptr;
 
     std::vector<Seg> segs;
     segs.reserve(clipA.size() + clipB.size());

@@ -212,6 +212,56 @@ TEST(PolygonXPolygon, HoleIsKept) {
     EXPECT_DOUBLE_EQ(Area(*r), 1e8 - 16e6);
 }
 
+// Only what lies near the other outline's box takes part; what lies beyond it must still bound
+// exactly what it bounded there. (1) A bridge to a hole leaves the outline at a corner far outside the
+// square, with a stretch beyond the square before it and an edge back into the square after it (its
+// two sides must stay on top of each other). (2) Spikes poking
+// out across the square's edges at a slant, side by side. (3) An outline round the square on three
+// sides, never reaching it, bounds nothing there. (4) An outline going twice round the square.
+TEST(PolygonXPolygon, StretchesBeyondTheOtherBoxKeepWhatTheyBound) {
+    CPolygonXPolygon x;
+    const Pts square = Rect(2000, 2000, 6000, 6000);
+    // (1) A notch from (10000,9000) down to (4000,5500) cuts the triangle (3555.6,6000) (4000,5500)
+    // (4857.1,6000) off the square; the hole takes 2000 x 2000 more. The bridge crosses the square's
+    // surroundings off the whole units.
+    const Pts bridged = {{10000, 9000}, {5000, 5000}, {5000, 3000}, {3000, 3000}, {3000, 5000}, {5000, 5000},
+                         {10000, 9000}, {4000, 5500}, {0, 10000}, {0, 0}, {10000, 0}};
+    auto r = Intersect(x, bridged, square);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(Area(*r), 16e6 - 4e6 - 0.5 * (4857 - 3556) * 500);  // its corners on y = 6000 rounded
+
+    // (2) Teeth of a comb, each 20 units wide at the square's top edge, slanting out far beyond it.
+    Pts comb = {{1000, 1000}, {7000, 1000}};
+    for (int k = 14; k >= 1; --k) {
+        const int at = 2000 + 400 * k;  // a tooth's foot, on the line y = 4000
+        comb.push_back({at + 20, 4000});
+        comb.push_back({at + 20 + 300000, 4000 + 600000});
+        comb.push_back({at + 300000, 4000 + 600000});
+        comb.push_back({at, 4000});
+    }
+    comb.push_back({1000, 4000});
+    r = Intersect(x, comb, square);
+    ASSERT_TRUE(r);
+    // Below the square's top each tooth is 20 units across, cut off by its right edge (rows of one
+    // unit: the widths change slope only on whole rows).
+    double teeth = 0;
+    for (int k = 1; k <= 14; ++k)
+        for (int y = 4000; y < 6000; ++y) {
+            const double left = 2000 + 400 * k + (y + 0.5 - 4000) / 2;
+            teeth += std::max(0.0, std::min(20.0, 6000 - left));
+        }
+    EXPECT_NEAR(Area(*r), 4000.0 * 2000 + teeth, 14 * 50);  // crossings rounded to whole units
+
+    // (3) A U round the square, clear of it on every side.
+    const Pts u = {{0, 0}, {8000, 0}, {8000, 8000}, {7000, 8000}, {7000, 1000}, {1000, 1000}, {1000, 8000}, {0, 8000}};
+    EXPECT_FALSE(Intersect(x, u, square));
+    // (4) Twice round: the square is covered.
+    const Pts twice = {{0, 0}, {8000, 0}, {8000, 8000}, {0, 8000}, {0, 0}, {8000, 0}, {8000, 8000}, {0, 8000}};
+    r = Intersect(x, twice, square);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(std::fabs(Area(*r)), 16e6);
+}
+
 // A crossing off the whole units left of zero goes to the nearest one: the slanted edge meets y = -3
 // at x = -2.3, so the corner is (-2, -3).
 TEST(PolygonXPolygon, CrossingRoundsToTheNearestUnitBelowZero) {
