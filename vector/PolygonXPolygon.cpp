@@ -144,19 +144,25 @@ bool PassesPixel(POINT p, POINT q, POINT c) {
     return k < 0 || (k == 0 && !lo.open && !hi.open);
 }
 
-// A packed tree of boxes (bounds included), eight to a node in the order given: segments in ring order
-// lie next to their neighbours, so consecutive runs of them make small nodes without sorting. The
-// margin two boxes may keep between them and still count as near is fixed when the tree is built:
-// each box's right and top are stored moved out by it (saturated: no left or bottom lies beyond
-// the 32-bit range, so the saturated bound compares the same).
+// A packed tree of segments' boxes (bounds included), eight to a node in the order given: segments in
+// ring order lie next to their neighbours, so consecutive runs of them make small nodes without
+// sorting. The margin two boxes may keep between them and still count as near is fixed when the tree
+// is built: each box's right and top are stored moved out by it (saturated: no left or bottom lies
+// beyond the 32-bit range, so the saturated bound compares the same).
+//
+// Each node also keeps a rectangle turned to the run of segments under it (along the way most of
+// their length goes): long segments lying side by side at a slant have boxes that all overlap one
+// another, so boxes alone would pair every node with every other, where the turned rectangles of runs
+// a little apart do not meet.
 class BoxTree {
 public:
     struct Box {
         LONG l, b, r, t;
     };
 
-    // The items are taken over; room for the nodes after them saves a copy (Room).
-    BoxTree(std::vector<Box>&& items, LONG margin) : boxes_(std::move(items)) {
+    // The segments' boxes are taken over (room for the nodes after them saves a copy: Room); segs are
+    // the segments themselves, in the same order.
+    BoxTree(std::vector<Box>&& items, const std::vector<Seg>& segs, LONG margin) : boxes_(std::move(items)) {
         if (boxes_.empty()) return;
         for (Box& x : boxes_) {
             x.r = static_cast<LONG>(std::min<Long>(static_cast<Long>(x.r) + margin, INT32_MAX));
@@ -172,13 +178,14 @@ public:
                 boxes_.push_back(u);
             }
         }
+        TurnRectangles(segs, margin);
     }
 
     // The room a vector of n items needs for the nodes as well.
     static size_t Room(size_t n) { return n + n / (kFan - 1) + 64; }
 
     // Calls f(i, j) once for every two items i != j whose boxes, one widened by the margin on every
-    // side, overlap.
+    // side, overlap (and some more whose boxes overlap: the caller tests each pair itself).
     template <class F>
     void SelfJoin(F&& f) const {
         if (boxes_.empty()) return;
@@ -187,6 +194,12 @@ public:
 
 private:
     static const size_t kFan = 8;
+
+    // A rectangle about (cx, cy), its sides along (ux, uy) and (-uy, ux), reaching hu and hv from the
+    // centre that way.
+    struct Turned {
+        double cx, cy, ux, uy, hu, hv;
+    };
 
     static Box Union(const Box& a, const Box& b) {
         return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
@@ -198,6 +211,89 @@ private:
         const size_t first = k * kFan;
         return {first, std::min(Count(level - 1), first + kFan)};
     }
+
+    // The turned rectangle of every node of 64 segments or more (below that, boxes part runs of
+    // segments well enough, and the rectangles would cost more than they save). A node's way is the
+    // mean of its segments' ways weighted by their squared lengths (as the double angle, so that a
+    // segment and its reverse agree), or of its children's weighted by their squared lengths; its
+    // rectangle holds the ends of its segments, or the corners of its children's rectangles. Every
+    // rectangle is then widened by the margin and by two units more, which outweighs the rounding of
+    // the doubles.
+    static const size_t kTurnedFrom = 2;  // the lowest level with turned rectangles
+    void TurnRectangles(const std::vector<Seg>& segs, LONG margin) {
+        if (levels_.size() <= kTurnedFrom) return;
+        turned_.resize(boxes_.size() - levels_[kTurnedFrom]);
+        const double widen = margin + 2;
+        for (size_t level = kTurnedFrom; level < levels_.size(); ++level) {
+            for (size_t k = 0; k < Count(level); ++k) {
+                // The segments under a node of the lowest such level, else its children.
+                const bool lowest = level == kTurnedFrom;
+                size_t from = k, to = k + 1;
+                for (size_t l = level; l > (lowest ? 0 : level - 1); --l) {
+                    from *= kFan;
+                    to = std::min(Count(l - 1), to * kFan);
+                }
+                double cs = 0, ss = 0;
+                for (size_t i = from; i < to; ++i) {
+                    double dx, dy;
+                    if (lowest) {
+                        dx = static_cast<double>(segs[i].q.x) - segs[i].p.x;
+                        dy = static_cast<double>(segs[i].q.y) - segs[i].p.y;
+                    } else {
+                        const Turned& t = At(level - 1, i, 0);
+                        dx = 2 * t.hu * t.ux;
+                        dy = 2 * t.hu * t.uy;
+                    }
+                    cs += dx * dx - dy * dy;
+                    ss += 2 * dx * dy;
+                }
+                // cos and sin of half the mean double angle.
+                const double r = std::sqrt(cs * cs + ss * ss);
+                const double cos2 = r > 0 ? cs / r : 1;
+                const double ux = std::sqrt(std::max(0.0, (1 + cos2) / 2)), uy = std::copysign(std::sqrt(std::max(0.0, (1 - cos2) / 2)), ss);
+                const Box& box = At(level, k);
+                const double ox = (static_cast<double>(box.l) + box.r) / 2, oy = (static_cast<double>(box.b) + box.t) / 2;
+                double a0 = HUGE_VAL, a1 = -HUGE_VAL, b0 = HUGE_VAL, b1 = -HUGE_VAL;
+                auto hold = [&](double x, double y) {
+                    const double a = (x - ox) * ux + (y - oy) * uy, b = (y - oy) * ux - (x - ox) * uy;
+                    a0 = std::min(a0, a);
+                    a1 = std::max(a1, a);
+                    b0 = std::min(b0, b);
+                    b1 = std::max(b1, b);
+                };
+                for (size_t i = from; i < to; ++i) {
+                    if (lowest) {
+                        // A segment's end is mostly the next one's start.
+                        hold(segs[i].p.x, segs[i].p.y);
+                        if (i + 1 == to || !Same(segs[i].q, segs[i + 1].p)) hold(segs[i].q.x, segs[i].q.y);
+                    } else {
+                        const Turned& t = At(level - 1, i, 0);
+                        for (const double du : {-t.hu, t.hu})
+                            for (const double dv : {-t.hv, t.hv}) hold(t.cx + du * t.ux - dv * t.uy, t.cy + du * t.uy + dv * t.ux);
+                    }
+                }
+                const double am = (a0 + a1) / 2, bm = (b0 + b1) / 2;
+                turned_[levels_[level] - levels_[kTurnedFrom] + k] = {ox + am * ux - bm * uy, oy + am * uy + bm * ux, ux, uy,
+                                                                     (a1 - a0) / 2 + widen, (b1 - b0) / 2 + widen};
+            }
+        }
+    }
+    const Turned& At(size_t level, size_t k, int) const { return turned_[levels_[level] - levels_[kTurnedFrom] + k]; }
+    // Whether nodes x and y may hold segments near each other: always below the levels with turned
+    // rectangles; else whether their rectangles overlap, which they do unless one of the four ways of
+    // their sides parts them.
+    bool Meet(size_t level, size_t x, size_t levelY, size_t y) const {
+        if (level < kTurnedFrom || levelY < kTurnedFrom) return true;
+        const Turned& a = At(level, x, 0);
+        const Turned& b = At(levelY, y, 0);
+        const double dx = b.cx - a.cx, dy = b.cy - a.cy;
+        const double c = std::fabs(a.ux * b.ux + a.uy * b.uy), s = std::fabs(a.ux * b.uy - a.uy * b.ux);
+        return std::fabs(dx * a.ux + dy * a.uy) <= a.hu + b.hu * c + b.hv * s &&
+               std::fabs(dy * a.ux - dx * a.uy) <= a.hv + b.hu * s + b.hv * c &&
+               std::fabs(dx * b.ux + dy * b.uy) <= b.hu + a.hu * c + a.hv * s &&
+               std::fabs(dy * b.ux - dx * b.uy) <= b.hv + a.hu * s + a.hv * c;
+    }
+
     // Items are reported straight from their parents' level (a call per pair less).
     template <class F>
     void Self(size_t level, size_t k, F& f) const {
@@ -208,10 +304,11 @@ private:
             if (level > 1) Self(level - 1, i, f);
             for (size_t j = i + 1; j < c.second; ++j) {
                 if (!Near(child[i], child[j])) continue;
-                if (level > 1)
-                    Join(level - 1, i, j, f);
-                else
+                if (level > 1) {
+                    if (Meet(level - 1, i, level - 1, j)) Join(level - 1, i, j, f);
+                } else {
                     f(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+                }
             }
         }
     }
@@ -224,23 +321,25 @@ private:
         const Box& boxB = At(level, b);
         size_t near[kFan], m = 0;
         for (size_t j = cb.first; j < cb.second; ++j)
-            if (Near(child[j], boxA)) near[m++] = j;
+            if (Near(child[j], boxA) && Meet(level - 1, j, level, a)) near[m++] = j;
         if (m == 0) return;
         for (size_t i = ca.first; i < ca.second; ++i) {
             const Box& x = child[i];
-            if (!Near(x, boxB)) continue;
+            if (!Near(x, boxB) || !Meet(level - 1, i, level, b)) continue;
             for (size_t k = 0; k < m; ++k) {
                 if (!Near(x, child[near[k]])) continue;
-                if (level > 1)
-                    Join(level - 1, i, near[k], f);
-                else
+                if (level > 1) {
+                    if (Meet(level - 1, i, level - 1, near[k])) Join(level - 1, i, near[k], f);
+                } else {
                     f(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(near[k]));
+                }
             }
         }
     }
 
     std::vector<Box> boxes_;      // the items, then each level's nodes
     std::vector<size_t> levels_;  // where each level starts in boxes_
+    std::vector<Turned> turned_;  // for each node from levels_[kTurnedFrom] on
 };
 
 // A set of points, each with a number to be given later (-1 until then): open addressing on Key, at
@@ -326,7 +425,7 @@ private:
         near_.reserve(2 * n);
         candSeg_.reserve(2 * n);
         candAt_.reserve(2 * n);
-        BoxTree tree(std::move(boxes), 1);
+        BoxTree tree(std::move(boxes), segs_, 1);
         const std::uint32_t last = static_cast<std::uint32_t>(n) - 1;
         tree.SelfJoin([this, last](std::uint32_t i, std::uint32_t j) {
             if (i > j) std::swap(i, j);

@@ -405,21 +405,8 @@ TEST(PolygonXPolygon, SnapRoundedPiecesNeverCross) {
         if (cross(a, b, p) != 0 || same(p, a) || same(p, b)) return false;
         return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
     };
-    std::mt19937 rng(4848);
-    std::uniform_real_distribution<double> unit(0, 1);
     int pairs = 0;
-    for (int k = 0; k < 120; ++k) {
-        const double r = k % 3 == 0 ? 50 + 200 * unit(rng) : 1e5 + 1e6 * unit(rng);
-        const LONG cx = k % 4 == 0 ? 2147000000 - 3000000 : 0;
-        Pts a;
-        std::vector<double> angles(static_cast<size_t>(6 + k % 30));
-        for (double& t : angles) t = 2 * M_PI * unit(rng);
-        std::sort(angles.begin(), angles.end());
-        for (double t : angles) {
-            const double d = r * (0.2 + 0.8 * unit(rng));
-            a.push_back({static_cast<LONG>(std::lround(cx + d * std::cos(t))), static_cast<LONG>(std::lround(d * std::sin(t)))});
-        }
-        const Pts b = k % 2 ? Moved(a, 1 + k % 2, (k / 2) % 3 - 1) : Turned(a, static_cast<double>(cx), 0, 1e-5 * (1 + k % 7));
+    auto check = [&](const Pts& a, const Pts& b, int k) {
         const Pts pieces = PolygonXPolygonProbe::Pieces(a, b);
         ASSERT_GE(pieces.size(), 2 * (a.size() + b.size()) - 4);
         for (size_t i = 0; i < pieces.size(); i += 2) {
@@ -436,6 +423,52 @@ TEST(PolygonXPolygon, SnapRoundedPiecesNeverCross) {
                 ++pairs;
             }
         }
+    };
+    std::mt19937 rng(4848);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 120; ++k) {
+        const double r = k % 3 == 0 ? 50 + 200 * unit(rng) : 1e5 + 1e6 * unit(rng);
+        const LONG cx = k % 4 == 0 ? 2147000000 - 3000000 : 0;
+        Pts a;
+        std::vector<double> angles(static_cast<size_t>(6 + k % 30));
+        for (double& t : angles) t = 2 * M_PI * unit(rng);
+        std::sort(angles.begin(), angles.end());
+        for (double t : angles) {
+            const double d = r * (0.2 + 0.8 * unit(rng));
+            a.push_back({static_cast<LONG>(std::lround(cx + d * std::cos(t))), static_cast<LONG>(std::lround(d * std::sin(t)))});
+        }
+        check(a, k % 2 ? Moved(a, 1 + k % 2, (k / 2) % 3 - 1) : Turned(a, static_cast<double>(cx), 0, 1e-5 * (1 + k % 7)), k);
+    }
+    // Spiky rings of some hundreds of vertices: long spikes side by side at every slant, close enough
+    // near the centre to pass within a unit of each other, against a copy a unit or so off and against
+    // a circle through them; the search for near segments prunes runs of spikes by their turned
+    // outlines there.
+    for (int k = 0; k < 6; ++k) {
+        const double r = 2e5 * (1 + k);
+        const LONG cx = k % 2 ? -2147000000 + 3000000 : 0;
+        Pts spiky, circle;
+        for (int i = 0; i < 400; ++i) {
+            const double t = 2 * M_PI * i / 400, d = r * (0.002 + unit(rng));
+            spiky.push_back({static_cast<LONG>(std::lround(cx + d * std::cos(t))), static_cast<LONG>(std::lround(d * std::sin(t)))});
+            circle.push_back({static_cast<LONG>(std::lround(cx + 0.1 * r + 0.5 * r * std::cos(t))), static_cast<LONG>(std::lround(0.5 * r * std::sin(t)))});
+        }
+        check(spiky, k / 2 == 0 ? Moved(spiky, 1, -1) : k / 2 == 1 ? Turned(spiky, static_cast<double>(cx), 0, 2e-5) : circle, 1000 + k);
+    }
+    // Long needles of many vertices crossing at shallow angles, at any slant: the runs of segments
+    // meeting there meet near their ends, where only the exact shape of their turned outlines tells.
+    for (int k = 0; k < 12; ++k) {
+        auto needle = [&](double angle, double along) {
+            Pts n;
+            const double ux = std::cos(angle), uy = std::sin(angle), len = 4e6, width = 50 + 500 * unit(rng);
+            for (int side = 0; side < 2; ++side)
+                for (int i = 0; i <= 150; ++i) {
+                    const double t = (side ? 150 - i : i) * len / 150 - along, w = side ? width : -width;
+                    n.push_back({static_cast<LONG>(std::lround(t * ux - w * uy)), static_cast<LONG>(std::lround(t * uy + w * ux))});
+                }
+            return n;
+        };
+        const double slant = 2 * M_PI * unit(rng);
+        check(needle(slant, 4e6 * unit(rng)), needle(slant + 0.02 + 0.3 * unit(rng), 4e6 * unit(rng)), 2000 + k);
     }
     EXPECT_GT(pairs, 10000);
 }
