@@ -22,8 +22,8 @@ int main() {
 // Every row prints both times (best of alternating rounds), their ratio, and the areas. A row whose
 // area differs from GEOS's by more than the rounding of crossings allows (the result's perimeter in
 // square units, or one unit^2 per vertex for the dissolve) is marked WRONG and the program exits 1.
-// For each intersection shape it also prints how the library's time grows from the small size to the
-// large against n log n (1.00 = exactly n log n; above 1 = faster than n log n growth).
+// For each intersection shape (and the spiky star) it also prints how the library's time grows from the
+// small size to the large against n log n (1.00 = exactly n log n; above 1 = faster than n log n growth).
 //
 // Usage: bench_geoprocess [cells per side] [small vertices per ring] [large vertices per ring]
 //                         [spiky star vertices, large size]
@@ -305,11 +305,15 @@ std::vector<POINT> SpikyStar(int n, double cx, double cy, double r) {
 // The rows for spiky rings and for near-coincident rings.
 void Awkward(GEOSContextHandle_t h, int spiky) {
     const double r = 5e6;
-    for (int n : {spiky / 10, spiky}) {
-        const std::string size = std::to_string(n);
-        Overlap(h, "spiky star and circle of " + size + " vertices (GEOS Intersection)", SpikyStar(n, 0, 0, r),
-                Circle(n, 0.1 * r, 0, 0.6 * r, 0), 1, n > 20000 ? 1 : 3);
+    double times[2];
+    for (int k = 0; k < 2; ++k) {
+        const int n = k ? spiky : spiky / 10;
+        times[k] = Overlap(h, "spiky star and circle of " + std::to_string(n) + " vertices (GEOS Intersection)", SpikyStar(n, 0, 0, r),
+                           Circle(n, 0.1 * r, 0, 0.6 * r, 0), 1, n > 20000 ? 1 : 3);
     }
+    const double nlogn = (spiky * std::log(spiky)) / (spiky / 10 * std::log(spiky / 10));
+    std::printf("  spiky: the library's time grows %.1fx from %d to %d vertices; n log n grows %.1fx (ratio %.2f)\n", times[1] / times[0],
+                spiky / 10, spiky, nlogn, nlogn / (times[1] / times[0]));
     // A ring against its own copy moved by one unit each way, and turned by 1e-5 rad about its centre:
     // edges a unit or two apart, crossing at shallow angles all along.
     const int n = 10000;
