@@ -1336,7 +1336,7 @@ bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& o
             ++k;
             continue;
         }
-        // The stretch of segments i .. from pts[i] to pts[m], between the segments that reach f.
+        // The stretch of clear segments from pts[i] to `stop`, between two segments that reach f.
         size_t end = k;
         int count = 0;
         for (; end < n && clear[(first + end) % n]; ++end) count += steps(pts[(first + end) % n], pts[(first + end + 1) % n]);
