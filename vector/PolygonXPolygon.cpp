@@ -1,6 +1,7 @@
 #include "vector/PolygonXPolygon.h"
 
 #include "vector/GeoPolygonLine.h"
+#include "vector/ScratchMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,10 @@
 IMPLEMENT_DYNCREATE(CPolygonXPolygon, CObject)
 
 namespace {
+
+// The working arrays live in the thread's kept memory (see ScratchMemory.h).
+template <class T>
+using Vec = scratch::Vector<T>;
 
 typedef __int128 Wide;
 typedef std::int64_t Long;
@@ -162,7 +167,7 @@ public:
 
     // The segments' boxes are taken over (room for the nodes after them saves a copy: Room); segs are
     // the segments themselves, in the same order.
-    BoxTree(std::vector<Box>&& items, const std::vector<Seg>& segs, LONG margin) : boxes_(std::move(items)) {
+    BoxTree(Vec<Box>&& items, const Vec<Seg>& segs, LONG margin) : boxes_(std::move(items)) {
         if (boxes_.empty()) return;
         for (Box& x : boxes_) {
             x.r = static_cast<LONG>(std::min<Long>(static_cast<Long>(x.r) + margin, INT32_MAX));
@@ -220,7 +225,7 @@ private:
     // rectangle is then widened by the margin and by two units more, which outweighs the rounding of
     // the doubles.
     static const size_t kTurnedFrom = 2;  // the lowest level with turned rectangles
-    void TurnRectangles(const std::vector<Seg>& segs, LONG margin) {
+    void TurnRectangles(const Vec<Seg>& segs, LONG margin) {
         if (levels_.size() <= kTurnedFrom) return;
         turned_.resize(boxes_.size() - levels_[kTurnedFrom]);
         const double widen = margin + 2;
@@ -337,9 +342,9 @@ private:
         }
     }
 
-    std::vector<Box> boxes_;      // the items, then each level's nodes
-    std::vector<size_t> levels_;  // where each level starts in boxes_
-    std::vector<Turned> turned_;  // for each node from levels_[kTurnedFrom] on
+    Vec<Box> boxes_;      // the items, then each level's nodes
+    Vec<size_t> levels_;  // where each level starts in boxes_
+    Vec<Turned> turned_;  // for each node from levels_[kTurnedFrom] on
 };
 
 // A set of points, each with a number to be given later (-1 until then): open addressing on Key, at
@@ -347,7 +352,7 @@ private:
 // points not in the set away before the slots are read.
 class PointTable {
 public:
-    explicit PointTable(const std::vector<std::uint64_t>& keys) : filter_(1024, 0) {
+    explicit PointTable(const Vec<std::uint64_t>& keys) : filter_(1024, 0) {
         size_t size = 16;
         while (size < 2 * keys.size()) size *= 2;
         shift_ = 64;
@@ -382,15 +387,15 @@ private:
     size_t Slot(std::uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_); }
     static std::uint64_t Bit(std::uint64_t k) { return (k * 0xC2B2AE3D27D4EB4Full) >> 48; }
 
-    std::vector<std::uint64_t> filter_;  // 2^16 bits
-    std::vector<std::uint64_t> keys_;
-    std::vector<int> ids_;  // kEmpty for a free slot
+    Vec<std::uint64_t> filter_;  // 2^16 bits
+    Vec<std::uint64_t> keys_;
+    Vec<int> ids_;  // kEmpty for a free slot
     int shift_ = 0;
 };
 
 class SnapRounder {
 public:
-    explicit SnapRounder(std::vector<Seg>& segs) : segs_(segs) {}
+    explicit SnapRounder(Vec<Seg>& segs) : segs_(segs) {}
 
     // Replaces the segments by their snap-rounded pieces, in the same order (each segment's pieces in
     // its own direction). Returns whether the two inputs came within a unit of each other anywhere
@@ -399,7 +404,7 @@ public:
         FindPairs();
         Snap();
         table_.reset(new PointTable(shared_));
-        std::vector<std::uint64_t>().swap(shared_);
+        Vec<std::uint64_t>().swap(shared_);
         return met_;
     }
 
@@ -415,7 +420,7 @@ private:
     void FindPairs() {
         const size_t n = segs_.size();
         split_ = static_cast<std::uint32_t>(std::find_if(segs_.begin(), segs_.end(), [](const Seg& s) { return s.ring != 0; }) - segs_.begin());
-        std::vector<BoxTree::Box> boxes;
+        Vec<BoxTree::Box> boxes;
         boxes.reserve(BoxTree::Room(n));
         allShort_ = true;
         for (const Seg& s : segs_) {
@@ -533,8 +538,8 @@ private:
         const size_t n = segs_.size();
         // Each segment's crossing pixels, in order along it (by where their centres fall on its line),
         // so that a near segment's search takes only those that may lie near it.
-        std::vector<double> along(crossings_.size());
-        std::vector<std::uint32_t> byPlace(crossings_.size());
+        Vec<double> along(crossings_.size());
+        Vec<std::uint32_t> byPlace(crossings_.size());
         for (size_t c = 0; c < crossings_.size(); ++c) {
             const Seg& t = segs_[crossings_[c].first];
             const double dx = static_cast<double>(t.q.x) - t.p.x, dy = static_cast<double>(t.q.y) - t.p.y;
@@ -547,13 +552,13 @@ private:
         std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t x, std::uint32_t y) {
             return crossings_[x].first < crossings_[y].first || (crossings_[x].first == crossings_[y].first && along[x] < along[y]);
         });
-        std::vector<std::uint32_t> crossStart(n + 1, 0);
+        Vec<std::uint32_t> crossStart(n + 1, 0);
         for (const auto& c : crossings_) ++crossStart[c.first + 1];
         for (size_t i = 0; i < n; ++i) crossStart[i + 1] += crossStart[i];
         // For each segment, its near segments that have crossings (a list far shorter than all the near
         // pairs when crossings are few, as on near-coincident inputs).
         auto crossed = [&](std::uint32_t t) { return crossStart[t] != crossStart[t + 1]; };
-        std::vector<std::uint32_t> xStart(n + 1, 0), xOf;
+        Vec<std::uint32_t> xStart(n + 1, 0), xOf;
         if (!crossings_.empty()) {
             for (const std::uint64_t e : near_) {
                 const std::uint32_t a = static_cast<std::uint32_t>(e), b = static_cast<std::uint32_t>(e >> 32);
@@ -562,7 +567,7 @@ private:
             }
             for (size_t i = 0; i < n; ++i) xStart[i + 1] += xStart[i];
             xOf.resize(xStart[n]);
-            std::vector<std::uint32_t> fill(xStart.begin(), xStart.end() - 1);
+            Vec<std::uint32_t> fill(xStart.begin(), xStart.end() - 1);
             for (const std::uint64_t e : near_) {
                 const std::uint32_t a = static_cast<std::uint32_t>(e), b = static_cast<std::uint32_t>(e >> 32);
                 if (crossed(b)) xOf[fill[a]++] = b;
@@ -570,17 +575,17 @@ private:
             }
         }
         // Gathered by segment.
-        std::vector<std::uint32_t> candStart(n + 2, 0);
+        Vec<std::uint32_t> candStart(n + 2, 0);
         for (const std::uint32_t k : candSeg_) ++candStart[k + 2];
         for (size_t i = 0; i < n; ++i) candStart[i + 2] += candStart[i + 1];
-        std::vector<POINT> cands(candAt_.size());
+        Vec<POINT> cands(candAt_.size());
         for (size_t c = 0; c < candSeg_.size(); ++c) cands[candStart[candSeg_[c] + 1]++] = candAt_[c];
-        std::vector<std::uint32_t>().swap(candSeg_);
-        std::vector<POINT>().swap(candAt_);
+        Vec<std::uint32_t>().swap(candSeg_);
+        Vec<POINT>().swap(candAt_);
 
-        std::vector<Seg> out;
+        Vec<Seg> out;
         out.reserve(n + 2 * crossings_.size() + near_.size());
-        std::vector<POINT> hits;
+        Vec<POINT> hits;
         for (size_t i = 0; i < n; ++i) {
             const Seg& s = segs_[i];
             hits.clear();
@@ -650,14 +655,14 @@ private:
         segs_.swap(out);
     }
 
-    std::vector<Seg>& segs_;
+    Vec<Seg>& segs_;
     std::uint32_t split_ = 0;  // b's first segment
     bool allShort_ = false;    // every segment Short
-    std::vector<std::uint64_t> near_;  // pairs of segments, the second in the high half (one store each)
-    std::vector<std::pair<std::uint32_t, POINT>> crossings_;
-    std::vector<std::uint32_t> candSeg_;  // a segment, and (at the same place in candAt_) a pixel it may pass
-    std::vector<POINT> candAt_;
-    std::vector<std::uint64_t> shared_;  // with repeats, until Run puts them in table_
+    Vec<std::uint64_t> near_;  // pairs of segments, the second in the high half (one store each)
+    Vec<std::pair<std::uint32_t, POINT>> crossings_;
+    Vec<std::uint32_t> candSeg_;  // a segment, and (at the same place in candAt_) a pixel it may pass
+    Vec<POINT> candAt_;
+    Vec<std::uint64_t> shared_;  // with repeats, until Run puts them in table_
     std::unique_ptr<PointTable> table_;
     bool met_ = false;
 };
@@ -671,7 +676,7 @@ struct Edge {
 
 // Winding number of the point p about the edges, counted on the horizontal ray to the left of p;
 // p must not lie inside an edge.
-void Winding(const std::vector<Edge>& edges, const std::vector<POINT>& verts, POINT p, int out[2]) {
+void Winding(const Vec<Edge>& edges, const Vec<POINT>& verts, POINT p, int out[2]) {
     out[0] = out[1] = 0;
     for (const Edge& e : edges) {
         const POINT u = verts[e.u], v = verts[e.v];
@@ -689,7 +694,7 @@ void Winding(const std::vector<Edge>& edges, const std::vector<POINT>& verts, PO
 }
 
 // Nonzero winding of p about a closed ring (p not on it).
-bool InsideRing(const std::vector<POINT>& ring, POINT p) {
+bool InsideRing(const Vec<POINT>& ring, POINT p) {
     int w = 0;
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
@@ -705,7 +710,7 @@ bool InsideRing(const std::vector<POINT>& ring, POINT p) {
     return w != 0;
 }
 
-Wide TwiceArea(const std::vector<POINT>& ring) {
+Wide TwiceArea(const Vec<POINT>& ring) {
     Wide s = 0;
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
@@ -716,7 +721,7 @@ Wide TwiceArea(const std::vector<POINT>& ring) {
 }
 
 struct UnionFind {
-    std::vector<int> up;
+    Vec<int> up;
     explicit UnionFind(size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
     int Find(int x) {
         while (up[x] != x) x = up[x] = up[up[x]];
@@ -728,7 +733,7 @@ struct UnionFind {
 // The region inside both inputs, from the noded segments: its boundary rings with their parts.
 class Overlay {
 public:
-    Overlay(const std::vector<Seg>& segs, PointTable& shared) {
+    Overlay(const Vec<Seg>& segs, PointTable& shared) {
         Build(segs, shared);
         if (edges_.empty()) return;
         TraceFaces();
@@ -737,7 +742,7 @@ public:
     }
 
     // The largest part of the region as one ring (holes bridged in), or empty when it has no area.
-    std::vector<POINT> LargestPart() {
+    Vec<POINT> LargestPart() {
         int best = -1;
         Wide bestArea = 0;
         for (size_t k = 0; k < outers_.size(); ++k) {
@@ -749,11 +754,11 @@ public:
             }
         }
         if (best < 0) return {};
-        std::vector<POINT> ring = rings_[outers_[best]];
-        std::vector<int> holes = holesOf_[best];
-        std::vector<POINT> lows;
+        Vec<POINT> ring = rings_[outers_[best]];
+        Vec<int> holes = holesOf_[best];
+        Vec<POINT> lows;
         for (int h : holes) lows.push_back(*std::min_element(rings_[h].begin(), rings_[h].end(), Less));
-        std::vector<size_t> order(holes.size());
+        Vec<size_t> order(holes.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return Less(lows[x], lows[y]); });
         for (size_t k : order) Bridge(ring, rings_[holes[k]], lows[k]);
@@ -765,10 +770,10 @@ private:
     // the joint of two consecutive segments of one ring. Edges: one per segment, the segments between
     // two shared points merged when they join the same two (their windings added; dropped when they
     // cancel, as a bridge run out and back does).
-    void Build(const std::vector<Seg>& segs, PointTable& shared) {
+    void Build(const Vec<Seg>& segs, PointTable& shared) {
         const size_t n = segs.size();
-        std::vector<int> startId(n);
-        std::vector<char> isShared;
+        Vec<int> startId(n);
+        Vec<char> isShared;
         verts_.reserve(n);
         isShared.reserve(n);
         for (size_t i = 0; i < n; ++i) {
@@ -783,7 +788,7 @@ private:
             verts_.push_back(p);
             isShared.push_back(id != nullptr);
         }
-        std::vector<Edge> twice;
+        Vec<Edge> twice;
         twice.reserve(n);
         edges_.reserve(n);
         for (size_t i = 0, ringStart = 0; i < n; ++i) {
@@ -808,8 +813,8 @@ private:
         // By (u, v): counted out by v, then stably by u (vertex numbers are small, and near-coincident
         // inputs make most edges join two shared points).
         {
-            std::vector<Edge> sorted(twice.size());
-            std::vector<int> count(verts_.size() + 1);
+            Vec<Edge> sorted(twice.size());
+            Vec<int> count(verts_.size() + 1);
             for (int pass = 0; pass < 2; ++pass) {
                 std::fill(count.begin(), count.end(), 0);
                 for (const Edge& e : twice) ++count[(pass ? e.u : e.v) + 1];
@@ -842,7 +847,7 @@ private:
         for (size_t h = 0; h < nh; ++h) ++start_[origin_[h] + 1];
         for (size_t v = 0; v < verts_.size(); ++v) start_[v + 1] += start_[v];
         around_.resize(nh);
-        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        Vec<int> fill(start_.begin(), start_.end() - 1);
         for (size_t h = 0; h < nh; ++h) around_[fill[origin_[h]]++] = static_cast<int>(h);
         // The half-edge after h on the face to its left is the first outgoing half-edge clockwise
         // from h's twin at h's target: kept for every h, so that walking a face reads one number a step.
@@ -898,19 +903,19 @@ private:
     void ClassifyFaces() {
         const size_t nf = faceEdge_.size();
         wind_.assign(nf * 2, 0);
-        std::vector<char> known(nf, 0);
+        Vec<char> known(nf, 0);
         UnionFind pieces(nf);
         for (size_t e = 0; e < edges_.size(); ++e) pieces.Join(face_[2 * e], face_[2 * e + 1]);
-        std::vector<int> lowest(nf, -1);
+        Vec<int> lowest(nf, -1);
         for (size_t v = 0; v < verts_.size(); ++v) {
             if (start_[v + 1] == start_[v]) continue;  // every edge there cancelled out
             int& low = lowest[pieces.Find(face_[around_[start_[v]]])];
             if (low < 0 || Less(verts_[v], verts_[low])) low = static_cast<int>(v);
         }
-        std::vector<int> queue, low;
+        Vec<int> queue, low;
         for (size_t r = 0; r < nf; ++r)
             if (lowest[r] >= 0) low.push_back(lowest[r]);
-        std::vector<int> w(low.size() * 2);
+        Vec<int> w(low.size() * 2);
         WindingsAt(low, w);
         for (size_t c = 0; c < low.size(); ++c) {
             const int f = FaceLeftOfVertex(low[c]);
@@ -940,20 +945,20 @@ private:
     // counted on rays to the left. Few points are counted edge by edge; many (a network in many pieces,
     // as inputs with many holes give) in one sweep upwards that keeps the edges spanning the current
     // height.
-    void WindingsAt(const std::vector<int>& points, std::vector<int>& out) const {
+    void WindingsAt(const Vec<int>& points, Vec<int>& out) const {
         if (points.size() <= 4) {
             for (size_t c = 0; c < points.size(); ++c) Winding(edges_, verts_, verts_[points[c]], &out[2 * c]);
             return;
         }
-        std::vector<int> byY(points.size()), edgesByLow(edges_.size());
+        Vec<int> byY(points.size()), edgesByLow(edges_.size());
         std::iota(byY.begin(), byY.end(), 0);
         std::iota(edgesByLow.begin(), edgesByLow.end(), 0);
         std::sort(byY.begin(), byY.end(), [&](int a, int b) { return verts_[points[a]].y < verts_[points[b]].y; });
         auto low = [&](int e) { return std::min(verts_[edges_[e].u].y, verts_[edges_[e].v].y); };
         auto high = [&](int e) { return std::max(verts_[edges_[e].u].y, verts_[edges_[e].v].y); };
         std::sort(edgesByLow.begin(), edgesByLow.end(), [&](int a, int b) { return low(a) < low(b); });
-        std::vector<Edge> spanning;
-        std::vector<int> spanningHigh;
+        Vec<Edge> spanning;
+        Vec<int> spanningHigh;
         size_t next = 0;
         for (int c : byY) {
             const POINT p = verts_[points[c]];
@@ -1002,11 +1007,11 @@ private:
             const int f = face_[2 * e], g = face_[2 * e + 1];
             if (Inside(f) && Inside(g)) parts.Join(f, g);
         }
-        std::vector<char> used(nh, 0);
-        std::vector<int> ringPart;
+        Vec<char> used(nh, 0);
+        Vec<int> ringPart;
         for (size_t h0 = 0; h0 < nh; ++h0) {
             if (used[h0] || !Boundary(static_cast<int>(h0))) continue;
-            std::vector<POINT> ring;
+            Vec<POINT> ring;
             int h = static_cast<int>(h0);
             do {
                 used[h] = 1;
@@ -1024,7 +1029,7 @@ private:
         // Outer rings run counterclockwise; each part has one. Holes belong to their part's outer
         // ring, or, for a part whose only rings are holes (a separate piece of the network inside a
         // face), to the smallest outer ring around them.
-        std::vector<int> outerOfPart(faceEdge_.size(), -1);
+        Vec<int> outerOfPart(faceEdge_.size(), -1);
         for (size_t r = 0; r < rings_.size(); ++r) {
             if (ringArea_[r] > 0) {
                 outerOfPart[ringPart[r]] = static_cast<int>(outers_.size());
@@ -1032,7 +1037,7 @@ private:
                 holesOf_.emplace_back();
             }
         }
-        std::vector<int> adopted(faceEdge_.size(), -2);
+        Vec<int> adopted(faceEdge_.size(), -2);
         for (size_t r = 0; r < rings_.size(); ++r) {
             if (ringArea_[r] > 0) continue;
             int k = outerOfPart[ringPart[r]];
@@ -1045,12 +1050,12 @@ private:
         }
     }
 
-    int EnclosingOuter(const std::vector<POINT>& hole) const {
+    int EnclosingOuter(const Vec<POINT>& hole) const {
         const POINT p = *std::min_element(hole.begin(), hole.end(), Less);
         int best = -1;
         Wide bestArea = 0;
         for (size_t k = 0; k < outers_.size(); ++k) {
-            const std::vector<POINT>& outer = rings_[outers_[k]];
+            const Vec<POINT>& outer = rings_[outers_[k]];
             if (std::find_if(outer.begin(), outer.end(), [&](POINT q) { return Same(p, q); }) != outer.end()) continue;
             if (!InsideRing(outer, p)) continue;
             const Wide area = TwiceArea(outer);
@@ -1064,11 +1069,11 @@ private:
 
     // Drops repeated points and points where the ring runs straight on; starts at the lowest
     // leftmost point.
-    static void Tidy(std::vector<POINT>& ring) {
+    static void Tidy(Vec<POINT>& ring) {
         bool changed = true;
         while (changed && ring.size() >= 3) {
             changed = false;
-            std::vector<POINT> out;
+            Vec<POINT> out;
             const size_t n = ring.size();
             out.reserve(n);
             for (size_t i = 0; i < n; ++i) {
@@ -1087,7 +1092,7 @@ private:
 
     // Joins a hole (clockwise) to the ring along the horizontal from the hole's point h leftwards to
     // the nearest point of the ring.
-    static void Bridge(std::vector<POINT>& ring, const std::vector<POINT>& hole, POINT h) {
+    static void Bridge(Vec<POINT>& ring, const Vec<POINT>& hole, POINT h) {
         const size_t n = ring.size();
         int bestAt = -1;
         bool onVertex = false;
@@ -1128,10 +1133,10 @@ private:
         }
         if (bestAt < 0) return;  // not inside: nothing sound to join to
         const size_t hi = static_cast<size_t>(std::find_if(hole.begin(), hole.end(), [&](POINT q) { return Same(q, h); }) - hole.begin());
-        std::vector<POINT> loop;
+        Vec<POINT> loop;
         for (size_t k = 0; k <= hole.size(); ++k) loop.push_back(hole[(hi + k) % hole.size()]);
         POINT end;
-        std::vector<POINT> out(ring.begin(), ring.begin() + bestAt + 1);
+        Vec<POINT> out(ring.begin(), ring.begin() + bestAt + 1);
         if (onVertex) {
             end = ring[static_cast<size_t>(bestAt)];
         } else {
@@ -1141,25 +1146,25 @@ private:
         out.insert(out.end(), loop.begin(), loop.end());
         out.push_back(end);
         out.insert(out.end(), ring.begin() + bestAt + 1, ring.end());
-        std::vector<POINT> clean;
+        Vec<POINT> clean;
         for (const POINT& p : out)
             if (clean.empty() || !Same(clean.back(), p)) clean.push_back(p);
         while (clean.size() > 1 && Same(clean.front(), clean.back())) clean.pop_back();
         ring.swap(clean);
     }
 
-    std::vector<Edge> edges_;
-    std::vector<POINT> verts_;
-    std::vector<int> origin_, start_, around_, next_, face_, faceEdge_, faceStart_, cycle_, wind_;
-    std::vector<std::vector<POINT>> rings_;
-    std::vector<Wide> ringArea_;  // twice each ring's signed area
-    std::vector<int> outers_;
-    std::vector<std::vector<int>> holesOf_;
+    Vec<Edge> edges_;
+    Vec<POINT> verts_;
+    Vec<int> origin_, start_, around_, next_, face_, faceEdge_, faceStart_, cycle_, wind_;
+    Vec<Vec<POINT>> rings_;
+    Vec<Wide> ringArea_;  // twice each ring's signed area
+    Vec<int> outers_;
+    Vec<Vec<int>> holesOf_;
 };
 
 // The input's points without repeated consecutive points or a repeated closing point.
-std::vector<POINT> PointsOf(CGeoPolygonLine* line) {
-    std::vector<POINT> pts;
+Vec<POINT> PointsOf(CGeoPolygonLine* line) {
+    Vec<POINT> pts;
     const int n = line->GetPoints();
     pts.reserve(static_cast<size_t>(n));
     // With one slot a point the slots are the points, read straight from the block (a call or three
@@ -1176,7 +1181,7 @@ std::vector<POINT> PointsOf(CGeoPolygonLine* line) {
 // Removes every stretch where a ring runs out along a segment and straight back (a segment followed by
 // its reverse, also across the ring's seam): such a spike bounds nothing, and its two edges would lie on
 // top of each other in the network.
-void DropSpikes(std::vector<Seg>& segs) {
+void DropSpikes(Vec<Seg>& segs) {
     auto reverse = [](const Seg& x, const Seg& y) { return Same(x.p, y.q) && Same(x.q, y.p); };
     bool any = false;
     for (size_t i = 0, first = 0; i < segs.size() && !any; ++i) {
@@ -1185,7 +1190,7 @@ void DropSpikes(std::vector<Seg>& segs) {
         any = reverse(segs[i], last ? segs[first] : segs[i + 1]);
     }
     if (!any) return;
-    std::vector<Seg> out;
+    Vec<Seg> out;
     out.reserve(segs.size());
     for (size_t i = 0; i < segs.size();) {
         const size_t first = out.size();
@@ -1211,7 +1216,7 @@ struct Box {
     Long l, b, r, t;
 };
 
-Box BoxOf(const std::vector<POINT>& pts) {
+Box BoxOf(const Vec<POINT>& pts) {
     Box box = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const POINT& p : pts) {
         box.l = std::min<Long>(box.l, p.x);
@@ -1240,9 +1245,9 @@ Box BoxOf(const std::vector<POINT>& pts) {
 //
 // Returns false when no segment keeps clear of f (the ring then serves as it is). `out` is left empty
 // for a ring that lies wholly outside f and does not go round it: it bounds nothing there.
-bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& out) {
+bool ClipRing(const Vec<POINT>& pts, const Box& f, Vec<POINT>& out) {
     const size_t n = pts.size();
-    std::vector<char> clear(n);
+    Vec<char> clear(n);
     size_t first = n;  // a segment that reaches f
     for (size_t i = 0; i < n; ++i) {
         const POINT a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
@@ -1358,7 +1363,7 @@ bool ClipRing(const std::vector<POINT>& pts, const Box& f, std::vector<POINT>& o
     return true;
 }
 
-CGeoPolygonLine* NewLine(const std::vector<POINT>& pts) {
+CGeoPolygonLine* NewLine(const Vec<POINT>& pts) {
     return new CGeoPolygonLine(static_cast<int>(pts.size()), pts.data(), FALSE);
 }
 
@@ -1453,7 +1458,7 @@ double CPolygonXPolygon::InsectionAngle(POINT p, POINT a, POINT b) {
 }
 
 std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b) {
-    std::vector<Seg> segs;
+    Vec<Seg> segs;
     for (int r = 0; r < 2; ++r) {
         const std::vector<POINT>& pts = r == 0 ? a : b;
         for (size_t i = 0; i < pts.size(); ++i) {
@@ -1474,7 +1479,7 @@ std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>&
 
 CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, CGeoPolygonLine* b) {
     if (!a || !b) return nullptr;
-    const std::vector<POINT> ptsA = PointsOf(a), ptsB = PointsOf(b);
+    const Vec<POINT> ptsA = PointsOf(a), ptsB = PointsOf(b);
     if (ptsA.size() < 3 || ptsB.size() < 3) return nullptr;
 
     // The common part lies in both boxes: outside them (with a unit to spare) only how often each ring
@@ -1485,15 +1490,15 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     if (f.l + 1 >= f.r - 1 || f.b + 1 >= f.t - 1) return nullptr;  // the boxes share no area
     const Box limits = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     const Box g = {std::max(f.l, limits.l), std::max(f.b, limits.b), std::min(f.r, limits.r), std::min(f.t, limits.t)};
-    std::vector<POINT> clippedA, clippedB;
-    const std::vector<POINT>& clipA = ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
-    const std::vector<POINT>& clipB = ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
+    Vec<POINT> clippedA, clippedB;
+    const Vec<POINT>& clipA = ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
+    const Vec<POINT>& clipB = ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
     if (clipA.size() < 3 || clipB.size() < 3) return nullptr;
 
-    std::vector<Seg> segs;
+    Vec<Seg> segs;
     segs.reserve(clipA.size() + clipB.size());
     for (int r = 0; r < 2; ++r) {
-        const std::vector<POINT>& pts = r == 0 ? clipA : clipB;
+        const Vec<POINT>& pts = r == 0 ? clipA : clipB;
         for (size_t i = 0; i < pts.size(); ++i) {
             const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
             if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
@@ -1502,13 +1507,13 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     SnapRounder noder(segs);
     const bool met = noder.Run();
     DropSpikes(segs);
-    std::vector<POINT> ring = Overlay(segs, noder.Shared()).LargestPart();
+    Vec<POINT> ring = Overlay(segs, noder.Shared()).LargestPart();
     if (ring.size() < 3) return nullptr;
     if (!met) {
         // Outlines that never meet: when the answer is the whole of one input (it lies inside the
         // other and around none of its holes), that input comes back as it was given.
         const Wide area = TwiceArea(ring);
-        for (const std::vector<POINT>* pts : {&ptsA, &ptsB}) {
+        for (const Vec<POINT>* pts : {&ptsA, &ptsB}) {
             const Wide own = TwiceArea(*pts);
             if (own == area || -own == area) return NewLine(*pts);
         }
