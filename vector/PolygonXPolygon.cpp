@@ -1490,9 +1490,12 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     if (f.l + 1 >= f.r - 1 || f.b + 1 >= f.t - 1) return nullptr;  // the boxes share no area
     const Box limits = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     const Box g = {std::max(f.l, limits.l), std::max(f.b, limits.b), std::min(f.r, limits.r), std::min(f.t, limits.t)};
+    // A ring whose box lies within g has no segment clear of it (copies a unit apart, one ring inside
+    // the other's box): nothing to look at.
+    auto within = [&](const Box& box) { return box.l >= g.l && box.r <= g.r && box.b >= g.b && box.t <= g.t; };
     Vec<POINT> clippedA, clippedB;
-    const Vec<POINT>& clipA = ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
-    const Vec<POINT>& clipB = ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
+    const Vec<POINT>& clipA = !within(boxA) && ClipRing(ptsA, g, clippedA) ? clippedA : ptsA;
+    const Vec<POINT>& clipB = !within(boxB) && ClipRing(ptsB, g, clippedB) ? clippedB : ptsB;
     if (clipA.size() < 3 || clipB.size() < 3) return nullptr;
 
     Vec<Seg> segs;
