@@ -305,15 +305,25 @@ std::vector<POINT> SpikyStar(int n, double cx, double cy, double r) {
 // The rows for spiky rings and for near-coincident rings.
 void Awkward(GEOSContextHandle_t h, int spiky) {
     const double r = 5e6;
-    double times[2];
+    double best[2];
     for (int k = 0; k < 2; ++k) {
         const int n = k ? spiky : spiky / 10;
-        times[k] = Overlap(h, "spiky star and circle of " + std::to_string(n) + " vertices (GEOS Intersection)", SpikyStar(n, 0, 0, r),
-                           Circle(n, 0.1 * r, 0, 0.6 * r, 0), 1, n > 20000 ? 1 : 3);
+        const std::vector<POINT> a = SpikyStar(n, 0, 0, r), b = Circle(n, 0.1 * r, 0, 0.6 * r, 0);
+        Overlap(h, "spiky star and circle of " + std::to_string(n) + " vertices (GEOS Intersection)", a, b, 1, n > 20000 ? 1 : 3);
+        // GEOS takes a minute a round at the large size, so the growth is taken from the library's own
+        // best of three rounds at each size (the paired row times the large size once, on fresh memory).
+        CGeoPolygonLine la(static_cast<int>(a.size()), a.data(), FALSE), lb(static_cast<int>(b.size()), b.data(), FALSE);
+        best[k] = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            const double c = bench::ThreadCpuNow();
+            CPolygonXPolygon x;
+            std::unique_ptr<CGeoPolygonLine> res(x.PolygonLineXPolygonLine(&la, &lb));
+            best[k] = std::min(best[k], bench::ThreadCpuNow() - c);
+        }
     }
     const double nlogn = (spiky * std::log(spiky)) / (spiky / 10 * std::log(spiky / 10));
-    std::printf("  spiky: the library's time grows %.1fx from %d to %d vertices; n log n grows %.1fx (ratio %.2f)\n", times[1] / times[0],
-                spiky / 10, spiky, nlogn, nlogn / (times[1] / times[0]));
+    std::printf("  spiky: the library's processor time (best of three) grows %.1fx from %d to %d vertices; n log n grows %.1fx (ratio %.2f)\n",
+                best[1] / best[0], spiky / 10, spiky, nlogn, nlogn / (best[1] / best[0]));
     // A ring against its own copy moved by one unit each way, and turned by 1e-5 rad about its centre:
     // edges a unit or two apart, crossing at shallow angles all along.
     const int n = 10000;
