@@ -304,8 +304,14 @@ inline double CheckIntersection(const Geos& g, const std::string& name, const Sh
         GEOSGeometry* mine = SameRing(got, ra) ? g.Polygon(a) : SameRing(got, rb) ? g.Polygon(b) : g.ValidPolygon(got);
         const double allowed = Allowance(Perimeter(got) + peerLength);
         if (part) {
-            EXPECT_LE(g.DifferenceArea(mine, part), allowed)
-                << "area " << SignedArea(got) << " against " << peerArea << "; answer " << Describe(got);
+            // Parts as large as the largest, up to the rounding of crossings, are each an answer the
+            // library may give.
+            double difference = g.DifferenceArea(mine, part);
+            for (int i = 0; i < GEOSGetNumGeometries_r(g.h(), gx); ++i) {
+                const GEOSGeometry* other = GEOSGetGeometryN_r(g.h(), gx, i);
+                if (other != part && g.Area(other) >= peerArea - allowed) difference = std::min(difference, g.DifferenceArea(mine, other));
+            }
+            EXPECT_LE(difference, allowed) << "area " << SignedArea(got) << " against " << peerArea << "; answer " << Describe(got);
         } else {
             EXPECT_LE(g.Area(mine), allowed) << "GEOS finds no area; answer " << Describe(got);
         }
