@@ -175,8 +175,7 @@ void CheckDissolve(const Geos& g, Partition& part, const std::vector<LONG>& sele
         if (joined[k]) polys.push_back(g.Polygon(Shape{part.cells[k], {}}));
     ASSERT_EQ(rc, polys.empty() ? 0 : 1);
     if (polys.empty()) return;
-    GEOSGeometry* all = GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, polys.data(), static_cast<unsigned>(polys.size()));
-    GEOSGeometry* u = GEOSUnaryUnion_r(g.h(), all);
+    GEOSGeometry* u = g.UnionOf(polys);
     ASSERT_TRUE(u);
     // A group's rings turn the way its first polygon does: with the cells all counterclockwise the
     // signed areas add up; a copy may be walked the other way, and then every ring toggles what it
@@ -201,7 +200,6 @@ void CheckDissolve(const Geos& g, Partition& part, const std::vector<LONG>& sele
     for (size_t k = 0; k < part.cells.size(); ++k)
         EXPECT_EQ(Covers(rings, part.middles[k].x, part.middles[k].y), joined[k] != 0) << "cell " << k;
     g.Destroy(u);
-    g.Destroy(all);
 }
 
 // ---- clip ----

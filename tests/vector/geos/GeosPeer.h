@@ -204,6 +204,14 @@ public:
         return best;
     }
     // Area of the symmetric difference of two geometries.
+    // The union of the polygons, which it takes over (null when GEOS fails).
+    GEOSGeometry* UnionOf(std::vector<GEOSGeometry*>& polys) const {
+        GEOSGeometry* all = GEOSGeom_createCollection_r(h_, GEOS_GEOMETRYCOLLECTION, polys.data(), static_cast<unsigned>(polys.size()));
+        polys.clear();
+        GEOSGeometry* u = all ? GEOSUnaryUnion_r(h_, all) : nullptr;
+        Destroy(all);
+        return u;
+    }
     double DifferenceArea(const GEOSGeometry* a, const GEOSGeometry* b) const {
         GEOSGeometry* d = GEOSSymDifference_r(h_, a, b);
         const double area = d ? Area(d) : -1;

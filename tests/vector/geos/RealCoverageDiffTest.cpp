@@ -310,8 +310,7 @@ void CheckDissolve(const Geos& g, Coverage& cov, const std::vector<int>& selecti
         if (joined[p]) polys.push_back(g.Polygon(cov.shapes[p]));
     ASSERT_EQ(rc, polys.empty() ? 0 : 1);
     if (polys.empty()) return;
-    GEOSGeometry* all = GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, polys.data(), static_cast<unsigned>(polys.size()));
-    GEOSGeometry* u = GEOSUnaryUnion_r(g.h(), all);
+    GEOSGeometry* u = g.UnionOf(polys);
     ASSERT_TRUE(u);
     // Outlines counterclockwise and holes clockwise: the rings' signed areas add up to the area.
     double area = 0;
@@ -332,7 +331,6 @@ void CheckDissolve(const Geos& g, Coverage& cov, const std::vector<int>& selecti
     }
     GEOSPreparedGeom_destroy_r(g.h(), prepared);
     g.Destroy(u);
-    g.Destroy(all);
 }
 
 double LineLength(const CGeoVectorObject* obj) {
