@@ -245,7 +245,7 @@ private:
                         dx = static_cast<double>(segs[i].q.x) - segs[i].p.x;
                         dy = static_cast<double>(segs[i].q.y) - segs[i].p.y;
                     } else {
-                        const Turned& t = At(level - 1, i, 0);
+                        const Turned& t = TurnedAt(level - 1, i);
                         dx = 2 * t.hu * t.ux;
                         dy = 2 * t.hu * t.uy;
                     }
@@ -272,7 +272,7 @@ private:
                         hold(segs[i].p.x, segs[i].p.y);
                         if (i + 1 == to || !Same(segs[i].q, segs[i + 1].p)) hold(segs[i].q.x, segs[i].q.y);
                     } else {
-                        const Turned& t = At(level - 1, i, 0);
+                        const Turned& t = TurnedAt(level - 1, i);
                         for (const double du : {-t.hu, t.hu})
                             for (const double dv : {-t.hv, t.hv}) hold(t.cx + du * t.ux - dv * t.uy, t.cy + du * t.uy + dv * t.ux);
                     }
@@ -283,14 +283,14 @@ private:
             }
         }
     }
-    const Turned& At(size_t level, size_t k, int) const { return turned_[levels_[level] - levels_[kTurnedFrom] + k]; }
+    const Turned& TurnedAt(size_t level, size_t k) const { return turned_[levels_[level] - levels_[kTurnedFrom] + k]; }
     // Whether nodes x and y may hold segments near each other: always below the levels with turned
     // rectangles; else whether their rectangles overlap, which they do unless one of the four ways of
     // their sides parts them.
     bool Meet(size_t level, size_t x, size_t levelY, size_t y) const {
         if (level < kTurnedFrom || levelY < kTurnedFrom) return true;
-        const Turned& a = At(level, x, 0);
-        const Turned& b = At(levelY, y, 0);
+        const Turned& a = TurnedAt(level, x);
+        const Turned& b = TurnedAt(levelY, y);
         const double dx = b.cx - a.cx, dy = b.cy - a.cy;
         const double c = std::fabs(a.ux * b.ux + a.uy * b.uy), s = std::fabs(a.ux * b.uy - a.uy * b.ux);
         return std::fabs(dx * a.ux + dy * a.uy) <= a.hu + b.hu * c + b.hv * s &&
