@@ -6,10 +6,13 @@
 #include <brisca/FileFunctions.h>
 #include <ostrel/Units.h>
 #include <pellion/GeoGaussTransformer.h>
+#include <win32/codepage.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 IMPLEMENT_SERIAL(CGeoRasterObject, CGeoAccessorialObject, 1)
 
@@ -27,6 +30,39 @@ LONG TruncLong(double v)
 }
 
 DWORD Round4(DWORD n) { return (n + 3u) / 4u * 4u; }
+
+// path with every '\\' separator written '/' (a trail byte that looks like '\\' belongs to its character).
+CString WithSlashes(const CString& path)
+{
+    std::string s = static_cast<LPCSTR>(path);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (win32::IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ++i;
+        else if (s[i] == '\\') s[i] = '/';
+    }
+    return CString(s.c_str());
+}
+
+// path made absolute against the process's current folder; unchanged when already absolute or when the
+// folder cannot be had.
+CString FromCurrentFolder(const CString& path)
+{
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec || path.IsEmpty()) return path;
+    return GetAbsolutePath(CString(win32::NativePathToGbk(here.string()).c_str()), path);
+}
+
+// The raster file a record names (stored: as written; directory: the archive's folder, "" for an
+// archive without a file). See the header for the rule.
+CString ResolveStoredName(const CString& directory, const CString& stored)
+{
+    if (stored.IsEmpty() || directory.IsEmpty()) return stored;
+    const CString beside = WithSlashes(GetAbsolutePath(directory, stored));
+    if (FileIsExist(beside)) return beside;
+    const CString asStored = WithSlashes(stored);
+    if (GetAbsolutePath(directory, stored) != stored && FileIsExist(asStored)) return asStored;
+    return beside;
+}
 
 }  // namespace
 
@@ -94,7 +130,8 @@ void CGeoRasterObject::Serialize(CArchive& ar)
     const CString directory = GetFilePath(file ? file->GetFilePath() : CString());
     if (ar.IsStoring()) {
         ar.Write(&m_RasterParameter, sizeof m_RasterParameter);
-        ar << GetOppositePath(directory, m_strFileName);
+        ar << (directory.IsEmpty() ? m_strFileName
+                                   : GetOppositePath(FromCurrentFolder(directory), FromCurrentFolder(m_strFileName)));
         ar << static_cast<LONG>(m_ptExtent.x) << static_cast<LONG>(m_ptExtent.y);
         ar << m_dwBytesPerRow << m_wBitCount;
         ar << m_dOriginX << m_dOriginY;
@@ -115,7 +152,7 @@ void CGeoRasterObject::Serialize(CArchive& ar)
     // int (or are below an empty grid's -1) is damaged.
     if (cx < -1 || cy < -1 || cx == INT32_MAX || cy == INT32_MAX) AfxThrowArchiveException(CArchiveException::badIndex);
     m_RasterParameter = parameter;
-    m_strFileName = GetAbsolutePath(directory, stored);
+    m_strFileName = ResolveStoredName(directory, stored);
     m_ptExtent = CPoint(cx, cy);
     m_dwBytesPerRow = bytesPerRow;
     m_wBitCount = bitCount;

@@ -19,7 +19,13 @@
 //   origin x, y        doubles, metres
 //   boundary           the polygon line's own record (no class tag)
 //   bands              the band array's record (count, then tagged band records)
-// Loading makes the file name absolute again. For records stamped below 1.35 the pixel size is recomputed
+// A file name relative to the process's current folder is stored relative to the archive's folder all
+// the same (both taken from the current folder), so that the record names the file wherever it is
+// opened from. Loading resolves the stored name by one rule, the same for images and DEMs: against the
+// archive's folder; when no file is there and the stored name is relative, as it stands (relative to
+// the current folder: how records written before by a host that named its files relative to its own
+// folder still find them); when neither exists, the first. A name joined on loading uses '/', the
+// platform's separator, so messages name the file as the system does. For records stamped below 1.35 the pixel size is recomputed
 // as scale * 25.4 / x dpi. A missing raster file does not stop loading. A pixel extent below -1 or of
 // 2^31 - 1 (a width or height beyond the int range) raises CArchiveException.
 //

@@ -98,6 +98,11 @@ public:
     // ".grd" file that is not empty but holds no NSDTF-DEM or CNSDTF-DEM mark: Surfer's grids are named
     // ("不支持Surfer文本格式(DSAA)的DEM文件: ", "Surfer 6二进制格式(DSBB)", "Surfer 7二进制格式(DSRB)"),
     // anything else is "不是CNSDTF-DEM格式的DEM文件: " (or NSDTF-DEM for ".dem").
+    // Coordinates are taken as metres. A grid in longitude and latitude still loads (a few metres wide),
+    // and the user is told to project it first ("DEM的坐标是经纬度(度), 不是米: 请先将格网投影: " and the
+    // path): when the ".prj" beside it (the path's last four characters replaced) names a geographic
+    // system and no projection, or, without a ".prj" that names one, when its cell is below 0.01 and
+    // its bounds lie within -180..360 and -90..90. LoadBilBlock says the same.
     int LoadRasterFile(CString path) override;
     // After a load that re-read the grid file: skips the band bytes stored in the document (the file
     // advances by their lengths) and keeps the grid from the file. Otherwise the raster's; a node band
@@ -269,6 +274,8 @@ protected:
     int LoadBilData(FILE* fp, const CString& path);
     // Empties the grid and sets the fresh-load members.
     void ResetForLoad(const CString& path);
+    // After a load: tells the user when the grid's coordinates are degrees (see LoadRasterFile).
+    void SayWhenInDegrees(const CString& path);
     void FreeBitmap();
     // The view of band 0 when it holds the whole grid.
     LONG* Nodes() const { return GetNodes(); }

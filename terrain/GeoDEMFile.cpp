@@ -37,6 +37,7 @@ const char kForeignGrid[] = "不支持的DEM文件格式: ";
 const char kManyBands[] = "不支持多波段的BIL格式DEM(NBANDS %ld): ";
 const char kEmptyFile[] = "DEM文件为空: ";
 const char kCutHeader[] = "DEM文件头不完整: ";
+const char kInDegrees[] = "DEM的坐标是经纬度(度), 不是米: 请先将格网投影: ";
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(path))); }
 
@@ -311,7 +312,46 @@ inline char* PutLong(char* out, LONG v)
     return out;
 }
 
+// What a ".prj" beside a grid says of its coordinates.
+enum class Crs { kUnknown, kGeographic, kProjected };
+
+// The coordinate system text (WKT, or the older "Projection GEOGRAPHIC" form) of base + ".prj".
+Crs ReadPrj(const CString& base)
+{
+    FILE* fp = OpenCompanion(base + ".prj", "rb");
+    if (!fp) return Crs::kUnknown;
+    std::string text;
+    const bool ok = ReadAll(fp, text);
+    std::fclose(fp);
+    if (!ok) return Crs::kUnknown;
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A projected system names its geographic base inside it: the projection decides.
+    if (upper.find("PROJCS") != std::string::npos || upper.find("PROJCRS") != std::string::npos) return Crs::kProjected;
+    if (upper.find("GEOGCS") != std::string::npos || upper.find("GEOGCRS") != std::string::npos) return Crs::kGeographic;
+    Tokenizer t{upper.data(), upper.data() + upper.size()};
+    std::string key, value;
+    while (t.Next(key))
+        if (key == "PROJECTION" && t.Next(value)) return value == "GEOGRAPHIC" ? Crs::kGeographic : Crs::kProjected;
+    return Crs::kUnknown;
+}
+
 }  // namespace
+
+// A grid in longitude and latitude loads as one of metres a few metres wide: the user is told to
+// project it. Its ".prj" decides when there is one; without, a cell below a centimetre on a grid that
+// lies within longitudes and latitudes tells the case (no elevation grid in metres has such cells).
+void CGeoDEM::SayWhenInDegrees(const CString& path)
+{
+    const Crs crs = ReadPrj(path.Left(std::max(0, path.GetLength() - 4)));
+    bool degrees = crs == Crs::kGeographic;
+    if (crs == Crs::kUnknown) {
+        const CRect b = m_rcBounds;
+        degrees = GetCellSize() > 0.0 && GetCellSize() < 0.01 && b.left >= -180 && b.right <= 360 &&
+                  std::min(b.top, b.bottom) >= -90 && std::max(b.top, b.bottom) <= 90;
+    }
+    if (degrees) AfxMessageBox(CString(kInDegrees) + path);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Loading
@@ -353,6 +393,7 @@ int CGeoDEM::LoadRasterFile(CString path)
     else if (ext == ".bil") result = LoadBilData(fp, path);
     else AfxMessageBox(CString(kForeignGrid) + path);
     std::fclose(fp);
+    if (result) SayWhenInDegrees(path);
     return result;
 }
 
@@ -725,6 +766,7 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
     m_BandArray.DeleteAllBands();
     m_BandArray.Add(band);
     m_bBitmapOutdated = 1;
+    SayWhenInDegrees(path);
     return 1;
 }
 
@@ -816,6 +858,11 @@ int CGeoDEM::SaveAsBil(CString path, int nbits)
                  static_cast<int>(TruncLong(1.0 / m_dScale + 0.5)), static_cast<int>(invalid)) > 0;
     // Readers that follow the format's own rules take 32-bit data as unsigned unless told.
     if (ok && nbits == 32) ok = std::fprintf(hdr, "PIXELTYPE SIGNEDINT\n") > 0;
+    // Other readers know no-data only by NODATA: the same value, written when the file's values can
+    // hold it (a narrow file is unsigned, and a negative NODATA would make readers take it as signed).
+    const LONG narrowTop = nbits == 8 ? 0xFF : 0xFFFF;
+    if (ok && (nbits == 32 || (invalid >= 0 && invalid <= narrowTop)))
+        ok = std::fprintf(hdr, "NODATA               %ld\n", static_cast<long>(invalid)) > 0;
     if (!save.Close(hdr, hdrName, ok)) return save.Report(kSaveFailed, path);
     FILE* blw = save.Open(blwName, "w");
     if (!blw) return save.Report(kSaveFailed, path);

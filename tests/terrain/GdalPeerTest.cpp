@@ -2,7 +2,11 @@
 // where GDAL's command-line tools are not installed (scripts/install-deps installs gdal-bin).
 #include "terrain/GeoDEM.h"
 
+#include "core/GeoMap.h"
 #include "core/GeoVectorLayer.h"
+#include "raster/GeoImage.h"
+#include "raster/GeoImageLayer.h"
+#include "terrain/GeoDEMLayer.h"
 #include "vector/GeoPLine.h"
 #include "DemFixtures.h"
 #include "support/TempDir.h"
@@ -18,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using demtest::MakeDemFn;
@@ -378,4 +383,249 @@ TEST(GdalPeer, SurferGridsAreRefusedAndNamed)
     EXPECT_EQ(dem.LoadRasterFile(CString(dir("two.bil").c_str())), 0);
     ASSERT_GE(AfxGetMessageLog().size(), 1u);
     EXPECT_EQ(std::string(AfxGetMessageLog()[0].text), "不支持多波段的BIL格式DEM(NBANDS 2): " + dir("two.bil"));
+}
+
+namespace {
+
+// gdalinfo -stats of a one-band file: "Minimum=..., Maximum=...", the no-data value and the share of
+// valid cells as printed.
+struct GdalStats {
+    std::string minMax, noData, validPercent;
+};
+
+GdalStats StatsOf(const std::string& path)
+{
+    const std::string info = Shell("gdalinfo -stats " + path);
+    auto lineAfter = [&](const std::string& key) {
+        const size_t at = info.find(key);
+        return at == std::string::npos ? std::string() : info.substr(at + key.size(), info.find('\n', at) - at - key.size());
+    };
+    GdalStats s;
+    const std::string range = lineAfter("Minimum=");
+    s.minMax = range.substr(0, range.find(", Mean"));
+    s.noData = lineAfter("NoData Value=");
+    s.validPercent = lineAfter("STATISTICS_VALID_PERCENT=");
+    return s;
+}
+
+}  // namespace
+
+// A BIL the library writes names its no-data for GDAL too (NODATA beside InvalidValue): GDAL leaves
+// those nodes out of its statistics. A narrow file whose invalid value it cannot hold has none. The
+// library reads its new files, and one written before (no NODATA), alike.
+TEST(GdalPeer, WrittenBilNamesItsNoDataForGdal)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int bits;
+        LONG invalid;
+        bool holes;             // every fifth node invalid
+        const char* noData;     // GDAL's no-data ("" none)
+        const char* validPercent;
+    } cases[] = {
+        {"i32", 32, -32768, true, "-32768", "80"},
+        {"u16", 16, 65535, true, "65535", "80"},
+        {"u8", 8, 0, true, "0", "80"},
+        {"u16far", 16, -99999, false, "", ""},  // the invalid value does not fit 16 unsigned bits
+    };
+    for (const Case& c : cases) {
+        const bool holes = c.holes;
+        const LONG invalid = c.invalid;
+        auto dem = MakeDemFn(5, 4, [&](int col, int r) { return holes && (col + r * 5) % 5 == 2 ? invalid : 10 + col * 7 + r * 3; },
+                             181000, 333000, 40.0, 1.0, c.invalid);
+        const std::string bil = dir(std::string(c.name) + ".bil");
+        ASSERT_EQ(dem->SaveAsBil(CString(bil.c_str()), c.bits), 1) << c.name;
+        const GdalStats s = StatsOf(bil);
+        EXPECT_EQ(s.noData, c.noData) << c.name;
+        // GDAL's range is that of the valid heights: the no-data nodes are not taken for heights.
+        EXPECT_EQ(s.minMax, "10.000, Maximum=47.000") << c.name;
+        if (*c.validPercent) {
+            EXPECT_EQ(s.validPercent, c.validPercent) << c.name;
+        }
+        std::remove((bil + ".aux.xml").c_str());
+
+        // The new file and the same file without NODATA (as written before) load the same grid.
+        const std::string hdr = dir(std::string(c.name) + ".hdr");
+        const std::string header = ReadFileBytes(hdr);
+        EXPECT_EQ(header.find("NODATA") != std::string::npos, *c.noData != 0) << c.name << header;
+        for (const std::string& text : {header, WithoutLine(header, "NODATA")}) {
+            WriteFileBytes(hdr, text);
+            CGeoDEM back;
+            ASSERT_EQ(back.LoadRasterFile(CString(bil.c_str())), 1) << c.name;
+            EXPECT_EQ(back.GetInvalidElevation(), c.invalid) << c.name;
+            EXPECT_EQ(back.GetPosition(), dem->GetPosition()) << c.name;
+            EXPECT_EQ(std::memcmp(back.GetNodes(), dem->GetNodes(), 5 * 4 * 4), 0) << c.name;
+        }
+    }
+}
+
+// A grid in longitude and latitude loads, and the user is told to project it: by the ".prj" GDAL
+// writes beside it, or without one by a cell far below a metre within longitudes and latitudes. A
+// projected ".prj" and a grid in metres say nothing.
+TEST(GdalPeer, GridInDegreesIsSaid)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    // terra's elev grid in small: 0.00833 degree cells at (5.74, 49.44).
+    WriteFileBytes(dir("deg.asc"), "ncols 4\nnrows 3\nxllcorner 5.741666666\nyllcorner 49.441666666\n"
+                                   "cellsize 0.008333333\nNODATA_value -32768\n"
+                                   "300 310 320 330\n305 315 -32768 335\n301 311 321 331\n");
+    WriteFileBytes(dir("m.asc"), kSignedAsc);
+    // Whole-degree cells: only a ".prj" can tell these from metres.
+    WriteFileBytes(dir("deg1.asc"), "ncols 4\nnrows 3\nxllcorner 5\nyllcorner 49\ncellsize 1\n"
+                                    "300 310 320 330\n305 315 325 335\n301 311 321 331\n");
+    struct Case {
+        const char* source;
+        const char* file;
+        const char* srs;   // -a_srs ("" none: no .prj)
+        bool said;
+    } cases[] = {
+        {"deg.asc", "geo.bil", "EPSG:4326", true},
+        {"deg.asc", "bare.bil", "", true},          // no .prj: the cell tells
+        {"deg.asc", "proj.bil", "EPSG:32631", false},  // the .prj says metres whatever the cell
+        {"m.asc", "utm.bil", "EPSG:32631", false},
+        {"m.asc", "utmbare.bil", "", false},
+        {"deg1.asc", "coarse.bil", "EPSG:4326", true},
+        {"deg1.asc", "coarsebare.bil", "", false},
+    };
+    const std::string said = "DEM的坐标是经纬度(度), 不是米: 请先将格网投影: ";
+    for (const Case& c : cases) {
+        Shell("gdal_translate -q -of EHdr -ot Int16 " + (*c.srs ? "-a_srs " + std::string(c.srs) + " " : std::string()) +
+              dir(c.source) + " " + dir(c.file));
+        const std::string prj = dir(std::string(c.file).substr(0, std::strlen(c.file) - 4) + ".prj");
+        ASSERT_EQ(std::filesystem::exists(prj), *c.srs != 0) << c.file;
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        ASSERT_EQ(dem.LoadRasterFile(CString(dir(c.file).c_str())), 1) << c.file;
+        EXPECT_EQ(LastMessage(), c.said ? said + dir(c.file) : std::string()) << c.file;
+        // The window reader says the same.
+        AfxClearMessageLog();
+        CGeoDEM window;
+        const CRect all = dem.GetPosition();
+        if (all.Width() > 0 && all.Height() > 0) {
+            ASSERT_EQ(window.LoadBilBlock(CString(dir(c.file).c_str()), all, 0), 1) << c.file;
+            EXPECT_EQ(LastMessage(), c.said ? said + dir(c.file) : std::string()) << c.file;
+        }
+    }
+    // A ".grd" with a geographic ".prj" beside it is said too.
+    CGeoDEM geo;
+    ASSERT_EQ(geo.LoadRasterFile(CString(dir("utmbare.bil").c_str())), 1);
+    ASSERT_EQ(geo.SaveAsGrd(CString(dir("g.grd").c_str())), 1);
+    std::filesystem::copy_file(dir("geo.prj"), dir("g.prj"));
+    AfxClearMessageLog();
+    CGeoDEM grd;
+    ASSERT_EQ(grd.LoadRasterFile(CString(dir("g.grd").c_str())), 1);
+    EXPECT_EQ(LastMessage(), said + dir("g.grd"));
+}
+
+namespace {
+
+std::string OnlyMessages()
+{
+    std::string all;
+    for (const auto& m : AfxGetMessageLog()) all += std::string(m.text) + "\n";
+    return all;
+}
+
+// The first object of a raster layer.
+template <class T>
+T* First(CGeoLayer* layer)
+{
+    auto* raster = dynamic_cast<CGeoRasterLayer*>(layer);
+    return raster && raster->GetObjectCount() > 0 ? dynamic_cast<T*>(raster->GetObjectList().GetHead()) : nullptr;
+}
+
+}  // namespace
+
+// A host run in its project folder names its files relative to it: the DEM and the image of d/ in
+// layers saved as d/dem.LYR and d/img.LYR of the map d/m.map. Opened again from the same folder (or the
+// layer file from anywhere), both layers find their rasters by the same rule, and names are written with
+// '/'. A layer file written before, whose record names the grid relative to the project folder, still
+// finds it there.
+TEST(GdalPeer, RasterLayersSavedInARelativeFolderFindTheirFilesAgain)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    struct Back {
+        std::string to;
+        ~Back() { EXPECT_EQ(chdir(to.c_str()), 0); }
+    } back{here};
+    std::filesystem::create_directories("d");
+    WriteFileBytes("d/s.asc", kSignedAsc);
+    Shell("gdal_translate -q -of EHdr -ot Int16 d/s.asc d/dem.bil");
+    Shell("gdal_translate -q -of GTiff -ot Byte -scale d/s.asc d/img.tif");
+
+    {
+        auto* dem = new CGeoDEM;
+        ASSERT_EQ(dem->LoadRasterFile("d/dem.bil"), 1);
+        CGeoDEMLayer* demLayer = CreateDemLayer(CRect(), "dem", "", 1, 0);
+        ASSERT_EQ(demLayer->Add(dem), 1);
+        auto* image = new CGeoImage;
+        ASSERT_EQ(image->LoadRasterFile("d/img.tif"), 1);
+        CGeoImageLayer* imageLayer = CreateImageLayer(nullptr, "img", "", 1, 0);
+        ASSERT_EQ(imageLayer->Add(image), 1);
+        CGeoMap map;
+        map.AddLayer(demLayer, -1);
+        map.AddLayer(imageLayer, -1);
+        demLayer->SetFileName("d/dem.LYR");
+        imageLayer->SetFileName("d/img.LYR");
+        CFile file("d/m.map", CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        map.Serialize(ar);
+        ar.Close();
+        // The same DEM layer as a layer file of before named its grid: relative to the project folder.
+        CMemFile mem;
+        CArchive old(&mem, CArchive::store);
+        old << CString("CGeoDEMLayer");
+        demLayer->Serialize(old);
+        old.Close();
+        WriteFileBytes("d/old.LYR", std::string(mem.Data().begin(), mem.Data().end()));
+    }
+
+    AfxClearMessageLog();
+    CGeoMap loaded;
+    {
+        CFile file("d/m.map", CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        loaded.Serialize(ar);
+    }
+    EXPECT_EQ(OnlyMessages(), "");
+    ASSERT_EQ(loaded.GetLayerCount(), 2);
+    auto* dem = First<CGeoDEM>(loaded.FindLayer(0));
+    auto* image = First<CGeoImage>(loaded.FindLayer(1));
+    ASSERT_NE(dem, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(dem->GetNodes(), nullptr);
+    EXPECT_EQ(dem->GetFileName(), CString("d/dem.bil"));
+    EXPECT_TRUE(image->GetDIB()->Ready());
+    EXPECT_EQ(image->GetFileName(), CString("d/img.tif"));
+
+    // The layer file alone, from another folder: the grid beside it.
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    CGeoLayer* far = loaded.LoadLayer(dir("d/dem.LYR").c_str());
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    ASSERT_NE(First<CGeoDEM>(far), nullptr);
+    EXPECT_NE(First<CGeoDEM>(far)->GetNodes(), nullptr);
+    EXPECT_EQ(First<CGeoDEM>(far)->GetFileName(), CString(dir("d/dem.bil").c_str()));
+    delete far;
+
+    // The layer file of before, from the project folder.
+    AfxClearMessageLog();
+    CGeoLayer* before = loaded.LoadLayer("d/old.LYR");
+    ASSERT_NE(First<CGeoDEM>(before), nullptr);
+    EXPECT_NE(First<CGeoDEM>(before)->GetNodes(), nullptr);
+    EXPECT_EQ(First<CGeoDEM>(before)->GetFileName(), CString("d/dem.bil"));
+    EXPECT_EQ(OnlyMessages(), "");
+    delete before;
+
+    // The grid gone: the message names it with the platform's separator.
+    std::filesystem::rename("d/dem.bil", "away.bil");
+    AfxClearMessageLog();
+    CGeoLayer* missing = loaded.LoadLayer("d/dem.LYR");
+    EXPECT_EQ(OnlyMessages(), "DEM文件不存在: d/dem.bil\n");
+    delete missing;
 }

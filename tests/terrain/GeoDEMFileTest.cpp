@@ -340,7 +340,7 @@ TEST(DemFiles, BilWriteTextPathsAndRoundTrip)
     EXPECT_EQ(ReadFileBytes(dir("a.hdr")),
               "BYTEORDER      I\nLAYOUT       BIL\nNROWS         2\nNCOLS         3\nNBANDS        1\n"
               "NBITS         32\nBANDROWBYTES         12\nTOTALROWBYTES        12\nBANDGAPBYTES         0\n"
-              "HZoom        10\nInvalidValue         -99999\nPIXELTYPE SIGNEDINT\n");
+              "HZoom        10\nInvalidValue         -99999\nPIXELTYPE SIGNEDINT\nNODATA               -99999\n");
     EXPECT_EQ(ReadFileBytes(dir("a.blw")), "10.000000\n0.000000\n0.00000000000000\n-10.000000\n505.000000\n1015.000000\n");
     EXPECT_EQ(ReadFileBytes(dir("a.BIL")).size(), 24u);
     CGeoDEM back;
