@@ -5,7 +5,9 @@
 #include "annotation/AttributeLabel.h"
 #include "annotation/GeoAnno.h"
 #include "core/GeoMap.h"
+#include "core/GeoSettings.h"
 #include "core/GeoVectorLayer.h"
+#include "vector/GeoLabelPoint.h"
 #include "vector/GeoPLine.h"
 #include "vector/GeoPolygon.h"
 #include "vector/GeoPolygonLine.h"
@@ -18,6 +20,7 @@
 #include <win32/codepage.h>
 #include <win32/gdirecord.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -53,6 +56,35 @@ double Area(const POINT* p, int n) {
         s += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
     }
     return std::fabs(s / 2);
+}
+
+using Ring = std::vector<POINT>;
+
+// Whether every point of a lies inside ring b or on its boundary (even-odd rule on the closed ring).
+bool Inside(const Ring& a, const Ring& b) {
+    for (const POINT& p : a) {
+        bool in = false, on = false;
+        for (size_t i = 0, j = b.size() - 1; i < b.size(); j = i++) {
+            const POINT &s = b[i], &t = b[j];
+            const double cross = static_cast<double>(t.x - s.x) * (p.y - s.y) - static_cast<double>(t.y - s.y) * (p.x - s.x);
+            if (cross == 0 && std::min(s.x, t.x) <= p.x && p.x <= std::max(s.x, t.x) && std::min(s.y, t.y) <= p.y &&
+                p.y <= std::max(s.y, t.y))
+                on = true;
+            if ((s.y > p.y) != (t.y > p.y) &&
+                p.x < s.x + static_cast<double>(t.x - s.x) * (p.y - s.y) / static_cast<double>(t.y - s.y))
+                in = !in;
+        }
+        if (!in && !on) return false;
+    }
+    return true;
+}
+
+// A ring as one closed arc of the layer in class classID; its ID for a polygon's keys.
+LONG AddRing(CGeoVectorLayer* layer, const Ring& ring, UINT classID) {
+    auto* arc = new CGeoPLine(static_cast<int>(ring.size()), ring.data(), FALSE);
+    arc->SetObjectClassID(classID);
+    layer->Add(arc);
+    return static_cast<LONG>(arc->GetID());
 }
 
 double Length(CGeoVectorLayer& layer) {
@@ -132,35 +164,100 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
         gc.SetGeoView(view);
         landTheme.AddGC(gc, -2);
     }
+    // The dissolved areas are polygons over arcs of their own layer: a hole of an area is a ring of its
+    // polygon, drawn as a hole, and the area's class and record live on its label point.
+    const UINT kBorder = 20;
+    CGeoGClass border;
+    border.SetGCID(kBorder);
+    border.SetGCName("地类界");
+    GEOVIEW borderView = border.GetGeoView();
+    borderView.m_crLineColor = RGB(90, 90, 90);
+    borderView.m_fLineWidth = 1;
+    border.SetGeoView(borderView);
+    landTheme.AddGC(border, -2);
     CRect bounds(0, 0, 100000, 100000);
     std::unique_ptr<CGeoVectorLayer> areas(CreateVectorLayer(&bounds, &landTheme, "地类合并", "", 0));
+    std::unique_ptr<CGeoPolygonLine> firstOutline;  // the first area's outer ring, for step 3
+    std::vector<CGeoLabelPoint*> labelPoints;
     CGeoProcPoly dissolver(parcelLayer.get(), keyArray);
     for (size_t u = 0; u < 3; ++u) {
+        const int use = static_cast<int>(u);
+        auto same = [&](int i, int j) { return i >= 0 && i < 6 && j >= 0 && j < 4 && kGrid[j][i] == use; };
         CGeoKeyString selection;
+        std::vector<Ring> rings;
         for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 6; ++i)
-                if (kGrid[j][i] == static_cast<int>(u)) selection.Add(j * 6 + i);
+            for (int i = 0; i < 6; ++i) {
+                if (!same(i, j)) continue;
+                selection.Add(j * 6 + i);
+                // A parcel beside no other of its class is not merged: it is an area of its own.
+                if (!same(i - 1, j) && !same(i + 1, j) && !same(i, j - 1) && !same(i, j + 1)) {
+                    const LONG x = kLeft + i * kCell, y = kBottom + j * kCell;
+                    rings.push_back({{x, y}, {x + kCell, y}, {x + kCell, y + kCell}, {x, y + kCell}, {x, y}});
+                }
+            }
         POINT* pts = nullptr;
         int* sizes = nullptr;
-        int rings = 0;
-        if (!dissolver.ReunitePoly(selection, &pts, &sizes, rings)) {
-            std::printf("%s: no touching parcels\n", Utf8(kUses[u].name).c_str());
-            continue;
+        int count = 0;
+        if (dissolver.ReunitePoly(selection, &pts, &sizes, count)) {
+            std::vector<Ring> merged;
+            for (int r = 0, at = 0; r < count; at += sizes[r], ++r) merged.emplace_back(pts + at, pts + at + sizes[r]);
+            rings.insert(rings.begin(), merged.begin(), merged.end());
+            delete[] pts;
+            delete[] sizes;
         }
-        int at = 0;
-        for (int r = 0; r < rings; ++r) {
-            auto* outline = new CGeoPolygonLine(sizes[r], pts + at, FALSE);
-            outline->SetFace(1);
-            outline->SetObjectClassID(kUses[u].code);
-            areas->Add(outline);
-            CString name = CString(kUses[u].name) + "区" + CString(std::to_string(r + 1).c_str());
-            demo::SetValues(areas.get(), outline, {COleVariant(name)});
-            std::printf("%s: %d parcels selected, ring %d of %d: %d points, %.0f m2\n", Utf8(kUses[u].name).c_str(),
-                        selection.GetSize(), r + 1, rings, sizes[r], Area(pts + at, sizes[r]) / 1e6);
-            at += sizes[r];
+        // Each ring that lies inside another is a hole of it; the others are areas.
+        std::vector<int> holeOf(rings.size(), -1);
+        for (size_t a = 0; a < rings.size(); ++a)
+            for (size_t b = 0; b < rings.size(); ++b)
+                if (a != b && Area(rings[a].data(), static_cast<int>(rings[a].size())) <
+                                  Area(rings[b].data(), static_cast<int>(rings[b].size())) &&
+                    Inside(rings[a], rings[b]))
+                    holeOf[a] = static_cast<int>(b);
+        int areaNumber = 0;
+        for (size_t a = 0; a < rings.size(); ++a) {
+            if (holeOf[a] >= 0) continue;
+            // The polygon goes first, its arcs after it: the borders are drawn over the fills.
+            auto* polygon = new CGeoPolygon;
+            areas->Add(polygon);
+            CGeoKeyString ringKeys;
+            ringKeys.Add(AddRing(areas.get(), rings[a], kBorder));
+            ringKeys.Add(POLYGON_RING_END);
+            double area = Area(rings[a].data(), static_cast<int>(rings[a].size()));
+            int holes = 0;
+            for (size_t h = 0; h < rings.size(); ++h)
+                if (holeOf[h] == static_cast<int>(a)) {
+                    ringKeys.Add(AddRing(areas.get(), rings[h], kBorder));
+                    ringKeys.Add(POLYGON_RING_END);
+                    area -= Area(rings[h].data(), static_cast<int>(rings[h].size()));
+                    ++holes;
+                }
+            polygon->SetKeyString(ringKeys);
+            // The label point: the centre of the middle parcel of the area's northernmost row (labels of
+            // neighbouring areas then fall on different rows or far apart).
+            std::vector<POINT> row;
+            for (int k = 0; k < selection.GetSize(); ++k) {
+                const LONG cell = selection[k];
+                const POINT centre{kLeft + (cell % 6) * kCell + kCell / 2, kBottom + (cell / 6) * kCell + kCell / 2};
+                bool inHole = false;
+                for (size_t h = 0; h < rings.size(); ++h)
+                    inHole = inHole || (holeOf[h] == static_cast<int>(a) && Inside(Ring{centre}, rings[h]));
+                if (!Inside(Ring{centre}, rings[a]) || inHole) continue;
+                if (!row.empty() && centre.y > row[0].y) row.clear();
+                if (row.empty() || centre.y == row[0].y) row.push_back(centre);
+            }
+            const POINT at = row.empty() ? POINT{0, 0} : row[(row.size() - 1) / 2];
+            auto* label = new CGeoLabelPoint(CPoint(at));
+            label->SetObjectClassID(kUses[u].code);
+            areas->Add(label);
+            polygon->SetLabelPoint(label);
+            labelPoints.push_back(label);
+            ++areaNumber;
+            CString name = CString(kUses[u].name) + "区" + CString(std::to_string(areaNumber).c_str());
+            demo::SetValues(areas.get(), label, {COleVariant(name)});
+            if (!firstOutline) firstOutline.reset(new CGeoPolygonLine(static_cast<int>(rings[a].size()), rings[a].data(), FALSE));
+            std::printf("%s: %d parcels selected, area %d: %d points, %d hole(s), %.0f m2\n", Utf8(kUses[u].name).c_str(),
+                        selection.GetSize(), areaNumber, static_cast<int>(rings[a].size()), holes, area / 1e6);
         }
-        delete[] pts;
-        delete[] sizes;
     }
 
     // 2. Clip the roads to the sheet outline (layer coordinates x 1000, as hosts give them).
@@ -183,9 +280,9 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     // 3. The part of the first dissolved area inside the sheet.
     CGeoPolygonLine sheetLine;
     for (int k = 0; k < 4; ++k) sheetLine.AddPoint(POINT{static_cast<LONG>(sheet[k].x / 1000), static_cast<LONG>(sheet[k].y / 1000)});
-    auto* firstArea = dynamic_cast<CGeoPolygonLine*>(areas->m_ObjList.GetHead());
     CPolygonXPolygon intersector;
-    std::unique_ptr<CGeoPolygonLine> common(firstArea ? intersector.PolygonLineXPolygonLine(firstArea, &sheetLine) : nullptr);
+    std::unique_ptr<CGeoPolygonLine> common(firstOutline ? intersector.PolygonLineXPolygonLine(firstOutline.get(), &sheetLine)
+                                                         : nullptr);
     if (common) {
         std::vector<POINT> pts;
         for (int i = 0; i < common->GetPoints(); ++i) pts.push_back(common->GetPoint(i));
@@ -225,11 +322,10 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     for (const LandUse& use : kUses) {
         CGeoClassLabel settings;
         if (!loaded[0].FindGeoClassLabel(areas->GetObjectName(), use.code, settings)) continue;
+        // An area's record is its label point's: the labels are set there.
         CTypedPtrList<CObList, CGeoVectorObject*> objects;
-        for (POSITION pos = areas->m_ObjList.GetHeadPosition(); pos;) {
-            auto* obj = dynamic_cast<CGeoVectorObject*>(areas->m_ObjList.GetNext(pos));
-            if (obj && obj->GetObjectClassID() == use.code) objects.AddTail(obj);
-        }
+        for (CGeoLabelPoint* label : labelPoints)
+            if (label->GetObjectClassID() == use.code) objects.AddTail(label);
         CPoint origin(0, 0), offset(0, 0);
         CRect area(0, 0, 100000, 100000);
         ShowAttributeAnnotationLabel(nullptr, origin, offset, area, areas.get(), settings, objects,
@@ -247,7 +343,30 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     map.AddLayer(areas.release(), -1);
     map.AddLayer(clipped.release(), -1);
     map.AddLayer(annos.release(), -1);
+    // The areas' label points carry their classes and records; the labels show them, not crosses.
+    const LABELTYPE shown = GetLabelPointShowType();
+    SetLabelPointShowType(LABEL_HIDE);
     HDC hdc = demo::DrawMap(map, nullptr);
+    SetLabelPointShowType(shown);
+    // Every parcel shows its own land use: near each corner of its cell (clear of the label at its
+    // centre and of the borders) the picture has its class's fill colour at least once.
+    const std::vector<BYTE> bits = demo::Pixels(hdc);
+    int shownParcels = 0;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 6; ++i) {
+            const COLORREF want = kUses[kGrid[j][i]].fill;
+            bool seen = false;
+            for (int q = 0; q < 4; ++q) {
+                const LONG x = kLeft + i * kCell + (q % 2 ? kCell * 3 / 4 : kCell / 4);
+                const LONG y = kBottom + j * kCell + (q / 2 ? kCell * 3 / 4 : kCell / 4);
+                const size_t px = static_cast<size_t>(x * 10 / static_cast<LONG>(demo::kPictureScale));
+                const size_t py = static_cast<size_t>((100000 - y) * 10 / static_cast<LONG>(demo::kPictureScale));
+                const BYTE* at = &bits[(py * demo::kPictureSize + px) * 4];
+                seen = seen || (at[2] == GetRValue(want) && at[1] == GetGValue(want) && at[0] == GetBValue(want));
+            }
+            shownParcels += seen;
+        }
+    std::printf("parcels shown in their own land use: %d of 24\n", shownParcels);
     std::string png = outDir + "/demo-geoprocess.png";
     BOOL written = win32::WriteDCToPNG(hdc, win32::NativePathToGbk(png).c_str());
     ::DeleteDC(hdc);
@@ -256,5 +375,5 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
         return 1;
     }
     std::printf("picture of the dissolved land use, the clipped roads and the labels: %s\n", png.c_str());
-    return 0;
+    return shownParcels == 24 ? 0 : 1;
 }
