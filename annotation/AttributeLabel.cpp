@@ -64,7 +64,7 @@ std::vector<CDaoFieldInfo> ThemeFields(CGeoVectorLayer* layer) {
 
 }  // namespace
 
-int GetAttributeByClassField(CGeoVectorObject* pObject, CStringArray& names, CList<COleVariant, COleVariant&>& values) {
+int GetAttributeByClassField(CGeoVectorObject* pObject, CStringArray& names, CGeoValueList& values) {
     values.RemoveAll();
     if (!pObject) return 0;
     CGeoVectorLayer* layer = dynamic_cast<CGeoVectorLayer*>(pObject->GetLayer());
@@ -102,7 +102,7 @@ int GetAttributeByClassField(CGeoVectorObject* pObject, CStringArray& names, CLi
     return 1;
 }
 
-int CreateGClassAttibuteLabel(CStringArray& names, CList<COleVariant, COleVariant&>& values, CString& label,
+int CreateGClassAttibuteLabel(CStringArray& names, CGeoValueList& values, CString& label,
                               int precision, int bFormatText) {
     bool content = false;
     POSITION pos = values.GetHeadPosition();
@@ -172,7 +172,7 @@ void ShowAttributeAnnotationLabel(CDC* dc, CPoint& origin, CPoint& offset, CRect
             const CRect b = obj->GetBoundsInMillimeter();
             if (b.right < area.left || b.left > area.right || b.bottom < area.top || b.top > area.bottom) continue;
         }
-        CList<COleVariant, COleVariant&> values;
+        CGeoValueList values;
         if (!GetAttributeByClassField(obj, names, values)) continue;
         CString text = templ;
         if (!CreateGClassAttibuteLabel(names, values, text, settings.GetPrecision(), settings.GetFormatStyle()))

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "annotation/GeoClassLabel.h"
+#include "core/GeoVectorLayer.h"
 
 #include <afx/afx.h>
 
@@ -26,7 +27,7 @@ enum ANNOLABELTYPE : int {
 // value from the record; a class field's value from the record; empty text for a name found in
 // neither or a value the record lacks (as when the layer has no database or no record). 0 for a NULL
 // object (values left empty); else 1.
-int GetAttributeByClassField(CGeoVectorObject* pObject, CStringArray& names, CList<COleVariant, COleVariant&>& values);
+int GetAttributeByClassField(CGeoVectorObject* pObject, CStringArray& names, CGeoValueList& values);
 
 // Fills the template in label: every "%name%" is replaced by the text of its value (VartoString; an
 // empty text becomes one blank). A single or double float whose text holds a '.' is cut, not rounded,
@@ -35,7 +36,7 @@ int GetAttributeByClassField(CGeoVectorObject* pObject, CStringArray& names, CLi
 // is there already (GBK double-byte characters are stepped over, so their trail bytes are never
 // escaped); plain labels are left as they are. Returns 1; 0 when no value had any text, and then
 // values is emptied.
-int CreateGClassAttibuteLabel(CStringArray& names, CList<COleVariant, COleVariant&>& values, CString& label,
+int CreateGClassAttibuteLabel(CStringArray& names, CGeoValueList& values, CString& label,
                               int precision, int bFormatText = 1);
 
 // Labels the objects by the class label's settings (the parameters are those of the point

@@ -71,7 +71,9 @@ typedef CTypedPtrList<CObList, CGeoPolygon*> CGeoPolygonList;
 // object passed to SetAttribute.
 #define WM_GEO_ATTRIBUTE_CHANGED 9832
 
-typedef CList<COleVariant, COleVariant&> CGeoValueList;
+// The values of one attribute record, in field order. Elements are added by const reference, so a
+// temporary goes in as it is: values.AddTail(COleVariant(x)).
+typedef CList<COleVariant, const COleVariant&> CGeoValueList;
 
 class CGeoVectorLayer : public CGeoLayer {
     DECLARE_SERIAL(CGeoVectorLayer)
@@ -194,10 +196,13 @@ public:
     // values and the result 0; else 1. Then every empty or NULL value appended takes its field's
     // default value text, converted to the field's type, when the field has one.
     int GetAttribute(UINT nUserID, CGeoValueList* pValues, UINT nClass);
-    // The same with the object's user ID and class; 0 for NULL.
+    // The same with the object's user ID and class; 0 for NULL. A topological polygon's record lives on
+    // its label point (SetAttribute writes it there): asked with the polygon, which has no record of its
+    // own, this gives empty values and 0; ask with GetLabelPoint() instead.
     int GetAttribute(CGeoVectorObject* pObject, CGeoValueList* pValues);
     // Writes the object's record (a new one or over the one there): one value per common field and
-    // class field. The database and the class's table are made when missing (removed again when
+    // class field. For a topological polygon the record written is its label point's (the polygon's
+    // class is its label point's), and 1 is returned; GetAttribute reads it back through the label point. The database and the class's table are made when missing (removed again when
     // their fields cannot be made). 0 when the object is NULL, not in this layer or has no class,
     // when the count differs, or when creating or writing fails. After the write, successful or not, the object's attribute
     // display style is marked stale and the main window, when there is one, gets

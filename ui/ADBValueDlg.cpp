@@ -15,7 +15,7 @@ IMPLEMENT_DYNAMIC(CADBValueDlg, CDialog)
 
 namespace {
 
-typedef CList<COleVariant, COleVariant&> ValueList;
+typedef CGeoValueList ValueList;
 
 UINT Template()
 {

@@ -24,6 +24,7 @@
 #include <afx/StdCtrls.h>
 
 #include "core/GeoGClass.h"
+#include "core/GeoVectorLayer.h"
 
 class CGeoVectorObject;
 class CGeoVectorLayer;
@@ -95,7 +96,7 @@ private:
     BOOL RefuseRejectedRow();
     // Steps 1 and 2 of 确定 and 拆分: the rows copied back and the required fields checked; FALSE
     // (after the message) when the dialog must stay open. Fills the value list.
-    BOOL CollectValues(CList<COleVariant, COleVariant&>& values, BOOL& bAllEmpty);
+    BOOL CollectValues(CGeoValueList& values, BOOL& bAllEmpty);
     void ShowRows();
     // The row whose input control has the focus, else the row that last lost it.
     int FocusRow() const;

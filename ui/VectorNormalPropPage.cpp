@@ -311,7 +311,7 @@ BOOL CVectorNormalPropPage::ChangeClass(UINT nNewCode) {
         if (AfxMessageBox("该地物的属性信息已输入属性数据库中，改变地物类编码将有可能丢失属性数据！是否继续?",
                           MB_OKCANCEL) != IDOK)
             return TRUE;
-        CList<COleVariant, COleVariant&> values;
+        CGeoValueList values;
         if (!db->GetIDValue(nUserID, &values, m_nClassCode, "")) {
             AfxMessageBox("获取对象属性信息错误，地物类编码没有改动!");
             return FALSE;
@@ -326,7 +326,7 @@ BOOL CVectorNormalPropPage::ChangeClass(UINT nNewCode) {
     return TRUE;
 }
 
-BOOL CVectorNormalPropPage::MigrateRecord(UINT nNewCode, int nSharing, CList<COleVariant, COleVariant&>& oldValues) {
+BOOL CVectorNormalPropPage::MigrateRecord(UINT nNewCode, int nSharing, CGeoValueList& oldValues) {
     const UINT nOldCode = m_nClassCode;
     const UINT nOldUserID = m_pObject->GetUserID();
     CGeoAttributeDatabase* db = m_pLayer->GetAttributeDatabase();
@@ -381,7 +381,7 @@ BOOL CVectorNormalPropPage::MigrateRecord(UINT nNewCode, int nSharing, CList<COl
             bCopied = TRUE;
         }
         if (nCommon > 0 || bCopied) {
-            CList<COleVariant, COleVariant&> list;
+            CGeoValueList list;
             for (COleVariant& v : values) list.AddTail(v);
             if (bTableExisted && !relaxed.IsEmpty()) db->SetFieldsCanNULL(relaxed, 1, nNewCode);
             bWritten = m_pLayer->SetAttribute(m_pObject, &list);

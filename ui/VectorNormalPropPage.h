@@ -25,6 +25,7 @@
 #include <afx/StdCtrls.h>
 
 #include "core/GeoTheme.h"
+#include "core/GeoVectorLayer.h"
 
 class CGeoVectorObject;
 class CGeoVectorLayer;
@@ -66,7 +67,7 @@ public:
     int m_bPoint = 0;
     int m_bDirected = 0;
     int m_bHasRecord = 0;
-    CList<COleVariant, COleVariant&> m_lstValues;
+    CGeoValueList m_lstValues;
     int m_nValueCount = 0;
     UINT m_nOldClassCode = 0;
     UINT m_nOldUserID = 0;
@@ -110,7 +111,7 @@ private:
     // declined (nothing changed); FALSE after a refusal that was reported (nothing changed either).
     BOOL ChangeClass(UINT nNewCode);
     // The record of the object, read under the old class, written under the new one (see the top).
-    BOOL MigrateRecord(UINT nNewCode, int nSharing, CList<COleVariant, COleVariant&>& oldValues);
+    BOOL MigrateRecord(UINT nNewCode, int nSharing, CGeoValueList& oldValues);
     // Whether the page changed the object's class, user ID or record since it opened (Cancel undoes it).
     int m_bRecordTouched = 0;
     // Whether the database held any record under the object's user ID when the page opened.

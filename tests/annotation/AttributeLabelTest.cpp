@@ -50,7 +50,7 @@ CStringArray& Names(CStringArray& out, std::initializer_list<const char*> names)
 CString Fill(std::initializer_list<COleVariant> vs, const char* templ, int precision, int formatted = 1,
              int* result = nullptr) {
     CStringArray names;
-    CList<COleVariant, COleVariant&> values;
+    CGeoValueList values;
     int i = 0;
     for (COleVariant v : vs) {
         names.Add(CString("F") + CString(std::to_string(i++).c_str()));
@@ -72,7 +72,7 @@ TEST(AttributeLabel, ValuesWithPseudoFields) {
     p->SetZ(88.0);
     CStringArray names;
     Names(names, {"图层名", "高程", "地物名称", "地物编码", "H", "NAME", "MISSING"});
-    CList<COleVariant, COleVariant&> values;
+    CGeoValueList values;
     ASSERT_EQ(GetAttributeByClassField(p, names, values), 1);
     std::vector<COleVariant> v;
     for (POSITION pos = values.GetHeadPosition(); pos;) v.push_back(values.GetNext(pos));

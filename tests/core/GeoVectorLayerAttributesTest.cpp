@@ -2,6 +2,9 @@
 #include "core/GeoMap.h"
 #include "core/GeoVectorLayer.h"
 #include "core/LayerFileMark.h"
+#include "vector/GeoLabelPoint.h"
+#include "vector/GeoPLine.h"
+#include "vector/GeoPolygon.h"
 
 #include "core/TestShape.h"
 #include "support/TempDir.h"
@@ -536,4 +539,43 @@ TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave
             if (e.path().filename().string().rfind("~roads.mdb.", 0) == 0) ++kept;
         EXPECT_EQ(kept, 0) << "cut " << cut;
     }
+}
+
+// A host builds a record from temporaries, and a topological polygon's record lives on its label
+// point: written through the polygon (1), read back through the label point; the polygon itself has
+// none.
+TEST(GeoVectorLayerAttributes, PolygonRecordLivesOnItsLabelPoint) {
+    testsupport::TempDir dir;
+    CGeoVectorLayer layer;
+    SetUpTheme(layer);
+    layer.SetFileName(dir("poly.LYR").c_str());
+    POINT ring[] = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
+    auto* arc = new CGeoPLine(4, ring, FALSE);
+    ASSERT_TRUE(layer.Add(arc));
+    auto* polygon = new CGeoPolygon;
+    ASSERT_TRUE(layer.Add(polygon));
+    CGeoKeyString keys;
+    keys.Add(static_cast<LONG>(arc->GetID()));
+    keys.Add(POLYGON_RING_END);
+    polygon->SetKeyString(keys);
+    auto* label = new CGeoLabelPoint(CPoint(70, 30));
+    label->SetObjectClassID(2);
+    ASSERT_TRUE(layer.Add(label));
+    polygon->SetLabelPoint(label);
+    ASSERT_EQ(polygon->GetObjectClassID(), 2u);
+
+    CGeoValueList values;
+    values.AddTail(COleVariant("湖"));
+    values.AddTail(COleVariant(12.5));
+    values.AddTail(COleVariant(3.0));
+    ASSERT_EQ(layer.SetAttribute(polygon, &values), 1);
+    CGeoValueList fromLabel;
+    EXPECT_EQ(layer.GetAttribute(polygon->GetLabelPoint(), &fromLabel), 1);
+    const std::vector<COleVariant> v = ToVector(fromLabel);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].strVal, "湖");
+    EXPECT_EQ(v[1].dblVal, 12.5);
+    CGeoValueList fromPolygon;
+    EXPECT_EQ(layer.GetAttribute(polygon, &fromPolygon), 0);
+    for (const COleVariant& e : ToVector(fromPolygon)) EXPECT_NE(e.vt == VT_BSTR ? e.strVal : CString(), "湖");
 }

@@ -41,7 +41,7 @@ CdbDBEngine* GetDAOEngine();
 
 class CGeoAttributeDatabase {
 public:
-    typedef CList<COleVariant, COleVariant&> CValueList;
+    typedef CList<COleVariant, const COleVariant&> CValueList;
     typedef CList<CValueList*, CValueList*> CValueListList;
 
     // A new, empty database in a temporary file, open for writing (not open when the engine is NULL or
