@@ -137,9 +137,20 @@ int CGeoImage::LoadRasterFile(CString path)
             const double trx = W * m[0] + m[3];
             const double pixel = (trx - lbx) * 1000.0 / W;
             // A placement this object cannot show (turned, flipped, or no positive pixel size) would give
-            // an infinite or negative resolution; it is treated like a missing one.
-            bool usable = std::isfinite(pixel) && pixel > 0.0 && m[0] > 0.0 && m[5] < 0.0 &&
-                          m[1] == 0.0 && m[4] == 0.0 && std::isfinite(lbx) && std::isfinite(lby);
+            // an infinite or negative resolution; the image loads unplaced, and the user is told why.
+            const bool turned = m[1] != 0.0 || m[4] != 0.0;
+            bool usable = !turned && std::isfinite(pixel) && pixel > 0.0 && m[0] > 0.0 && m[5] < 0.0 &&
+                          std::isfinite(lbx) && std::isfinite(lby);
+            if (!usable) {
+                CString text;
+                if (turned)
+                    text.Format("图像已读入，但GeoTIFF的模型变换含旋转或错切(%g, %g)，未读入其定位: %s", m[1], m[4],
+                                (LPCSTR)path);
+                else
+                    text.Format("图像已读入，但GeoTIFF的像元大小(%g, %g)不是北向上的正值，未读入其定位: %s", m[0],
+                                -m[5], (LPCSTR)path);
+                AfxMessageBox(text);
+            }
             if (usable && !PlacementFits(lbx, lby, pixel, W, H, m_nUnit)) {
                 // Bounds beyond the 32-bit coordinates would be clamped and the image shown in the wrong
                 // place: the placement is refused, and said.

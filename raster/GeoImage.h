@@ -88,9 +88,11 @@ public:
     // "图像已读入，但<what>: <path>". The file name becomes
     // path and the extent the bitmap's; a path ending in "tif" (any case) with a usable GeoTIFF model
     // transformation sets the pixel size (mm), both dpi and the origin (metres, multiples of 1 000 000)
-    // and the bounds' corner (mm). A transformation whose pixel size is not positive, or that turns or
-    // flips the image, is ignored like a missing one; one whose bounds would leave the 32-bit
-    // coordinates is ignored too, with a message. Then RecalcBounds; 1.
+    // and the bounds' corner (mm). A transformation that turns or shears the image (rotation terms not
+    // 0), or whose pixel size is not positive or flips it, is not read: the image loads unplaced, with
+    // "图像已读入，但GeoTIFF的模型变换含旋转或错切(<m1>, <m4>)，未读入其定位: <path>" or "图像已读入，
+    // 但GeoTIFF的像元大小(<m0>, <-m5>)不是北向上的正值，未读入其定位: <path>"; one whose bounds would
+    // leave the 32-bit coordinates is ignored too, with a message. Then RecalcBounds; 1.
     int LoadRasterFile(CString path) override;
 
     // ---- image operations ----

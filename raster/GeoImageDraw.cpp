@@ -20,6 +20,10 @@ LONG Trunc(double v)
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<LONG>(v);
 }
+
+// Half up, also below zero: map coordinates are signed (west or south of the layer's origin), and
+// adding 0.5 then truncating would round those toward zero, a unit off.
+LONG RoundHalfUp(double v) { return Trunc(std::floor(v + 0.5)); }
 }  // namespace
 
 void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int)
@@ -55,10 +59,10 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
 
     // Those pixels' own rectangle on the map, so that they land exactly where they belong.
     const double bw = double(bounds.right) - bounds.left, bh = double(bounds.bottom) - bounds.top;
-    const LONG left = Trunc(bounds.left + bw * sl / W + 0.5);
-    const LONG right = Trunc(bounds.left + bw * (sr + 1) / W + 0.5);
-    const LONG north = Trunc(bounds.bottom - bh * st / H + 0.5);
-    const LONG south = Trunc(bounds.bottom - bh * (sb + 1) / H + 0.5);
+    const LONG left = RoundHalfUp(bounds.left + bw * sl / W);
+    const LONG right = RoundHalfUp(bounds.left + bw * (sr + 1) / W);
+    const LONG north = RoundHalfUp(bounds.bottom - bh * st / H);
+    const LONG south = RoundHalfUp(bounds.bottom - bh * (sb + 1) / H);
     CRect T = RPtoLP(scale, origin, offset, CRect(left, south, right, north));
     // One device pixel wider and taller, saturated: a placement at the edge of the range stays inside it.
     T.right = geomath::ClampLong(LONGLONG(T.right) + 1);

@@ -258,6 +258,68 @@ TEST(GdalPlacement, FarRastersKeepTheirGroundPositionInALayer)
     EXPECT_EQ(Messages().size(), 1u);
 }
 
+// Heights with holes as GDAL writes them (Int16, GDAL_NODATA -32768): the holes stay out of the stretch,
+// keep a level of their own that is not drawn, and GDAL reads the image the library saves with that
+// level as its no-data.
+TEST(GdalPlacement, NoDataOfAnInt16GeoTiffIsNoHeight)
+{
+    if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    testsupport::WriteFileBytes(dir("h.asc"), "ncols 5\nnrows 4\nxllcorner 500000\nyllcorner 9000000\ncellsize 30\n"
+                                              "NODATA_value -32768\n-32768 2 3 4 5\n11 -32768 13 14 15\n"
+                                              "21 22 23 24 1736\n31 32 33 34 -32768\n");
+    ASSERT_EQ(RunQuiet("gdal_translate -q -ot Int16 -a_srs EPSG:32733 " + dir("h.asc") + " " + dir("h.tif")), 0);
+    ASSERT_NE(Capture("gdalinfo " + dir("h.tif")).find("NoData Value=-32768"), std::string::npos);
+    AfxClearMessageLog();
+    CGeoImage image;
+    ASSERT_EQ(image.LoadRasterFile(dir("h.tif").c_str()), 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "图像已读入，但16位样本按其数值范围 2 至 1736 线性拉伸为8位显示(无数据值 -32768 不计入范围，"
+                             "不绘出): " + dir("h.tif"));
+    ASSERT_EQ(image.GetDIB()->GetNoDataIndex(), 0);
+    const int rows[4][5] = {{-1, 2, 3, 4, 5}, {11, -1, 13, 14, 15}, {21, 22, 23, 24, 1736}, {31, 32, 33, 34, -1}};
+    for (int r = 0; r < 4; ++r)
+        for (int x = 0; x < 5; ++x) {
+            const int v = rows[r][x];
+            const int want = v < 0 ? 0 : 1 + static_cast<int>(std::lround((v - 2) * 254.0 / (1736 - 2)));
+            EXPECT_EQ(image.GetPixelValue(x, 3 - r), want) << x << "," << r;
+        }
+    ASSERT_EQ(image.SaveRasterFile(dir("saved.tif").c_str()), 1);
+    EXPECT_NE(Capture("gdalinfo " + dir("saved.tif")).find("NoData Value=0"), std::string::npos);
+}
+
+// A GeoTIFF turned on the ground (GDAL writes its geotransform as a model transformation with rotation
+// terms) loads unplaced, and says so, with its pixels read as they are.
+TEST(GdalPlacement, RotatedGeoTiffLoadsUnplacedAndSaysSo)
+{
+    if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    testsupport::WriteFileBytes(dir("g.asc"), kGrid);
+    testsupport::WriteFileBytes(dir("r.vrt"),
+                                "<VRTDataset rasterXSize=\"5\" rasterYSize=\"4\">\n"
+                                "  <GeoTransform>500000, 30, 10, 9000000, 5, -30</GeoTransform>\n"
+                                "  <VRTRasterBand dataType=\"Byte\" band=\"1\"><SimpleSource>\n"
+                                "    <SourceFilename relativeToVRT=\"1\">g.asc</SourceFilename><SourceBand>1</SourceBand>\n"
+                                "  </SimpleSource></VRTRasterBand>\n</VRTDataset>\n");
+    ASSERT_EQ(RunQuiet("gdal_translate -q " + dir("r.vrt") + " " + dir("r.tif")), 0);
+    ASSERT_NE(Capture("gdalinfo " + dir("r.tif")).find("GeoTransform ="), std::string::npos);  // not north-up
+    AfxClearMessageLog();
+    CGeoImage image;
+    ASSERT_EQ(image.LoadRasterFile(dir("r.tif").c_str()), 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "图像已读入，但GeoTIFF的模型变换含旋转或错切(10, 5)，未读入其定位: " + dir("r.tif"));
+    double ox = 1, oy = 1;
+    image.GetOrigin(ox, oy);
+    EXPECT_EQ(ox, 0.0);
+    EXPECT_EQ(oy, 0.0);
+    EXPECT_EQ(image.GetBounds().left, 0);
+    EXPECT_EQ(image.GetBounds().top, 0);
+    const std::vector<int> s = GdalSamples(dir, dir("r.tif"), 1, false);
+    ASSERT_EQ(s.size(), 20u);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(image.GetPixelValue(x, 3 - row), s[row * 5 + x]) << x << "," << row;
+}
+
 // Kinds of BMP and TIFF the reader does not decode are named, not refused in silence.
 TEST(GdalPlacement, UnreadImageKindsAreNamed)
 {

@@ -179,25 +179,45 @@ TEST(GeoImage, ImageTooLargeToMakeHasNoExtentAndSaysSo)
     AfxClearMessageLog();
 }
 
-TEST(GeoImage, UnusablePlacementsAreIgnored)
+// Placements the object cannot show (turned, sheared, flipped, no pixel size) are not read, and said:
+// the image loads unplaced with the file's own terms named.
+TEST(GeoImage, UnusablePlacementsAreIgnoredAndSaid)
 {
     testsupport::TempDir dir;
-    std::vector<double> turned(16, 0.0), flipped = NorthUpMatrix(1000, 2000, 2.5, 10), zero = flipped;
-    turned[1] = -2.5;  // pixel columns run south: a turn the object cannot show
+    std::vector<double> turned(16, 0.0), sheared = NorthUpMatrix(1000, 2000, 2.5, 10),
+                                         flipped = sheared, zero = sheared;
+    turned[1] = -2.5;  // pixel columns run south: a quarter turn
     turned[4] = 2.5;
     turned[3] = 1000;
     turned[7] = 2000;
+    sheared[1] = 0.5;  // rows lean east going south
     flipped[5] = 2.5;
     zero[0] = 0.0;
-    for (const auto* m : {&turned, &flipped, &zero}) {
-        ASSERT_TRUE(WriteGreyTiff(dir("t.tif"), 10, 10, Gradient, m->data()));
+    const std::string path = dir("t.tif");
+    const std::string turn = "图像已读入，但GeoTIFF的模型变换含旋转或错切";
+    const std::string size = "图像已读入，但GeoTIFF的像元大小";
+    const struct {
+        const std::vector<double>* m;
+        std::string said;
+    } cases[] = {
+        {&turned, turn + "(-2.5, 2.5)，未读入其定位: " + path},
+        {&sheared, turn + "(0.5, 0)，未读入其定位: " + path},
+        {&flipped, size + "(2.5, -2.5)不是北向上的正值，未读入其定位: " + path},
+        {&zero, size + "(0, 2.5)不是北向上的正值，未读入其定位: " + path},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteGreyTiff(path, 10, 10, Gradient, c.m->data()));
+        AfxClearMessageLog();
         CGeoImage image;
         const tagRasterParameter before = image.GetRasterParameter();
-        ASSERT_EQ(image.LoadRasterFile(dir("t.tif").c_str()), 1);
+        ASSERT_EQ(image.LoadRasterFile(path.c_str()), 1) << c.said;
         EXPECT_EQ(image.GetRasterParameter().m_dXResolution, before.m_dXResolution);
         EXPECT_GT(image.GetRasterParameter().m_dXResolution, 0.0);
         EXPECT_EQ(image.GetBounds().left, 0);
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u) << c.said;
+        EXPECT_EQ(std::string(static_cast<LPCSTR>(AfxGetMessageLog()[0].text)), c.said);
     }
+    AfxClearMessageLog();
     // ".tiff" is not looked at for placement (only names ending in "tif").
     const std::vector<double> m = NorthUpMatrix(512345.6, 3398765.4, 2.5, 10);
     ASSERT_TRUE(WriteGreyTiff(dir("g.tiff"), 10, 10, Gradient, m.data()));

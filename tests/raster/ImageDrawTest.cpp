@@ -1,6 +1,9 @@
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
 
+#include "ImageFixtures.h"
+#include "support/TempDir.h"
+
 #include "core/GeoSettings.h"
 
 #include <afx/Dc.h>
@@ -61,6 +64,40 @@ TEST(ImageDraw, PixelsLandOnTheirDeviceCellsUnderARedBoundary)
     layer.Draw(&clipped.dc, &clip, 10, CPoint(0, -40));
     EXPECT_EQ(clipped.At(35, 25), RGB(255, 255, 255));
     EXPECT_EQ(clipped.At(5, 35), RGB(40, 40, 40));
+}
+
+// A GeoTIFF drawn at one device pixel per image pixel shows each of its pixels once, on whichever side
+// of its layer's origin it lies: map coordinates west or south of the origin are negative, and rounding
+// them toward zero lost the image's last row (or column), the rest stretched onto one fewer.
+TEST(ImageDraw, OneToOneShowsEveryPixelOnEitherSideOfTheOrigin)
+{
+    testsupport::TempDir dir;
+    const int W = 7, H = 5;
+    const auto value = [](int x, int row) { return 40 + 5 * x + 30 * row; };
+    // South-west corners in metres (10 m pixels): north-east of the origin, south edge below it, wholly
+    // south-west, west edge left of it, and straddling both axes.
+    const POINT corners[] = {{500, 1000}, {0, -30}, {-70, -100}, {-30, 200}, {-40, -20}};
+    for (const POINT& sw : corners) {
+        const std::string path = dir("i.tif");
+        ASSERT_TRUE(imagefixtures::WriteGreyTiff(path, W, H, value,
+                                                 imagefixtures::NorthUpMatrix(sw.x, sw.y, 10, H).data()));
+        auto* image = new CGeoImage;
+        ASSERT_EQ(image->LoadRasterFile(path.c_str()), 1);
+        image->GetGeoBoundary()->Clear();  // no red outline over the edge pixels
+        CGeoImageLayer layer;
+        ASSERT_EQ(layer.Add(image), 1);
+        const CRect b = image->GetBounds();
+        ASSERT_EQ(b.top, sw.y * 1000);
+        Canvas canvas;
+        // Scale 100 000: ten metres per device pixel; the bounds' north-west corner at device (1, 1).
+        layer.Draw(&canvas.dc, nullptr, 100000, CPoint(10000 - b.left, -10000 - b.bottom));
+        for (int dy = 0; dy < H + 2; ++dy)
+            for (int dx = 0; dx < W + 2; ++dx) {
+                const int x = dx - 1, row = dy - 1;  // the file's pixel under the device pixel
+                const int v = x >= 0 && x < W && row >= 0 && row < H ? value(x, row) : 255;
+                EXPECT_EQ(canvas.At(dx, dy), RGB(v, v, v)) << sw.x << "," << sw.y << " device " << dx << "," << dy;
+            }
+    }
 }
 
 TEST(ImageDraw, EmptyOrLooseImagesDrawNothing)

@@ -51,7 +51,14 @@ bool CNewDIBObject::Adopt(int width, int height, int bitCount, const std::vector
     if (entries) std::memcpy(info.data() + sizeof h, table.data(), entries * sizeof(RGBQUAD));
     m_bits.assign((size_t)(stride * (uint64_t)height), 0);
     m_info.swap(info);
+    m_nNoDataIndex = -1;
     return true;
+}
+
+void CNewDIBObject::SetNoDataIndex(int index)
+{
+    const int bits = GetBitCount();
+    if (Ready() && Indexed(bits) && index >= -1 && index < (1 << bits)) m_nNoDataIndex = index;
 }
 
 int CNewDIBObject::CreateDIB(int width, int height, int bitCount)
@@ -63,6 +70,7 @@ void CNewDIBObject::Clear()
 {
     m_info.clear();
     m_bits.clear();
+    m_nNoDataIndex = -1;
 }
 
 const BITMAPINFO* CNewDIBObject::GetBitmapInfo() const
@@ -152,6 +160,8 @@ int CNewDIBObject::NearestIndex(DWORD color) const
     int best = 0;
     long bestDistance = -1;
     for (DWORD i = 0; i < bmi->bmiHeader.biClrUsed; ++i) {
+        // A colour is data: it never becomes the no-data index (unless that is the only entry).
+        if ((int)i == m_nNoDataIndex && bmi->bmiHeader.biClrUsed > 1) continue;
         const RGBQUAD q = bmi->bmiColors[i];
         const long dr = (long)q.rgbRed - GetRValue(color), dg = (long)q.rgbGreen - GetGValue(color),
                    db = (long)q.rgbBlue - GetBValue(color);
@@ -258,9 +268,24 @@ int CNewDIB::DrawDIB(CDC* pDC, RECT* destination, RECT* source, DWORD rop)
     const int64_t ySrc64 = int64_t(GetHeight()) - source->bottom;
     if (ySrc64 > INT_MAX || ySrc64 < INT_MIN) return 0;
     const int ySrc = static_cast<int>(ySrc64);
-    const int lines = ::StretchDIBits(pDC->GetSafeHdc(), destination->left, destination->top,
-                                      static_cast<int>(dw), static_cast<int>(dh), source->left, ySrc, sw, sh,
-                                      GetDIBBits(), GetBitmapInfo(), DIB_RGB_COLORS, rop);
+    auto paint = [&](const BITMAPINFO* info, DWORD op) {
+        return ::StretchDIBits(pDC->GetSafeHdc(), destination->left, destination->top, static_cast<int>(dw),
+                               static_cast<int>(dh), source->left, ySrc, sw, sh, GetDIBBits(), info, DIB_RGB_COLORS,
+                               op);
+    };
+    const DWORD entries = GetBitmapInfo()->bmiHeader.biClrUsed;
+    if (rop != SRCCOPY || m_nNoDataIndex < 0 || (DWORD)m_nNoDataIndex >= entries) return paint(GetBitmapInfo(), rop) > 0;
+    // Pixels without data keep what is under them, as GDI's transparent painting does it: a mask that
+    // is white where there is no data and black elsewhere is ANDed in (clearing the image's pixels),
+    // then the image, its no-data entry black, is ORed over it. Both share one sampling, so each device
+    // pixel is either the image's or left as it was.
+    std::vector<BYTE> mask(m_info), image(m_info);
+    RGBQUAD* maskTable = reinterpret_cast<BITMAPINFO*>(mask.data())->bmiColors;
+    for (DWORD i = 0; i < entries; ++i) maskTable[i] = RGBQUAD{0, 0, 0, 0};
+    maskTable[m_nNoDataIndex] = RGBQUAD{255, 255, 255, 0};
+    reinterpret_cast<BITMAPINFO*>(image.data())->bmiColors[m_nNoDataIndex] = RGBQUAD{0, 0, 0, 0};
+    const int lines = paint(reinterpret_cast<const BITMAPINFO*>(mask.data()), SRCAND);
+    paint(reinterpret_cast<const BITMAPINFO*>(image.data()), SRCPAINT);
     return lines > 0;
 }
 
@@ -286,6 +311,7 @@ int CNewDIB::Resize(CSize size, DWORD fill)
     }
     CopyBlock(*this, 0, 0, next, 0, 0, GetWidth(), GetHeight());
     next.m_strFileName = m_strFileName;
+    next.m_nNoDataIndex = m_nNoDataIndex;
     *this = std::move(next);
     return 1;
 }

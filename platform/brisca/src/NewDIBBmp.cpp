@@ -90,6 +90,7 @@ int CNewDIB::ReadBMP(const CString& path)
     h->biYPelsPerMeter = ih.biYPelsPerMeter;
     m_info.swap(next.m_info);
     m_bits.swap(next.m_bits);
+    m_nNoDataIndex = -1;
     return 1;
 }
 

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
@@ -102,6 +104,21 @@ LONG PelsPerMeter(TIFF* tif, ttag_t tag)
 
 void QuietHandler(const char*, const char*, va_list) {}
 
+// The file's no-data value (GDAL_NODATA, a number as text) when it is a whole number in [lo, hi], the
+// range its samples can hold; otherwise (none, "nan", a fraction, out of range) false: no sample is it.
+bool NoDataValue(TIFF* tif, int lo, int hi, int& value)
+{
+    const char* text = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_GDAL_NODATA, &text) || !text) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text) return false;
+    while (*end == ' ') ++end;
+    if (*end != '\0' || !std::isfinite(v) || v != std::floor(v) || v < lo || v > hi) return false;
+    value = (int)v;
+    return true;
+}
+
 }  // namespace
 
 int CNewDIB::ReadTIFF(const CString& path)
@@ -151,6 +168,7 @@ int CNewDIB::ReadTIFF(const CString& path)
         h->biYPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_YRESOLUTION);
         m_info.swap(next.m_info);
         m_bits.swap(next.m_bits);
+        m_nNoDataIndex = next.m_nNoDataIndex;
         m_strReadNote = next.m_strReadNote;
         return 1;
     }
@@ -180,6 +198,8 @@ int CNewDIB::ReadTIFF(const CString& path)
             }
         }
         if (!next.Adopt((int)width, (int)height, bps, table)) return 0;
+        int noData = -1;
+        if (bps == 8 && NoDataValue(tif.get(), 0, 255, noData)) next.m_nNoDataIndex = noData;
         std::vector<BYTE> packed;
         size_t rowBytes = 0;
         if (!ReadPacked(tif.get(), width, height, bps, packed, rowBytes)) return 0;
@@ -221,6 +241,7 @@ int CNewDIB::ReadTIFF(const CString& path)
     h->biYPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_YRESOLUTION);
     m_info.swap(next.m_info);
     m_bits.swap(next.m_bits);
+    m_nNoDataIndex = next.m_nNoDataIndex;
     return 1;
 }
 
@@ -243,7 +264,13 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
         std::memcpy(&v, p, 2);
         return isSigned ? (int)(int16_t)v : (int)v;
     };
-    // Sixteen-bit samples are stretched from their own range onto 0..255, all bands alike.
+    // Sixteen-bit samples are stretched from their own range onto 0..255, all bands alike. The file's
+    // no-data value is no height or brightness: it stays out of the range, and a grey image keeps one
+    // level of its own for it (index 0, or 255 when min-is-white), which is not painted.
+    int noData = 0;
+    const bool hasNoData = bps == 16 && NoDataValue(tif, isSigned ? INT16_MIN : 0, isSigned ? INT16_MAX : UINT16_MAX, noData);
+    const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+    const int noDataIndex = !hasNoData || bands != 1 ? -1 : minIsWhite ? 255 : 0;
     int lo = 0, hi = 255;
     if (bps == 16) {
         lo = INT32_MAX;
@@ -252,16 +279,22 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
             for (uint32_t x = 0; x < width; ++x)
                 for (int b = 0; b < bands; ++b) {
                     const int v = sample(b, x, r);
+                    if (hasNoData && v == noData) continue;
                     lo = std::min(lo, v);
                     hi = std::max(hi, v);
                 }
+        if (lo > hi) lo = hi = 0;  // nothing but no-data
     }
-    const double k = hi > lo ? 255.0 / (hi - lo) : 0.0;
-    auto level = [&](int v) { return (BYTE)std::lround((v - lo) * k); };
+    // With a no-data level the data take the 255 others: 1..255 (0..254 once min-is-white turns them).
+    const int first = noDataIndex >= 0 ? 1 : 0;
+    const double k = hi > lo ? (255.0 - first) / (hi - lo) : 0.0;
+    // A colour image's no-data samples (out of the range) show as 0.
+    auto level = [&](int v) { return hasNoData && v == noData ? (BYTE)0 : (BYTE)(first + std::lround((v - lo) * k)); };
     if (bands == 1) {
         std::vector<RGBQUAD> table(256);
         for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
         if (!next.Adopt((int)width, (int)height, 8, table)) return 0;
+        next.m_nNoDataIndex = noDataIndex;
     } else if (!next.Adopt((int)width, (int)height, 24, {})) {
         return 0;
     }
@@ -269,8 +302,13 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
         BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
         for (uint32_t x = 0; x < width; ++x) {
             if (bands == 1) {
-                const BYTE v = level(sample(0, x, r));
-                dst[x] = photometric == PHOTOMETRIC_MINISWHITE ? (BYTE)(255 - v) : v;
+                const int s = sample(0, x, r);
+                if (noDataIndex >= 0 && s == noData) {
+                    dst[x] = (BYTE)noDataIndex;
+                    continue;
+                }
+                const BYTE v = level(s);
+                dst[x] = minIsWhite ? (BYTE)(255 - v) : v;
             } else {
                 dst[3 * x] = level(sample(2, x, r));
                 dst[3 * x + 1] = level(sample(1, x, r));
@@ -280,6 +318,11 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
     }
     CString note;
     if (bps == 16) note.Format("16位样本按其数值范围 %d 至 %d 线性拉伸为8位显示", lo, hi);
+    if (hasNoData) {
+        CString more;
+        more.Format("(无数据值 %d 不计入范围%s)", noData, noDataIndex >= 0 ? "，不绘出" : "");
+        note += more;
+    }
     const bool extraBands = photometric == PHOTOMETRIC_RGB ? spp > 4 : spp > 2;
     if (extraBands) {
         CString more;
@@ -346,6 +389,11 @@ int CNewDIB::SaveTIFF(const CString& path)
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
         TIFFSetField(t, TIFFTAG_XRESOLUTION, (float)(bmi->bmiHeader.biXPelsPerMeter / 100.0));
         TIFFSetField(t, TIFFTAG_YRESOLUTION, (float)(bmi->bmiHeader.biYPelsPerMeter / 100.0));
+    }
+    if (indexed && m_nNoDataIndex >= 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", m_nNoDataIndex);
+        TIFFSetField(t, TIFFTAG_GDAL_NODATA, text);
     }
     if (m_bPlaced) {
         // Tie point (0, 0, 0) -> (west, north, 0), pixel scale, and the key directory GDAL needs to read

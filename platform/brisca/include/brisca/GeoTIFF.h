@@ -29,5 +29,6 @@ private:
     bool m_pixelIsPoint = false;
 };
 
-// Registers the GeoTIFF tags with libtiff so they can be read and written; idempotent.
+// Registers the GeoTIFF tags (and GDAL_NODATA, 42113) with libtiff so they can be read and written;
+// idempotent.
 void BriscaRegisterGeoTIFFTags();

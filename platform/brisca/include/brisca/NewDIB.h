@@ -53,14 +53,22 @@ public:
     // 24/32-bit images or a NULL table.
     void SetColorTable(int count, const DWORD* table);
 
+    // The palette index that marks pixels without data (a GeoTIFF's GDAL_NODATA), -1 when none. Such
+    // pixels are not painted by DrawDIB (what lies under them stays), and a TIFF saved from the image
+    // names the index as its GDAL_NODATA. A new, cleared or 24/32-bit image has none.
+    int GetNoDataIndex() const { return m_nNoDataIndex; }
+    // Sets it; ignored unless the image is indexed and index is -1 or a pixel value of its bit count.
+    void SetNoDataIndex(int index);
+
 protected:
-    // The colour-table index nearest to a COLORREF.
+    // The colour-table index nearest to a COLORREF; never the no-data index while there is another.
     int NearestIndex(DWORD color) const;
     // Sets header, table and bits at once (used by the readers).
     bool Adopt(int width, int height, int bitCount, const std::vector<RGBQUAD>& table);
 
     std::vector<BYTE> m_info;  // BITMAPINFOHEADER + colour table
     std::vector<BYTE> m_bits;
+    int m_nNoDataIndex = -1;
 };
 
 class CNewDIB : public CNewDIBObject {
@@ -72,7 +80,10 @@ public:
     // sample, any compression libtiff reads, strips or tiles). type typeAuto chooses by content. What
     // the image model cannot hold as it is, is read as what it can, and GetReadNote says so: 16-bit
     // integer samples (grey or RGB, signed or not) are stretched linearly from their lowest to their
-    // highest value onto 0..255; a grey TIFF of three or more bands (min-is-black or min-is-white, what
+    // highest value onto 0..255, leaving out the file's no-data value (GDAL_NODATA, tag 42113); a grey
+    // image with one keeps index 0 for its no-data pixels (255 when min-is-white: GetNoDataIndex) and
+    // stretches the rest onto the other 255 levels; an 8-bit grey or palette TIFF's GDAL_NODATA of 0..255
+    // becomes its no-data index as it is (so a TIFF this class saved keeps its no-data); a grey TIFF of three or more bands (min-is-black or min-is-white, what
     // GDAL writes for multi-band data) shows its first three as red, green and blue, one of two bands
     // its first as grey, an RGB one of more than four its first three. Returns nonzero on success; on
     // failure the current image is kept and 0 returned (also for damaged headers and files too short
@@ -88,7 +99,7 @@ public:
     CString GetReadError() const { return m_strReadError; }
     // Writes the image; typeAuto chooses by the extension (".bmp", ".tif" or ".tiff", any case).
     // TIFF: LZW, rows top first, grey images as min-is-black, other indexed ones with their palette,
-    // 24 and 32 bits as RGB; the resolution in pixels per centimetre. Returns 0 when empty, for an
+    // 24 and 32 bits as RGB; the resolution in pixels per centimetre; the no-data index as GDAL_NODATA. Returns 0 when empty, for an
     // unknown type, or when the file cannot be written. The file is written beside the old one under a
     // temporary name and renamed over it, so a failed save leaves the old file as it was; a read-only
     // old file is not replaced. The last argument is accepted and unused.
@@ -114,8 +125,9 @@ public:
     CString GetFileName() const { return m_strFileName; }
 
     // Paints the source rectangle (pixels, rows counted from the top) stretched onto the destination
-    // rectangle (device units of pDC) with the raster operation, nearest sampling. Returns nonzero
-    // when something was drawn; 0 when empty or for a NULL argument.
+    // rectangle (device units of pDC) with the raster operation, nearest sampling. With SRCCOPY, pixels
+    // of the no-data index are left unpainted (a mask ANDed in, then the image ORed over it). Returns
+    // nonzero when something was drawn; 0 when empty or for a NULL argument.
     int DrawDIB(CDC* pDC, RECT* destination, RECT* source, DWORD rop = SRCCOPY);
 
     // A new pixel size that keeps the bottom-left pixels and fills the rest with fill (COLORREF; the
