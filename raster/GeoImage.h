@@ -231,7 +231,16 @@ public:
     static BYTE Interpolate(double dx, double dy, const BYTE* p, int method);
     // Rectifies the image into a new north-up image (owned by the caller) covering extent (left, right
     // west and east, top north, bottom south; ground units) with pixels of p ground units. Nearest works
-    // for 1, 4, 8 and 24 bits, bilinear and cubic for 8 and 24. Progress to the main window: 1224 with
+    // for 1, 4, 8 and 24 bits, bilinear and cubic for 8 and 24. Output cell (c, r), r counted from the
+    // north, takes the source at the model's position (u, v) of the cell's south-east corner (left +
+    // (c + 1) p, top - (r + 1) p), not its centre; source pixel (i, j), j from the bottom, is centred
+    // at u = i, v = j (the control points' pixel convention). Nearest takes pixel (floor(u + 0.5),
+    // floor(v + 0.5)); bilinear weighs the 2 x 2 pixel centres around (u, v), point-sampled (no wider
+    // kernel when the cells are larger than the source's pixels), and only between the first and last
+    // centres (0 <= u < W - 1, 0 <= v < H - 1); cubic only where its 4 x 4 centres exist; elsewhere
+    // 0. So GDAL's gdalwarp -et 0 gives the same image when its pixel and line are u + 0.5 and
+    // H - 0.5 - v, its grid is moved half a cell east and south, and (when it reduces) -wo XSCALE=1
+    // -wo YSCALE=1 keeps its bilinear kernel at 2 x 2. Progress to the main window: 1224 with
     // "整体纠正中...", 1225 per row (percent), 1226 at every end. The control points are not changed.
     // 0 (result NULL) for no usable kind, a pixel size <= 0, an empty extent or a failed fit.
     int Resample(int kind, CString name, CGeoImage*& result, CRect extent, double p, EdInterpolateMethod method);

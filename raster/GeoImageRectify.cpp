@@ -282,9 +282,13 @@ int CGeoImage::Resample(int kind, CString, CGeoImage*& result, CRect extent, dou
             const double X = (L + (col + 1) * p) / div;
             double u = 0.0, v = 0.0;
             CalculateFast(c, fitted, X, Y, u, v, rowX, rowY);
+            // Source positions are signed (a cell west or south of the source's first pixel centre has
+            // u or v below 0): they are taken down, not toward zero, or the first column and row would
+            // be repeated half a pixel beyond the source's edge (nearest) and extrapolated with a
+            // negative weight (bilinear).
             if (method == INTERPOLATE_NEAREST) {
-                const double fi = u + 0.5, fj = v + 0.5;
-                if (!(fi > -1.0 && fi < W && fj > -1.0 && fj < H)) continue;
+                const double fi = std::floor(u + 0.5), fj = std::floor(v + 0.5);
+                if (!(fi >= 0.0 && fi < W && fj >= 0.0 && fj < H)) continue;
                 const int i = static_cast<int>(fi), j = static_cast<int>(fj);
                 if (i < 0 || j < 0 || i >= W || j >= H) continue;
                 const BYTE* s = src + size_t(j) * srcRow;
@@ -303,7 +307,7 @@ int CGeoImage::Resample(int kind, CString, CGeoImage*& result, CRect extent, dou
                 continue;
             }
             if (B != 8 && B != 24) continue;
-            if (!(u > -1.0 && u < W && v > -1.0 && v < H)) continue;
+            if (!(u >= 0.0 && u < W && v >= 0.0 && v < H)) continue;
             const int i = static_cast<int>(u), j = static_cast<int>(v);
             if (method == INTERPOLATE_BILINEAR) {
                 if (i < 0 || j < 0 || i >= W - 1 || j >= H - 1) continue;
