@@ -225,24 +225,29 @@ TEST(Resample, AgreesWithGdalwarp)
     }
 }
 
-// Bilinear sampling on ramps, where it is exact: each output cell holds the ramp at the model's position
-// of the cell's south-east corner, and equals gdalwarp's (grid moved by half a cell, pixel centres at
-// .5) within a grey level, both where the output is finer than the source and where it is coarser
-// (there with gdalwarp's scale held at 1: by itself gdalwarp widens its bilinear kernel to the output
-// cell's footprint when it reduces, an average over several source pixels rather than a 2 x 2 sample).
+// Rectification against gdalwarp -et 0 on a turned, bent scan, with the conventions matched (GDAL's
+// pixel and line are u + 0.5 and H - 0.5 - v; its grid moved half a cell east and south, since ours
+// samples each cell's south-east corner). On grey ramps bilinear sampling is exact, so each output
+// cell must hold the ramp at the model's position: a sample position moved by a fraction of a pixel
+// shows as a different grey. Nearest equals gdalwarp everywhere, the cells off the source included
+// (no edge column repeated beyond the source's west or south edge); bilinear equals it wherever both
+// sample, finer or coarser than the source, provided gdalwarp's kernel is held at 2 x 2 (XSCALE and
+// YSCALE 1): when it reduces, gdalwarp by itself widens its bilinear kernel over the output cell's
+// footprint, which the print shows on the sharp lines at 2.5 source pixels a cell.
 TEST(Resample, BilinearSamplesTheRampWhereGdalwarpDoes)
 {
     if (!HaveTool("gdalwarp") || !HaveTool("gdal_translate")) GTEST_SKIP() << "GDAL tools not installed";
     testsupport::TempDir dir;
     const int W = 48, H = 36;
-    // Columns and rows as grey ramps, and a sharp pattern (scanned lines) that shows a wider kernel.
+    // Columns and rows as grey ramps (grey per pixel: 4 and 6), and sharp lines as on a scanned map.
     const struct {
         const char* name;
         int (*value)(int x, int y);
+        double du, dv;  // the ramp's grey per pixel in u and v; 0, 0 for the lines
     } images[] = {
-        {"columns", [](int x, int) { return 20 + 4 * x; }},
-        {"rows", [](int, int y) { return 20 + 6 * y; }},
-        {"lines", [](int x, int y) { return (x % 4 == 0 || y % 5 == 0) ? 20 : 220; }},
+        {"columns", [](int x, int) { return 20 + 4 * x; }, 4, 0},
+        {"rows", [](int, int y) { return 20 + 6 * y; }, 0, 6},
+        {"lines", [](int x, int y) { return (x % 4 == 0 || y % 5 == 0) ? 20 : 220; }, 0, 0},
     };
     // A scanned sheet: turned by 12 degrees, 10 units a pixel, bent a little (order 2 fits it closely).
     auto toGround = [](double x, double y, double& X, double& Y) {
@@ -250,6 +255,7 @@ TEST(Resample, BilinearSamplesTheRampWhereGdalwarpDoes)
         X = 3000 + 10 * (c * x - s * y) + 0.02 * x * y;
         Y = 7000 + 10 * (s * x + c * y) + 0.015 * x * x;
     };
+    const CRect extent(2900, 7600, 3500, 6990);
     for (const auto& image : images) {
         ASSERT_TRUE(WriteGreyTiff(dir("src.tif"), W, H, [&](int x, int row) { return image.value(x, H - 1 - row); }));
         CGeoImage src;
@@ -264,44 +270,59 @@ TEST(Resample, BilinearSamplesTheRampWhereGdalwarpDoes)
         }
         ASSERT_EQ(RunQuiet("gdal_translate -q" + gcps.str() + " " + dir("src.tif") + " " + dir("gcp.tif")), 0);
         for (double p : {7.0, 13.0, 25.0}) {  // finer, then coarser than the source's 10 units
-            const CRect extent(2900, 7600, 3500, 6990);
             const int w = static_cast<int>(600 / p), h = static_cast<int>(610 / p);
-            CGeoImage* ours = nullptr;
-            ASSERT_EQ(src.Resample(2, "", ours, extent, p, INTERPOLATE_BILINEAR), 1);
-            std::unique_ptr<CGeoImage> hold(ours);
-            ASSERT_EQ(ours->GetDIB()->GetWidth(), w);
-            for (const char* scale : {"", " -wo XSCALE=1 -wo YSCALE=1"}) {
-                char te[256];
-                std::snprintf(te, sizeof te, " -te %.6f %.6f %.6f %.6f -ts %d %d", extent.left + p / 2,
-                              extent.top - p / 2 - h * p, extent.left + p / 2 + w * p, extent.top - p / 2, w, h);
-                ASSERT_EQ(RunQuiet(std::string("gdalwarp -q -overwrite -order 2 -r bilinear -et 0 -wo NUM_THREADS=1") +
-                                   scale + te + " " + dir("gcp.tif") + " " + dir("gdal.tif")), 0);
-                CNewDIB theirs;
-                ASSERT_EQ(theirs.ReadFile(dir("gdal.tif").c_str()), 1);
-                int compared = 0, equal = 0, largest = 0, exact = 0;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const int a = ours->GetPixelValue(x, y), b = theirs.GetPixelIndex(x, y);
-                        if (a == 0) continue;  // off the source's inner cells
-                        double u = 0, v = 0;
-                        ASSERT_EQ(src.MapCoordToImageCoord(2, extent.left + (x + 1) * p, extent.top - (h - y) * p, u, v), 1);
-                        // The ramps are linear: a bilinear sample at (u, v) is the ramp there.
-                        if (image.value != images[2].value) {
-                            const double want = image.value(0, 0) + (image.value(1, 1) - image.value(0, 0)) *
-                                                                        (std::strcmp(image.name, "rows") ? u : v);
-                            exact += std::fabs(a - want) <= 0.5 + 1e-9;
+            for (int method : {0, 1}) {
+                CGeoImage* ours = nullptr;
+                ASSERT_EQ(src.Resample(2, "", ours, extent, p, EdInterpolateMethod(method)), 1);
+                std::unique_ptr<CGeoImage> hold(ours);
+                ASSERT_EQ(ours->GetDIB()->GetWidth(), w);
+                for (bool held : {false, true}) {
+                    if (held && method == 0) continue;  // the scale widens only the bilinear kernel
+                    char te[256];
+                    std::snprintf(te, sizeof te, " -te %.6f %.6f %.6f %.6f -ts %d %d", extent.left + p / 2,
+                                  extent.top - p / 2 - h * p, extent.left + p / 2 + w * p, extent.top - p / 2, w, h);
+                    const std::string cmd = std::string("gdalwarp -q -overwrite -order 2 -et 0 -wo NUM_THREADS=1 -r ") +
+                                            (method ? "bilinear" : "near") +
+                                            (held ? " -wo XSCALE=1 -wo YSCALE=1" : "") + te + " " + dir("gcp.tif") +
+                                            " " + dir("gdal.tif");
+                    ASSERT_EQ(RunQuiet(cmd), 0) << cmd;
+                    CNewDIB theirs;
+                    ASSERT_EQ(theirs.ReadFile(dir("gdal.tif").c_str()), 1);
+                    int sampled = 0, offRamp = 0, compared = 0, equal = 0, largest = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int a = ours->GetPixelValue(x, y), b = theirs.GetPixelIndex(x, y);
+                            if (method == 0) {
+                                // Nearest: every cell, those off the source (0 in both) included.
+                                ++compared;
+                                equal += a == b;
+                                largest = std::max(largest, std::abs(a - b));
+                                continue;
+                            }
+                            if (a == 0) continue;  // not between the source's pixel centres
+                            ++sampled;
+                            double u = 0, v = 0;
+                            ASSERT_EQ(src.MapCoordToImageCoord(2, extent.left + (x + 1) * p, extent.top - (h - y) * p, u, v), 1);
+                            if (image.du || image.dv)
+                                offRamp += std::fabs(a - (20 + image.du * u + image.dv * v)) > 0.5 + 1e-9;
+                            if (b == 0) continue;
+                            ++compared;
+                            equal += a == b;
+                            largest = std::max(largest, std::abs(a - b));
                         }
-                        if (b == 0) continue;
-                        ++compared;
-                        equal += a == b;
-                        largest = std::max(largest, std::abs(a - b));
-                        if (std::abs(a - b) > 1 && getenv("I57DBG")) std::printf("  %d,%d u %.3f v %.3f ours %d gdal %d\n", x, y, u, v, a, b);
-                    }
-                std::printf("%s at %g%s: %d compared, %.4f equal, largest difference %d, exact %d\n", image.name, p,
-                            scale, compared, double(equal) / compared, largest, exact);
+                    std::printf("%s, %s at %g%s: %d compared, %.4f equal, largest difference %d\n", image.name,
+                                method ? "bilinear" : "nearest", p, held ? " (kernel held at 2 x 2)" : "", compared,
+                                double(equal) / compared, largest);
+                    const std::string what = std::string(image.name) + (method ? " bilinear" : " nearest") + " at " +
+                                             std::to_string(p) + (held ? " held" : "");
+                    EXPECT_EQ(offRamp, 0) << what;
+                    ASSERT_GT(compared, w * h / 3) << what;
+                    if (method == 1) ASSERT_GT(sampled, w * h / 3) << what;
+                    // gdalwarp reduces with a wider kernel unless held: only the 2.5-pixel cells show it.
+                    if (method == 0 || held || p < 20) EXPECT_LE(largest, 1) << what;
+                }
             }
         }
-        while (!src.GetGCPoints()->IsEmpty()) delete src.GetGCPoints()->RemoveHead();
     }
 }
 
