@@ -317,9 +317,13 @@ TEST(Resample, BilinearSamplesTheRampWhereGdalwarpDoes)
                                              std::to_string(p) + (held ? " held" : "");
                     EXPECT_EQ(offRamp, 0) << what;
                     ASSERT_GT(compared, w * h / 3) << what;
-                    if (method == 1) ASSERT_GT(sampled, w * h / 3) << what;
+                    if (method == 1) {
+                        ASSERT_GT(sampled, w * h / 3) << what;
+                    }
                     // gdalwarp reduces with a wider kernel unless held: only the 2.5-pixel cells show it.
-                    if (method == 0 || held || p < 20) EXPECT_LE(largest, 1) << what;
+                    if (method == 0 || held || p < 20) {
+                        EXPECT_LE(largest, 1) << what;
+                    }
                 }
             }
         }
