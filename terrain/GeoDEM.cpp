@@ -96,6 +96,8 @@ void CGeoDEM::FreeBitmap()
     CLorrinDll::FreeBitmap(m_Renderer.m_pBits, m_Renderer.m_pBitmapInfo);
     m_Renderer.m_pBits = nullptr;
     m_Renderer.m_pBitmapInfo = nullptr;
+    m_nKeptWidth = m_nKeptHeight = 0;
+    m_KeptTiles.clear();
 }
 
 CObject* CGeoDEM::Copy() { return new (std::nothrow) CGeoDEM(*this); }

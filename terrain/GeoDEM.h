@@ -35,6 +35,7 @@
 #include <lorrin/LorrinDll.h>
 
 #include <cstdio>
+#include <vector>
 
 class CDC;
 class CGeoVectorLayer;
@@ -120,7 +121,12 @@ public:
     // ---- drawing (GeoDEMDraw.cpp) ----
 
     // Draws the elevation-class bitmap of the DEM into dc (object -> device by RPtoLP), limited to
-    // clip. The bitmap is rebuilt only when outdated. Nothing without a layer or a grid.
+    // clip. Nothing without a layer or a grid.
+    // The bitmap has one pixel per node while a node covers a device pixel or more, and one per device
+    // pixel of the DEM's extent when zoomed out (a pixel then takes the class of the node at its
+    // centre). Only the tiles of it the view shows are classed, and they are kept for later draws at
+    // the same resolution (a pan classes only what comes into view); a change of resolution or of the
+    // classes (outdated) starts an empty one.
     virtual void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset);
 
     // A new DEM by the copy constructor; the caller owns it.
@@ -277,6 +283,12 @@ protected:
     // After a load: tells the user when the grid's coordinates are degrees (see LoadRasterFile).
     void SayWhenInDegrees(const CString& path);
     void FreeBitmap();
+    // Sets the renderer's levels from the classes shown and starts an empty kept bitmap of width x
+    // height pixels; 0 (nothing kept) when it cannot be made.
+    int StartKeptBitmap(LONG width, LONG height);
+    // Classes the tiles of the kept bitmap that meet part (pixels, rows from the north) and are not
+    // classed yet.
+    void ClassKeptTiles(const CRect& part);
     // The view of band 0 when it holds the whole grid.
     LONG* Nodes() const { return GetNodes(); }
 
@@ -295,6 +307,10 @@ protected:
     int m_bBitmapOutdated = 1;
     CGeoClassificationParameter m_LevelParameter;
     CLorrinDll m_Renderer;
+    // The kept class bitmap (m_Renderer's outputs): its size, and per tile whether it has been classed.
+    LONG m_nKeptWidth = 0;
+    LONG m_nKeptHeight = 0;
+    std::vector<unsigned char> m_KeptTiles;
     // Bytes of band data stored in the document that ReadHugeData must skip (the grid came from file).
     unsigned long long m_nSkipHugeBytes = 0;
     bool m_bSkipHugeData = false;

@@ -1,7 +1,8 @@
 // CGeoDEM: elevation classes and drawing.
 //
-// The class bitmap is built by the renderer (one pixel per node) only when it is outdated; a redraw
-// stretches just the visible part of it, so panning and zooming cost in proportion to the view.
+// The class bitmap is kept at the drawn resolution (one pixel per node, or per device pixel when zoomed
+// out) and classed tile by tile as the view first shows each tile; a redraw stretches just the visible
+// part of it, so opening, panning and zooming cost in proportion to the view, not to the grid.
 #include "terrain/GeoDEM.h"
 
 #include "core/GeoHelpers.h"
@@ -10,6 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -26,6 +32,97 @@ LONG RoundHalf(double v)
 
 const COLORREF kDefaultColors[9] = {0x217500, 0x4AAE02, 0x2EC449, 0x07DFBC, 0x09BAD5,
                                     0x185AAD, 0x6C69AE, 0xBDBABC, 0xFFFFFF};
+
+// Kept class bitmaps are classed in tiles of this many pixels a side.
+const LONG kTile = 128;
+
+struct LevelRgb {
+    BYTE r = 0, g = 0, b = 0;
+};
+
+BYTE Channel(double v)
+{
+    if (!(v > 0.0)) return 0;
+    if (v >= 1.0) return 255;
+    return static_cast<BYTE>(v * 255.0 + 0.5);
+}
+
+// The colour of a level as the renderer paints it; the level past the last is the white background.
+LevelRgb LevelColour(const CLorrinDll& r, int level)
+{
+    LevelRgb c;
+    if (level >= r.m_nLevelCount) {
+        c.r = c.g = c.b = 255;
+        return c;
+    }
+    c.r = Channel(r.m_dLevelColor[level][0]);
+    c.g = Channel(r.m_dLevelColor[level][1]);
+    c.b = Channel(r.m_dLevelColor[level][2]);
+    return c;
+}
+
+// The level of a stored value exactly as the renderer finds it for the float GetBlock2 gives
+// (value x scale rounded to a float): the last level whose break is <= it, 0 below the first; the
+// background (count) for the invalid value and for any value whose float is the renderer's no-data
+// mark. Since that float never falls as the value rises (a positive scale), each break is met from one
+// stored value on, and ascending breaks become integer thresholds; other breaks or scales are compared
+// as floats, value by value.
+class StoredLevels {
+public:
+    StoredLevels(const double* breaks, int count, double scale, LONG invalid)
+        : m_breaks(breaks), m_count(count), m_scale(scale), m_invalid(invalid)
+    {
+        m_fast = scale > 0 && std::isfinite(scale) && count <= 64;
+        for (int i = 0; i < count && m_fast; ++i) m_fast = !std::isnan(breaks[i]) && (i == 0 || breaks[i - 1] <= breaks[i]);
+        if (!m_fast) return;
+        for (int i = 1; i < count; ++i) m_from[i - 1] = FirstReaching([&](double f) { return f >= breaks[i]; });
+        const double mark = kDemNoDataFloat;
+        m_markFrom = FirstReaching([&](double f) { return f >= mark; });
+        const int64_t markEnd = FirstReaching([&](double f) { return f > mark; });
+        m_markSpan = static_cast<uint64_t>(markEnd - m_markFrom);
+    }
+    int operator()(LONG v) const
+    {
+        if (v == m_invalid) return m_count;
+        if (!m_fast) {
+            const float f = static_cast<float>(v * m_scale);
+            if (f == kDemNoDataFloat) return m_count;
+            const double* p = std::upper_bound(m_breaks, m_breaks + m_count, static_cast<double>(f));
+            return p == m_breaks ? 0 : static_cast<int>(p - m_breaks) - 1;
+        }
+        if (static_cast<uint64_t>(int64_t(v) - m_markFrom) < m_markSpan) return m_count;
+        int level = 0;
+        for (int i = 0; i + 1 < m_count; ++i) level += int64_t(v) >= m_from[i];
+        return level;
+    }
+
+private:
+    // The least stored value whose float meets reached (which holds from there on), or one past the
+    // largest when none does.
+    template <class Reached>
+    int64_t FirstReaching(Reached reached) const
+    {
+        auto at = [&](int64_t v) { return reached(static_cast<double>(static_cast<float>(static_cast<LONG>(v) * m_scale))); };
+        int64_t lo = INT32_MIN, hi = int64_t(INT32_MAX) + 1;  // the answer lies in [lo, hi]
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (at(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    const double* m_breaks;
+    int m_count;
+    double m_scale;
+    LONG m_invalid;
+    bool m_fast = false;
+    int64_t m_from[64] = {};
+    int64_t m_markFrom = 0;
+    uint64_t m_markSpan = 0;
+};
 
 }  // namespace
 
@@ -83,49 +180,134 @@ int CGeoDEM::SetLevelParameter()
     return 0;
 }
 
+int CGeoDEM::StartKeptBitmap(LONG width, LONG height)
+{
+    FreeBitmap();
+    const LONG w = GetWidth(), h = GetHeight();
+    m_Renderer.m_pGrid = nullptr;
+    m_Renderer.m_fCell = static_cast<float>(GetCellSize());
+    m_Renderer.m_nGridWidth = w;
+    m_Renderer.m_nGridHeight = h;
+    m_Renderer.m_dReserved45 = 45.0;
+    m_Renderer.m_nReserved100 = 100;
+    m_Renderer.m_nReserved50000 = 50000;
+    m_Renderer.m_fReserved0a = 0.0f;
+    m_Renderer.m_fReserved0b = 0.0f;
+    const CGeoClassificationParameter classes = GetShowParameter();
+    CArray<DWORD, DWORD> colors;
+    CArray<double, double> thresholds;
+    classes.GetColorArray(colors);
+    classes.GetThresholdArray(thresholds);
+    const int n = std::min<int>(static_cast<int>(colors.GetSize()), 999);
+    m_Renderer.m_nLevelCount = n + 1;
+    for (int i = 0; i < n; ++i) {
+        m_Renderer.m_dLevelColor[i][0] = (colors[i] & 0xFF) / 255.0;
+        m_Renderer.m_dLevelColor[i][1] = ((colors[i] >> 8) & 0xFF) / 255.0;
+        m_Renderer.m_dLevelColor[i][2] = ((colors[i] >> 16) & 0xFF) / 255.0;
+    }
+    m_Renderer.m_dLevelColor[n][0] = m_Renderer.m_dLevelColor[n][1] = m_Renderer.m_dLevelColor[n][2] = 1.0;
+    m_Renderer.m_dLevelBreak[0] = GetMinElevation() * m_dScale;
+    // Fewer thresholds than colours - 1 leave the breaks of the colours without threshold at the top.
+    for (int i = 1; i < n; ++i)
+        m_Renderer.m_dLevelBreak[i] = i - 1 < thresholds.GetSize() ? thresholds[i - 1] : GetMaxElevation() * m_dScale;
+    m_Renderer.m_dLevelBreak[n] = GetMaxElevation() * m_dScale;
+
+    // The bitmap as the renderer lays it out (8 bits with a palette up to 255 levels, else 24), its
+    // pixels left unset until their tile is classed.
+    const int levels = m_Renderer.m_nLevelCount;
+    const bool paletted = levels <= 255;
+    const int64_t rowBytes = ((paletted ? int64_t(width) : int64_t(width) * 3) + 3) / 4 * 4;
+    const int64_t imageBytes = rowBytes * height;
+    if (width <= 0 || height <= 0 || imageBytes > 0x7FFFFFFF) return 0;
+    const int paletteEntries = paletted ? levels + 1 : 0;
+    const size_t infoBytes = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * paletteEntries;
+    BYTE* info = new (std::nothrow) BYTE[infoBytes];
+    BYTE* bits = new (std::nothrow) BYTE[static_cast<size_t>(imageBytes)];
+    if (!info || !bits) {
+        delete[] info;
+        delete[] bits;
+        return 0;
+    }
+    std::memset(info, 0, infoBytes);
+    BITMAPINFO* bmi = reinterpret_cast<BITMAPINFO*>(info);
+    BITMAPINFOHEADER& hdr = bmi->bmiHeader;
+    hdr.biSize = sizeof(BITMAPINFOHEADER);
+    hdr.biWidth = width;
+    hdr.biHeight = height;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = paletted ? 8 : 24;
+    hdr.biCompression = BI_RGB;
+    hdr.biSizeImage = static_cast<DWORD>(imageBytes);
+    hdr.biClrUsed = static_cast<DWORD>(paletteEntries);
+    hdr.biClrImportant = static_cast<DWORD>(paletteEntries);
+    if (paletted) {
+        RGBQUAD* pal = reinterpret_cast<RGBQUAD*>(info + sizeof(BITMAPINFOHEADER));
+        for (int i = 0; i <= levels; ++i) {
+            const LevelRgb c = LevelColour(m_Renderer, i);
+            pal[i] = RGBQUAD{c.b, c.g, c.r, 0};
+        }
+    }
+    m_Renderer.m_pBits = bits;
+    m_Renderer.m_pBitmapInfo = bmi;
+    m_nKeptWidth = width;
+    m_nKeptHeight = height;
+    m_KeptTiles.assign(static_cast<size_t>((width + kTile - 1) / kTile) * static_cast<size_t>((height + kTile - 1) / kTile), 0);
+    return 1;
+}
+
+void CGeoDEM::ClassKeptTiles(const CRect& part)
+{
+    const LONG kw = m_nKeptWidth, kh = m_nKeptHeight;
+    const LONG* nodes = Nodes();
+    if (!nodes || !m_Renderer.m_pBits || part.IsRectEmpty()) return;
+    const LONG w = GetWidth(), h = GetHeight();
+    const int levels = m_Renderer.m_nLevelCount;
+    const bool paletted = levels <= 255;
+    const int64_t rowBytes = ((paletted ? int64_t(kw) : int64_t(kw) * 3) + 3) / 4 * 4;
+    BYTE* bits = static_cast<BYTE*>(m_Renderer.m_pBits);
+    const StoredLevels levelOf(m_Renderer.m_dLevelBreak, levels, m_dScale, GetInvalidElevation());
+    LevelRgb rgb[1001];
+    if (!paletted)
+        for (int i = 0; i <= levels; ++i) rgb[i] = LevelColour(m_Renderer, i);
+    // A kept pixel takes the node at its centre: one node per pixel at full resolution.
+    auto nodeOf = [](LONG k, LONG kept, LONG nodes) {
+        return kept == nodes ? k : static_cast<LONG>((2 * int64_t(k) + 1) * nodes / (2 * int64_t(kept)));
+    };
+    // Tiles are counted in the bitmap's own rows, bottom-up; part counts rows from the north.
+    const LONG tilesX = (kw + kTile - 1) / kTile;
+    const LONG firstRow = kh - part.bottom, lastRow = kh - part.top;  // bitmap rows [firstRow, lastRow)
+    std::vector<LONG> column;
+    for (LONG ty = std::max<LONG>(firstRow, 0) / kTile; ty * kTile < std::min(lastRow, kh); ++ty)
+        for (LONG tx = std::max<LONG>(part.left, 0) / kTile; tx * kTile < std::min(part.right, kw); ++tx) {
+            unsigned char& done = m_KeptTiles[static_cast<size_t>(ty) * tilesX + tx];
+            if (done) continue;
+            done = 1;
+            const LONG x0 = tx * kTile, x1 = std::min(kw, x0 + kTile);
+            column.resize(static_cast<size_t>(x1 - x0));
+            for (LONG x = x0; x < x1; ++x) column[static_cast<size_t>(x - x0)] = nodeOf(x, kw, w);
+            for (LONG y = ty * kTile, y1 = std::min(kh, y + kTile); y < y1; ++y) {
+                const LONG* src = nodes + static_cast<size_t>(nodeOf(y, kh, h)) * static_cast<size_t>(w);
+                BYTE* dst = bits + rowBytes * y;
+                if (paletted) {
+                    for (LONG x = x0; x < x1; ++x)
+                        dst[x] = static_cast<BYTE>(levelOf(src[column[static_cast<size_t>(x - x0)]]));
+                } else {
+                    for (LONG x = x0; x < x1; ++x) {
+                        const LevelRgb& c = rgb[levelOf(src[column[static_cast<size_t>(x - x0)]])];
+                        dst[3 * x] = c.b;
+                        dst[3 * x + 1] = c.g;
+                        dst[3 * x + 2] = c.r;
+                    }
+                }
+            }
+        }
+}
+
 void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset)
 {
     if (!pDC || !GetLayer()) return;
     const LONG w = GetWidth(), h = GetHeight();
-    if (m_bBitmapOutdated || !m_Renderer.m_pBitmapInfo) {
-        float* grid = GetBlock2(0, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h));
-        if (!grid) return;
-        m_Renderer.m_pGrid = grid;
-        m_Renderer.m_fCell = static_cast<float>(GetCellSize());
-        m_Renderer.m_nGridWidth = w;
-        m_Renderer.m_nGridHeight = h;
-        m_Renderer.m_dReserved45 = 45.0;
-        m_Renderer.m_nReserved100 = 100;
-        m_Renderer.m_nReserved50000 = 50000;
-        m_Renderer.m_fReserved0a = 0.0f;
-        m_Renderer.m_fReserved0b = 0.0f;
-        const CGeoClassificationParameter classes = GetShowParameter();
-        CArray<DWORD, DWORD> colors;
-        CArray<double, double> thresholds;
-        classes.GetColorArray(colors);
-        classes.GetThresholdArray(thresholds);
-        const int n = std::min<int>(static_cast<int>(colors.GetSize()), 999);
-        m_Renderer.m_nLevelCount = n + 1;
-        for (int i = 0; i < n; ++i) {
-            m_Renderer.m_dLevelColor[i][0] = (colors[i] & 0xFF) / 255.0;
-            m_Renderer.m_dLevelColor[i][1] = ((colors[i] >> 8) & 0xFF) / 255.0;
-            m_Renderer.m_dLevelColor[i][2] = ((colors[i] >> 16) & 0xFF) / 255.0;
-        }
-        m_Renderer.m_dLevelColor[n][0] = m_Renderer.m_dLevelColor[n][1] = m_Renderer.m_dLevelColor[n][2] = 1.0;
-        m_Renderer.m_dLevelBreak[0] = GetMinElevation() * m_dScale;
-        // Fewer thresholds than colours - 1 leave the breaks of the colours without threshold at the top.
-        for (int i = 1; i < n; ++i)
-            m_Renderer.m_dLevelBreak[i] = i - 1 < thresholds.GetSize() ? thresholds[i - 1] : GetMaxElevation() * m_dScale;
-        m_Renderer.m_dLevelBreak[n] = GetMaxElevation() * m_dScale;
-        FreeBitmap();
-        const int made = m_Renderer.DemtoBmp();
-        delete[] grid;
-        m_Renderer.m_pGrid = nullptr;
-        if (!made) return;
-        m_bBitmapOutdated = 1;  // until it has been stretched
-    }
-    const BITMAPINFO* bmi = m_Renderer.m_pBitmapInfo;
-    const LONG bw = bmi->bmiHeader.biWidth, bh = bmi->bmiHeader.biHeight;
+    if (!Nodes() || w <= 0 || h <= 0) return;
     CRect bounds = m_rcBounds;
     bounds.NormalizeRect();
     const CRect d = RPtoLP(scale, origin, offset, bounds);
@@ -136,12 +318,23 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
         c = d;
     }
     if (c.IsRectEmpty() || d.Width() <= 0 || d.Height() <= 0) return;
+    // The drawn resolution; a pixel more or less, as rounding gives at another origin, keeps what is
+    // classed.
+    const LONG kw = std::min<LONG>(w, d.Width()), kh = std::min<LONG>(h, d.Height());
+    if (m_bBitmapOutdated || !m_Renderer.m_pBitmapInfo || std::abs(kw - m_nKeptWidth) > 1 ||
+        std::abs(kh - m_nKeptHeight) > 1) {
+        if (!StartKeptBitmap(kw, kh)) return;
+        m_bBitmapOutdated = 1;  // until it has been stretched
+    }
+    const BITMAPINFO* bmi = m_Renderer.m_pBitmapInfo;
+    const LONG bw = bmi->bmiHeader.biWidth, bh = bmi->bmiHeader.biHeight;
     // The source rectangle of the visible part, one pixel of margin.
     CRect s(RoundHalf(double(bw) * (c.left - d.left) / d.Width()), RoundHalf(double(bh) * (c.top - d.top) / d.Height()),
             RoundHalf(double(bw) * (c.right - d.left) / d.Width()), RoundHalf(double(bh) * (c.bottom - d.top) / d.Height()));
     s.InflateRect(1, 1);
     s.IntersectRect(&s, CRect(0, 0, bw, bh));
     if (s.IsRectEmpty()) return;
+    ClassKeptTiles(s);
     // Its map rectangle: S is exclusive already, so its right and bottom edges map as they are.
     const double bwMap = bounds.Width(), bhMap = bounds.Height();
     const LONG north = bounds.bottom;

@@ -177,6 +177,91 @@ TEST(DemDrawing, ZoomedCornerStaysRegisteredAndDrawsNothingOutsideTheClip)
     EXPECT_EQ(other.At(10, 10), white);
 }
 
+// Classes are found from the stored values, not from a float copy of the grid: at one pixel a node each,
+// every node must take the colour the renderer gives the float grid, on both sides of each break, for
+// the invalid value and for a valid value whose float is the renderer's no-data mark.
+TEST(DemDrawing, ClassesAtOneToOneAreTheRenderersOfTheFloatGrid)
+{
+    // Real elevations 0.0 .. 90.0 (stored in tenths): the nine default breaks fall every 10 metres.
+    std::vector<LONG> values = {0, 900, -99999, -999990, 1, 899};
+    for (int b = 1; b < 9; ++b)
+        for (int d = -2; d <= 2; ++d) values.push_back(b * 100 + d);
+    for (int k = 0; k < 60; ++k) values.push_back((k * 7919) % 901);
+    const int w = static_cast<int>(values.size());
+    auto owned = MakeDemFn(w, 2, [&](int c, int r) { return values[static_cast<size_t>(r ? w - 1 - c : c)]; }, 0, 2,
+                           1.0, 0.1);
+    CGeoDEM* dem = owned.get();
+    CGeoDEMLayer layer;
+    layer.SetUnit(6);
+    ASSERT_EQ(layer.Add(owned.release()), 1);
+    dem->LevelShow(1);
+    ImageDC img(w, 2);
+    RECT view{0, 0, w, 2};
+    layer.Draw(&img.dc, &view, 10000, CPoint(0, -2000), CPoint(0, 0));  // a node a pixel
+    const CLorrinDll& used = dem->GetRenderer();
+    ASSERT_NE(used.m_pBitmapInfo, nullptr);
+    CLorrinDll reference;
+    reference.m_nLevelCount = used.m_nLevelCount;
+    for (int i = 0; i < used.m_nLevelCount; ++i) {
+        reference.m_dLevelBreak[i] = used.m_dLevelBreak[i];
+        for (int k = 0; k < 3; ++k) reference.m_dLevelColor[i][k] = used.m_dLevelColor[i][k];
+    }
+    std::unique_ptr<float[]> grid(dem->GetBlock2(0, 0, 0, static_cast<DWORD>(w), 2));
+    reference.m_pGrid = grid.get();
+    reference.m_nGridWidth = w;
+    reference.m_nGridHeight = 2;
+    ASSERT_EQ(reference.DemtoBmp(), 1);
+    const BYTE* bits = static_cast<const BYTE*>(reference.m_pBits);
+    const RGBQUAD* pal = reference.m_pBitmapInfo->bmiColors;
+    const int stride = (w + 3) / 4 * 4;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < w; ++c) {
+            const RGBQUAD q = pal[bits[(1 - r) * stride + c]];  // bitmap rows bottom-up
+            EXPECT_EQ(img.At(c, r), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue))
+                << "stored " << values[static_cast<size_t>(r ? w - 1 - c : c)];
+        }
+    CLorrinDll::FreeBitmap(reference.m_pBits, reference.m_pBitmapInfo);
+}
+
+// Zoomed out, the bitmap has a pixel per device pixel, each the class of the node at its centre; a pan
+// at the same scale keeps the bitmap and classes what comes into view.
+TEST(DemDrawing, ZoomedOutClassesAtTheDrawnResolutionAndAPanKeepsThem)
+{
+    // Squares of 10 x 10 nodes in two classes: grey (0) and white (the maximum).
+    auto square = [](int c, int r) { return (c / 10 + r / 10) % 2 ? 900 : 0; };
+    auto owned = MakeDemFn(400, 300, square, 0, 300, 1.0, 1.0);
+    CGeoDEM* dem = owned.get();
+    CGeoDEMLayer layer;
+    layer.SetUnit(6);
+    ASSERT_EQ(layer.Add(owned.release()), 1);
+    dem->LevelShow(0);
+    const COLORREF grey = RGB(0x60, 0x60, 0x60), white = RGB(0xFF, 0xFF, 0xFF);
+    {
+        ImageDC img(40, 30);
+        RECT view{0, 0, 40, 30};
+        layer.Draw(&img.dc, &view, 100000, CPoint(0, -300000), CPoint(0, 0));  // ten nodes a pixel
+        const BITMAPINFOHEADER& kept = dem->GetRenderer().m_pBitmapInfo->bmiHeader;
+        EXPECT_EQ(kept.biWidth, 40);
+        EXPECT_EQ(kept.biHeight, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) ASSERT_EQ(img.At(x, y), (x + y) % 2 ? white : grey) << x << "," << y;
+    }
+    // A node a pixel: the view shows 200 x 100 of the north-west corner, then the south-east one.
+    ImageDC img(200, 100);
+    RECT view{0, 0, 200, 100};
+    layer.Draw(&img.dc, &view, 10000, CPoint(0, -300000), CPoint(0, 0));
+    const void* bits = dem->GetRenderer().m_pBits;
+    EXPECT_EQ(dem->GetRenderer().m_pBitmapInfo->bmiHeader.biWidth, 400);
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 200; x += 3) ASSERT_EQ(img.At(x, y), square(x, y) ? white : grey) << x << "," << y;
+    layer.Draw(&img.dc, &view, 10000, CPoint(-200000, -100000), CPoint(0, 0));
+    EXPECT_EQ(dem->GetRenderer().m_pBits, bits);
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 200; x += 3)
+            ASSERT_EQ(img.At(x, y), square(200 + x, 200 + y) ? white : grey) << x << "," << y;
+}
+
+
 TEST(DemLayer, AcceptsOnlyDemsAndLoadsByClassName)
 {
     CGeoDEMLayer layer;
