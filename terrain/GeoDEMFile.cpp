@@ -297,6 +297,27 @@ bool ReadRow(FILE* fp, std::vector<BYTE>& row, LONG* dst, LONG n, int bits, bool
     return true;
 }
 
+// Takes offset off every valid value of a row of n and widens [lo, hi] by them; the invalid value stays
+// as it is and counts for neither end. Without branches, so that the compiler works on several values
+// at once (masks, not conditions).
+void OffsetRow(LONG* __restrict row, LONG n, LONG invalid, LONG offset, LONG& lo, LONG& hi)
+{
+    LONG a = lo, b = hi;
+    const uint32_t off = static_cast<uint32_t>(offset);
+    for (LONG c = 0; c < n; ++c) {
+        const uint32_t x = static_cast<uint32_t>(row[c]);
+        const uint32_t valid = 0u - static_cast<uint32_t>(row[c] != invalid);  // all ones, or none
+        const uint32_t y = x - (off & valid);
+        row[c] = static_cast<LONG>(y);
+        const LONG forLo = static_cast<LONG>((y & valid) | (static_cast<uint32_t>(kDemEmptyMin) & ~valid));
+        const LONG forHi = static_cast<LONG>((y & valid) | (static_cast<uint32_t>(kDemEmptyMax) & ~valid));
+        a = forLo < a ? forLo : a;
+        b = forHi > b ? forHi : b;
+    }
+    lo = a;
+    hi = b;
+}
+
 // Appends the decimal form of v.
 inline char* PutLong(char* out, LONG v)
 {
@@ -684,12 +705,7 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
             demprogress::End();
             return 0;
         }
-        for (LONG c = 0; c < w; ++c) {
-            if (dst[c] == invalid) continue;
-            dst[c] -= offset;
-            if (dst[c] < lo) lo = dst[c];
-            if (dst[c] > hi) hi = dst[c];
-        }
+        OffsetRow(dst, w, invalid, offset, lo, hi);
         demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + 1) * 100 / h));
     }
     demprogress::End();
