@@ -20,6 +20,7 @@ IMPLEMENT_DYNAMIC(CSchemaDesignDlg, CDialog)
 BEGIN_MESSAGE_MAP(CSchemaDesignDlg, CDialog)
     ON_NOTIFY(TVN_SELCHANGED, IDC_SD_TREE, OnSelchangedTreeSd)
     ON_NOTIFY(NM_RCLICK, IDC_SD_TREE, OnRclickTreeSd)
+    ON_WM_CONTEXTMENU()
     ON_NOTIFY(TVN_BEGINLABELEDIT, IDC_SD_TREE, OnBeginlabeleditTreeSd)
     ON_NOTIFY(TVN_ENDLABELEDIT, IDC_SD_TREE, OnEndlabeleditTreeSd)
     ON_WM_PAINT()
@@ -369,6 +370,22 @@ void CSchemaDesignDlg::OnRclickTreeSd(NMHDR* pNMHDR, LRESULT* pResult) {
     m_treeScheme.ScreenToClient(&pt);
     HTREEITEM hItem = m_treeScheme.HitTest(pt);
     if (!hItem || !m_treeScheme.SelectItem(hItem)) return;
+    TrackTreeMenu(hItem, ptScreen);
+}
+
+void CSchemaDesignDlg::OnContextMenu(CWnd* pWnd, CPoint pos) {
+    if (!pWnd || pWnd->m_hWnd != m_treeScheme.m_hWnd || pos != CPoint(-1, -1)) return;
+    HTREEITEM hItem = m_treeScheme.GetSelectedItem();
+    if (!hItem) return;
+    m_treeScheme.EnsureVisible(hItem);
+    CRect rc;
+    if (!m_treeScheme.GetItemRect(hItem, &rc, TRUE)) return;
+    CPoint pt(rc.left, rc.bottom);
+    m_treeScheme.ClientToScreen(&pt);
+    TrackTreeMenu(hItem, pt);
+}
+
+void CSchemaDesignDlg::TrackTreeMenu(HTREEITEM hItem, CPoint ptScreen) {
     const int kind = m_clipboard.m_nKind;
     CMenu menu;
     menu.CreatePopupMenu();

@@ -161,6 +161,12 @@ protected:
     // Tree and files.
     void OnSelchangedTreeSd(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRclickTreeSd(NMHDR* pNMHDR, LRESULT* pResult);
+    // The tree's menu asked for from the keyboard (Shift+F10, the menu key): the point (-1, -1); the
+    // menu of the selected item opens at that item. A right click's WM_CONTEXTMENU, which follows its
+    // NM_RCLICK, is passed over: OnRclickTreeSd has shown the menu for it.
+    void OnContextMenu(CWnd* pWnd, CPoint pos);
+    // The context menu of the tree item at a screen point (nothing for an item of no level).
+    void TrackTreeMenu(HTREEITEM hItem, CPoint ptScreen);
     void OnPaint();
     void OnSdTreeNew();
     void OnSdTreeSave();

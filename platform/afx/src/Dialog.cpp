@@ -38,6 +38,14 @@ LRESULT CALLBACK_DialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, IDCANCEL)));
             return 0;
+        case WM_NEXTDLGCTL: {
+            // lParam TRUE: wParam is the control to go to; else the next tab stop (the previous one for a
+            // nonzero wParam), as Tab goes. The default button shows where the focus lands.
+            HWND to = lParam ? reinterpret_cast<HWND>(wParam) : afx::NextTabStop(h, afx::TabStopsOf(h), GetFocus(), wParam != 0);
+            if (to && IsWindow(to)) afx::GotoControl(to);
+            afx::ShowDefaultButton(afx::TopDialogOf(h), GetFocus());
+            return 0;
+        }
         default:
             return DefWindowProcA(h, msg, wParam, lParam);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WndInternal.h"
+#include "afx/PropertySheet.h"
 
 #ifndef SS_NOPREFIX
 #define SS_NOPREFIX 0x0080u
@@ -145,6 +146,11 @@ std::vector<HWND> DialogTabStops(HWND hDlg) {
     for (HWND k : all)
         if ((Style(k) & WS_TABSTOP) && Usable(k)) stops.push_back(k);
     return stops;
+}
+
+std::vector<HWND> TabStopsOf(HWND hDlg) {
+    if (auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(hDlg))) return sheet->TabStops();
+    return DialogTabStops(hDlg);
 }
 
 HWND TopDialogOf(HWND h) {

@@ -17,6 +17,10 @@ bool IsDialogWindow(HWND h);
 // creation order, the stops of a visible child dialog standing in that dialog's place.
 std::vector<HWND> DialogTabStops(HWND hDlg);
 
+// The tab stops of a dialog or a property sheet (the sheet's order: its own controls, the active page's
+// stops, its buttons).
+std::vector<HWND> TabStopsOf(HWND hDlg);
+
 // The top-level dialog a window belongs to (itself when it is one); NULL outside dialogs.
 HWND TopDialogOf(HWND h);
 

@@ -453,6 +453,7 @@ void ComboOpen(HWND h, ListState* st) {
     if (st->dropped) return;
     st->dropped = true;
     st->dropSel = st->cur;
+    InvalidateRect(h, nullptr, TRUE);  // a screen shows the list now
     afx::NotifyParent(h, CBN_DROPDOWN);
 }
 
@@ -461,6 +462,7 @@ void ComboOpen(HWND h, ListState* st) {
 void ComboClose(HWND h, ListState* st, bool ok) {
     if (!st->dropped) return;
     st->dropped = false;
+    InvalidateRect(h, nullptr, TRUE);
     if (!ok && st->dropSel != st->cur && st->dropSel < static_cast<int>(st->items.size())) {
         st->cur = st->dropSel;
         ComboShowSelection(h, st);
@@ -543,13 +545,14 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (st->dropped != (wParam != 0)) {
                 st->dropped = wParam != 0;
                 st->dropSel = st->cur;
+                InvalidateRect(h, nullptr, TRUE);
                 afx::NotifyParent(h, st->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
             }
             return TRUE;
         case CB_LIMITTEXT:
             st->limit = static_cast<UINT>(wParam);
             return TRUE;
-        case 0x0157:  // CB_GETDROPPEDSTATE
+        case CB_GETDROPPEDSTATE:
             return st->dropped;
         case AFXM_USER_SELECT:
             if (wParam >= st->items.size()) return CB_ERR;
@@ -562,6 +565,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             // A click on an item of the open list closes it.
             if (IsWindow(h) && st->dropped) {
                 st->dropped = false;
+                InvalidateRect(h, nullptr, TRUE);
                 afx::NotifyParent(h, CBN_CLOSEUP);
             }
             return IsWindow(h) ? st->cur : 0;
@@ -618,6 +622,16 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MultiSel(HWND h) { return (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+// The caret: the item that has the focus rectangle, where the keys start and (in a multiple-selection
+// box) what Space toggles. A single-selection box's caret is its selection (-1 for none); a
+// multiple-selection box always has one while it has items, the first one until a click, a key or the
+// program put it elsewhere.
+int Caret(HWND h, const ListState* st) {
+    if (!MultiSel(h)) return st->cur;
+    const int n = static_cast<int>(st->items.size());
+    return n == 0 ? -1 : st->cur >= 0 && st->cur < n ? st->cur : 0;
+}
 
 void ListSelect(HWND h, ListState* st, int i, bool notify) {
     int n = static_cast<int>(st->items.size());
@@ -714,8 +728,9 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case LB_DELETESTRING:
             if (wi < 0 || wi >= n) return LB_ERR;
             st->items.erase(st->items.begin() + wi);
-            if (st->cur == wi) st->cur = -1;
-            else if (st->cur > wi) --st->cur;
+            // A deleted selection is gone; a caret stays where it was, on the item that took the place.
+            if (st->cur == wi && !MultiSel(h)) st->cur = -1;
+            else if (st->cur > wi || (st->cur == wi && wi == n - 1)) --st->cur;
             InvalidateRect(h, nullptr, TRUE);
             return static_cast<LRESULT>(st->items.size());
         case LB_RESETCONTENT:
@@ -741,8 +756,15 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->items[static_cast<size_t>(wi)].data = static_cast<DWORD_PTR>(lParam);
             return TRUE;
         case LB_GETCURSEL:
-            if (MultiSel(h)) return st->cur;
-            return st->cur;
+            // A multiple-selection box answers its caret, as the desktop's does.
+            return Caret(h, st);
+        case LB_GETCARETINDEX:
+            return std::max(0, Caret(h, st));
+        case LB_SETCARETINDEX:
+            if (!MultiSel(h) || wi < 0 || wi >= n) return LB_ERR;
+            st->cur = wi;
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
         case LB_SETCURSEL:
             if (MultiSel(h)) return LB_ERR;
             if (wi < 0 || wi >= n) {
@@ -839,18 +861,19 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             RECT rc;
             GetClientRect(h, &rc);
             const int rows = std::max(1, static_cast<int>(rc.bottom) / afx::kItemHeight);
+            const int caret = Caret(h, st);
             if (wParam == VK_SPACE && (Style(h) & LBS_MULTIPLESEL)) {
-                if (st->cur >= 0) ListSelect(h, st, st->cur, true);
+                if (caret >= 0) ListSelect(h, st, caret, true);
                 return 0;
             }
-            ListKeyMove(h, st, KeyTarget(static_cast<UINT>(wParam), st->cur, n, rows), rows);
+            ListKeyMove(h, st, KeyTarget(static_cast<UINT>(wParam), caret, n, rows), rows);
             return 0;
         }
         case WM_CHAR: {
             if (!HasStrings(h, false)) return 0;
             RECT rc;
             GetClientRect(h, &rc);
-            ListKeyMove(h, st, LetterTarget(st, st->cur, wParam), std::max(1, static_cast<int>(rc.bottom) / afx::kItemHeight));
+            ListKeyMove(h, st, LetterTarget(st, Caret(h, st), wParam), std::max(1, static_cast<int>(rc.bottom) / afx::kItemHeight));
             return 0;
         }
         case AFXM_USER_DBLCLK:
@@ -858,9 +881,11 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Style(h) & LBS_NOTIFY) afx::NotifyParent(h, LBN_DBLCLK);
             return 0;
         case WM_SETFOCUS:
+            InvalidateRect(h, nullptr, TRUE);  // the focus rectangle shows on the caret
             if (Style(h) & LBS_NOTIFY) afx::NotifyParent(h, LBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
+            InvalidateRect(h, nullptr, TRUE);
             if (Style(h) & LBS_NOTIFY) afx::NotifyParent(h, LBN_KILLFOCUS);
             return 0;
         case WM_GETDLGCODE:
@@ -1071,7 +1096,7 @@ int CComboBox::FindStringExact(int nIndexStart, LPCTSTR s) const {
 }
 int CComboBox::SelectString(int nStartAfter, LPCTSTR s) { return static_cast<int>(SEND(CB_SELECTSTRING, static_cast<intptr_t>(nStartAfter), s)); }
 void CComboBox::ShowDropDown(BOOL bShowIt) { SEND(CB_SHOWDROPDOWN, bShowIt, 0); }
-BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SEND(0x0157, 0, 0)); }
+BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SEND(CB_GETDROPPEDSTATE, 0, 0)); }
 BOOL CComboBox::LimitText(int nMaxChars) { return static_cast<BOOL>(SEND(CB_LIMITTEXT, nMaxChars, 0)); }
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -1100,6 +1125,8 @@ int CListBox::SetItemData(int nIndex, DWORD_PTR d) { return static_cast<int>(SEN
 void* CListBox::GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
 int CListBox::SetItemDataPtr(int nIndex, void* p) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(p)); }
 int CListBox::GetCurSel() const { return static_cast<int>(SEND(LB_GETCURSEL, 0, 0)); }
+int CListBox::GetCaretIndex() const { return static_cast<int>(SEND(LB_GETCARETINDEX, 0, 0)); }
+int CListBox::SetCaretIndex(int nIndex) { return static_cast<int>(SEND(LB_SETCARETINDEX, static_cast<intptr_t>(nIndex), 0)); }
 int CListBox::SetCurSel(int nSelect) { return static_cast<int>(SEND(LB_SETCURSEL, static_cast<intptr_t>(nSelect), 0)); }
 int CListBox::GetSel(int nIndex) const { return static_cast<int>(SEND(LB_GETSEL, nIndex, 0)); }
 int CListBox::SetSel(int nIndex, BOOL bSelect) { return static_cast<int>(SEND(LB_SETSEL, bSelect, nIndex)); }

@@ -349,6 +349,99 @@ HWND BeginEdit(HWND h, TreeState* st, TNode* n) {
     return e;
 }
 
+// Scrolls the rows so that the visible item n shows.
+void ScrollTo(HWND h, TreeState* st, TNode* n) {
+    std::vector<TNode*> vis;
+    Visible(&st->root, vis);
+    const int row = static_cast<int>(std::find(vis.begin(), vis.end(), n) - vis.begin());
+    if (row >= static_cast<int>(vis.size())) return;
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int page = std::max(1, static_cast<int>(rc.bottom) / kTreeRowHeight);
+    if (row < st->top) st->top = row;
+    else if (row >= st->top + page) st->top = row - page + 1;
+    UpdateScroll(h, st);
+}
+
+void ExpandAll(TNode* n) {
+    if (!n->kids.empty()) n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    for (TNode* k : n->kids) ExpandAll(k);
+}
+
+// The keys of a desktop's tree. Up, Down, PageUp, PageDown, Home and End move the selection among
+// the items shown (with nothing selected yet, each but End selects the first one, as Right and Left do);
+// Right expands a collapsed item, or goes to the first child of an expanded one; Left collapses an
+// expanded item, or goes to the parent; numpad + and - expand and collapse, numpad * expands the
+// whole branch; F2 edits the label; Shift+F10 and the menu key ask for the item's menu with
+// WM_CONTEXTMENU at (-1, -1), the point that tells the window answering it to place the menu itself.
+void TreeKey(HWND h, TreeState* st, UINT vk) {
+    if ((vk == VK_F10 && GetKeyState(VK_SHIFT) < 0) || vk == VK_APPS) {
+        SendMessageA(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(-1, -1));
+        return;
+    }
+    if (vk == VK_F2) {
+        if (st->selected) BeginEdit(h, st, st->selected);
+        return;
+    }
+    std::vector<TNode*> vis;
+    Visible(&st->root, vis);
+    if (vis.empty()) return;
+    TNode* sel = st->selected;
+    const auto it = std::find(vis.begin(), vis.end(), sel);
+    const bool shown = it != vis.end();
+    const int at = static_cast<int>(it - vis.begin()), last = static_cast<int>(vis.size()) - 1;
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int page = std::max(1, static_cast<int>(rc.bottom) / kTreeRowHeight);
+    const bool branch = sel && !sel->kids.empty(), open = branch && (sel->state & TVIS_EXPANDED);
+    int to = -1;
+    // The item whose expanded state the key turns, and to what.
+    TNode* turn = nullptr;
+    bool expand = false;
+    switch (vk) {
+        case VK_HOME: to = 0; break;
+        case VK_END: to = last; break;
+        case VK_DOWN: to = !shown ? 0 : std::min(last, at + 1); break;
+        case VK_UP: to = !shown ? 0 : std::max(0, at - 1); break;
+        case VK_NEXT: to = !shown ? 0 : std::min(last, at + page - 1); break;
+        case VK_PRIOR: to = !shown ? 0 : std::max(0, at - page + 1); break;
+        case VK_RIGHT:
+            if (!shown) to = 0;
+            else if (open) to = at + 1;  // the first child is the next row shown
+            else if (branch) {
+                turn = sel;
+                expand = true;
+            }
+            break;
+        case VK_LEFT:
+            if (!shown) to = 0;
+            else if (open) turn = sel;
+            else if (sel->parent != &st->root) to = static_cast<int>(std::find(vis.begin(), vis.end(), sel->parent) - vis.begin());
+            break;
+        case VK_ADD:
+            if (shown && branch && !open) {
+                turn = sel;
+                expand = true;
+            }
+            break;
+        case VK_SUBTRACT:
+            if (shown && open) turn = sel;
+            break;
+        case VK_MULTIPLY:
+            if (shown && branch) ExpandAll(sel);
+            break;
+        default: break;
+    }
+    if (turn) {
+        if (expand) turn->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+        else turn->state &= ~TVIS_EXPANDED;
+    }
+    const bool reshaped = turn || (vk == VK_MULTIPLY && shown && branch);
+    if (reshaped) UpdateScroll(h, st);
+    if (to >= 0 && to <= last && vis[static_cast<size_t>(to)] != sel) afx::TreeSelect(h, st, vis[static_cast<size_t>(to)], TVC_BYKEYBOARD);
+    if (IsWindow(h) && afx::TreeOf(h) == st && st->selected && (to >= 0 || reshaped)) ScrollTo(h, st, st->selected);
+}
+
 // Mouse messages carry client points; the drag message carries the button in wParam.
 #define AFXM_USER_BEGINDRAG 0x0FF8
 
@@ -417,13 +510,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             NMTVKEYDOWN nm{};
             nm.wVKey = static_cast<WORD>(wParam);
             afx::NotifyParent(h, &nm.hdr, TVN_KEYDOWN);
-            if (!IsWindow(h)) return 0;
-            std::vector<TNode*> vis;
-            Visible(&st->root, vis);
-            auto it = std::find(vis.begin(), vis.end(), st->selected);
-            if (wParam == VK_DOWN && it != vis.end() && it + 1 != vis.end()) afx::TreeSelect(h, st, *(it + 1), TVC_BYKEYBOARD);
-            if (wParam == VK_UP && it != vis.end() && it != vis.begin()) afx::TreeSelect(h, st, *(it - 1), TVC_BYKEYBOARD);
-            if (wParam == VK_F2 && st->selected) BeginEdit(h, st, st->selected);
+            if (IsWindow(h)) TreeKey(h, st, static_cast<UINT>(wParam));
             return 0;
         }
         case WM_VSCROLL: {
@@ -743,15 +830,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     TNode* n = N(st, hItem);
     if (!n || !n->parent) return FALSE;
     ExpandParents(n);
-    std::vector<TNode*> vis;
-    Visible(&st->root, vis);
-    int row = static_cast<int>(std::find(vis.begin(), vis.end(), n) - vis.begin());
-    RECT rc;
-    ::GetClientRect(m_hWnd, &rc);
-    int page = std::max(1, static_cast<int>(rc.bottom) / kTreeRowHeight);
-    if (row < st->top) st->top = row;
-    else if (row >= st->top + page) st->top = row - page + 1;
-    UpdateScroll(m_hWnd, st);
+    ScrollTo(m_hWnd, st, n);
     return TRUE;
 }
 

@@ -155,6 +155,9 @@ void DrawListBox(HDC dc, HWND h, RECT r) {
         bool sel = SendMessageA(h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
         if (sel) Fill(dc, ir, kHighlight);
         Text(dc, t, RECT{ir.left + 2, ir.top, ir.right, ir.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, sel ? kWhite : kBlack);
+        // A focused list shows its caret (the selection of a single-selection list, the item the keys
+        // are on in a multiple-selection one) with the focus rectangle.
+        if (GetFocus() == h && i == static_cast<int>(SendMessageA(h, LB_GETCURSEL, 0, 0))) DrawFocusRect(dc, &ir);
     }
 }
 

@@ -157,6 +157,14 @@ void Session::ExpectMessageBox(const std::string& text, int answer) {
     m_script.push_back(std::move(s));
 }
 
+void Session::ExpectMessageBoxKeys(const std::string& text, std::vector<UINT> keys) {
+    Step s;
+    s.kind = Kind::Box;
+    s.text = text;
+    s.keys = std::move(keys);
+    m_script.push_back(std::move(s));
+}
+
 void Session::ExpectFileDialog(const std::string& title, const std::string& path) {
     Step s;
     s.kind = Kind::File;
@@ -240,6 +248,15 @@ bool Session::Verify() {
     return ok;
 }
 
+namespace {
+// What a box answers when the script's answer is refused or missing: the most cautious answer it has,
+// what its Escape gives (Cancel, or OK for a lone OK), else No, else its default button's.
+int BoxFallback(UINT nType) {
+    if (const int escape = MessageBoxKeyAnswer(nType, VK_ESCAPE)) return escape;
+    return MessageBoxCanAnswer(nType, IDNO) ? IDNO : MessageBoxDefaultAnswer(nType);
+}
+}  // namespace
+
 int Session::OnMessageBox(const CString& text, UINT nType, UINT) {
     Step s;
     std::string what = "message box \"" + text.str() + "\"";
@@ -247,7 +264,17 @@ int Session::OnMessageBox(const CString& text, UINT nType, UINT) {
         Fail(what + " does not match " + Describe(m_script.front()));
         return MessageBoxDefaultAnswer(nType);
     }
-    if (!TakeNext(Kind::Box, s, what)) return m_strict ? ((nType & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL) : MessageBoxDefaultAnswer(nType);
+    if (!TakeNext(Kind::Box, s, what)) return m_strict ? BoxFallback(nType) : MessageBoxDefaultAnswer(nType);
+    if (!s.keys.empty()) {
+        for (UINT vk : s.keys)
+            if (int answer = MessageBoxKeyAnswer(nType, vk)) return answer;
+        Fail(what + ": no key of the script answers it, it stays open");
+        return BoxFallback(nType);
+    }
+    if (!MessageBoxCanAnswer(nType, s.answer)) {
+        Fail(what + " refused the answer " + std::to_string(s.answer) + ": it has no button for it");
+        return BoxFallback(nType);
+    }
     return s.answer;
 }
 

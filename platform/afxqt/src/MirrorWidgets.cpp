@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,9 +20,11 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <functional>
 #include <type_traits>
 
 #include <afx/DateTimeCtrl.h>
@@ -447,6 +450,29 @@ std::string ItemText(HWND h, bool combo, int i) {
     return t;
 }
 
+// Whether the model combo's list is open, asked without the message spy seeing it: the screen reading
+// the model is not the program's doing.
+bool ModelDropped(HWND h) {
+    auto spy = win32::GetMessageSpy();
+    win32::SetMessageSpy(nullptr);
+    const bool dropped = IsWindow(h) && SendMessageA(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    win32::SetMessageSpy(spy);
+    return dropped;
+}
+
+// Calls back when the object it watches hides.
+class HideWatch : public QObject {
+public:
+    HideWatch(QObject* parent, std::function<void()> onHide) : QObject(parent), m_onHide(std::move(onHide)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) m_onHide();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onHide;
+};
+
 class ComboMirror : public QComboBox {
 public:
     ComboMirror(HWND h, QWidget* parent) : QComboBox(parent), m_h(h) {
@@ -483,6 +509,37 @@ public:
             QString t = FromGbk(GetWindowTextRaw(m_h));
             if (lineEdit()->text() != t) lineEdit()->setText(t);
         }
+        // The model's list opened by a key (F4, Alt+Down) shows as a click shows it; closed there, it
+        // goes. Only the model's changes move the popup, so one a click opened stays with the person.
+        const bool dropped = ModelDropped(m_h);
+        if (dropped != m_modelDropped) {
+            m_modelDropped = dropped;
+            if (dropped && !view()->isVisible()) {
+                QTimer::singleShot(0, this, [this] {
+                    if (m_modelDropped && isVisible() && !view()->isVisible()) showPopup();
+                });
+            } else if (!dropped && view()->isVisible()) {
+                QComboBox::hidePopup();
+            }
+        }
+    }
+
+    void showPopup() override {
+        // The popup closes on the screen by a choice, by Escape or by a click outside it; a list the
+        // model still holds open then closes there as Escape closes it (a choice reaches the model first,
+        // through activated, and closes it there itself).
+        if (!m_watching) {
+            m_watching = true;
+            view()->window()->installEventFilter(new HideWatch(this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (!ModelDropped(m_h)) return;
+                    if (GetFocus() != m_h) afxtest::SetFocus(Wnd(m_h));
+                    afxtest::Key(VK_ESCAPE, 0u);  // no modifier: the Alt of an Alt+Down may still be held
+                    Settle();
+                });
+            }));
+        }
+        QComboBox::showPopup();
     }
 
 protected:
@@ -493,6 +550,8 @@ protected:
 
 private:
     bool m_editHooked = false;
+    bool m_modelDropped = false;
+    bool m_watching = false;
 };
 
 class ListBoxMirror : public QListWidget {
@@ -520,8 +579,13 @@ public:
             }
             it->setSelected(SendMessageA(m_h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0);
         }
+        // The caret is the view's current row, which the style marks with the focus rectangle while the
+        // list has the focus; setting it selects nothing.
         const int cur = static_cast<int>(SendMessageA(m_h, LB_GETCURSEL, 0, 0));
-        if (cur >= 0 && cur < n) scrollToItem(item(cur));
+        if (cur >= 0 && cur < n) {
+            selectionModel()->setCurrentIndex(model()->index(cur, 0), QItemSelectionModel::NoUpdate);
+            scrollToItem(item(cur));
+        }
     }
 
 protected:

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -57,6 +58,7 @@ UINT VirtualKey(int key) {
         case Qt::Key_End: return VK_END;
         case Qt::Key_PageUp: return VK_PRIOR;
         case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_Menu: return VK_APPS;
         default: break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<UINT>(VK_F1 + (key - Qt::Key_F1));
@@ -105,6 +107,27 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+};
+
+// While it lives, Escape pressed anywhere in the window does nothing.
+class EscapeEater : public QObject {
+public:
+    explicit EscapeEater(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~EscapeEater() override { qApp->removeEventFilter(this); }
+    EscapeEater(const EscapeEater&) = delete;
+    EscapeEater& operator=(const EscapeEater&) = delete;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || w->window() != m_window || static_cast<QKeyEvent*>(ev)->key() != Qt::Key_Escape) return false;
+        ev->accept();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 // ---- the screen ----------------------------------------------------------------------------------------
@@ -460,13 +483,25 @@ int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType
     }
     const size_t def = std::min<size_t>((nType & MB_DEFMASK) >> 8, set.size() - 1);
     box.setDefaultButton(standard(set[def].answer));
-    // Escape answers as Windows does: Cancel when the box has one, OK for a lone OK.
-    for (const MessageBoxButton& b : set)
-        if (b.answer == IDCANCEL || set.size() == 1) box.setEscapeButton(standard(b.answer));
-    box.exec();
-    for (const MessageBoxButton& b : set)
-        if (box.clickedButton() == box.button(standard(b.answer))) return b.answer;
-    return set.size() == 1 ? IDOK : IDCANCEL;
+    // Escape answers as the model's boxes do: Cancel where the box has one, OK for a lone OK. A box with
+    // nothing to cancel (Yes and No) ignores Escape, where Qt would take No for it, and its title bar
+    // offers no close button.
+    const int escape = MessageBoxKeyAnswer(nType, VK_ESCAPE);
+    std::unique_ptr<EscapeEater> eater;
+    if (escape) {
+        box.setEscapeButton(standard(escape));
+    } else {
+        eater = std::make_unique<EscapeEater>(&box);
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+    // A box closed without one of its buttons (a window manager's close) is shown again: it is answered
+    // with a button.
+    for (;;) {
+        box.exec();
+        for (const MessageBoxButton& b : set)
+            if (box.clickedButton() == box.button(standard(b.answer))) return b.answer;
+        if (escape) return escape;
+    }
 }
 
 int QtScreen::FileDialog(CFileDialog& dlg, CString& rPathName) {
@@ -581,7 +616,12 @@ bool QtScreen::RouteKey(HWND h, QWidget* target, QKeyEvent* e) {
             return true;
         }
     }
-    if (UINT vk = VirtualKey(key)) {
+    UINT vk = VirtualKey(key);
+    // The numpad's +, - and * are keys of their own outside an edit (a tree expands and collapses by
+    // them); in an edit they type.
+    if (!vk && !edit && (e->modifiers() & Qt::KeypadModifier))
+        vk = key == Qt::Key_Plus ? VK_ADD : key == Qt::Key_Minus ? VK_SUBTRACT : key == Qt::Key_Asterisk ? VK_MULTIPLY : 0;
+    if (vk) {
         if (key == Qt::Key_Backtab) SetKeyDown(VK_SHIFT, true);
         afxtest::Key(vk);
         Settle();

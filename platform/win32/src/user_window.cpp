@@ -542,6 +542,15 @@ BOOL EnableWindow(HWND hwnd, BOOL bEnable) {
     w->dirty = true;
     Changed(hwnd);
     SendMessageA(hwnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    // A control that disables itself (or its group) while it holds the focus would leave the keyboard
+    // with nowhere to go: its top-level window hears WM_NEXTDLGCTL, and a dialog gives the focus to the
+    // next tab stop.
+    HWND focus = GetFocus();
+    if (!bEnable && IsWindow(hwnd) && (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD) && focus && (focus == hwnd || IsChild(hwnd, focus))) {
+        HWND top = hwnd;
+        while (GetParent(top) && (GetWindowLongPtrA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+        if (top != hwnd) SendMessageA(top, WM_NEXTDLGCTL, 0, 0);
+    }
     return wasDisabled;
 }
 
@@ -948,6 +957,23 @@ std::vector<MessageBoxButton> MessageBoxButtons(UINT nType) {
         case MB_RETRYCANCEL: return {retry, cancel};
         default: return {ok};
     }
+}
+
+bool MessageBoxCanAnswer(UINT type, int answer) {
+    for (const MessageBoxButton& b : MessageBoxButtons(type))
+        if (b.answer == answer) return true;
+    return false;
+}
+
+int MessageBoxKeyAnswer(UINT type, UINT vk) {
+    const std::vector<MessageBoxButton> set = MessageBoxButtons(type);
+    if (vk == VK_RETURN) return MessageBoxDefaultAnswer(type);
+    if (vk == VK_ESCAPE) return MessageBoxCanAnswer(type, IDCANCEL) ? IDCANCEL : set.size() == 1 ? IDOK : 0;
+    for (const MessageBoxButton& b : set) {
+        const char* amp = std::strchr(b.text, '&');
+        if (amp && amp[1] && static_cast<UINT>(std::toupper(static_cast<unsigned char>(amp[1]))) == vk) return b.answer;
+    }
+    return 0;
 }
 
 int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {

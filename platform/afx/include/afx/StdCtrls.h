@@ -120,8 +120,14 @@ public:
     int SetItemData(int nIndex, DWORD_PTR dwItemData);
     void* GetItemDataPtr(int nIndex) const;
     int SetItemDataPtr(int nIndex, void* pData);
-    int GetCurSel() const;       // single selection: the selected item, LB_ERR when none
+    int GetCurSel() const;       // single selection: the selected item, LB_ERR when none; multiple: the caret
     int SetCurSel(int nSelect);  // single selection only
+    // The caret, the item with the focus rectangle where the keys start (Space toggles it in an
+    // LBS_MULTIPLESEL box): a single-selection box's selection (0 when none); in a multiple-selection box
+    // the item last clicked or reached by a key, the first one until then, kept on its place when items
+    // around it come and go. 0 for an empty box.
+    int GetCaretIndex() const;
+    int SetCaretIndex(int nIndex);  // multiple selection only; LB_ERR for a bad index
     int GetSel(int nIndex) const;  // > 0 when selected
     int SetSel(int nIndex, BOOL bSelect = TRUE);  // multiple selection; -1 is every item
     int GetSelCount() const;

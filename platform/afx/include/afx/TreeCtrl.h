@@ -15,6 +15,15 @@
 //   ends it with the text, even unchanged; Escape or losing the focus to outside with pszText NULL.
 //   TVN_ENDLABELEDIT's result TRUE sets the label. A click on an item sends NM_CLICK, a right click
 //   NM_RCLICK, a double click NM_DBLCLK; a drag begins with TVN_BEGINDRAG / TVN_BEGINRDRAG.
+//
+// Keys (each first sends TVN_KEYDOWN): Up, Down, PageUp, PageDown, Home and End select among the items
+// shown (TVC_BYKEYBOARD), the arrows and page keys starting at the first item while none is selected;
+// Right expands the selected item, or selects its first child when it is expanded; Left collapses it,
+// or selects its parent when it is collapsed or has no children; numpad + and - expand and collapse it,
+// numpad * expands every item below it; F2 starts a label edit. Shift+F10 and the menu key (VK_APPS)
+// send WM_CONTEXTMENU (wParam the tree) with the point (-1, -1): from the keyboard, the window that
+// answers places the menu at the selected item itself. The right button sends it with the cursor's
+// screen point after NM_RCLICK returned 0. WM_CONTEXTMENU goes on to the parent.
 #pragma once
 
 #include <string>

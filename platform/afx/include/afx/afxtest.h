@@ -58,8 +58,14 @@ public:
     bool OpenDialog(UINT nIDTemplate, std::function<void(CDialog&)> act, const std::function<bool()>& action);
     // A property sheet whose caption contains `caption` ("" for any).
     void ExpectSheet(const std::string& caption, std::function<void(CPropertySheet&)> act);
-    // A message box whose text contains `text` ("" for any) is answered with `answer`.
+    // A message box whose text contains `text` ("" for any) is answered with `answer`. An answer the box
+    // has no button for (IDCANCEL to a Yes/No box) is refused: a failure, and the box gets its most
+    // cautious answer (what its Escape gives, else No, else its default button's).
     void ExpectMessageBox(const std::string& text, int answer);
+    // A message box answered by keys pressed in turn, as a person at the screen presses them: the first
+    // key that answers (MessageBoxKeyAnswer: Enter, Escape where the box can cancel, a button's letter)
+    // closes it; the keys before it do nothing. A failure when none answers.
+    void ExpectMessageBoxKeys(const std::string& text, std::vector<UINT> keys);
     // A file dialog whose title contains `title` ("" for any): `path` chosen, or cancelled when empty.
     void ExpectFileDialog(const std::string& title, const std::string& path);
     // A popup menu: the chooser gets the items and returns the command id (0 dismisses).
@@ -92,6 +98,7 @@ private:
         std::string text;
         std::string path;
         int answer = 0;
+        std::vector<UINT> keys;  // a box answered by keys (ExpectMessageBoxKeys)
         unsigned serial = 0;  // set for the expectation of OpenDialog
         std::function<void(CDialog&)> dialog;
         std::function<void(CPropertySheet&)> sheet;

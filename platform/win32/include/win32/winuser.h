@@ -168,8 +168,12 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_NUMPAD0 0x60
 #define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
 #define VK_F1 0x70
 #define VK_F2 0x71
 #define VK_F3 0x72
@@ -302,6 +306,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define CB_SHOWDROPDOWN 0x014F
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDSTATE 0x0157
 #define CB_FINDSTRINGEXACT 0x0158
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)
@@ -345,6 +350,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define LB_GETITEMRECT 0x0198
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
+#define LB_SETCARETINDEX 0x019E
+#define LB_GETCARETINDEX 0x019F
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_ERR (-1)
 #define LBN_SELCHANGE 1
@@ -1067,6 +1074,13 @@ struct MessageBoxButton {
 };
 // The buttons of a box of this type (MB_TYPEMASK; an unknown type is MB_OK), left to right.
 std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
+// Whether a box of this type has a button that gives the answer.
+bool MessageBoxCanAnswer(UINT type, int answer);
+// The answer a key pressed in a box of this type gives, 0 when the key does nothing there: Enter the
+// default button's; Escape Cancel's where the box has Cancel, OK's for a lone OK, nothing otherwise (a
+// Yes/No box has nothing to cancel); a letter (or Alt and it) the button it marks ('Y', 'N', 'A', 'R',
+// 'I'). Every screen and driver answers keys by this rule.
+int MessageBoxKeyAnswer(UINT type, UINT vk);
 
 // ---- the user, a driver and observers -----------------------------------------------------------
 namespace win32 {
