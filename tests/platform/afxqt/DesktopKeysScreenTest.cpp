@@ -133,7 +133,9 @@ TEST_F(DesktopKeysScreen, EscapeAnswersOnlyABoxThatCanCancel) {
                 QTest::keyClick(w, c.keys[i]);
                 QApplication::processEvents();
                 // Every key before the last leaves the box open.
-                if (i + 1 < c.keys.size()) EXPECT_TRUE(w->isVisible()) << "key " << i;
+                if (i + 1 < c.keys.size()) {
+                    EXPECT_TRUE(w->isVisible()) << "key " << i;
+                }
             }
         });
         EXPECT_EQ(AfxMessageBox("保存修改吗？", c.type), c.answer);
