@@ -164,6 +164,11 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         // into place, so that file and mark arrive together.
         const CString mark = publishing.Take();
         if (!mark.IsEmpty()) CLayerFileMark::Write(pFile, mark);
+    } catch (CUserException&) {
+        // Refused after its own message (the attribute database could not commit): no layer file is
+        // published whose records did not commit, and the previous pair stays.
+        doc.ReleaseFile(pFile, TRUE);
+        return 0;
     } catch (...) {
         // The temporary file is dropped: the layer file keeps what it held before this save (and the
         // database generation it names stays kept for the next load).
@@ -171,9 +176,10 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         throw;
     }
     doc.ReleaseFile(pFile, FALSE);
-    // The layer file naming the new database is in place: the previous generation is no longer needed.
+    // Once the layer file naming the new database is in place (at the end of the map's save when this
+    // one is part of it), the previous generation is no longer needed.
     const CString kept = publishing.TakeKept();
-    if (!kept.IsEmpty()) CLayerFileMark::DropKept(kept);
+    if (!kept.IsEmpty()) CDocument::RemoveWhenSaved(kept);
     pLayer->SetFileName(path);
     return 1;
 }

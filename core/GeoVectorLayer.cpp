@@ -399,11 +399,25 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 // same mark as it is put in place, so a load can tell files of different saves apart.
                 // Until then the generation the layer file on disk names is kept aside, so that a save
                 // cut off in between loads as the previous pair.
+                // A save whose records cannot be committed (or whose previous generation cannot be kept)
+                // fails here, after saying why: the layer file is not written, and the previous pair
+                // stays as it was.
                 const bool publishing = CLayerFileMark::IsPublishing();
-                const CString kept = publishing ? CLayerFileMark::KeepGeneration(layerPath, dbPath) : CString();
+                CString kept;
+                if (publishing && !CLayerFileMark::KeepGeneration(layerPath, dbPath, kept)) {
+                    CString text;
+                    text.Format("属性数据库[%s]的上一次保存无法留存(磁盘已满或不能写入), 图层未保存。",
+                                static_cast<LPCTSTR>(dbPath));
+                    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+                    AfxThrowUserException();
+                }
                 CString mark = CLayerFileMark::NewMark();
-                if (!m_pAttriDB->SetPairMark(mark)) mark = m_pAttriDB->GetPairMark();
-                m_pAttriDB->Save(dbPath);
+                if (!m_pAttriDB->SetPairMark(mark)) {
+                    // A read-only database is saved as it stands; any other refusal has been said.
+                    if (!m_pAttriDB->IsReadOnly()) AfxThrowUserException();
+                    mark = m_pAttriDB->GetPairMark();
+                }
+                if (!m_pAttriDB->Save(dbPath)) AfxThrowUserException();
                 if (publishing) CLayerFileMark::Hand(mark, kept);
                 else CLayerFileMark::Remove(layerPath);  // written in place: no mark rather than a stale one
             }
@@ -474,7 +488,13 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         if (!dbPath.IsEmpty()) {
             // A save cut off between its database and its layer file left a later database beside this
             // file, and the generation this file names kept aside: that one is put back first.
-            CLayerFileMark::SettleDatabase(dbPath, CLayerFileMark::Read(layerPath));
+            const CString fileMark = CLayerFileMark::Read(layerPath);
+            const bool keptUnsound = CLayerFileMark::SettleDatabase(dbPath, fileMark) == CLayerFileMark::kKeptUnsound;
+            // A kept generation that did not read back whole was not put in place; the load says so
+            // with whatever it says of the database itself.
+            CString keptText;
+            if (keptUnsound)
+                keptText = "\n上一次保存留存的属性数据库副本已损坏, 未用它替换现有的数据库。";
             CGeoAttributeDatabase* pDB = new CGeoAttributeDatabase(GetDAOEngine(), dbPath, 0);
             if (!pDB->IsOpen()) {
                 delete pDB;
@@ -484,15 +504,15 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 CString text;
                 text.Format("属性数据库[%s]无法打开!\n图层保留与它的连接, 属性不能修改。",
                             static_cast<LPCTSTR>(dbPath));
-                AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+                AfxMessageBox(text + keptText, MB_ICONEXCLAMATION | MB_OK);
             } else {
                 m_pAttriDB = pDB;
-                const CString fileMark = CLayerFileMark::Read(layerPath), dbMark = pDB->GetPairMark();
-                if (!fileMark.IsEmpty() && !dbMark.IsEmpty() && fileMark != dbMark) {
+                const CString dbMark = pDB->GetPairMark();
+                if (!fileMark.IsEmpty() && fileMark != dbMark && (!dbMark.IsEmpty() || keptUnsound)) {
                     CString text;
                     text.Format("属性数据库[%s]与图层文件不是同一次保存的结果,\n属性可能与图形对不上。",
                                 static_cast<LPCTSTR>(dbPath));
-                    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+                    AfxMessageBox(text + keptText, MB_ICONEXCLAMATION | MB_OK);
                 }
                 if (pDB->IsReadOnly()) {
                     CString text;

@@ -5,6 +5,7 @@
 #include <win32/codepage.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -45,7 +46,11 @@ CString CLayerFileMark::NewMark() {
 }
 
 BOOL CLayerFileMark::Write(const CString& path, const CString& mark) {
-    return ::setxattr(Native(path).c_str(), kAttribute, mark.str().data(), mark.str().size(), 0) == 0;
+    const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FALSE;
+    const bool ok = ::fsetxattr(fd, kAttribute, mark.str().data(), mark.str().size(), 0) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 CString CLayerFileMark::Read(const CString& path) {
@@ -66,31 +71,52 @@ CString CLayerFileMark::GenerationPath(const CString& dbPath, const CString& mar
     return afx::PathFolder(dbPath) + "~" + afx::PathFileName(dbPath) + "." + mark;
 }
 
-CString CLayerFileMark::KeepGeneration(const CString& layerPath, const CString& dbPath) {
-    const CString mark = Read(layerPath);
+BOOL CLayerFileMark::KeepGeneration(const CString& layerPath, const CString& dbPath, CString& rKept) {
+    rKept.Empty();
+    CString mark = Read(layerPath);
+    struct stat st;
+    if (mark.IsEmpty() && ::stat(Native(layerPath).c_str(), &st) == 0) {
+        // The pair on disk was loaded together without a check: the layer file takes the mark its
+        // database committed, so that this save can keep that generation; a fresh one when the database
+        // has none, so that a database committed without its layer file is said at the next load.
+        mark = CGeoAttributeDatabase::ReadPairMark(dbPath);
+        if (mark.IsEmpty()) mark = NewMark();
+        if (!Write(layerPath, mark)) mark.Empty();
+    }
     if (mark.IsEmpty()) {
         DropGenerations(dbPath);
-        return CString();
+        return TRUE;
     }
     const CString kept = GenerationPath(dbPath, mark);
     DropGenerations(dbPath, kept);
-    struct stat st;
     // A save cut off after its database was committed left the generation the layer file names here;
     // the database file holds a later one now.
-    if (::stat(Native(kept).c_str(), &st) == 0) return kept;
-    return CGeoAttributeDatabase::CopyCommitted(dbPath, kept, mark) ? kept : CString();
+    if (::stat(Native(kept).c_str(), &st) == 0) {
+        rKept = kept;
+        return TRUE;
+    }
+    BOOL writeFailed = FALSE;
+    if (CGeoAttributeDatabase::CopyCommitted(dbPath, kept, mark, &writeFailed)) rKept = kept;
+    return !writeFailed;
 }
 
-void CLayerFileMark::SettleDatabase(const CString& dbPath, const CString& fileMark) {
-    if (fileMark.IsEmpty()) return;
+CLayerFileMark::Settled CLayerFileMark::SettleDatabase(const CString& dbPath, const CString& fileMark) {
+    if (fileMark.IsEmpty()) return kNothing;
     const CString kept = GenerationPath(dbPath, fileMark);
     struct stat st;
-    if (::stat(Native(kept).c_str(), &st) == 0 && CGeoAttributeDatabase::ReadPairMark(dbPath) != fileMark)
-        CGeoAttributeDatabase::PutInPlace(kept, dbPath);
+    Settled settled = kNothing;
+    if (::stat(Native(kept).c_str(), &st) == 0 && CGeoAttributeDatabase::ReadPairMark(dbPath) != fileMark) {
+        // Only a copy read whole and found sound replaces the database: outside damage (a cut or emptied
+        // copy) must not destroy records that are readable.
+        if (CGeoAttributeDatabase::CheckCopy(kept, fileMark))
+            settled = CGeoAttributeDatabase::PutInPlace(kept, dbPath) ? kPutBack : kNothing;
+        else
+            settled = kKeptUnsound;
+    }
     DropGenerations(dbPath);
+    return settled;
 }
 
-void CLayerFileMark::DropKept(const CString& path) { ::unlink(Native(path).c_str()); }
 
 void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep) {
     const std::string folder = Native(afx::PathFolder(dbPath));

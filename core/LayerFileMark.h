@@ -15,8 +15,16 @@
 // puts the kept generation back, so the layer and its records always load as one save, the previous
 // or the new. Leftovers of cut-off saves are dropped by the next save or load.
 //
-// Where a file system keeps no extended attributes, or a copy dropped them, the file has no mark and
-// nothing is checked or kept: a missing mark never raises an alarm.
+// A layer file on disk without a mark (a copy dropped it, or it was written in place) is given the mark
+// its database last committed before a save replaces the pair, so that the save can keep that
+// generation too; when the database has none, the file gets a fresh mark, so that a database committed
+// without its layer file is told apart at the next load.
+//
+// A load puts a kept generation back only after reading it: it opens, SQLite's integrity check passes
+// and it carries the layer file's mark. A kept copy that fails (cut, emptied) replaces nothing.
+//
+// Where a file system keeps no extended attributes, the file has no mark and nothing is checked or
+// kept: a missing mark never raises an alarm.
 #pragma once
 
 #include <afx/afx.h>
@@ -27,8 +35,8 @@ class CLayerFileMark {
 public:
     // A new mark: 16 hexadecimal digits, different for every call.
     static CString NewMark();
-    // Writes the mark onto the file at the path (GBK). FALSE when the file is missing or its file
-    // system keeps no marks.
+    // Writes the mark onto the file at the path (GBK) and syncs it. FALSE when the file is missing or its
+    // file system keeps no marks.
     static BOOL Write(const CString& path, const CString& mark);
     // The file's mark, "" when it has none (or the file is missing).
     static CString Read(const CString& path);
@@ -42,15 +50,22 @@ public:
     static CString GenerationPath(const CString& dbPath, const CString& mark);
     // Before a save of the layer file at layerPath commits its database at dbPath: keeps the database
     // generation the layer file on disk names (copied aside, unless a cut-off save left it already) and
-    // drops any other kept generation. Its path, "" when nothing is kept (no mark on the layer file, or
-    // the database file no longer holds that generation).
-    static CString KeepGeneration(const CString& layerPath, const CString& dbPath);
+    // drops any other kept generation. An existing layer file without a mark is marked first (see
+    // above). rKept is the kept copy's path, "" when nothing is kept (no layer file, a file system
+    // without marks, or the database file no longer holds that generation). FALSE when the generation
+    // is there to keep but its copy could not be written (a full disk): the save must not go on.
+    static BOOL KeepGeneration(const CString& layerPath, const CString& dbPath, CString& rKept);
+    // What SettleDatabase did.
+    enum Settled {
+        kNothing,       // the database stays as it is (it holds the generation named, or none was kept)
+        kPutBack,       // the kept generation was put back in place of the database
+        kKeptUnsound,   // a kept generation was there, but did not pass its check: the database stays
+    };
     // Before a load opens the database at dbPath for a layer file whose mark is fileMark: when the
-    // database holds another generation and the one the mark names was kept, the kept one is put back
-    // in its place. Kept generations and leftovers of cut-off saves are dropped. Nothing when fileMark is "".
-    static void SettleDatabase(const CString& dbPath, const CString& fileMark);
-    // Deletes the kept generation at path (once the layer file naming the new database is in place).
-    static void DropKept(const CString& path);
+    // database holds another generation and the one the mark names was kept, the kept one is checked
+    // (CGeoAttributeDatabase::CheckCopy) and, when sound, put back in its place. Kept generations and
+    // leftovers of cut-off saves are dropped. Nothing when fileMark is "".
+    static Settled SettleDatabase(const CString& dbPath, const CString& fileMark);
     // Drops every kept generation of the database at dbPath (and leftovers of their copies) but keep.
     static void DropGenerations(const CString& dbPath, const CString& keep = CString());
 

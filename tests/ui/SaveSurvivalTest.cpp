@@ -111,8 +111,59 @@ Writer LayerFileWriter() {
             LayerVariant};
 }
 
-// A map of three layer files beside it, saved as a host saves its document. Its layers are each the
-// previous or the new save, independently; the map is sound when it loads all three.
+// A map saved as a host saves its document: through CDocument, the map's record writing each layer's
+// file. False when the save failed or a layer was reported unsaved.
+bool SaveMapDocument(CGeoMap& map, const std::string& path) {
+    const size_t before = AfxGetMessageLog().size();
+    CDocument doc;
+    CFileException fe;
+    CFile* file = doc.GetFile(path.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
+    if (!file) {
+        doc.ReportSaveLoadException(path.c_str(), &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return false;
+    }
+    try {
+        CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
+        map.Serialize(ar);
+        ar.Close();
+        doc.ReleaseFile(file, FALSE);
+    } catch (CUserException&) {
+        doc.ReleaseFile(file, TRUE);  // said already
+        return false;
+    } catch (CException& e) {
+        doc.ReleaseFile(file, TRUE);
+        AfxMessageBox(e.GetErrorText());
+        return false;
+    }
+    return AfxGetMessageLog().size() == before;
+}
+
+// The map document opened as a host opens it (CDocument) into map; false when it does not load or
+// loading said anything.
+bool LoadMapDocument(CGeoMap& map, const std::string& path) {
+    const size_t before = AfxGetMessageLog().size();
+    CDocument doc;
+    CFileException fe;
+    CFile* file = doc.GetFile(path.c_str(), CFile::modeRead, &fe);
+    if (!file) return false;
+    try {
+        CArchive ar(file, CArchive::load);
+        map.Serialize(ar);
+        ar.Close();
+        doc.ReleaseFile(file, FALSE);
+    } catch (...) {
+        doc.ReleaseFile(file, TRUE);
+        return false;
+    }
+    return AfxGetMessageLog().size() == before;
+}
+
+// The map's own record tells its save too: its name carries the variant.
+CString MapName(int variant) { return variant ? "world v1" : "world v0"; }
+
+// A map of three layer files beside it: every layer file must come from one save. (A layer that fails
+// on a full disk keeps its previous file, which the new map file names; MapWithDatabases below holds
+// the map's own record to the same save as its layers.)
 const int kMapLayers = 3;
 
 Writer MapWriter() {
@@ -125,73 +176,78 @@ Writer MapWriter() {
                     layer->SetFileName((folder + "layer" + std::to_string(i) + ".LYR").c_str());
                     map.AddLayer(layer, -1);
                 }
-                const size_t before = AfxGetMessageLog().size();
-                CDocument doc;
-                CFileException fe;
-                CFile* file = doc.GetFile(path.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
-                if (!file) return false;
-                try {
-                    CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
-                    map.Serialize(ar);
-                    ar.Close();
-                    doc.ReleaseFile(file, FALSE);
-                } catch (CException& e) {
-                    doc.ReleaseFile(file, TRUE);
-                    AfxMessageBox(e.GetErrorText());
-                    return false;
-                }
-                return AfxGetMessageLog().size() == before;  // no layer reported unsaved
+                return SaveMapDocument(map, path);
             },
             [](const std::string& path) {
                 CGeoMap map;
-                const size_t before = AfxGetMessageLog().size();
-                try {
-                    CFile file(path.c_str(), CFile::modeRead);
-                    CArchive ar(&file, CArchive::load);
-                    map.Serialize(ar);
-                } catch (...) {
-                    return -1;
-                }
-                if (map.GetLayerCount() != kMapLayers || AfxGetMessageLog().size() != before) return -1;
+                if (!LoadMapDocument(map, path) || map.GetLayerCount() != kMapLayers) return -1;
                 auto* first = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(0));
-                for (int v = 0; v < 2; ++v)
-                    if (first && first->GetObjectCount() == LayerObjects(v)) return v;
+                for (int v = 0; v < 2; ++v) {
+                    if (!first || first->GetObjectCount() != LayerObjects(v)) continue;
+                    for (int i = 0; i < kMapLayers; ++i) {
+                        auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i));
+                        if (!layer || layer->GetObjectCount() != LayerObjects(v)) return -1;
+                    }
+                    return v;
+                }
                 return -1;
             }};
 }
 
 // ---- a vector layer with its attribute database ----
 
-// Every object has a record whose text names the variant: the layer file (by its object count) and its
-// records must come from the same save.
+// A layer in map whose every object has a record whose text names the variant: the layer file (by its
+// object count) and its records must come from the same save. NULL when a record cannot be written.
+CGeoVectorLayer* MakeLayerWithRecords(CGeoMap& map, int variant) {
+    CGeoTheme theme;
+    CDaoFieldInfo name;
+    name.m_strName = "NAME";
+    name.m_nType = dbText;
+    name.m_lSize = 16;
+    theme.AddField(name, -2);
+    CGeoGClass road;
+    road.SetGCID(1);
+    theme.AddGC(road, -2);
+    CRect bounds(0, 0, 100000, 100000);
+    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "roads", "", 0);
+    map.AddLayer(layer, -1);
+    const int n = LayerObjects(variant) / 10;
+    for (int i = 0; i < n; ++i) {
+        const POINT pts[2] = {{i * 10, 0}, {i * 10 + 5, 50}};
+        auto* line = new CGeoPLine(2, pts, FALSE);
+        line->SetObjectClassID(1);
+        layer->Add(line);
+        CGeoValueList values;
+        COleVariant text(variant ? "v1" : "v0");
+        values.AddTail(text);
+        if (!layer->SetAttribute(line, &values)) return nullptr;
+    }
+    return layer;
+}
+
+// The variant a loaded layer and its records hold, -1 when they disagree.
+int RecordsVariant(CGeoVectorLayer* vector) {
+    for (int v = 0; v < 2; ++v) {
+        if (vector->GetObjectCount() != LayerObjects(v) / 10) continue;
+        const CString want = v ? "v1" : "v0";
+        for (POSITION p = vector->m_ObjList.GetHeadPosition(); p;) {
+            CGeoValueList values;
+            auto* object = static_cast<CGeoVectorObject*>(vector->m_ObjList.GetNext(p));
+            if (!vector->GetAttribute(object, &values) || values.IsEmpty() || values.GetHead().vt != VT_BSTR ||
+                values.GetHead().strVal != want)
+                return -1;
+        }
+        return v;
+    }
+    return -1;
+}
+
 Writer LayerWithDatabaseWriter() {
     return {"layer with database", "roads.LYR",
             [](const std::string& path, int variant) {
-                CGeoTheme theme;
-                CDaoFieldInfo name;
-                name.m_strName = "NAME";
-                name.m_nType = dbText;
-                name.m_lSize = 16;
-                theme.AddField(name, -2);
-                CGeoGClass road;
-                road.SetGCID(1);
-                theme.AddGC(road, -2);
-                CRect bounds(0, 0, 100000, 100000);
                 CGeoMap map;
-                CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "roads", "", 0);
-                map.AddLayer(layer, -1);
-                const int n = LayerObjects(variant) / 10;
-                for (int i = 0; i < n; ++i) {
-                    const POINT pts[2] = {{i * 10, 0}, {i * 10 + 5, 50}};
-                    auto* line = new CGeoPLine(2, pts, FALSE);
-                    line->SetObjectClassID(1);
-                    layer->Add(line);
-                    CGeoValueList values;
-                    COleVariant text(variant ? "v1" : "v0");
-                    values.AddTail(text);
-                    if (!layer->SetAttribute(line, &values)) return false;
-                }
-                return SaveAsHost(map, layer, path);
+                CGeoVectorLayer* layer = MakeLayerWithRecords(map, variant);
+                return layer && SaveAsHost(map, layer, path);
             },
             [](const std::string& path) {
                 CGeoMap map;
@@ -199,15 +255,33 @@ Writer LayerWithDatabaseWriter() {
                 const std::unique_ptr<CGeoLayer> layer = Load(map, path, &quiet);
                 auto* vector = dynamic_cast<CGeoVectorLayer*>(layer.get());
                 if (!vector || !quiet) return -1;
+                return RecordsVariant(vector);
+            }};
+}
+
+// A map of two layers with their databases, saved as a host saves its document: the map file, both
+// layer files and both databases must come from one save.
+Writer MapWithDatabasesWriter() {
+    return {"map with databases", "world.map",
+            [](const std::string& path, int variant) {
+                CGeoMap map;
+                map.SetObjectName(MapName(variant));
+                const std::string folder = path.substr(0, path.rfind('/') + 1);
+                for (const char* name : {"roads.LYR", "rivers.LYR"}) {
+                    CGeoVectorLayer* layer = MakeLayerWithRecords(map, variant);
+                    if (!layer) return false;
+                    layer->SetFileName((folder + name).c_str());
+                }
+                return SaveMapDocument(map, path);
+            },
+            [](const std::string& path) {
+                CGeoMap map;
+                if (!LoadMapDocument(map, path) || map.GetLayerCount() != 2) return -1;
                 for (int v = 0; v < 2; ++v) {
-                    if (vector->GetObjectCount() != LayerObjects(v) / 10) continue;
-                    const CString want = v ? "v1" : "v0";
-                    for (POSITION p = vector->m_ObjList.GetHeadPosition(); p;) {
-                        CGeoValueList values;
-                        auto* object = static_cast<CGeoVectorObject*>(vector->m_ObjList.GetNext(p));
-                        if (!vector->GetAttribute(object, &values) || values.IsEmpty() ||
-                            values.GetHead().vt != VT_BSTR || values.GetHead().strVal != want)
-                            return -1;
+                    if (map.GetObjectName() != MapName(v)) continue;
+                    for (int i = 0; i < 2; ++i) {
+                        auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i));
+                        if (!layer || RecordsVariant(layer) != v) return -1;
                     }
                     return v;
                 }
@@ -383,7 +457,7 @@ Writer TempletWriter() {
 
 // The writers, by index (parameters of the tests below).
 const char* const kWriterNames[] = {"LayerFile", "Map", "ImageLayerBmp", "ImageLayerTif", "Grd", "Bil32", "Bil16",
-                                    "LabelSet", "SchemeFile", "Templet", "LayerWithDatabase"};
+                                    "LabelSet", "SchemeFile", "Templet", "LayerWithDatabase", "MapWithDatabases"};
 
 Writer MakeWriter(int i) {
     switch (i) {
@@ -397,7 +471,8 @@ Writer MakeWriter(int i) {
     case 7: return LabelSetWriter();
     case 8: return SchemeFileWriter();
     case 9: return TempletWriter();
-    default: return LayerWithDatabaseWriter();
+    case 10: return LayerWithDatabaseWriter();
+    default: return MapWithDatabasesWriter();
     }
 }
 
@@ -424,6 +499,8 @@ void RecordStep(win32::FileStep step, const std::string& path, const std::string
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+bool IsJournal(const std::string& path) { return path.size() > 7 && path.compare(path.size() - 7, 7, ".commit") == 0; }
 
 int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -506,7 +583,7 @@ TEST_P(SaveSurvival, ASaveKilledAnywhereLeavesThePreviousOrTheNewFile) {
 TEST_P(SaveSurvival, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousFile) {
     // This writer's records go into a temporary database under the same limit, before any save starts:
     // that refusal is the database's own, not the save's.
-    if (GetParam() == 10) GTEST_SKIP() << "the records cannot be written under the limit before the save";
+    if (GetParam() >= 10) GTEST_SKIP() << "the records cannot be written under the limit before the save";
     ASSERT_NO_FATAL_FAILURE(SaveFirst());
     // The child may write no file past 512 bytes: a write beyond fails with EFBIG, as on a full disk.
     const pid_t child = fork();
@@ -560,10 +637,12 @@ TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
         for (size_t k = i + 1; k < steps.size() && folder == i; ++k)
             if (steps[k].step == win32::FileStep::FolderSynced && steps[k].path == FolderOf(rename.to)) folder = k;
         EXPECT_GT(folder, i) << w.name << ": the folder of " << rename.to << " not synced after its rename";
-        // A journal's own entry is on the disk before the first file it lists changes.
-        if (rename.to.size() > 7 && rename.to.compare(rename.to.size() - 7, 7, ".commit") == 0) {
-            for (size_t k = i + 1; k < steps.size() && steps[k].step != win32::FileStep::FolderSynced; ++k) {
-                EXPECT_NE(steps[k].step, win32::FileStep::Renamed) << w.name << ": a file renamed before its journal was synced";
+        // A journal's own entry is on the disk before the first file it lists changes (the journals a
+        // save leaves beside each of its targets are put in place first, then their folders synced).
+        if (IsJournal(rename.to)) {
+            for (size_t k = i + 1; k < folder; ++k) {
+                EXPECT_FALSE(steps[k].step == win32::FileStep::Renamed && !IsJournal(steps[k].to))
+                    << w.name << ": a file renamed before its journal was synced";
             }
         }
     }
@@ -591,5 +670,5 @@ TEST_P(SaveSurvival, APowerCutAfterASaveLeavesThePreviousOrTheNewFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 11),
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 12),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kWriterNames[info.param]); });

@@ -2,6 +2,9 @@
 #include "afx/FileReplacement.h"
 
 #include "afx/WinApp.h"
+#include "win32/codepage.h"
+
+#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 
@@ -11,11 +14,18 @@ namespace {
 class CTempTargetFile : public CFile {
 public:
     CString m_strTarget;
+    CString m_strTemp;
     CFileReplacement m_replacement;
+    // The save this file joined (written while that one was open), or NULL for a save of its own.
+    CTempTargetFile* m_pOuter = nullptr;
     CString GetFilePath() const override { return m_strTarget; }
     CString GetFileName() const override { return afx::PathFileName(m_strTarget); }
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strTarget); }
 };
+
+// The outermost file this thread has open for writing: files written while it is open (a map's layer
+// files, written by the map's record) join its save and are published with it, as one change.
+thread_local CTempTargetFile* t_pSaving = nullptr;
 
 }  // namespace
 
@@ -24,6 +34,9 @@ CDocument::~CDocument() = default;
 CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     bool writing = (nOpenFlags & (CFile::modeCreate | CFile::modeWrite | CFile::modeReadWrite)) != 0;
     if (!writing) {
+        // A save of several files that a killed process left between its renames is finished first, so
+        // that the file is read as one save with the others.
+        CFileReplacement::Recover(lpszFileName);
         CFile* f = new CFile;
         if (!f->Open(lpszFileName, nOpenFlags, pError)) {
             delete f;
@@ -34,17 +47,22 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
 
     auto* f = new CTempTargetFile;
     f->m_strTarget = lpszFileName;
+    f->m_pOuter = t_pSaving;
+    CFileReplacement& save = f->m_pOuter ? f->m_pOuter->m_replacement : f->m_replacement;
     CString tempName;
-    if (!f->m_replacement.Add(f->m_strTarget, tempName, pError)) {
+    if (!save.Add(f->m_strTarget, tempName, pError)) {
         delete f;
         return nullptr;
     }
+    f->m_strTemp = tempName;
     UINT flags = (nOpenFlags & ~(CFile::modeNoTruncate | CFile::modeWrite)) | CFile::modeCreate | CFile::modeReadWrite;
     if (!f->Open(tempName, flags, pError)) {
         if (pError) pError->m_strFileName = lpszFileName;
+        save.Drop(tempName);
         delete f;
         return nullptr;
     }
+    if (!f->m_pOuter) t_pSaving = f;
     // Write failures name the file the user knows, not its temporary.
     f->SetFilePath(lpszFileName);
     if (nOpenFlags & CFile::modeNoTruncate) {
@@ -76,9 +94,29 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
         delete pFile;
         return;
     }
+    if (t_pSaving == temp) t_pSaving = nullptr;
+    if (temp->m_pOuter) {
+        // Part of an outer save: written out now, published (or dropped) with it.
+        CFileReplacement& outer = temp->m_pOuter->m_replacement;
+        if (bAbort) {
+            temp->Abort();
+            outer.Drop(temp->m_strTemp);
+            delete temp;
+            return;
+        }
+        try {
+            temp->Close();
+        } catch (...) {
+            outer.Drop(temp->m_strTemp);
+            delete temp;
+            throw;
+        }
+        delete temp;
+        return;
+    }
     if (bAbort) {
         temp->Abort();
-        delete temp;  // drops the temporary file
+        delete temp;  // drops the temporary file (and those of the files that joined its save)
         return;
     }
     try {
@@ -91,6 +129,11 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
     const BOOL committed = temp->m_replacement.Commit(&e);
     delete temp;
     if (!committed) throw e;
+}
+
+void CDocument::RemoveWhenSaved(LPCTSTR lpszPathName) {
+    if (t_pSaving) t_pSaving->m_replacement.RemoveWhenCommitted(lpszPathName);
+    else ::unlink(win32::GbkPathToNative(CString(lpszPathName).str()).c_str());
 }
 
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {

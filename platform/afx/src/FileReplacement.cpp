@@ -103,7 +103,7 @@ BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException
     const std::string native = Native(target);
     Recover(target);
     RemoveStaleTempFiles(target);
-    if (m_entries.empty()) RemoveStaleTempFiles(JournalFor(target));
+    RemoveStaleTempFiles(JournalFor(target));
     struct stat st;
     if (::stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         // A file the user marked read-only is not replaced behind the mark's back, even where the
@@ -135,40 +135,67 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             return FALSE;
         }
     }
-    std::string journal;
+    // A save of several files leaves the same journal beside each of its targets, so that a reader of
+    // any one of them finishes the whole save (Recover) before it reads.
+    std::vector<std::string> journals;
     if (m_entries.size() > 1) {
-        const CString journalName = JournalFor(m_entries.front().target);
-        const CString journalTemp = TempNameFor(journalName);
         std::string text;
         for (const Entry& e : m_entries) text += e.temp.str() + "\t" + e.target.str() + "\n";
-        const std::string nativeTemp = Native(journalTemp);
-        FILE* fp = std::fopen(nativeTemp.c_str(), "wb");
-        if (!fp) {
-            SetError(pError, errno, journalName);
-            return FALSE;
+        std::vector<std::string> folders;
+        bool ok = true;
+        int err = 0;
+        CString failed;
+        for (const Entry& e : m_entries) {
+            const CString journalName = JournalFor(e.target);
+            const std::string native = Native(journalName);
+            if (std::find(journals.begin(), journals.end(), native) != journals.end()) continue;
+            const CString journalTemp = TempNameFor(journalName);
+            const std::string nativeTemp = Native(journalTemp);
+            FILE* fp = std::fopen(nativeTemp.c_str(), "wb");
+            ok = fp != nullptr;
+            if (ok) {
+                ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size() && std::fflush(fp) == 0 &&
+                     win32::SyncFileData(::fileno(fp), nativeTemp);
+                if (!ok) err = errno;
+                if (std::fclose(fp) != 0 && ok) {
+                    ok = false;
+                    err = errno;
+                }
+            } else {
+                err = errno;
+            }
+            if (ok && !win32::RenameFile(nativeTemp, native)) {
+                ok = false;
+                err = errno;
+            }
+            if (!ok) {
+                ::unlink(nativeTemp.c_str());
+                failed = journalName;
+                break;
+            }
+            journals.push_back(native);
+            const std::string folder = native.substr(0, native.rfind('/') + 1);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
         }
-        bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size() && std::fflush(fp) == 0;
-        int err = ok ? 0 : errno;
-        // The journal is on the disk, under its name, before the first target changes.
-        if (ok && !win32::SyncFileData(::fileno(fp), nativeTemp)) {
-            ok = false;
-            err = errno;
-        }
-        if (std::fclose(fp) != 0 && ok) {
-            ok = false;
-            err = errno;
-        }
-        journal = Native(journalName);
-        if (ok && (!win32::RenameFile(nativeTemp, journal) || !win32::SyncFolderOf(journal))) {
-            ok = false;
-            err = errno;
+        // Every journal is on the disk, under its name, before the first target changes.
+        for (size_t i = 0; ok && i < journals.size(); ++i) {
+            const std::string folder = journals[i].substr(0, journals[i].rfind('/') + 1);
+            auto at = std::find(folders.begin(), folders.end(), folder);
+            if (at == folders.end()) continue;
+            folders.erase(at);
+            if (!win32::SyncFolderOf(journals[i])) {
+                ok = false;
+                err = errno;
+                failed = CString(win32::NativePathToGbk(journals[i]).c_str());
+            }
         }
         if (!ok) {
-            ::unlink(nativeTemp.c_str());
-            SetError(pError, err ? err : EIO, journalName);
+            for (const std::string& j : journals) ::unlink(j.c_str());
+            SetError(pError, err ? err : EIO, failed);
             return FALSE;
         }
     }
+    const bool journaled = !journals.empty();
     // From here the journal names the temporaries: they are left for Recover when a rename fails.
     std::vector<Entry> entries;
     entries.swap(m_entries);
@@ -176,8 +203,8 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         if (!win32::RenameFile(Native(e.temp), Native(e.target))) {
             const int err = errno;
             // A reader's Recover may have finished this rename already.
-            if (!journal.empty() && err == ENOENT && Exists(e.target)) continue;
-            if (journal.empty()) ::unlink(Native(e.temp).c_str());
+            if (journaled && err == ENOENT && Exists(e.target)) continue;
+            if (!journaled) ::unlink(Native(e.temp).c_str());
             SetError(pError, err, e.target);
             return FALSE;
         }
@@ -195,14 +222,29 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             return FALSE;
         }
     }
-    if (!journal.empty()) ::unlink(journal.c_str());
+    for (const std::string& j : journals) ::unlink(j.c_str());
+    std::vector<CString> removals;
+    removals.swap(m_removals);
+    for (const CString& path : removals) ::unlink(Native(path).c_str());
     return TRUE;
 }
 
 void CFileReplacement::Abort() {
     for (const Entry& e : m_entries) ::unlink(Native(e.temp).c_str());
     m_entries.clear();
+    m_removals.clear();
 }
+
+void CFileReplacement::Drop(const CString& temp) {
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->temp != temp) continue;
+        ::unlink(Native(it->temp).c_str());
+        m_entries.erase(it);
+        return;
+    }
+}
+
+void CFileReplacement::RemoveWhenCommitted(const CString& path) { m_removals.push_back(path); }
 
 void CFileReplacement::Recover(const CString& firstTarget) {
     const std::string journal = Native(JournalFor(firstTarget));
@@ -212,12 +254,18 @@ void CFileReplacement::Recover(const CString& firstTarget) {
     for (const auto& p : pairs) {
         if (!win32::RenameFile(Native(p.first), Native(p.second)) && errno != ENOENT) done = false;
     }
-    // The journal goes only once the renames it finished are on the disk.
+    // The journals go only once the renames they finished are on the disk: every target's copy, the
+    // one found last.
     if (done) {
         for (const auto& p : pairs)
             if (!win32::SyncFolderOf(Native(p.second))) done = false;
     }
-    if (done) ::unlink(journal.c_str());
+    if (!done) return;
+    for (const auto& p : pairs) {
+        const std::string other = Native(JournalFor(p.second));
+        if (other != journal) ::unlink(other.c_str());
+    }
+    ::unlink(journal.c_str());
 }
 
 CString CFileReplacement::FailureText(const CString& path, const CFileException& e) {

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -41,6 +43,9 @@ const int kBusyWaitMs = 2000;
 const int kSpillPages = 16384;
 const char kDatabaseBusy[] = "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: ";
 const char kDatabaseUnwritable[] = "属性数据库不能写入，修改未完成: ";
+const char kSaveBusy[] = "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: ";
+const char kSaveUnwritable[] = "属性数据库不能写入，保存未完成: ";
+const char kSaveGone[] = "属性数据库文件在打开后已被删除或替换，保存未完成: ";
 
 const char* kMetaSchema =
     "CREATE TABLE TamselClasses(Class INTEGER PRIMARY KEY);"
@@ -255,12 +260,6 @@ bool FileExists(const std::string& native) {
     return ::stat(native.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // A new empty file next to `base` (or in the temporary folder when base is empty), created with the
 // usual permissions; its name is returned, "" on failure.
 std::string NewFileBeside(const std::string& base) {
@@ -302,7 +301,13 @@ public:
     // transaction.
     template <class Fn> bool ChangeOne(Fn fn);
     // Tells the user why a change was refused when the engine could not write (rc its result code).
+    // Said once: further refusals for the same cause stay quiet until a change goes through again or
+    // the database is saved.
     void ReportRefusedWrite(int rc);
+    // Commits the pending writes for Save; when the engine refuses, says why (rc's text) and returns
+    // false. Pending writes the engine gave up on the way are forgotten with their fields and tables.
+    bool CommitForSave();
+    void ReportSaveFailure(const char* what, const std::string& reason);
 
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     // The value a pragma reads back as text ("" when it gives none).
@@ -335,6 +340,11 @@ public:
     bool m_readOnly = false;
     bool m_temporary = false;
     bool m_removeOnClose = false;
+    // The file opened, as it was then: a save onto the same path checks it is still that file.
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    // The kind of refusal last reported (0 none, 1 busy, 2 cannot write): said once, not per record.
+    int m_reported = 0;
     FieldList m_common;
     std::map<UINT, FieldList> m_classes;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
@@ -403,6 +413,11 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
         Close();
         return false;
     }
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0) {
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
+    }
     return true;
 }
 
@@ -446,6 +461,7 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     std::map<UINT, FieldList> classes = m_classes;
     if (fn()) {
         SchemaMayChange();
+        m_reported = 0;
         return Exec("RELEASE change");
     }
     const int rc = sqlite3_errcode(m_db);
@@ -463,7 +479,10 @@ template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     if (!m_db || m_readOnly) return false;
     if (sqlite3_get_autocommit(m_db) && !Exec("BEGIN")) return false;
-    if (fn()) return true;
+    if (fn()) {
+        m_reported = 0;
+        return true;
+    }
     ReportRefusedWrite(sqlite3_errcode(m_db));
     return false;
 }
@@ -471,9 +490,13 @@ bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
 void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
     // Only what the file refused is the user's to know; a change refused for its own content (an
     // unknown class, a taken name) is the caller's answer to give.
+    // A refusal by the file repeats for every record of a run of writes (a read-only folder refuses
+    // them all): the user hears of it once.
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        if (m_reported == 1) break;
+        m_reported = 1;
         AfxMessageBox(CString(kDatabaseBusy) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
         break;
     case SQLITE_READONLY:
@@ -481,11 +504,35 @@ void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_PERM:
+        if (m_reported == 2) break;
+        m_reported = 2;
         AfxMessageBox(CString(kDatabaseUnwritable) + m_gbk + " (" + sqlite3_errstr(rc) + ")", MB_OK | MB_ICONEXCLAMATION);
         break;
     default:
         break;
     }
+}
+
+void CGeoAttributeDatabase::Impl::ReportSaveFailure(const char* what, const std::string& reason) {
+    CString text = CString(what) + m_gbk;
+    if (!reason.empty()) text += CString(" (") + reason.c_str() + ")";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CGeoAttributeDatabase::Impl::CommitForSave() {
+    if (sqlite3_get_autocommit(m_db) || Exec("COMMIT")) return true;
+    const int rc = sqlite3_extended_errcode(m_db);
+    if (sqlite3_get_autocommit(m_db)) {
+        // The engine rolled the whole transaction back (a full disk may make it): the tables and fields
+        // it had made are gone with it.
+        ForgetStatements();
+        LoadSchema();
+    }
+    // A busy file keeps the transaction open: the writes stay pending for a later save or the close.
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ReportSaveFailure(kSaveBusy, std::string());
+    else ReportSaveFailure(kSaveUnwritable, sqlite3_errstr(rc));
+    return false;
 }
 
 sqlite3_stmt* CGeoAttributeDatabase::Impl::Prepare(const std::string& sql) {
@@ -787,15 +834,33 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     Impl& d = *m_pImpl;
     CString gbk(lpszPath);
     if (!d.m_db || gbk.IsEmpty()) return FALSE;
+    // A save is an operation of its own: a refusal it meets is said even when an edit said it before.
+    d.m_reported = 0;
     std::string target = win32::GbkPathToNative(gbk.str());
-    if (target == d.m_native || SameFile(target, d.m_native)) return d.m_readOnly ? TRUE : d.Commit();
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino)
+        return d.m_readOnly ? TRUE : d.CommitForSave();
+    if (target == d.m_native && !d.m_temporary) {
+        // The file this database works on is no longer at its path (deleted or replaced since it was
+        // opened): a commit would go into a file nobody can open again.
+        d.ReportSaveFailure(kSaveGone, std::string());
+        return FALSE;
+    }
     CFileStatus status;
-    if (CFile::GetStatus(gbk, status) && (status.m_attribute & CFile::readOnly)) return FALSE;
-    if (!d.Commit()) return FALSE;
+    if (CFile::GetStatus(gbk, status) && (status.m_attribute & CFile::readOnly)) {
+        CString text = CString(kSaveUnwritable) + gbk + " (" + std::strerror(EACCES) + ")";
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!d.CommitForSave()) return FALSE;
 
     // Copy into a new file beside the target, then put it in the target's place.
     std::string temp = NewFileBeside(target);
-    if (temp.empty()) return FALSE;
+    if (temp.empty()) {
+        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + std::strerror(errno ? errno : EIO) + ")",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     sqlite3* dst = nullptr;
     bool ok = sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     if (ok) {
@@ -803,11 +868,18 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
         ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
         if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
     }
+    std::string reason;
+    if (!ok && dst) reason = sqlite3_errmsg(dst);
     if (sqlite3_close(dst) != SQLITE_OK) ok = false;
     // The copy's data is on the disk before the rename publishes it, and the rename before Save returns.
-    if (ok) ok = win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target);
+    if (ok) {
+        ok = win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target);
+        if (!ok) reason = std::strerror(errno ? errno : EIO);
+    }
     if (!ok) {
         ::unlink(temp.c_str());
+        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + (reason.empty() ? "I/O error" : reason.c_str()) + ")",
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
 
@@ -822,6 +894,8 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     d.m_gbk = next.m_gbk;
     d.m_readOnly = false;
     d.m_temporary = false;
+    d.m_dev = next.m_dev;
+    d.m_ino = next.m_ino;
     d.m_common.swap(next.m_common);
     d.m_classes.swap(next.m_classes);
     d.m_statements.swap(next.m_statements);
@@ -981,7 +1055,9 @@ CString CGeoAttributeDatabase::ReadPairMark(LPCTSTR lpszPath) {
     return mark;
 }
 
-BOOL CGeoAttributeDatabase::CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark) {
+BOOL CGeoAttributeDatabase::CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark,
+                                          BOOL* pWriteFailed) {
+    if (pWriteFailed) *pWriteFailed = FALSE;
     const std::string source = win32::GbkPathToNative(CString(lpszSource).str());
     const std::string copy = win32::GbkPathToNative(CString(lpszCopy).str());
     if (mark.IsEmpty() || !FileExists(source)) return FALSE;
@@ -1011,8 +1087,30 @@ BOOL CGeoAttributeDatabase::CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, 
         ok = ok && win32::SyncFileData(temp) && win32::RenameFile(temp, copy) && win32::SyncFolderOf(copy);
         if (!ok) ::unlink(temp.c_str());
     }
+    // The source held the generation asked for; only its copy could not be written.
+    if (!ok && !temp.empty() && pWriteFailed) *pWriteFailed = TRUE;
     sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(src);
+    return ok;
+}
+
+BOOL CGeoAttributeDatabase::CheckCopy(LPCTSTR lpszPath, const CString& mark) {
+    const std::string native = win32::GbkPathToNative(CString(lpszPath).str());
+    if (mark.IsEmpty() || !FileExists(native)) return FALSE;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        // Every page read and checked: a copy cut short or overwritten fails here, not after it has
+        // replaced the database.
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+             sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+             std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+        sqlite3_finalize(st);
+        ok = ok && CommittedPairMark(db) == mark;
+    }
+    sqlite3_close(db);
     return ok;
 }
 

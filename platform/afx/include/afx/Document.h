@@ -3,6 +3,14 @@
 // GetFile opens a file for reading, or for writing through a temporary file in the same folder;
 // ReleaseFile with bAbort FALSE puts the temporary file in the place of the target (one rename), with
 // bAbort TRUE deletes it. A save that fails halfway therefore leaves the previous file as it was.
+//
+// One save of several files. A file opened for writing while another file this thread opened for
+// writing (through any document) is still open joins that one's save: its ReleaseFile writes it out but
+// publishes nothing; the outer file's ReleaseFile publishes every joined file with its own, as one
+// change under a commit journal (CFileReplacement), or, aborted, drops them all. This is how a map's
+// document and the layer files its record writes change together. Release a joined file before the file
+// it joined. GetFile for reading first finishes a save of several files that a killed process left
+// between its renames (CFileReplacement::Recover), so every file of such a save is read as one.
 #pragma once
 
 #include "afx/File.h"
@@ -19,8 +27,14 @@ public:
     // (CFileReplacement); a target without write permission for anyone is refused (accessDenied).
     virtual CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
     // Closes and deletes the file. For a written file: bAbort FALSE commits it to its target
-    // (throwing CFileException when that fails), TRUE discards it.
+    // (throwing CFileException when that fails; a joined file is committed with the file it joined),
+    // TRUE discards it.
     virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
+
+    // Deletes the file at lpszPathName once the save this thread has open (see above) is published, or
+    // at once when none is open; never when that save fails or is aborted. For files that must last
+    // until the files replacing them are in place.
+    static void RemoveWhenSaved(LPCTSTR lpszPathName);
 
     // Shows the load or save failure box for the exception (or for nIDPDefault when the exception
     // says nothing more precise). The text names the file and the cause.

@@ -3,12 +3,12 @@
 // renamed over their targets, so a save that fails or is killed halfway leaves the previous files as
 // they were.
 //
-// A save of several files (a grid and its header, say) is committed through a journal: before the
-// first rename, a file "~<first target's name>.commit" beside the first target lists every temporary
-// and its target; it is removed after the last rename. A process killed between two renames leaves the
-// journal behind, and the next Recover of the first target (readers call it before they open the
-// files; the next save does it too) finishes the renames, so the files are never found half old and
-// half new.
+// A save of several files (a grid and its header, a map and its layer files, say) is committed through
+// a journal: before the first rename, a file "~<target's name>.commit" beside each target lists every
+// temporary and its target; the journals are removed after the last rename. A process killed between
+// two renames leaves them behind, and the next Recover of any of the targets (readers call it before
+// they open a file, CDocument's opener among them; the next save does it too) finishes the renames, so
+// the files are never found half old and half new.
 //
 // Power cuts. Each temporary's data is synced to the disk before the first rename, a journal is synced
 // and its folder entry made durable before the first target changes, and the folders of the targets are
@@ -53,8 +53,17 @@ public:
     // power cut may still undo them). TRUE when every target holds its new content on the disk. A save with no target commits nothing and returns TRUE.
     BOOL Commit(CFileException* pError = nullptr);
 
-    // Deletes the temporaries and forgets the targets; nothing already renamed is undone.
+    // Deletes the temporaries and forgets the targets (and the files to remove); nothing already renamed
+    // is undone.
     void Abort();
+
+    // Takes the target whose temporary is temp out of this save, deleting the temporary. Nothing when
+    // no target of this save has that temporary.
+    void Drop(const CString& temp);
+
+    // Deletes the file at path once this save has committed (after the last rename); never when it
+    // fails or is aborted. For files that must outlive the save until its targets are in place.
+    void RemoveWhenCommitted(const CString& path);
 
     // Finishes the commit of a save whose first target was firstTarget when its journal is present (a
     // process died between its renames): the temporaries still there are renamed over their targets
@@ -71,4 +80,5 @@ private:
         CString temp;
     };
     std::vector<Entry> m_entries;
+    std::vector<CString> m_removals;
 };

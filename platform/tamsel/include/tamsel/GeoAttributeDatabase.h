@@ -21,7 +21,9 @@
 // "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: <file>"; a change the file or its folder
 // cannot take (read-only folder, full disk, I/O error) is refused after
 // "属性数据库不能写入，修改未完成: <file> (<engine's reason>)". Changes refused for their content (an
-// unknown class, a taken name) return FALSE without a message.
+// unknown class, a taken name) return FALSE without a message. Each refusal is said once: the changes
+// refused after it for the same cause (every record of a run of writes into a read-only folder) return
+// FALSE quietly, until a change goes through again or the database is saved.
 //
 // Read-only. A file without any write permission bit (CFile::GetStatus reports it read-only) opens
 // read-only: IsReadOnly is TRUE and every call that would change it returns FALSE.
@@ -69,9 +71,17 @@ public:
     // does. When lpszPath is the file already open, only the pending writes are committed. Otherwise
     // the copy is written beside the target and then put in its place, so a failure leaves an existing
     // target as it was; a temporary file the database leaves is deleted, any other is kept as it was.
-    // FALSE when not open, when the path is empty, when the target exists and is read-only, or when
-    // writing fails (the database then stays on its former file). A read-only database saved onto its
-    // own file succeeds without writing.
+    // A read-only database saved onto its own file succeeds without writing.
+    // FALSE, quietly, when not open or the path is empty. FALSE after a message box naming the file and
+    // the cause when the save cannot be done; the files are then as they were before the call:
+    // - another program holds the file (a reader's transaction, a writer) past a 2-second wait:
+    //   "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: <file>"; the pending writes stay
+    //   pending (a later save or the close commits them);
+    // - the disk refuses (full, read-only target or folder, I/O error): "属性数据库不能写入，保存未完成:
+    //   <file> (<reason>)"; pending writes the engine gave up on are gone;
+    // - lpszPath is the path the database was opened from, but the file there is no longer the one open
+    //   (deleted or replaced since): "属性数据库文件在打开后已被删除或替换，保存未完成: <file>"; nothing is
+    //   committed (a save to another path still writes a full copy).
     BOOL Save(LPCTSTR lpszPath);
 
     // The pairing mark: a short text the owner of the database writes with each save and keeps with the
@@ -91,8 +101,13 @@ public:
     // left out) to lpszCopy: written beside it, synced, renamed into place and its folder synced. Only
     // when the committed pairing mark is mark. FALSE, leaving no copy, when the source is missing or not a
     // database of this library, its mark differs, a connection is writing pending pages into it (a very
-    // large pending change), or writing fails.
-    static BOOL CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark);
+    // large pending change), or writing fails; *pWriteFailed (when given) is TRUE only in the last case,
+    // where the source held the mark and the disk refused the copy.
+    static BOOL CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark, BOOL* pWriteFailed = nullptr);
+    // Whether the file at lpszPath is a sound copy of the generation mark names: it opens as a database
+    // of this library, SQLite's integrity check passes over every page, and its committed pairing mark
+    // is mark. Read only; FALSE for a missing, empty, cut or foreign file.
+    static BOOL CheckCopy(LPCTSTR lpszPath, const CString& mark);
     // Puts the database file lpszCopy in the place of lpszTarget, which no connection may have open: the
     // target's leftover journal files ("-journal", "-wal", "-shm") are removed first, so that none is
     // applied to the copy, then one rename, synced with its folder. FALSE when the rename fails.
