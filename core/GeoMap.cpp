@@ -165,10 +165,12 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         const CString mark = publishing.Take();
         if (!mark.IsEmpty()) CLayerFileMark::Write(pFile, mark);
     } catch (CUserException&) {
-        // Refused after its own message (the attribute database could not commit): no layer file is
-        // published whose records did not commit, and the previous pair stays.
         doc.ReleaseFile(pFile, TRUE);
-        return 0;
+        // Refused after its own message because the attribute database could not commit: no layer
+        // file is published whose records did not commit, the previous pair stays, and the save
+        // answers 0. Any other layer's refusal goes on to the caller, as before.
+        if (publishing.Refused()) return 0;
+        throw;
     } catch (...) {
         // The temporary file is dropped: the layer file keeps what it held before this save (and the
         // database generation it names stays kept for the next load).

@@ -58,7 +58,11 @@ public:
     // one as it was; archive and file exceptions raised while writing reach the caller. On success the
     // layer's file name becomes the path and the result is 1. A vector layer's file and its attribute
     // database change as one save: a save cut off anywhere loads as the previous pair or the new one
-    // (core/LayerFileMark.h); once 1 is returned, a power cut leaves the new pair.
+    // (core/LayerFileMark.h); once 1 is returned, a power cut leaves the new pair. When the database
+    // cannot commit (another program holds it, a full disk, the file deleted since the load) or its
+    // previous generation cannot be kept, the result is 0 after a message naming the database and the
+    // cause, and no layer file is published: the previous pair stays. Inside a map's save through
+    // CDocument the layer file joins the map file's save (afx/Document.h) and is published with it.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that

@@ -26,6 +26,12 @@ CString DatabasePath(const CString& layerPath, const CString& name) {
     return afx::PathFolder(layerPath) + name + ".mdb";
 }
 
+// The save stops, said already: the database could not commit, so no layer file may name its records.
+[[noreturn]] void RefuseSave() {
+    CLayerFileMark::Refuse();
+    AfxThrowUserException();
+}
+
 }  // namespace
 
 namespace {
@@ -409,15 +415,15 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                     text.Format("属性数据库[%s]的上一次保存无法留存(磁盘已满或不能写入), 图层未保存。",
                                 static_cast<LPCTSTR>(dbPath));
                     AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-                    AfxThrowUserException();
+                    RefuseSave();
                 }
                 CString mark = CLayerFileMark::NewMark();
                 if (!m_pAttriDB->SetPairMark(mark)) {
                     // A read-only database is saved as it stands; any other refusal has been said.
-                    if (!m_pAttriDB->IsReadOnly()) AfxThrowUserException();
+                    if (!m_pAttriDB->IsReadOnly()) RefuseSave();
                     mark = m_pAttriDB->GetPairMark();
                 }
-                if (!m_pAttriDB->Save(dbPath)) AfxThrowUserException();
+                if (!m_pAttriDB->Save(dbPath)) RefuseSave();
                 if (publishing) CLayerFileMark::Hand(mark, kept);
                 else CLayerFileMark::Remove(layerPath);  // written in place: no mark rather than a stale one
             }

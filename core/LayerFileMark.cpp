@@ -25,6 +25,7 @@ const char* const kAttribute = "user.corvane.generation";
 thread_local int t_depth = 0;
 thread_local CString t_handed;
 thread_local CString t_kept;
+thread_local bool t_refused = false;
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(path.str()); }
 
@@ -138,6 +139,7 @@ CLayerFileMark::Publishing::Publishing() {
     if (t_depth++ == 0) {
         t_handed.Empty();
         t_kept.Empty();
+        t_refused = false;
     }
 }
 
@@ -145,6 +147,7 @@ CLayerFileMark::Publishing::~Publishing() {
     if (--t_depth == 0) {
         t_handed.Empty();
         t_kept.Empty();
+        t_refused = false;
     }
 }
 
@@ -160,7 +163,13 @@ CString CLayerFileMark::Publishing::Take() {
     return mark;
 }
 
+bool CLayerFileMark::Publishing::Refused() const { return t_refused; }
+
 bool CLayerFileMark::IsPublishing() { return t_depth > 0; }
+
+void CLayerFileMark::Refuse() {
+    if (t_depth > 0) t_refused = true;
+}
 
 void CLayerFileMark::Hand(const CString& mark, const CString& kept) {
     t_handed = mark;

@@ -84,7 +84,12 @@ public:
         // The kept database generation handed over with the mark ("" when none), to be dropped once
         // the layer file is in place.
         CString TakeKept();
+        // Whether the layer's record refused this save because its database could not commit (Refuse).
+        bool Refused() const;
     };
     static bool IsPublishing();
     static void Hand(const CString& mark, const CString& kept = CString());
+    // Said by the layer's record, after its message, before it throws CUserException: the save fails
+    // because its database could not commit, and SaveLayer returns 0 rather than pass the exception on.
+    static void Refuse();
 };

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "vector/GeoPLine.h"
 
+#include <afx/Document.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -333,4 +334,39 @@ TEST(LayerPairSave, ARefusedFolderIsSaidOnceForARunOfEdits) {
     ASSERT_EQ(AfxGetMessageLog().size(), before + 1) << said;
     EXPECT_EQ(said.rfind("属性数据库不能写入，修改未完成: ", 0), 0u) << said;
     std::filesystem::remove(pair.mdb + "-journal");
+}
+
+// The layer files a map's record writes while the map's document is written are published with the map
+// file: a map save the host aborts leaves every layer file as it was; committed, all of them change.
+TEST(LayerPairSave, AMapsLayerFilesArePublishedWithTheMapFile) {
+    AfxSetUserDriver(nullptr);
+    TempDir dir{"corvane-mapsave"};
+    CGeoMap map;
+    for (const char* name : {"a.LYR", "b.LYR"}) {
+        CGeoVectorLayer* layer = MakeRoads(map, "旧");
+        ASSERT_EQ(map.SaveLayer(layer, dir(name).c_str()), 1);
+    }
+    const std::string a = testsupport::ReadFileBytes(dir("a.LYR")), b = testsupport::ReadFileBytes(dir("b.LYR"));
+    for (int i = 0; i < 2; ++i) {
+        const POINT pts[2] = {{7, 7}, {9, 9}};
+        map.FindLayer(i)->Add(new CGeoPLine(2, pts, FALSE));
+    }
+    for (BOOL abort : {TRUE, FALSE}) {
+        CDocument doc;
+        CFileException fe;
+        CFile* file = doc.GetFile(dir("world.map").c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
+        ASSERT_NE(file, nullptr);
+        CArchive ar(file, CArchive::store);
+        map.Serialize(ar);
+        ar.Close();
+        // Written out, not yet published.
+        EXPECT_EQ(testsupport::ReadFileBytes(dir("a.LYR")), a);
+        EXPECT_EQ(testsupport::ReadFileBytes(dir("b.LYR")), b);
+        doc.ReleaseFile(file, abort);
+        EXPECT_EQ(testsupport::ReadFileBytes(dir("a.LYR")) == a, static_cast<bool>(abort));
+        EXPECT_EQ(testsupport::ReadFileBytes(dir("b.LYR")) == b, static_cast<bool>(abort));
+        EXPECT_EQ(std::filesystem::exists(dir("world.map")), !abort);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
 }

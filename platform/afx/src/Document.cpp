@@ -11,8 +11,15 @@ IMPLEMENT_DYNAMIC(CDocument, CObject)
 namespace {
 
 // A file written beside its target under a temporary name; the target is replaced only on commit.
+class CTempTargetFile;
+thread_local CTempTargetFile* t_pSaving = nullptr;
+
 class CTempTargetFile : public CFile {
 public:
+    // A file dropped without ReleaseFile (its caller's bug) ends its save all the same.
+    ~CTempTargetFile() override {
+        if (t_pSaving == this) t_pSaving = nullptr;
+    }
     CString m_strTarget;
     CString m_strTemp;
     CFileReplacement m_replacement;
@@ -23,9 +30,9 @@ public:
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strTarget); }
 };
 
-// The outermost file this thread has open for writing: files written while it is open (a map's layer
-// files, written by the map's record) join its save and are published with it, as one change.
-thread_local CTempTargetFile* t_pSaving = nullptr;
+// t_pSaving: the outermost file this thread has open for writing. Files written while it is open (a
+// map's layer files, written by the map's record) join its save and are published with it, as one
+// change.
 
 }  // namespace
 
