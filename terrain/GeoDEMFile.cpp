@@ -13,8 +13,12 @@
 #include <afx/WinApp.h>
 #include <win32/codepage.h>
 
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -294,6 +298,29 @@ bool ReadRow(FILE* fp, std::vector<BYTE>& row, LONG* dst, LONG n, int bits, bool
 #endif
     if (std::fread(row.data(), 1, bytes, fp) != bytes) return false;
     DecodeRow(row.data(), dst, n, bits, intel, isSigned);
+    return true;
+}
+
+// Reads the bytes from offset at of fd into count buffers in order; false on an error or at the end of
+// the file before every buffer is full.
+bool ReadScattered(int fd, iovec* parts, int count, off_t at)
+{
+    while (count > 0) {
+        const ssize_t got = ::preadv(fd, parts, count, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        size_t left = static_cast<size_t>(got);
+        while (count > 0 && left >= parts->iov_len) {
+            left -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + left;
+            parts->iov_len -= left;
+        }
+    }
     return true;
 }
 
@@ -697,6 +724,34 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
     std::vector<BYTE> row(rowBytes);
     const LONG invalid = m_lInvalid, offset = m_lOffset;
     LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // This machine's own integers: rows go straight into their places in the band, a batch of them per
+    // system call, and are scanned while the batch is still in the cache.
+    if (bits == 32 && intel) {
+        const LONG batch = 64;
+        std::vector<iovec> parts(static_cast<size_t>(batch));
+        off_t at = static_cast<off_t>(here);
+        for (LONG k = 0; k < h; k += batch) {
+            const LONG n = std::min(batch, h - k);
+            for (LONG i = 0; i < n; ++i)
+                parts[static_cast<size_t>(i)] = iovec{v + static_cast<size_t>(h - 1 - (k + i)) * w, rowBytes};
+            if (!ReadScattered(::fileno(fp), parts.data(), static_cast<int>(n), at)) {
+                delete band;
+                AfxMessageBox(CString(kShortData) + path);
+                demprogress::End();
+                return 0;
+            }
+            at += static_cast<off_t>(rowBytes) * n;
+            for (LONG i = 0; i < n; ++i) OffsetRow(v + static_cast<size_t>(h - 1 - (k + i)) * w, w, invalid, offset, lo, hi);
+            demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + n) * 100 / h));
+        }
+        demprogress::End();
+        m_lMin = lo;
+        m_lMax = hi;
+        m_BandArray.Add(band);
+        return 1;
+    }
+#endif
     for (LONG k = 0; k < h; ++k) {
         LONG* dst = v + static_cast<size_t>(h - 1 - k) * w;
         if (!ReadRow(fp, row, dst, w, static_cast<int>(bits), intel != 0, isSigned)) {

@@ -210,6 +210,31 @@ TEST(DemFiles, BilReadsWidthsByteOrdersAndHeaderKeys)
     EXPECT_EQ(dem.GetMinElevation(), 5);
     EXPECT_EQ(dem.GetMaxElevation(), 25);
 
+    // 32-bit values of this machine's order are read a batch of rows at a time: rows of every batch
+    // land reversed in the band, with the offset and the range taken as for other widths.
+    {
+        const int rows = 150, cols = 3;
+        std::string data;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const int32_t value = r == 70 && c == 1 ? -7 : r * 10 + c;  // -7: invalid
+                data.append(reinterpret_cast<const char*>(&value), 4);
+            }
+        WriteBil(dir, "wide", "NROWS 150\nNCOLS 3\nNBITS 32\nPIXELTYPE SIGNEDINT\nINVALIDVALUE -7\nOFFSET 2\n", data);
+        CGeoDEM wide;
+        ASSERT_EQ(wide.LoadRasterFile(CString(dir("wide.bil").c_str())), 1);
+        for (int r : {0, 63, 64, 65, 127, 128, 149})
+            for (int c = 0; c < cols; ++c)
+                EXPECT_EQ(wide.GetNodes()[(rows - 1 - r) * cols + c], r * 10 + c - 2) << r << "," << c;
+        EXPECT_EQ(wide.GetNodes()[(rows - 1 - 70) * cols + 1], -7);
+        EXPECT_EQ(wide.GetMinElevation(), -2);
+        EXPECT_EQ(wide.GetMaxElevation(), 1490);
+        // Cut short: said, and nothing loaded.
+        WriteBil(dir, "short", "NROWS 150\nNCOLS 3\nNBITS 32\n", data.substr(0, data.size() - 4));
+        CGeoDEM cut;
+        EXPECT_EQ(cut.LoadRasterFile(CString(dir("short.bil").c_str())), 0);
+    }
+
     // Upper-case companions are found; a world file at projected coordinates keeps its edges.
     WriteFileBytes(dir("UP.HDR"), "NROWS 1\nNCOLS 2\nNBITS 8\n");
     WriteFileBytes(dir("UP.BLW"), "2\n0\n0\n-2\n17500001\n3400001\n");
