@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -122,6 +123,30 @@ private:
     int64_t m_from[64] = {};
     int64_t m_markFrom = 0;
     uint64_t m_markSpan = 0;
+};
+
+// The levels of the stored values from lo to hi looked up in a table, when that range is small enough
+// for one to pay; any other value (outside the range, or without a table) is found as StoredLevels finds
+// it. The table is made from StoredLevels itself, so both give the same level.
+class LevelTable {
+public:
+    LevelTable(const StoredLevels& levels, LONG lo, LONG hi) : m_levels(levels), m_lo(lo)
+    {
+        if (lo > hi || int64_t(hi) - lo >= kMaxEntries) return;
+        m_table.resize(static_cast<size_t>(int64_t(hi) - lo + 1));
+        for (size_t i = 0; i < m_table.size(); ++i) m_table[i] = static_cast<uint16_t>(levels(static_cast<LONG>(lo + int64_t(i))));
+    }
+    int operator()(LONG v) const
+    {
+        const uint64_t i = static_cast<uint64_t>(int64_t(v) - m_lo);
+        return i < m_table.size() ? m_table[static_cast<size_t>(i)] : m_levels(v);
+    }
+
+private:
+    static const int64_t kMaxEntries = 1 << 16;
+    const StoredLevels& m_levels;
+    int64_t m_lo;
+    std::vector<uint16_t> m_table;
 };
 
 }  // namespace
@@ -265,7 +290,8 @@ void CGeoDEM::ClassKeptTiles(const CRect& part)
     const bool paletted = levels <= 255;
     const int64_t rowBytes = ((paletted ? int64_t(kw) : int64_t(kw) * 3) + 3) / 4 * 4;
     BYTE* bits = static_cast<BYTE*>(m_Renderer.m_pBits);
-    const StoredLevels levelOf(m_Renderer.m_dLevelBreak, levels, m_dScale, GetInvalidElevation());
+    const StoredLevels exact(m_Renderer.m_dLevelBreak, levels, m_dScale, GetInvalidElevation());
+    std::unique_ptr<LevelTable> table;  // made for the first tile that needs classing
     LevelRgb rgb[1001];
     if (!paletted)
         for (int i = 0; i <= levels; ++i) rgb[i] = LevelColour(m_Renderer, i);
@@ -282,6 +308,8 @@ void CGeoDEM::ClassKeptTiles(const CRect& part)
             unsigned char& done = m_KeptTiles[static_cast<size_t>(ty) * tilesX + tx];
             if (done) continue;
             done = 1;
+            if (!table) table = std::make_unique<LevelTable>(exact, GetMinElevation(), GetMaxElevation());
+            const LevelTable& levelOf = *table;
             const LONG x0 = tx * kTile, x1 = std::min(kw, x0 + kTile);
             column.resize(static_cast<size_t>(x1 - x0));
             for (LONG x = x0; x < x1; ++x) column[static_cast<size_t>(x - x0)] = nodeOf(x, kw, w);
