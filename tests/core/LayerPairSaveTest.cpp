@@ -333,7 +333,11 @@ TEST(LayerPairSave, ARefusedFolderIsSaidOnceForARunOfEdits) {
     EXPECT_EQ(written, 0);
     ASSERT_EQ(AfxGetMessageLog().size(), before + 1) << said;
     EXPECT_EQ(said.rfind("属性数据库不能写入，修改未完成: ", 0), 0u) << said;
+
+    // Once the folder takes writes again, the edits go through.
     std::filesystem::remove(pair.mdb + "-journal");
+    EXPECT_EQ(RenameAll(layer.get(), "新"), kLines);
+    EXPECT_EQ(RecordsSay(layer.get()), "新");
 }
 
 // The layer files a map's record writes while the map's document is written are published with the map

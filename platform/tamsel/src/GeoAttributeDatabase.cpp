@@ -483,6 +483,8 @@ bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
         m_reported = 0;
         return true;
     }
+    // The engine may have rolled back more than this change: what was known of the tables' keys goes.
+    m_keyBound.clear();
     ReportRefusedWrite(sqlite3_errcode(m_db));
     return false;
 }
@@ -676,8 +678,11 @@ bool CGeoAttributeDatabase::Impl::RecordExists(UINT userID, UINT code) {
         sqlite3_stmt* st = Prepare("SELECT max(" + std::string(kKeyColumn) + ") FROM " + Quote(TableName(code)));
         if (!st) return false;
         long long top = -1;
-        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) top = sqlite3_column_int64(st, 0);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) top = sqlite3_column_int64(st, 0);
         sqlite3_reset(st);
+        // A read the file refused (a journal it cannot open) bounds nothing: asked again next time.
+        if (rc != SQLITE_ROW) return false;
         bound = m_keyBound.emplace(code, top).first;
     }
     if (static_cast<long long>(userID) > bound->second) return false;
