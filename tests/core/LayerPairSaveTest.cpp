@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -373,4 +374,56 @@ TEST(LayerPairSave, AMapsLayerFilesArePublishedWithTheMapFile) {
     }
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+}
+
+// The same on a disk that is really full: a small tmpfs mounted for the test, filled up to a little
+// more than the kept copy needs, so that the commit's new pages find no room. Needs root.
+TEST(LayerPairSave, OnAMountedFullDiskTheSaveFailsAndThePreviousPairStays) {
+    TempDir outer{"corvane-fulldisk"};
+    const std::string mount = outer("m");
+    std::filesystem::create_directory(mount);
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=2m tmpfs " + mount + " >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { std::system(("umount " + path + " >/dev/null 2>&1").c_str()); }
+    } unmount{mount};
+    AfxSetUserDriver(nullptr);
+    const std::string lyr = mount + "/roads.LYR", mdb = mount + "/roads.mdb";
+    {
+        CGeoMap map;
+        CGeoVectorLayer* layer = MakeRoads(map, "旧");
+        ASSERT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
+    }
+    const std::string layerFile = testsupport::ReadFileBytes(lyr);
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, lyr));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    for (UINT id = 10000; id < 12000; ++id) {
+        CGeoValueList values;
+        COleVariant v("新的记录");
+        values.AddTail(v);
+        ASSERT_EQ(layer->SetAttribute(id, 1u, &values), 1);
+    }
+    // What is left: room for the kept copy and a little more.
+    const auto space = std::filesystem::space(mount);
+    const auto leave = std::filesystem::file_size(mdb) + 16384;
+    ASSERT_GT(space.available, leave);
+    testsupport::WriteFileBytes(mount + "/filler", std::string(space.available - leave, 'x'));
+
+    const size_t before = AfxGetMessageLog().size();
+    EXPECT_EQ(map.SaveLayer(layer.get(), lyr.c_str()), 0);
+    const std::string said = MessagesSince(before);
+    EXPECT_NE(said.find("roads.mdb"), std::string::npos) << said;
+    EXPECT_EQ(testsupport::ReadFileBytes(lyr), layerFile);
+    layer.reset();  // the close cannot commit either
+    std::filesystem::remove(mount + "/filler");
+
+    CGeoMap again;
+    std::unique_ptr<CGeoVectorLayer> loaded(Load(again, lyr));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetObjectCount(), kLines);
+    const std::string records = RecordsSay(loaded.get());
+    EXPECT_TRUE(records == "旧" || MessagesSince(before).find("不是同一次保存") != std::string::npos) << records;
 }
