@@ -74,6 +74,42 @@ TEST_F(DesktopKeysDialogs, SchemeDesignerOpensALayerAndAddsAClassByKeysAlone) {
     EXPECT_NE(sdtest::DumpFile(path).find("7 桥梁"), std::string::npos) << sdtest::DumpFile(path);
 }
 
+TEST_F(DesktopKeysDialogs, TheKeyboardsMenuOpensAtTheSelectedItem) {
+    testsupport::TempDir dir;
+    const std::string path = sdtest::WriteScheme(dir("water.sch"), {sdtest::Theme("水系", {{5, "河流"}})});
+    afxtest::Session s;
+    Strict(s);
+    CSchemaDesignDlg dlg;
+    dlg.InitData(path.c_str());
+    s.ExpectDialog(CSchemaDesignDlg::IDD, [&](CDialog& d) {
+        auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(IDC_SD_TREE));
+        afxtest::Key(VK_HOME);
+        afxtest::Key(VK_MULTIPLY);  // everything below the root opened
+        afxtest::Key(VK_END);       // the last class shown
+        EXPECT_EQ(SelectedText(tree).find("河流") != std::string::npos, true);
+        // Where the menu opens: the driver's own hook keeps the session's answers, and notes the point.
+        win32::UserHooks hooks = win32::GetUserHooks();
+        auto answer = hooks.popupMenu;
+        POINT at{0, 0};
+        hooks.popupMenu = [&](HWND owner, const std::vector<MenuItemInfo>& items, POINT pt) {
+            at = pt;
+            return answer(owner, items, pt);
+        };
+        win32::SetUserHooks(hooks);
+        afxtest::Key(VK_APPS);
+        CRect item;
+        ASSERT_TRUE(tree->GetItemRect(tree->GetSelectedItem(), &item, TRUE));
+        tree->ClientToScreen(&item);
+        EXPECT_EQ(at.x, item.left);
+        EXPECT_EQ(at.y, item.bottom);
+        afxtest::AltKey('C');
+    });
+    s.ExpectPopup([](const std::vector<MenuItemInfo>&) { return 0u; });  // dismissed
+    s.ExpectMessageBox("真的要退出", IDYES);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(s.Verify());
+}
+
 TEST_F(DesktopKeysDialogs, MenuKeyWithoutASelectionOpensNoMenuAndEscapeCannotAnswerTheQuestion) {
     testsupport::TempDir dir;
     const std::string path = sdtest::WriteScheme(dir("water.sch"), {sdtest::Theme("水系", {{5, "河流"}})});
