@@ -10,10 +10,12 @@ IMPLEMENT_DYNAMIC(CDocument, CObject)
 
 namespace {
 
-// A file written beside its target under a temporary name; the target is replaced only on commit.
+// The outermost file this thread has open for writing. Files written while it is open (a map's layer
+// files, written by the map's record) join its save and are published with it, as one change.
 class CTempTargetFile;
 thread_local CTempTargetFile* t_pSaving = nullptr;
 
+// A file written beside its target under a temporary name; the target is replaced only on commit.
 class CTempTargetFile : public CFile {
 public:
     // A file dropped without ReleaseFile (its caller's bug) ends its save all the same.
@@ -29,10 +31,6 @@ public:
     CString GetFileName() const override { return afx::PathFileName(m_strTarget); }
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strTarget); }
 };
-
-// t_pSaving: the outermost file this thread has open for writing. Files written while it is open (a
-// map's layer files, written by the map's record) join its save and are published with it, as one
-// change.
 
 }  // namespace
 
