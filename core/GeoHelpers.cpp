@@ -4,6 +4,7 @@
 #include <ostrel/Measure.h>
 #include <win32/module.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -268,9 +269,20 @@ void PolyLine(HDC hdc, POINT* points, int count, RECT* clip)
         Polyline(hdc, points, count);
         return;
     }
+    // A segment with an end in the (closed) rectangle meets it without the exact test, and a line wholly
+    // inside is one run.
+    const LONG l = std::min(clip->left, clip->right), r = std::max(clip->left, clip->right);
+    const LONG t = std::min(clip->top, clip->bottom), b = std::max(clip->top, clip->bottom);
+    const auto inside = [&](const POINT& p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= b; };
+    int in = 0;
+    while (in < count && inside(points[in])) ++in;
+    if (in == count) {
+        Polyline(hdc, points, count);
+        return;
+    }
     int start = -1; // first point of the open run
     for (int i = 0; i + 1 < count; ++i) {
-        const bool meets = LineXRect(points[i], points[i + 1], *clip) != 0;
+        const bool meets = inside(points[i]) || inside(points[i + 1]) || LineXRect(points[i], points[i + 1], *clip) != 0;
         if (meets && start < 0) start = i;
         if (!meets && start >= 0) {
             Polyline(hdc, points + start, i - start + 1);

@@ -37,7 +37,7 @@ LONG Trunc(double v)
     if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return (LONG)-2147483647 - 1;
-    return (LONG)std::trunc(v);
+    return (LONG)v;  // the conversion truncates toward zero
 }
 
 double Scale(UINT scale) { return scale == 0 ? 1.0 : (double)scale; }
@@ -46,6 +46,48 @@ double Scale(UINT scale) { return scale == 0 ? 1.0 : (double)scale; }
 // trunc(-...) so that it cannot overflow.
 LONG ToDeviceX(int64_t mm, int64_t origin, UINT scale) { return Trunc((double)(mm + origin) * 10.0 / Scale(scale)); }
 LONG ToDeviceY(int64_t mm, int64_t origin, UINT scale) { return Trunc(-(double)(mm + origin) * 10.0 / Scale(scale)); }
+
+// One axis of the millimetre mapping, for a run of points: d = trunc(v * 10 / scale) with v = a + o, or
+// trunc(-v * 10 / scale) for y, the same arithmetic as ToDeviceX and ToDeviceY.
+struct Axis {
+    int64_t o;
+    double s;
+    bool flip;
+    LONG Map(int64_t a) const
+    {
+        const double v = (double)(a + o);
+        return Trunc((flip ? -v : v) * 10.0 / s);
+    }
+};
+
+// The object coordinates [lo, hi] that Map takes to d, or a little less: the real cell of d narrowed by
+// more than the rounding of the mapping can move it, then checked at both ends (Map never decreases
+// along x, nor increases along y, so every coordinate between two that land on d lands on d). False when
+// the check fails or d is a clamped end: no point is then passed over.
+bool Cell(const Axis& ax, LONG d, LONG& lo, LONG& hi)
+{
+    if (d == 2147483647 || d == (LONG)-2147483647 - 1) return false;
+    const double step = ax.s / 10.0;
+    double uLo = -step, uHi = step;  // trunc(u * 10 / s) == d for u in the real cell (uLo, uHi)
+    if (d > 0) {
+        uLo = d * step;
+        uHi = (d + 1.0) * step;
+    } else if (d < 0) {
+        uLo = (d - 1.0) * step;
+        uHi = d * step;
+    }
+    // A few units, and some ulps of the largest value the arithmetic meets.
+    const double margin = 2.0 + (std::fabs((double)d) + 1.0) * step * 1e-14;
+    const double vLo = (ax.flip ? -uHi : uLo) + margin - (double)ax.o;
+    const double vHi = (ax.flip ? -uLo : uHi) - margin - (double)ax.o;
+    if (!(vLo <= vHi) || vLo < -2147483648.0 || vHi > 2147483647.0) return false;
+    const int64_t l = (int64_t)vLo + (vLo > 0 ? 1 : 0);  // rounded inward: up
+    const int64_t h = (int64_t)vHi - (vHi < 0 ? 1 : 0);  // and down
+    if (l > h || l < -2147483647LL - 1 || h > 2147483647LL || ax.Map(l) != d || ax.Map(h) != d) return false;
+    lo = (LONG)l;
+    hi = (LONG)h;
+    return true;
+}
 
 CRect Normalized(const RECT& r)
 {
@@ -431,6 +473,39 @@ void CGeoObject::RPtoLP(UINT scale, CPoint origin, CPoint offset, const POINT* s
         return;
     }
     for (int i = 0; i < n; ++i) dst[i] = RPtoLP(scale, origin, offset, src[i]);
+}
+
+int CGeoObject::RPtoLPDistinct(UINT scale, CPoint origin, CPoint offset, const POINT* src, POINT* dst, int n) const
+{
+    if (src == nullptr || dst == nullptr || n < 1) return 0;
+    int kept = 0;
+    if (m_nUnit == 3 && !IsUsedTranslate()) {
+        const Axis ax{(int64_t)offset.x + origin.x, Scale(scale), false};
+        const Axis ay{(int64_t)offset.y + origin.y, Scale(scale), true};
+        // The object coordinates that land on the last point written, once a run of them has gone on for
+        // a while (working them out costs some four mappings); empty (lo > hi) until then.
+        LONG xlo = 1, xhi = 0, ylo = 1, yhi = 0;
+        int run = 0;  // the points mapped onto the last point written after it
+        for (int i = 0; i < n; ++i) {
+            const POINT a = src[i];  // read before dst[kept] (kept <= i) may overwrite it
+            if (a.x >= xlo && a.x <= xhi && a.y >= ylo && a.y <= yhi) continue;
+            const POINT d{ax.Map(a.x), ay.Map(a.y)};
+            if (kept > 0 && d.x == dst[kept - 1].x && d.y == dst[kept - 1].y) {
+                if (++run == 2 && (!Cell(ax, d.x, xlo, xhi) || !Cell(ay, d.y, ylo, yhi))) xlo = 1, xhi = 0;
+                continue;
+            }
+            dst[kept++] = d;
+            xlo = 1, xhi = 0;
+            run = 0;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const POINT d = RPtoLP(scale, origin, offset, src[i]);
+            if (kept == 0 || d.x != dst[kept - 1].x || d.y != dst[kept - 1].y) dst[kept++] = d;
+        }
+    }
+    if (kept == 1 && n >= 2) dst[kept++] = dst[0];
+    return kept;
 }
 
 namespace {

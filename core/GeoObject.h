@@ -266,6 +266,15 @@ public:
     CPoint RPtoLP(UINT scale, CPoint origin, CPoint offset, POINT point) const;
     CRect RPtoLP(UINT scale, CPoint origin, CPoint offset, RECT rect) const;
     void RPtoLP(UINT scale, CPoint origin, CPoint offset, const POINT* src, POINT* dst, int n) const;
+    // The array form for drawing: maps the n points of src into dst, each as the array form does, but
+    // writes a point only when its device point differs from the one written before it, so a run of
+    // points inside one device pixel is drawn as its first point (the segments between them have no
+    // length, and a line or a ring drawn through the points kept covers the same pixels). Points after
+    // the first of a run are passed over by comparing their object coordinates with the pixel's extent,
+    // without being mapped. When n >= 2 points all land on one device point, that point is written twice,
+    // so a shape keeps two points and is drawn (or not) as before. Returns the number of points written:
+    // 0 when n < 1 or an array is NULL. src and dst may be the same array.
+    int RPtoLPDistinct(UINT scale, CPoint origin, CPoint offset, const POINT* src, POINT* dst, int n) const;
     // Device -> object: x = trunc(x' * scale / 10 - origin.x - offset.x),
     // y = trunc(-y' * scale / 10 - origin.y - offset.y), then millimetres -> the object's unit. With the
     // translation on, Translate2 is applied to (x' * scale / 10 - origin.x, -y' * scale / 10 - origin.y)

@@ -38,10 +38,11 @@ void CGeoPLine::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, CP
     painter.SelectLinePen(view, GetDevicePenWidth(view, scale, scale2, scaleWidths), TRUE);
     painter.SelectStockObject(NULL_BRUSH);
     if (!pts.Get()) return;
-    RPtoLP(scale, origin, offset, m_pPoints, pts.Get(), m_nSlotCount);
+    // Zoomed out, many points share a pixel: only the first of each run is mapped on and drawn.
+    const int n = RPtoLPDistinct(scale, origin, offset, m_pPoints, pts.Get(), m_nSlotCount);
     painter.SetXorMode(xorMode);
-    ::PolyLine(pDC->m_hDC, pts.Get(), m_nSlotCount, pClip);
-    DrawLineEndMarks(pDC, pts.Get(), m_nSlotCount, GetDangleType());
+    ::PolyLine(pDC->m_hDC, pts.Get(), n, pClip);
+    DrawLineEndMarks(pDC, pts.Get(), n, GetDangleType());
     painter.Restore();
 }
 

@@ -250,6 +250,7 @@ public:
     // colour for Caddox fill shape -1, else a hatch of that style; R2_NOTXORPEN with xorMode, else
     // R2_COPYPEN; a transparent style adds R2_MASKPEN (without xorMode) and a transparent background,
     // else an opaque one. One ring: Polygon; more: PolyPolygon (alternate filling, so holes stay empty).
+    // Each ring's run of points inside one device pixel gives one device point (RPtoLPDistinct).
     // The DC's state is put back.
     void OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset,
                                     const GEOVIEW& view, RECT* pClip, int xorMode, int nWord8,

@@ -24,6 +24,14 @@ namespace {
 
 std::vector<LONG> PartCounts(const int* sizes, int count) { return std::vector<LONG>(sizes, sizes + count); }
 
+// Room for the device ring sizes of one plain painting, kept from one polygon to the next: a layer fills
+// its polygons by the million, and the library draws from one thread at a time.
+int* DeviceRingSizes(int count) {
+    static std::vector<int> sizes;
+    if (sizes.size() < static_cast<size_t>(count)) sizes.resize(static_cast<size_t>(count));
+    return sizes.data();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -165,7 +173,15 @@ void CGeoPolygon::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, 
     if (rings.count == 0) return;
     CScratchPoints device(rings.total);
     if (!device.Get()) return;
-    RPtoLP(scale, origin, offset, rings.points, device.Get(), rings.total);
+    // Ring by ring, a run of points inside one device pixel gives one device point.
+    int* sizes = DeviceRingSizes(rings.count);
+    const POINT* src = rings.points;
+    int total = 0;
+    for (int i = 0; i < rings.count; ++i) {
+        sizes[i] = RPtoLPDistinct(scale, origin, offset, src, device.Get() + total, rings.sizes[i]);
+        src += rings.sizes[i];
+        total += sizes[i];
+    }
     CShapePainter painter(pDC);
     painter.SelectStockObject(NULL_PEN);
     painter.SelectFillBrush(GetFillShape(view.m_nFillShape), view.m_crFillColor);
@@ -177,9 +193,9 @@ void CGeoPolygon::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, 
         painter.SetBkMode(OPAQUE);
     }
     if (rings.count == 1)
-        pDC->Polygon(device.Get(), rings.sizes[0]);
+        pDC->Polygon(device.Get(), sizes[0]);
     else
-        pDC->PolyPolygon(device.Get(), rings.sizes, rings.count);
+        pDC->PolyPolygon(device.Get(), sizes, rings.count);
     painter.Restore();
 }
 

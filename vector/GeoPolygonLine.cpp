@@ -237,8 +237,8 @@ void CGeoPolygonLine::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scal
         painter.SelectFillBrush(GetFillShape(view.m_nFillShape), view.m_crFillColor);
     else
         painter.SelectStockObject(NULL_BRUSH);
-    RPtoLP(scale, origin, offset, m_pPoints, pts.Get(), m_nSlotCount);
-    pts.Get()[m_nSlotCount] = pts.Get()[0];
+    const int n = RPtoLPDistinct(scale, origin, offset, m_pPoints, pts.Get(), m_nSlotCount);
+    pts.Get()[n] = pts.Get()[0];
     painter.SetXorMode(xorMode);
     if (view.m_bTransparent && m_bFace) {
         if (!xorMode) painter.SetROP2(R2_MASKPEN);
@@ -247,9 +247,9 @@ void CGeoPolygonLine::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scal
         painter.SetBkMode(OPAQUE);
     }
     if (m_bFace)
-        ::Polygon(pDC->m_hDC, pts.Get(), m_nSlotCount);
+        ::Polygon(pDC->m_hDC, pts.Get(), n);
     else
-        ::PolyLine(pDC->m_hDC, pts.Get(), m_nSlotCount + 1, pClip);
+        ::PolyLine(pDC->m_hDC, pts.Get(), n + 1, pClip);
     painter.Restore();
 }
 

@@ -79,8 +79,9 @@ public:
     // width is exactly -1. Brush: for a face the style's fill colour, solid or hatched after the style's
     // fill shape (GetFillShape); for an outline the null brush. R2_NOTXORPEN with xorMode. A transparent
     // face is painted with R2_MASKPEN (unless xorMode) in TRANSPARENT background mode, everything else in
-    // OPAQUE mode. A face is drawn with Polygon over the points; an outline with the clipped PolyLine
-    // over the points and the first point again. The DC's raster operation, background mode, pen and
+    // OPAQUE mode. A face is drawn with Polygon over the device points; an outline with the clipped
+    // PolyLine over them and the first point again; a run of points inside one device pixel gives one
+    // device point (RPtoLPDistinct). The DC's raster operation, background mode, pen and
     // brush are put back.
     void OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset,
                                     const GEOVIEW& view, RECT* pClip, int xorMode, int nWord8,

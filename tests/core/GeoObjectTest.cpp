@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -220,6 +221,88 @@ TEST(GeoObject, DeviceMappingBothWays)
     EXPECT_EQ(o.RPtoLP(10, CPoint(INT_MAX, INT_MIN), CPoint(INT_MAX, INT_MIN), CPoint(INT_MAX, INT_MIN)),
               CPoint(INT_MAX, INT_MAX));
     EXPECT_EQ(o.RPtoLP(0, zero, zero, CPoint(3, 4)), CPoint(30, -40));
+}
+
+// What RPtoLPDistinct must give: every point mapped, each one equal to the one before left out, and a
+// shape that lands on one point kept as two.
+std::vector<POINT> MappedWithoutRepeats(const CGeoObject& o, UINT scale, CPoint origin, CPoint offset,
+                                        const std::vector<POINT>& src)
+{
+    std::vector<POINT> all(src.size()), out;
+    o.RPtoLP(scale, origin, offset, src.data(), all.data(), (int)src.size());
+    for (const POINT& p : all)
+        if (out.empty() || p.x != out.back().x || p.y != out.back().y) out.push_back(p);
+    if (out.size() == 1 && src.size() >= 2) out.push_back(out[0]);
+    return out;
+}
+
+// RPtoLPDistinct against MappedWithoutRepeats, into another array and in place.
+void ExpectDistinctMapping(const CGeoObject& o, UINT scale, CPoint origin, CPoint offset, const std::vector<POINT>& src)
+{
+    const std::vector<POINT> want = MappedWithoutRepeats(o, scale, origin, offset, src);
+    std::vector<POINT> got(src.size()), inPlace = src;
+    const int n = o.RPtoLPDistinct(scale, origin, offset, src.data(), got.data(), (int)src.size());
+    ASSERT_EQ(n, (int)want.size()) << scale;
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(got[i].x == want[i].x && got[i].y == want[i].y) << scale << " point " << i;
+    ASSERT_EQ(o.RPtoLPDistinct(scale, origin, offset, inPlace.data(), inPlace.data(), (int)src.size()), n);
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(inPlace[i].x == want[i].x && inPlace[i].y == want[i].y) << scale;
+}
+
+TEST(GeoObject, DrawingMapLeavesOutRunsInsideOnePixel)
+{
+    // Walks of small steps (many to a pixel, a few, a pixel or more a step) at scales from 0 (counted as
+    // 1) to far beyond a LONG's pixels, across zero (where truncation makes pixel 0 twice as wide) and
+    // into the clamped ends of the device range; every 500 points the walk jumps back to its start, so
+    // runs also begin on a pixel visited long before.
+    struct Case {
+        UINT scale;
+        CPoint origin, offset, start;
+        int step;  // largest step each way, object units
+    } cases[] = {
+        {1000, CPoint(0, 0), CPoint(0, 0), CPoint(-3000, -2500), 15},
+        {1000, CPoint(0, -300), CPoint(7, -3), CPoint(100, 200), 400},
+        {10, CPoint(5, 6), CPoint(-1, 2), CPoint(-40, -40), 1},
+        {0, CPoint(0, 0), CPoint(0, 0), CPoint(0, 0), 1},
+        {3, CPoint(0, 0), CPoint(0, 0), CPoint(10, -10), 2},
+        {77777, CPoint(-123456, 654321), CPoint(1000, 1000), CPoint(-60000, 40000), 900},
+        {4000000000u, CPoint(0, 0), CPoint(0, 0), CPoint(INT_MIN + 10, INT_MAX - 5000000), 3000000},
+        {1, CPoint(INT_MAX, INT_MIN), CPoint(0, 0), CPoint(INT_MAX / 2 - 4000, -4000), 50},
+    };
+    CGeoObject o, metres;
+    metres.SetUnit(6);
+    std::srand(59);
+    for (const Case& c : cases) {
+        std::vector<POINT> src;
+        POINT p = c.start;
+        const auto move = [&](LONG v) {
+            const long long next = (long long)v + std::rand() % (2 * c.step + 1) - c.step;
+            return (LONG)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, next));
+        };
+        for (int i = 0; i < 4000; ++i) {
+            src.push_back(p);
+            p = i % 500 == 499 ? POINT{c.start.x, c.start.y} : POINT{move(p.x), move(p.y)};
+        }
+        ExpectDistinctMapping(o, c.scale, c.origin, c.offset, src);
+        // Other units, and the display translation, map point by point and leave out the same.
+        ExpectDistinctMapping(metres, c.scale, c.origin, c.offset, src);
+        SetTranslate(1);
+        SetBasePoint(100, 100);
+        SetRotateAngle(30.0);
+        ExpectDistinctMapping(o, c.scale, c.origin, c.offset, src);
+        SetTranslate(0);
+        SetBasePoint(0, 0);
+        SetRotateAngle(0.0);
+    }
+
+    // One device point: written twice. One point, none or no array: as many.
+    const std::vector<POINT> dot = {{1, 1}, {2, 2}, {3, 1}};
+    std::vector<POINT> got(3);
+    ASSERT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), dot.data(), got.data(), 3), 2);
+    EXPECT_TRUE(got[0].x == got[1].x && got[0].y == got[1].y);
+    EXPECT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), dot.data(), got.data(), 1), 1);
+    EXPECT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), dot.data(), got.data(), 0), 0);
+    EXPECT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), nullptr, got.data(), 3), 0);
 }
 
 TEST(GeoObject, DeviceMappingThroughTheDisplayTranslation)
