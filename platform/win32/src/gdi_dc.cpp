@@ -61,13 +61,6 @@ DC* NewDC(DcKind kind) {
     return dc;
 }
 
-int LRound(double v) {
-    if (!(v == v)) return 0;
-    if (v > 2147483647.0) return INT32_MAX;
-    if (v < -2147483648.0) return INT32_MIN;
-    return (int)std::lround(v);
-}
-
 Xform GetXform(const DC& dc) {
     const DcState& s = dc.st;
     Xform x;

@@ -157,6 +157,29 @@ std::vector<POINT> DevicePoints(const DC& dc, const POINT* pts, size_t n) {
     return out;
 }
 
+// The shape of one poly call, kept from one call to the next: a map draws its lines and polygons by the
+// million, each one call, and the library is used from one thread at a time. Nothing the shape is handed
+// to keeps it or draws another poly call meanwhile.
+Shape& PolyShape(size_t n) {
+    static Shape shape;
+    shape.clear();
+    shape.reserve(n);
+    return shape;
+}
+
+// Adds the figure of n logical points to the shape in device coordinates, closed when `closed`.
+void AddFigure(Shape& s, const DC& dc, const POINT* pts, size_t n, bool closed) {
+    if (dc.st.mapMode == MM_TEXT) {
+        // Text mapping moves points by whole pixels: no scaling, no rounding.
+        const int64_t dx = (int64_t)dc.st.vpOrg.x - dc.st.winOrg.x, dy = (int64_t)dc.st.vpOrg.y - dc.st.winOrg.y;
+        for (size_t i = 0; i < n; ++i)
+            Add(s, POINT{SatAdd(pts[i].x, dx), SatAdd(pts[i].y, dy)}, i ? PT_LINETO : PT_MOVETO);
+    } else {
+        for (size_t i = 0; i < n; ++i) Add(s, ToDevice(dc, pts[i]), i ? PT_LINETO : PT_MOVETO);
+    }
+    if (closed) CloseLast(s);
+}
+
 BOOL ArcFamily(HDC hdc, const char* call, int l, int t, int r, int b, int xs, int ys, int xe, int ye, int kind) {
     DC* dc = DcFrom(hdc);
     if (!dc) return FALSE;
@@ -252,11 +275,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     DC* dc = DcFrom(hdc);
     if (!dc || !pts || count < 2) return FALSE;
-    std::vector<POINT> d = DevicePoints(*dc, pts, (size_t)count);
-    Record(*dc, "Polyline", d);
-    Shape s;
-    s.reserve(d.size());
-    for (int i = 0; i < count; ++i) Add(s, d[i], i ? PT_LINETO : PT_MOVETO);
+    if (dc->recording) Record(*dc, "Polyline", DevicePoints(*dc, pts, (size_t)count));
+    Shape& s = PolyShape((size_t)count);
+    AddFigure(s, *dc, pts, (size_t)count, false);
     Emit(*dc, s, false, false);
     return TRUE;
 }
@@ -299,10 +320,8 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     // A map fills its polygons by the thousand: the device points go straight into the shape, and into a
     // list of their own only for a recording DC.
     if (dc->recording) Record(*dc, "Polygon", DevicePoints(*dc, pts, (size_t)count));
-    Shape s;
-    s.reserve((size_t)count);
-    for (int i = 0; i < count; ++i) Add(s, ToDevice(*dc, pts[i]), i ? PT_LINETO : PT_MOVETO);
-    CloseLast(s);
+    Shape& s = PolyShape((size_t)count);
+    AddFigure(s, *dc, pts, (size_t)count, true);
     Emit(*dc, s, false, true);
     return TRUE;
 }
@@ -315,14 +334,13 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons) {
         if (counts[i] < 2) return FALSE;
         total += (size_t)counts[i];
     }
-    std::vector<POINT> d = DevicePoints(*dc, pts, total);
-    if (GdiRecord* r = Record(*dc, "PolyPolygon", d)) r->counts.assign(counts, counts + polygons);
-    Shape s;
-    s.reserve(total);
+    if (dc->recording)
+        if (GdiRecord* r = Record(*dc, "PolyPolygon", DevicePoints(*dc, pts, total))) r->counts.assign(counts, counts + polygons);
+    Shape& s = PolyShape(total);
     size_t k = 0;
     for (int i = 0; i < polygons; ++i) {
-        for (int j = 0; j < counts[i]; ++j, ++k) Add(s, d[k], j ? PT_LINETO : PT_MOVETO);
-        CloseLast(s);
+        AddFigure(s, *dc, pts + k, (size_t)counts[i], true);
+        k += (size_t)counts[i];
     }
     Emit(*dc, s, false, true);
     return TRUE;

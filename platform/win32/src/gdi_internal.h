@@ -58,8 +58,15 @@ private:
     Object* o_ = nullptr;
 };
 
+// Pens and brushes are made and deleted for every shape a map draws: their blocks are kept for the next
+// ones (gdi_objects.cpp) instead of going back to the heap each time.
+void* TakeSmallObjectBlock(size_t n);
+void GiveSmallObjectBlock(void* p, size_t n) noexcept;
+
 struct Pen : Object {
     Pen() : Object(OBJ_PEN) {}
+    static void* operator new(size_t n) { return TakeSmallObjectBlock(n); }
+    static void operator delete(void* p, size_t n) noexcept { GiveSmallObjectBlock(p, n); }
     DWORD style = PS_SOLID;  // full style word
     int width = 0;           // logical units
     COLORREF color = 0;
@@ -80,6 +87,8 @@ struct Pattern {
 
 struct Brush : Object {
     Brush() : Object(OBJ_BRUSH) {}
+    static void* operator new(size_t n) { return TakeSmallObjectBlock(n); }
+    static void operator delete(void* p, size_t n) noexcept { GiveSmallObjectBlock(p, n); }
     UINT style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
@@ -187,7 +196,16 @@ POINT ToDevice(const DC& dc, int x, int y);
 POINT ToDevice(const DC& dc, POINT p);
 POINT ToLogical(const DC& dc, double x, double y);
 RECT ToDeviceRect(const DC& dc, int l, int t, int r, int b);  // normalised
-int LRound(double v);  // half away from zero, clamped to the int range
+// Half away from zero, clamped to the int range; 0 for NaN. Inline: every point drawn passes here.
+inline int LRound(double v) {
+    if (!(v == v)) return 0;
+    if (v > 2147483647.0) return INT32_MAX;
+    if (v < -2147483648.0) return INT32_MIN;
+    const int64_t i = (int64_t)v;  // toward zero; v - i is then exact
+    const double f = v - (double)i;
+    const int64_t r = f >= 0.5 ? i + 1 : f <= -0.5 ? i - 1 : i;
+    return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : (int)r;
+}
 // a + b clamped to the int range: coordinates from callers may be anywhere in it.
 inline int SatAdd(int64_t a, int64_t b) {
     int64_t v = a + b;

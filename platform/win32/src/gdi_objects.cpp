@@ -23,8 +23,16 @@ public:
         if ((m_count + 1) * 2 > m_slots.size()) Grow();
         Place(p);
     }
-    bool Contains(const void* p) const { return p && Find(p) != kNone; }
+    // A drawing asks after the same few handles (its DC above all) call after call: the last one found
+    // is answered at once.
+    bool Contains(const void* p) const {
+        if (p && p == m_last) return true;
+        if (!p || Find(p) == kNone) return false;
+        m_last = p;
+        return true;
+    }
     void Erase(const void* p) {
+        if (p == m_last) m_last = nullptr;
         size_t i = p ? Find(p) : kNone;
         if (i == kNone) return;
         m_slots[i] = nullptr;
@@ -80,6 +88,7 @@ private:
 
     std::vector<const void*> m_slots;  // a power of two long, at most half full
     size_t m_count = 0;
+    mutable const void* m_last = nullptr;  // live: the last handle Contains found
 };
 
 // Never destroyed, so that objects freed during static destruction still find it.
@@ -88,7 +97,58 @@ LiveSet& Live() {
     return *live;
 }
 
+// Freed blocks by size (a pen's and a brush's), a few hundred of each kept for the next object of that
+// size.
+class BlockRecycler {
+public:
+    void* Take(size_t n) {
+        for (Kept& k : m_kept)
+            if (k.size == n && !k.blocks.empty()) {
+                void* p = k.blocks.back();
+                k.blocks.pop_back();
+                return p;
+            }
+        return ::operator new(n);
+    }
+    void Give(void* p, size_t n) noexcept {
+        for (Kept& k : m_kept) {
+            if (k.size == 0) {
+                try {
+                    k.blocks.reserve(kMax);  // so that keeping a block never allocates
+                } catch (...) {
+                    break;
+                }
+                k.size = n;
+            }
+            if (k.size != n) continue;
+            if (k.blocks.size() < kMax) {
+                k.blocks.push_back(p);
+                return;
+            }
+            break;
+        }
+        ::operator delete(p);
+    }
+
+private:
+    static constexpr size_t kMax = 256;
+    struct Kept {
+        size_t size = 0;
+        std::vector<void*> blocks;
+    };
+    Kept m_kept[4];
+};
+
+// Never destroyed, as the live set.
+BlockRecycler& Recycler() {
+    static auto* recycler = new BlockRecycler();
+    return *recycler;
+}
+
 }  // namespace
+
+void* TakeSmallObjectBlock(size_t n) { return Recycler().Take(n); }
+void GiveSmallObjectBlock(void* p, size_t n) noexcept { Recycler().Give(p, n); }
 
 Object::Object(DWORD t) : type(t) { Live().Insert(this); }
 Object::~Object() { Live().Erase(this); }

@@ -293,34 +293,89 @@ void StepLine(const RECT& box, int ax, int ay, int bx, int by, const std::vector
     phase += n;
 }
 
-// Steps one-pixel polylines inside the box, calling sink(x, y, value) per pixel: 255 for the pen, 1 for
-// a dash gap (only with opaqueGaps). Each segment leaves out its last pixel; the dash pattern runs on
-// from segment to segment of a figure.
-template <class Sink>
-void StepPolylines(const std::vector<Polyline2>& lines, const PenInfo& pen, bool opaqueGaps, const RECT& box, Sink sink) {
+// Steps one-pixel figures inside the box, calling sink(x, y, value) per pixel: 255 for the pen, 1 for a
+// dash gap (only with opaqueGaps). figures(add, end) hands over each figure's points one by one
+// (add(x, y)) and ends each with end(closed). Points are rounded to pixels and a point on the pixel of
+// the one before adds nothing. Each segment leaves out its last pixel; the dash pattern runs on from
+// segment to segment of a figure.
+template <class Figures, class Sink>
+void StepFigures(Figures figures, const PenInfo& pen, bool opaqueGaps, const RECT& box, Sink sink) {
     double period = 0;
     for (double d : pen.dashes) period += d;
-    for (const Polyline2& l : lines) {
-        size_t n = l.xy.size() / 2;
-        if (n == 0) continue;
-        std::vector<POINT> pts;
-        pts.reserve(n + (l.closed ? 1 : 0));
-        for (size_t i = 0; i < n; ++i) {
-            POINT p{LRound(l.xy[2 * i]), LRound(l.xy[2 * i + 1])};
-            if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
-        }
-        if (l.closed && pts.size() > 1 && (pts.front().x != pts.back().x || pts.front().y != pts.back().y))
+    // The points of one figure, kept from one call to the next (a map steps its lines by the million).
+    static std::vector<POINT> pts;
+    pts.clear();
+    auto add = [](double x, double y) {
+        POINT p{LRound(x), LRound(y)};
+        if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
+    };
+    auto end = [&](bool closed) {
+        if (closed && pts.size() > 1 && (pts.front().x != pts.back().x || pts.front().y != pts.back().y))
             pts.push_back(pts.front());
         int64_t phase = 0;
         for (size_t i = 0; i + 1 < pts.size(); ++i)
             StepLine(box, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pen.dashes, period, opaqueGaps, phase, sink);
         // A closed figure's last segment ends on its first pixel, already drawn; a closed figure of a
         // single point draws that pixel.
-        if (pts.size() == 1 && l.closed) {
+        if (pts.size() == 1 && closed) {
             POINT p = pts[0];
             if (p.x >= box.left && p.y >= box.top && p.x < box.right && p.y < box.bottom) sink(p.x, p.y, (uint8_t)255);
         }
+        pts.clear();
+    };
+    figures(add, end);
+}
+
+// The same for flattened polylines.
+template <class Sink>
+void StepPolylines(const std::vector<Polyline2>& lines, const PenInfo& pen, bool opaqueGaps, const RECT& box, Sink sink) {
+    StepFigures(
+        [&lines](auto& add, auto& end) {
+            for (const Polyline2& l : lines) {
+                const size_t n = l.xy.size() / 2;
+                if (n == 0) continue;
+                for (size_t i = 0; i < n; ++i) add(l.xy[2 * i], l.xy[2 * i + 1]);
+                end(l.closed);
+            }
+        },
+        pen, opaqueGaps, box, sink);
+}
+
+// Whether every figure of the shape is straight lines begun by a move and closed, if at all, at its last
+// point (a poly call's shape): such a shape is its own flattening, figure by figure.
+bool FiguresOfLines(const Shape& s) {
+    if (s.empty() || (s[0].type & ~PT_CLOSEFIGURE) != PT_MOVETO) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const BYTE t = s[i].type & ~PT_CLOSEFIGURE;
+        if (t != PT_MOVETO && t != PT_LINETO) return false;
+        if ((s[i].type & PT_CLOSEFIGURE) && i + 1 < s.size() && (s[i + 1].type & ~PT_CLOSEFIGURE) != PT_MOVETO)
+            return false;
     }
+    return true;
+}
+
+// Calls figure(first, end, closed) for each figure [first, end) of a shape of FiguresOfLines.
+template <class F>
+void ForEachFigure(const Shape& s, F figure) {
+    for (size_t first = 0; first < s.size();) {
+        size_t end = first + 1;
+        while (end < s.size() && (s[end].type & ~PT_CLOSEFIGURE) != PT_MOVETO) ++end;
+        figure(first, end, (s[end - 1].type & PT_CLOSEFIGURE) != 0);
+        first = end;
+    }
+}
+
+// StepPolylines of such a shape, without flattening it first.
+template <class Sink>
+void StepShapeLines(const Shape& s, const PenInfo& pen, bool opaqueGaps, const RECT& box, Sink sink) {
+    StepFigures(
+        [&s](auto& add, auto& end) {
+            ForEachFigure(s, [&](size_t first, size_t last, bool closed) {
+                for (size_t i = first; i < last; ++i) add(s[i].x, s[i].y);
+                end(closed);
+            });
+        },
+        pen, opaqueGaps, box, sink);
 }
 
 // The first and one-past-last nonzero bytes of a mask row; first == last when the row is empty.
@@ -917,17 +972,15 @@ void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
         e.dxdy = (x1 - x0) / (y1 - y0);
         edges.push_back(e);
     };
-    // One figure of straight lines (a polygon's) is its own flattening: its edges are taken from the
-    // points as they are, without the copy.
-    bool oneFigureOfLines = (s[0].type & ~PT_CLOSEFIGURE) == PT_MOVETO;
-    for (size_t i = 1; i < s.size() && oneFigureOfLines; ++i)
-        oneFigureOfLines = (s[i].type & ~PT_CLOSEFIGURE) == PT_LINETO && (!(s[i].type & PT_CLOSEFIGURE) || i + 1 == s.size());
-    if (oneFigureOfLines) {
-        const size_t n = s.size();
-        for (size_t i = 0; i < n; ++i) {
-            const size_t j = i + 1 < n ? i + 1 : 0;  // every figure is closed for filling
-            addEdge(s[i].x, s[i].y, s[j].x, s[j].y);
-        }
+    // Figures of straight lines (a polygon's rings) are their own flattening: their edges are taken from
+    // the points as they are, without the copy.
+    if (FiguresOfLines(s)) {
+        ForEachFigure(s, [&](size_t first, size_t end, bool) {
+            for (size_t i = first; i < end; ++i) {
+                const size_t j = i + 1 < end ? i + 1 : first;  // every figure is closed for filling
+                addEdge(s[i].x, s[i].y, s[j].x, s[j].y);
+            }
+        });
     } else {
         for (const Polyline2& l : Flatten(s, 0.1, &box)) {
             size_t n = l.xy.size() / 2;
@@ -1341,12 +1394,16 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
         const bool complexClip = dc.st.hasClip && dc.st.clip.Complexity() == COMPLEXREGION;
         const uint32_t fg = ColorToPixel(*b, pen.color), bg = ColorToPixel(*b, dc.st.bkColor), pm = PixelMask(*b);
         const int rop = dc.st.rop2;
-        StepPolylines(Flatten(s, 0.1, &vis), pen, dc.st.bkMode == OPAQUE, vis, [&](int x, int y, uint8_t v) {
+        const auto plot = [&](int x, int y, uint8_t v) {
             if (complexClip && !dc.st.clip.Contains(x, y)) return;
             uint32_t src = v >= 128 ? fg : bg;
             uint32_t d = rop == R2_COPYPEN ? 0 : GetPixelValue(*b, x, y);
             SetPixelValue(*b, x, y, Rop2(rop, d, src) & pm);
-        });
+        };
+        if (FiguresOfLines(s))
+            StepShapeLines(s, pen, dc.st.bkMode == OPAQUE, vis, plot);
+        else
+            StepPolylines(Flatten(s, 0.1, &vis), pen, dc.st.bkMode == OPAQUE, vis, plot);
         return;
     }
     double grow = 2;
