@@ -1,17 +1,23 @@
-// Drawing against Cairo alone, each layer drawn into a 2000 x 2000 image through the layer's Draw (the
-// layer spans 20000 mm drawn at 1:100, 0.1 mm a pixel), against Cairo drawing the same device points
-// into an image surface of the same size:
+// Drawing against Cairo alone, each layer drawn into an image through the layer's Draw (2000 x 2000 for
+// the lines and counties: the layer spans 20000 mm drawn at 1:100, 0.1 mm a pixel), against Cairo
+// drawing the same device points into an image surface of the same size:
 // - lines, stroked one pixel wide unsmoothed: 100,000 polylines of 10 to 50 points; 500,000 two-point
 //   lines reaching a little past the layer's edges; 500,000 and 5,000,000 two-point lines wholly in view;
 // - polygons of a counties-like layer: a grid of 4,900 cells whose wobbly sides are arcs shared by the
 //   two cells either side (9,940 arcs, 21-point rings), each cell filled in one of six colours of its
 //   label point's style, transparent (the arcs are left out of the drawing by their feature class, the
 //   label points are hidden),
-//   against Cairo filling the same rings unsmoothed.
+//   against Cairo filling the same rings unsmoothed;
+// - fine detail zoomed out: a world of countries on shared coastline-like arcs and islands, 500,000
+//   points drawn into 800 x 600 pixels (some ten to a pixel), filled opaquely in their label points'
+//   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
+//   stroking the same arcs; 1,000,000 small polygons with a square hole each (both rings closed arcs
+//   of 5 points) filling 1920 x 1080 pixels, and 10,000 of 100 times the area, against Cairo filling
+//   the same rings (even-odd).
 // Prints the library's time against Cairo's, in wall and processor time (fixed seeds; the median of the
 // rounds' own ratios for processor time). Never passes or fails on time, but fails when a tenth of the
 // pixels drawn in either line picture are not drawn in the other (the two rasterisers may end a line a
-// pixel apart, which on lines a dozen pixels long is several per cent), or when more than 3 % of the
+// pixel apart, which on lines a dozen pixels long is several per cent), or when more than 3 % of a
 // polygon picture's pixels differ in colour (the rasterisers may take a pixel on a ring's edge apart).
 #include "BenchUtil.h"
 #include "CellLayer.h"
@@ -27,6 +33,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -78,9 +86,10 @@ double Differing(HDC hdc, cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     long long either = 0, one = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const COLORREF c = ::GetPixel(hdc, x, y);
             const bool ours = GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
             const unsigned char* p = data + static_cast<size_t>(y) * stride + 4 * x;
@@ -95,9 +104,9 @@ struct Canvas {
     CDC dc;
     cairo_surface_t* surface;
     cairo_t* cr;
-    Canvas() {
-        dc.Attach(win32::CreateImageDC(kSize, kSize));
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    explicit Canvas(int w = kSize, int h = kSize) {
+        dc.Attach(win32::CreateImageDC(w, h));
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cr = cairo_create(surface);
     }
     ~Canvas() {
@@ -190,14 +199,15 @@ double DifferingColours(HDC hdc, cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     long long differ = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const COLORREF c = ::GetPixel(hdc, x, y);
             const unsigned char* p = data + static_cast<size_t>(y) * stride + 4 * x;
             differ += RGB(p[2], p[1], p[0]) != c;
         }
-    return static_cast<double>(differ) / (static_cast<double>(kSize) * kSize);
+    return static_cast<double>(differ) / (static_cast<double>(w) * h);
 }
 
 bool FillRow(const char* what, int k, int rounds) {
@@ -243,6 +253,279 @@ bool FillRow(const char* what, int k, int rounds) {
     return ok;
 }
 
+// ---- fine detail zoomed out ----
+
+// The device point of an object point drawn at `scale` with the layer's top edge at `top`: the library's
+// truncation, then Cairo's pixel centre.
+struct Mapping {
+    int scale;  // object units a device pixel is scale / 10 of
+    int top;
+    double X(const POINT& p) const { return static_cast<double>(static_cast<long long>(p.x) * 10 / scale) + 0.5; }
+    double Y(const POINT& p) const {
+        return static_cast<double>((static_cast<long long>(top) - p.y) * 10 / scale) + 0.5;
+    }
+};
+
+void AddRing(cairo_t* cr, const Mapping& m, const std::vector<POINT>& ring) {
+    cairo_move_to(cr, m.X(ring[0]), m.Y(ring[0]));
+    for (size_t n = 1; n < ring.size(); ++n) cairo_line_to(cr, m.X(ring[n]), m.Y(ring[n]));
+    cairo_close_path(cr);
+}
+
+// A coastline-like line from a to b: 2^levels segments by midpoint displacement, each new point moved
+// off its segment's middle, square to it, by up to `rough` of the segment's length; kept inside the box.
+std::vector<POINT> FractalArc(POINT a, POINT b, int levels, double rough, std::mt19937& rng, const RECT& box) {
+    const size_t n = size_t(1) << levels;
+    std::vector<double> x(n + 1), y(n + 1);
+    x[0] = a.x, y[0] = a.y, x[n] = b.x, y[n] = b.y;
+    std::uniform_real_distribution<double> u(-rough, rough);
+    for (size_t step = n / 2; step >= 1; step /= 2)
+        for (size_t i = step; i < n; i += 2 * step) {
+            const double dx = x[i + step] - x[i - step], dy = y[i + step] - y[i - step], k = u(rng);
+            x[i] = (x[i - step] + x[i + step]) / 2 - dy * k;
+            y[i] = (y[i - step] + y[i + step]) / 2 + dx * k;
+        }
+    std::vector<POINT> pts(n + 1);
+    for (size_t i = 0; i <= n; ++i)
+        pts[i] = POINT{std::max<LONG>(box.left, std::min<LONG>(box.right, std::lround(x[i]))),
+                       std::max<LONG>(box.top, std::min<LONG>(box.bottom, std::lround(y[i])))};
+    pts.front() = a;
+    pts.back() = b;
+    return pts;
+}
+
+// The world's countries at fine detail, as a layer of shared arcs: a 16 x 12 grid of countries whose
+// corners are moved off the grid and whose every side (a shared border, or a coast on the grid's edge) is
+// one coastline-like arc of 1,025 points; around them 600 islands, each one closed arc of 129 points.
+// 500,000 points over 4000 x 3000 km drawn into 800 x 600 pixels: some ten points to a pixel.
+struct World {
+    static const int kW = 4000000, kH = 3000000;  // units (mm), drawn at 1:50,000 (5 km a pixel)
+    bench::CellGrid grid;
+    std::vector<std::vector<POINT>> islands;
+    size_t Points() const {
+        size_t n = 0;
+        for (const auto* arcs : {&grid.horizontal, &grid.vertical, &islands})
+            for (const auto& a : *arcs) n += a.size();
+        return n;
+    }
+};
+
+World MakeWorld() {
+    World w;
+    const int nx = 16, ny = 12, side = 200000, x0 = 400000, y0 = 300000, jitter = 40000;
+    const RECT box{0, 0, World::kW, World::kH};
+    std::mt19937 rng(1959);
+    std::uniform_int_distribution<int> off(-jitter, jitter);
+    std::vector<POINT> corner(static_cast<size_t>(nx + 1) * (ny + 1));
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) corner[static_cast<size_t>(j) * (nx + 1) + i] = {x0 + i * side + off(rng), y0 + j * side + off(rng)};
+    auto at = [&](int i, int j) { return corner[static_cast<size_t>(j) * (nx + 1) + i]; };
+    w.grid.nx = nx;
+    w.grid.ny = ny;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i < nx; ++i) w.grid.horizontal.push_back(FractalArc(at(i, j), at(i + 1, j), 10, 0.2, rng, box));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j < ny; ++j) w.grid.vertical.push_back(FractalArc(at(i, j), at(i, j + 1), 10, 0.2, rng, box));
+    // Islands in the sea round the countries, 2 to 12 pixels across.
+    std::uniform_int_distribution<int> px(0, World::kW), py(0, World::kH), radius(5000, 30000);
+    std::uniform_real_distribution<double> turn(0, 1.5707963);
+    while (w.islands.size() < 600) {
+        const int r = radius(rng), cx = px(rng), cy = py(rng);
+        const int reach = r + 120000;  // clear of the coasts
+        if (cx - r < 10000 || cy - r < 10000 || cx + r > World::kW - 10000 || cy + r > World::kH - 10000) continue;
+        if (cx > x0 - reach && cx < x0 + nx * side + reach && cy > y0 - reach && cy < y0 + ny * side + reach) continue;
+        const double a = turn(rng);
+        POINT c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = {cx + static_cast<LONG>(r * std::cos(a + k * 1.5707963)), cy + static_cast<LONG>(r * std::sin(a + k * 1.5707963))};
+        std::vector<POINT> ring;
+        for (int k = 0; k < 4; ++k) {
+            std::vector<POINT> side4 = FractalArc(c[k], c[(k + 1) % 4], 5, 0.2, rng, box);
+            ring.insert(ring.end(), side4.begin(), side4.end() - 1);
+        }
+        ring.push_back(ring.front());
+        w.islands.push_back(ring);
+    }
+    return w;
+}
+
+const COLORREF kIslandFill = RGB(200, 230, 180);
+
+// A polygon styled by a new label point of the given colour (opaque), the arcs' class left out.
+void Label(CGeoVectorLayer* layer, CGeoPolygon* polygon, POINT at, COLORREF fill) {
+    CGeoLabelPoint* label = new CGeoLabelPoint(CPoint(at));
+    layer->Add(label);
+    label->SetObjectClassID(kCountyClass);
+    GEOVIEW view = label->GetGeoView();
+    view.m_crFillColor = fill;
+    view.m_bTransparent = 0;
+    label->SetGeoView(view);
+    polygon->SetLabelPoint(label);
+}
+
+CGeoVectorLayer* BuildWorldLayer(const World& w) {
+    CRect bounds(0, 0, World::kW, World::kH);
+    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "world", "", 0);
+    bench::AddCellPolygons(layer, w.grid, kArcClass, [&](CGeoPolygon* polygon, int i, int j) {
+        Label(layer, polygon, w.grid.H(i, j)[512], Fill(i, j));
+    });
+    for (const std::vector<POINT>& island : w.islands) {
+        CGeoPLine* arc = new CGeoPLine(static_cast<int>(island.size()), island.data(), FALSE);
+        layer->Add(arc);
+        arc->SetObjectClassID(kArcClass);
+        CGeoPolygon* polygon = new CGeoPolygon;
+        layer->Add(polygon);
+        CGeoKeyString keys;
+        keys.Add(static_cast<LONG>(arc->GetID()));
+        keys.Add(POLYGON_RING_END);
+        polygon->SetKeyString(keys);
+        Label(layer, polygon, island[0], kIslandFill);
+    }
+    return layer;
+}
+
+// Fills the countries and islands, then draws every arc (borders and coasts) one pixel wide, both ways.
+bool WorldRow(const char* what, int rounds) {
+    const World w = MakeWorld();
+    CGeoVectorLayer* layer = BuildWorldLayer(w);
+    const int width = 800, height = 600, scale = 50000;
+    const Mapping m{scale, World::kH};
+    std::vector<std::vector<POINT>> rings;
+    std::vector<COLORREF> fills;
+    for (int j = 0; j < w.grid.ny; ++j)
+        for (int i = 0; i < w.grid.nx; ++i) {
+            rings.push_back(w.grid.Ring(i, j));
+            fills.push_back(Fill(i, j));
+        }
+    for (const auto& island : w.islands) {
+        rings.push_back(island);
+        fills.push_back(kIslandFill);
+    }
+
+    Canvas c(width, height);
+    const tagDisplayState ds = OwnStyles();
+    RECT clip{0, 0, width, height};
+    CDWordArray arcs;
+    arcs.Add(kArcClass);
+    SetLabelPointShowType(LABEL_HIDE);
+    auto clear = [&] {
+        c.dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+        cairo_set_source_rgb(c.cr, 1, 1, 1);
+        cairo_paint(c.cr);
+    };
+    auto ours = [&] {
+        layer->Draw(&c.dc, &clip, scale, scale, CPoint(0, -World::kH), ds, 3, &arcs);
+        layer->Draw(&c.dc, &clip, scale, scale, CPoint(0, -World::kH), ds, 2, &arcs);
+    };
+    auto peer = [&] {
+        cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_EVEN_ODD);
+        for (size_t r = 0; r < rings.size(); ++r) {
+            cairo_set_source_rgb(c.cr, GetRValue(fills[r]) / 255.0, GetGValue(fills[r]) / 255.0, GetBValue(fills[r]) / 255.0);
+            AddRing(c.cr, m, rings[r]);
+            cairo_fill(c.cr);
+        }
+        cairo_set_source_rgb(c.cr, 0, 0, 0);
+        cairo_set_line_width(c.cr, 1.0);
+        for (const auto* set : {&w.grid.horizontal, &w.grid.vertical, &w.islands})
+            for (const std::vector<POINT>& arc : *set) {
+                cairo_move_to(c.cr, m.X(arc[0]), m.Y(arc[0]));
+                for (size_t n = 1; n < arc.size(); ++n) cairo_line_to(c.cr, m.X(arc[n]), m.Y(arc[n]));
+                cairo_stroke(c.cr);
+            }
+        cairo_surface_flush(c.surface);
+    };
+    clear();
+    ours();  // the polygons' ring data is made on their first drawing
+    bench::Row(what, bench::Alternate(rounds, ours, peer));
+    std::printf("    %zu points, %zu polygons\n", w.Points(), rings.size());
+
+    clear();
+    ours();
+    peer();
+    c.Pictures(what);
+    const double differing = DifferingColours(c.dc.m_hDC, c.surface);
+    const bool ok = differing < 0.03;
+    std::printf("    %.2f %% of the pixels differ in colour from Cairo's\n", differing * 100);
+    if (!ok) std::printf("wrong: more than 3 %% of the pixels differ in colour\n");
+    delete layer;
+    return ok;
+}
+
+// n x n small polygons, each a square ring with a square hole (each ring one closed arc of 5 points), over
+// 1920 x 1080 pixels: a cell is 1920 x 1080 units, drawn at 1:10,000 (a pixel is 1,000 units).
+bool HolesRow(const char* what, int n, int rounds) {
+    const int width = 1920, height = 1080, scale = 10000;
+    const int cw = width * 1000 / n, ch = height * 1000 / n;
+    const Mapping m{scale, height * 1000};
+    CRect bounds(0, 0, width * 1000, height * 1000);
+    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "holes", "", 0);
+    std::vector<std::vector<POINT>> outer, inner;
+    outer.reserve(static_cast<size_t>(n) * n);
+    inner.reserve(static_cast<size_t>(n) * n);
+    std::mt19937 rng(59);
+    std::uniform_int_distribution<int> wobble(0, cw / 10);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int l = i * cw + wobble(rng), b = j * ch + wobble(rng), r = (i + 1) * cw - wobble(rng), t = (j + 1) * ch - wobble(rng);
+            const int hl = l + (r - l) / 3, hr = r - (r - l) / 3, hb = b + (t - b) / 3, ht = t - (t - b) / 3;
+            outer.push_back({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}});
+            inner.push_back({{hl, hb}, {hl, ht}, {hr, ht}, {hr, hb}, {hl, hb}});
+            CGeoPLine* a = new CGeoPLine(5, outer.back().data(), FALSE);
+            layer->Add(a);
+            a->SetObjectClassID(kArcClass);
+            CGeoPLine* h = new CGeoPLine(5, inner.back().data(), FALSE);
+            layer->Add(h);
+            h->SetObjectClassID(kArcClass);
+            CGeoPolygon* polygon = new CGeoPolygon;
+            layer->Add(polygon);
+            CGeoKeyString keys;
+            keys.Add(static_cast<LONG>(a->GetID()));
+            keys.Add(POLYGON_RING_END);
+            keys.Add(static_cast<LONG>(h->GetID()));
+            keys.Add(POLYGON_RING_END);
+            polygon->SetKeyString(keys);
+        }
+
+    Canvas c(width, height);
+    const tagDisplayState ds = OwnStyles();
+    RECT clip{0, 0, width, height};
+    CDWordArray arcs;
+    arcs.Add(kArcClass);
+    // Polygons without a label point take the default style: a solid fill, opaque.
+    SetDefaultPolygonFillShape(0);
+    SetDefaultPolygonFillColor(RGB(70, 130, 180));
+    SetDefaultPolygonTransparent(0);
+    auto ours = [&] { layer->Draw(&c.dc, &clip, scale, scale, CPoint(0, -height * 1000), ds, 3, &arcs); };
+    auto peer = [&] {
+        cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_source_rgb(c.cr, 70 / 255.0, 130 / 255.0, 180 / 255.0);
+        for (size_t k = 0; k < outer.size(); ++k) {
+            AddRing(c.cr, m, outer[k]);
+            AddRing(c.cr, m, inner[k]);
+            cairo_fill(c.cr);
+        }
+        cairo_surface_flush(c.surface);
+    };
+    c.dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+    cairo_set_source_rgb(c.cr, 1, 1, 1);
+    cairo_paint(c.cr);
+    ours();  // the polygons' ring data is made on their first drawing
+    bench::Row(what, bench::Alternate(rounds, ours, peer));
+
+    c.Pictures(what);
+    const double differing = DifferingColours(c.dc.m_hDC, c.surface);
+    const bool ok = differing < 0.03;
+    std::printf("    %.2f %% of the pixels differ in colour from Cairo's\n", differing * 100);
+    if (!ok) std::printf("wrong: more than 3 %% of the pixels differ in colour\n");
+    delete layer;
+    return ok;
+}
+
+const char* const kWorldRow = "world of 500,000 points at 800 x 600 (Cairo fill, stroke)";
+const char* const kHolesRow = "1,000,000 polygons with a hole at 1920 x 1080 (Cairo fill)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,11 +536,22 @@ int main(int argc, char** argv) {
         if (argc > 3 && std::string(argv[3]) == "both") ok &= FillRow("the same, 484 polygons of 10x the area", 22, rounds);
         return ok ? 0 : 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "fine") {  // "fine [ROUNDS [world|holes]]": the fine-detail rows alone (for a profiler)
+        const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+        const std::string which = argc > 3 ? argv[3] : "";
+        bool ok = true;
+        if (which != "holes") ok &= WorldRow(kWorldRow, rounds);
+        if (which != "world") ok &= HolesRow(kHolesRow, 1000, rounds);
+        return ok ? 0 : 1;
+    }
     bool ok = DrawRow("draw 100,000 polylines (Cairo stroking the same points)", MakeLines(100000, 10, 50, false), 3);
     ok &= DrawRow("draw 500,000 two-point lines (Cairo stroking the same points)", MakeLines(500000, 2, 2, false), 3);
     ok &= DrawRow("500,000 two-point lines wholly in view", MakeLines(500000, 2, 2, true), 5);
     ok &= DrawRow("5,000,000 two-point lines wholly in view", MakeLines(5000000, 2, 2, true), 3);
     ok &= FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, 9);
     ok &= FillRow("the same, 484 polygons of 10x the area", 22, 9);
+    ok &= WorldRow(kWorldRow, 9);
+    ok &= HolesRow(kHolesRow, 1000, 5);
+    ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, 9);
     return ok ? 0 : 1;
 }
