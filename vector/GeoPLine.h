@@ -195,7 +195,10 @@ public:
     // Plain painting: the line pen of the style (a geometric pen of the style's line shape when the device
     // width GetDevicePenWidth exceeds 1, else a solid cosmetic pen), the null brush, R2_NOTXORPEN with
     // xorMode; the device points through the clipped PolyLine, a run of points inside one device pixel
-    // giving one device point (RPtoLPDistinct); then the dangle marks (bits 0x01, 0x02)
+    // giving one device point (RPtoLPDistinct: the pixels stay those of every point, except that a run
+    // lying just outside the clip between two segments that reach into it no longer cuts the line into
+    // two pieces there, so a wide pen joins instead of capping there and a dash pattern runs on instead of
+    // starting again); then the dangle marks (bits 0x01, 0x02)
     // and false-node marks (0x08, 0x10) at the first and last device point (the last only for more than
     // one slot). The DC's raster operation, pen and brush are put back.
     void OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset,

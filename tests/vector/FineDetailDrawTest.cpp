@@ -4,6 +4,7 @@
 // makes.
 #include "LineTestSupport.h"
 
+#include "core/GeoHelpers.h"
 #include "core/GeoVectorLayer.h"
 #include "vector/GeoPolygon.h"
 #include "vector/ShapePainter.h"

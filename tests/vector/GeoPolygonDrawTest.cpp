@@ -176,14 +176,16 @@ TEST_F(GeoPolygonDraw, RingsFillWithoutOutlineInOneCall) {
         Records all = All();
         ASSERT_EQ(all.size(), 2u) << flag;
         EXPECT_EQ(all[0].call, "PolyPolygon");
-        EXPECT_EQ(all[0].counts, (std::vector<int>{7, 5})) << "the hole is a second polygon";
+        // The ring data gives the node between S and L twice (7 points); a device point repeated is drawn
+        // once.
+        EXPECT_EQ(all[0].counts, (std::vector<int>{6, 5})) << "the hole is a second polygon";
         EXPECT_EQ(all[0].polyFillMode, ALTERNATE);
         EXPECT_EQ(all[0].pen.lopnStyle, static_cast<UINT>(PS_NULL));
         EXPECT_EQ(all[0].brush.lbStyle, static_cast<UINT>(BS_SOLID));
         EXPECT_EQ(all[0].brush.lbColor, 0x00FF00u);
         EXPECT_EQ(all[0].rop2, R2_COPYPEN);
         EXPECT_EQ(all[1].call, "Polygon");
-        EXPECT_EQ(all[1].points.size(), 7u);
+        EXPECT_EQ(all[1].points.size(), 6u);
         EXPECT_EQ(all[1].points[1].x, 200);
         EXPECT_EQ(all[1].points[1].y, 300);
         EXPECT_EQ(all[1].rop2, R2_NOTXORPEN);
