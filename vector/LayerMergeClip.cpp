@@ -827,10 +827,12 @@ bool Extremes(const DPoint* p, LONG count, DPoint& lo, DPoint& hi) {
 // whose bounds do not come near the ring's box are not copied into work at all (nothing of them
 // could be kept), though they count for the progress as if they had been. given, when not NULL, is
 // the list of objects to copy (NearObjects), so the layer is not walked; it is given only where no
-// progress is sent.
+// progress is sent. whole, when not NULL, receives the lines found wholly inside, and cutAway the
+// lines that meet the ring but of which no piece lies inside (they stay in work, listed as removed).
 void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect& box, const ClipRing& ring,
                  CGeoVectorLayer* source, CObList& removed, CObList& pieces, CGeoVectorLayer* work, int progressBase,
-                 bool nearOnly, std::vector<CObject*>* whole = nullptr, const CObList* given = nullptr) {
+                 bool nearOnly, std::vector<CObject*>* whole = nullptr, std::vector<CObject*>* cutAway = nullptr,
+                 const CObList* given = nullptr) {
     int step = layers.GetCount() > 0 ? 100 / layers.GetCount() : 0;
     if (step < 1) step = 10;
 
@@ -927,6 +929,7 @@ void ClipObjects(CGeoVectorLayerList& layers, CGeoObject* boundary, const CRect&
             }
             pieces.AddTail(piece);
         }
+        if (first && cutAway) cutAway->push_back(obj);
         removed.AddTail(obj);
     }
 }
@@ -1034,11 +1037,15 @@ int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVecto
         CObList removed, pieces;
         // The pieces were judged inside along their length already; their ends are crossings rounded
         // to whole units, which may lie a fraction of a unit outside, so they are not tested again;
-        // nor are the lines found wholly inside.
-        std::vector<CObject*> decided;
-        ClipObjects(layers, nullptr, box, ring, layer, removed, pieces, &work, 0, true, &decided, looked ? &near : nullptr);
+        // nor are the lines found wholly inside. A line that meets the outline but runs outside it
+        // everywhere between (across a notch, touching the outline only at its ends) was judged along
+        // its length too: its points alone, all on the outline, would pass it as inside.
+        std::vector<CObject*> decided, cutAway;
+        ClipObjects(layers, nullptr, box, ring, layer, removed, pieces, &work, 0, true, &decided, &cutAway,
+                    looked ? &near : nullptr);
         for (POSITION p = pieces.GetHeadPosition(); p;) decided.push_back(pieces.GetNext(p));
         std::sort(decided.begin(), decided.end());
+        std::sort(cutAway.begin(), cutAway.end());
         // Removed objects no longer listed in work (cut lines whose place a piece took) are freed below.
         std::unordered_set<CObject*> unlisted;
         for (POSITION p = removed.GetHeadPosition(); p;) unlisted.insert(removed.GetNext(p));
@@ -1052,6 +1059,7 @@ int LayerCut(CGeoVectorLayerList& layers, DPoint* polygon, LONG count, CGeoVecto
                 keep.AddTail(obj);
                 continue;
             }
+            if (std::binary_search(cutAway.begin(), cutAway.end(), item)) continue;
             // Shapes without points of their own (points answer 0) go by their bounds alone.
             bool inside = true;
             for (int i = 0; inside && i < obj->GetPoints(); ++i) inside = ring.Locate(obj->GetPoint(i)) != 0;

@@ -58,7 +58,8 @@ int LayerMerge(CGeoVectorLayerList& layers, CGeoVectorLayer* target, int withAtt
 // both ends of a stretch along an edge); a piece is kept when a point strictly inside it lies inside
 // the polygon or on its outline, found with exact arithmetic, and its ends are the crossings rounded
 // to the nearest whole unit (so they may lie up to half a unit outside). Pieces of no length are
-// never made. Objects whose bounds stay clear of the polygon's box are not copied into the work
+// never made. A line that meets the outline anywhere is copied only as such pieces: one whose points
+// all lie on the outline but which runs outside between them (across a notch) is not copied. Objects whose bounds stay clear of the polygon's box are not copied into the work
 // layer at all; where no progress is sent (no main window) they are found through each layer's bounds
 // look-up (which the layer builds on first use and keeps), so a layer that lies wholly away from the
 // box is passed over without a walk and without a work layer.

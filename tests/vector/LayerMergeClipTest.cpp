@@ -396,6 +396,42 @@ TEST(LayerMergeClip, LinesTouchingTheEdgeGiveNoEmptyPieces) {
     }
 }
 
+// A square with a V notch from its top down to (5000, 4000). A line is judged by where it runs, not
+// by its points: one crossing the notch between two points of the outline lies outside everywhere
+// between them and is not copied, though its points all lie on the outline.
+TEST(LayerMergeClip, LineAcrossANotchTouchingOnlyAtItsEndsIsNotCopied) {
+    const Pts notched = {{0, 0}, {10000, 0}, {10000, 10000}, {5000, 4000}, {0, 10000}};
+    const double side = std::hypot(5000.0, 6000.0);
+    struct Case {
+        const char* name;
+        Pts line;
+        double length;
+        int pieces;
+    } cases[] = {
+        {"across the notch between its tips", {{10000, 10000}, {0, 10000}}, 0, 0},
+        {"across the notch, back the other way", {{0, 10000}, {10000, 10000}}, 0, 0},
+        {"across the notch from a tip to its side", {{10000, 10000}, {2500, 7000}}, 0, 0},
+        {"across the notch and back through a vertex on its side", {{10000, 10000}, {2500, 7000}, {7500, 7000}}, 0, 0},
+        {"inside, touching the outline at its ends", {{0, 2000}, {10000, 2000}}, 10000, 1},
+        {"inside from the notch's tip to a corner", {{5000, 4000}, {10000, 0}}, std::hypot(5000.0, 4000.0), 1},
+        {"along the notch's two sides", {{10000, 10000}, {5000, 4000}, {0, 10000}}, 2 * side, 2},
+        {"along the right side", {{10000, 0}, {10000, 10000}}, 10000, 1},
+        {"across the notch between its sides, in and out", {{0, 5000}, {10000, 5000}}, 10000 - 2 * (5000 - 25000.0 / 6), 2},
+    };
+    for (const Case& c : cases) {
+        CGeoVectorLayer a, target;
+        Put(a, MakeLine(c.line), 0);
+        CGeoVectorLayerList list;
+        list.AddTail(&a);
+        std::vector<DPoint> clip = ClipOf(notched);
+        ASSERT_EQ(LayerCut(list, clip.data(), static_cast<LONG>(clip.size()), &target, 0), 1) << c.name;
+        double total = 0;
+        for (CGeoVectorObject* obj : Objects(target)) total += Length(obj);
+        EXPECT_EQ(target.GetObjectCount(), c.pieces) << c.name;
+        EXPECT_NEAR(total, c.length, 1.0 * c.pieces + 1e-6) << c.name;  // crossings rounded to whole units
+    }
+}
+
 TEST(LayerMergeClip, CutIntoLayersWhoseBoundsStartAnywhere) {
     // Lines and the clip square (0, 0)-(10000, 10000) in world coordinates (a layer's top-left
     // corner plus its own coordinates); the pieces expected there too.

@@ -409,6 +409,61 @@ TEST(ClipAgainstGeos, AwkwardLinesAndPolygons) {
     }
 }
 
+// Clip polygons with V notches, and lines that touch them only where they run into a notch: across a
+// notch's mouth from one of its ends to the other (outside everywhere between), from an end to a point
+// on the notch's far side, through a point inside the notch, along the notch's sides, and past the
+// mouth on either side. The points of such a line all lie on the outline; GEOS keeps nothing of the
+// ones running across the notch.
+TEST(ClipAgainstGeos, NotchesAndLinesTouchingThemOnlyAtTheirEnds) {
+    Geos g;
+    const Ring notched = {{0, 0}, {10000, 0}, {10000, 10000}, {5000, 4000}, {0, 10000}};
+    CheckClip(g, {"the reported notch", Shape{notched, {}},
+                  {Line({{10000, 10000}, {0, 10000}}), Line({{0, 10000}, {10000, 10000}}), Line({{10000, 10000}, {2500, 7000}}),
+                   Line({{10000, 10000}, {2500, 7000}, {7500, 7000}}), Line({{10000, 10000}, {5000, 4000}, {0, 10000}}),
+                   Line({{0, 2000}, {10000, 2000}}), Line({{-5000, 10000}, {15000, 10000}})}});
+
+    // Random star-shaped rings (each edge's triangle with the centre lies inside) with notches cut into
+    // some of their edges towards the centre, anywhere in the range.
+    std::mt19937 rng(5758);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double shifts[] = {0, -1e6, 2.1e9, -2.1e9};
+    for (int k = 0; k < 24; ++k) {
+        const double cx = shifts[k % 4], cy = shifts[(k / 4) % 4], r = 2000 + 1e6 * unit(rng);
+        const Ring star = k % 2 ? Circle(12 + k, cx, cy, r) : RandomStar(rng, 12 + k, cx, cy, 0.5 * r, r);
+        if (star.size() < 6) continue;
+        Ring ring;
+        std::vector<Ring> lines;
+        for (size_t i = 0; i < star.size(); ++i) {
+            const POINT p = star[i], q = star[(i + 1) % star.size()];
+            ring.push_back(p);
+            if (i % 3 != 1) continue;
+            // The apex on the way from the edge's middle to the centre, at even offsets from q, so
+            // that the middle of the apex and q is a whole point of the notch's side.
+            const double f = 0.1 + 0.8 * unit(rng), mx = (static_cast<double>(p.x) + q.x) / 2, my = (static_cast<double>(p.y) + q.y) / 2;
+            const LONG ax = q.x + 2 * static_cast<LONG>(std::lround((mx + f * (cx - mx) - q.x) / 2));
+            const LONG ay = q.y + 2 * static_cast<LONG>(std::lround((my + f * (cy - my) - q.y) / 2));
+            // (in 64 bits, the points lying anywhere in the range)
+            auto at = [](int64_t x, int64_t y) {
+                auto clamp = [](int64_t v) { return static_cast<LONG>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v))); };
+                return POINT{clamp(x), clamp(y)};
+            };
+            const int64_t px = p.x, py = p.y, qx = q.x, qy = q.y;
+            const POINT apex = {ax, ay}, side = at((ax + qx) / 2, (ay + qy) / 2), within = at((px + qx + ax) / 3, (py + qy + ay) / 3);
+            ring.push_back(apex);
+            const POINT beyondP = at(2 * px - qx, 2 * py - qy), beyondQ = at(2 * qx - px, 2 * qy - py);
+            for (const Ring& l : {Line({p, q}), Line({q, p}), Line({p, side}), Line({p, within, q}), Line({p, apex, q}),
+                                  Line({q, apex, p, beyondP}), Line({beyondP, p, q, beyondQ})})
+                lines.push_back(l);
+        }
+        Shape shape{ring, {}};
+        GEOSGeometry* poly = g.Polygon(shape);
+        const bool valid = GEOSisValid_r(g.h(), poly) == 1;
+        g.Destroy(poly);
+        if (!valid) continue;
+        CheckClip(g, {"notched " + std::to_string(k), shape, lines});
+    }
+}
+
 TEST(ClipAgainstGeos, LayersWhoseBoundsStartAnywhere) {
     // The same stars and circles and lines in world coordinates (a layer's top-left corner plus its
     // own coordinates), with the source and the target starting anywhere, the source compacted or
