@@ -765,6 +765,21 @@ public:
         return ring;
     }
 
+    // Whether the region is all of what input r (0 = a, 1 = b) bounds, in one part: r winds once, and
+    // the same way, round every face it bounds, each of those faces lies inside the other input too,
+    // and the region traced as one outline.
+    bool WholeOf(int r) const {
+        if (outers_.size() != 1) return false;
+        int sign = 0;
+        for (size_t f = 0; f < faceEdge_.size(); ++f) {
+            const int w = wind_[2 * f + r];
+            if (w == 0) continue;
+            if (wind_[2 * f + 1 - r] == 0 || (w != 1 && w != -1) || (sign != 0 && w != sign)) return false;
+            sign = w;
+        }
+        return sign != 0;
+    }
+
 private:
     // Vertices: a shared point (see SnapRounder::Shared) is one vertex wherever it occurs; any other point is
     // the joint of two consecutive segments of one ring. Edges: one per segment, the segments between
@@ -1000,6 +1015,24 @@ private:
     bool Inside(int f) const { return wind_[2 * f] != 0 && wind_[2 * f + 1] != 0; }
     bool Boundary(int h) const { return Inside(face_[h]) && !Inside(face_[h ^ 1]); }
 
+    // The boundary half-edge after h on h's face: the leftmost turn at h's target.
+    int Leftmost(int h) const {
+        const size_t nh = origin_.size();
+        int g = Next(h);
+        for (size_t turns = 0; !Boundary(g) && turns < nh; ++turns) g = Next(g ^ 1);
+        return g;
+    }
+
+    // Parts of the region that touch only at a point (lobes pinched together, an island touching the
+    // shore of its lake) stay one part, traced as one ring that passes the point once for each.
+    // Walking each face's boundary (the leftmost turn at every vertex) closes a lobe at the point where
+    // it touches the next; a hole touching the outline is on the outline's face and is walked with it
+    // already. Where the walks of different faces meet at a point, the inside there falls into
+    // sectors, counterclockwise round the point, each entered by one boundary half-edge and left by
+    // the next: handing the walk leaving one sector on to the next sector's way out, and that one's on
+    // to the first's, joins the two walks into one ring without crossing (the two passes take
+    // neighbouring pairs of the sectors' sides). Going round the point once, sector after sector,
+    // joining each to the one before unless their walks are one already, leaves one ring there.
     void TraceBoundary() {
         const size_t nh = origin_.size();
         UnionFind parts(faceEdge_.size());
@@ -1007,6 +1040,39 @@ private:
             const int f = face_[2 * e], g = face_[2 * e + 1];
             if (Inside(f) && Inside(g)) parts.Join(f, g);
         }
+        // Points where the boundary of two parts passes: only a vertex of more than two edges. (Two
+        // sectors of one part at a point lie on one walk already: the walk round that part's boundary
+        // through the point.)
+        Vec<int> pinches;
+        for (size_t v = 0; v < verts_.size(); ++v) {
+            if (start_[v + 1] - start_[v] <= 2) continue;
+            int first = -1;
+            for (int k = start_[v]; k < start_[v + 1]; ++k) {
+                const int h = around_[k];
+                if (!Boundary(h)) continue;
+                const int part = parts.Find(face_[h]);
+                if (first < 0) {
+                    first = part;
+                } else if (part != first) {
+                    pinches.push_back(static_cast<int>(v));
+                    break;
+                }
+            }
+        }
+        for (const int v : pinches) {
+            int first = -1;
+            for (int k = start_[v]; k < start_[v + 1]; ++k)
+                if (Boundary(around_[k])) {
+                    if (first < 0)
+                        first = face_[around_[k]];
+                    else
+                        parts.Join(first, face_[around_[k]]);
+                }
+        }
+        // The half-edge after each boundary half-edge entering such a point, where it is not the
+        // leftmost turn (-1 elsewhere; empty when there is no such point).
+        Vec<int> after;
+        if (!pinches.empty()) JoinAtPinches(pinches, after);
         Vec<char> used(nh, 0);
         Vec<int> ringPart;
         for (size_t h0 = 0; h0 < nh; ++h0) {
@@ -1016,9 +1082,7 @@ private:
             do {
                 used[h] = 1;
                 ring.push_back(verts_[origin_[h]]);
-                int g = Next(h);
-                for (size_t turns = 0; !Boundary(g) && turns < nh; ++turns) g = Next(g ^ 1);
-                h = g;
+                h = !after.empty() && after[h] >= 0 ? after[h] : Leftmost(h);
             } while (!used[h]);
             Tidy(ring);
             if (ring.size() < 3) continue;
@@ -1047,6 +1111,50 @@ private:
                 k = a;
             }
             if (k >= 0) holesOf_[k].push_back(static_cast<int>(r));
+        }
+    }
+
+    void JoinAtPinches(const Vec<int>& pinches, Vec<int>& after) const {
+        const size_t nh = origin_.size();
+        // The faces' walks, numbered.
+        Vec<int> walk(nh, -1);
+        int walks = 0;
+        for (size_t h0 = 0; h0 < nh; ++h0) {
+            if (walk[h0] >= 0 || !Boundary(static_cast<int>(h0))) continue;
+            for (int h = static_cast<int>(h0); walk[h] < 0; h = Leftmost(h)) walk[h] = walks;
+            ++walks;
+        }
+        UnionFind joined(static_cast<size_t>(walks));
+        after.assign(nh, -1);
+        Vec<int> in, out;
+        for (const int v : pinches) {
+            // The sectors counterclockwise (the half-edges round v are in that order): each left by
+            // a boundary half-edge going out, and entered by the twin of the next half-edge
+            // counterclockwise whose twin is a boundary.
+            in.clear();
+            out.clear();
+            const int first = start_[v], count = start_[v + 1] - first;
+            for (int k = 0; k < count; ++k) {
+                const int h = around_[first + k];
+                if (!Boundary(h)) continue;
+                for (int j = 1; j <= count; ++j) {
+                    const int back = around_[first + (k + j) % count] ^ 1;
+                    if (Boundary(back)) {
+                        out.push_back(h);
+                        in.push_back(back);
+                        break;
+                    }
+                }
+            }
+            // in[i] goes on to out[i] on its face's walk; each join swaps two neighbours' ways on.
+            for (size_t i = 0; i + 1 < in.size(); ++i) {
+                const int a = joined.Find(walk[in[i]]), b = joined.Find(walk[in[i + 1]]);
+                if (a == b) continue;
+                joined.Join(a, b);
+                std::swap(out[i], out[i + 1]);
+            }
+            for (size_t i = 0; i < in.size(); ++i)
+                if (out[i] != Leftmost(in[i])) after[in[i]] = out[i];
         }
     }
 
@@ -1510,15 +1618,19 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
     SnapRounder noder(segs);
     const bool met = noder.Run();
     DropSpikes(segs);
-    Vec<POINT> ring = Overlay(segs, noder.Shared()).LargestPart();
+    Overlay overlay(segs, noder.Shared());
+    Vec<POINT> ring = overlay.LargestPart();
     if (ring.size() < 3) return nullptr;
     if (!met) {
         // Outlines that never meet: when the answer is the whole of one input (it lies inside the
-        // other and around none of its holes), that input comes back as it was given.
+        // other and around none of its holes), that input comes back as it was given. Rounding may
+        // have moved that input's own edges onto its own vertices (a neck under a unit wide pinched
+        // to a point), so its traced outline need not enclose its area exactly: the faces tell.
         const Wide area = TwiceArea(ring);
-        for (const Vec<POINT>* pts : {&ptsA, &ptsB}) {
-            const Wide own = TwiceArea(*pts);
-            if (own == area || -own == area) return NewLine(*pts);
+        for (int r = 0; r < 2; ++r) {
+            const Vec<POINT>& pts = r == 0 ? ptsA : ptsB;
+            const Wide own = TwiceArea(pts);
+            if (own == area || -own == area || overlay.WholeOf(r)) return NewLine(pts);
         }
     }
     return NewLine(ring);

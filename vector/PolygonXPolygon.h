@@ -23,9 +23,13 @@
 // outline counterclockwise (y axis up) from its lowest leftmost vertex, without repeated or straight-
 // through vertices, and a hole of that part joined to the outline where it touches it, or else by a
 // bridge run out and back along the horizontal line from the hole's lowest leftmost vertex to the
-// nearest point of the outline on its left. When the outlines never meet and the answer is the whole
-// of one input (it lies inside the other and around none of its holes), that input's own points are
-// the answer, in its own order (a repeated closing point, and repeated consecutive points, left out).
+// nearest point of the outline on its left. Parts that touch only at points are not separate: they
+// are one part, whose outline passes such a point once for each part that meets there (without
+// crossing itself), as it does where a hole touches the outline. Rounding may pinch a neck narrower
+// than a unit to such a point; the part stays whole. When the outlines never meet and the answer is
+// the whole of one input (it lies inside the other and around none of its holes), that input's own
+// points are the answer, in its own order (a repeated closing point, and repeated consecutive points,
+// left out), even where rounding pinched it.
 #pragma once
 
 #include <afx/afx.h>

@@ -528,3 +528,91 @@ TEST(PolygonXPolygon, SharpTurnsAreCutWhereTheNeighbourEnds) {
         }
     }
 }
+
+namespace {
+
+Pts PointsOf(const CGeoPolygonLine& line) {
+    Pts out;
+    for (int i = 0; i < line.GetPoints(); ++i) out.push_back(line.GetPoint(i));
+    return out;
+}
+
+// Whether two edges of the ring cross properly (a ring may pass a point twice, never cross itself).
+bool CrossesItself(const Pts& r) {
+    auto side = [](POINT o, POINT a, POINT b) {
+        const double c = (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
+                         (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
+        return c > 0 ? 1 : (c < 0 ? -1 : 0);
+    };
+    const size_t n = r.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const POINT a = r[i], b = r[(i + 1) % n], c = r[j], d = r[(j + 1) % n];
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+        }
+    return false;
+}
+
+size_t Count(const Pts& r, POINT p) {
+    return static_cast<size_t>(std::count_if(r.begin(), r.end(), [&](POINT q) { return q.x == p.x && q.y == p.y; }));
+}
+
+}  // namespace
+
+// Parts of the common region that touch only at a point are one answer, as a hole touching the
+// outline is: the outline passes the point once for each. The neck: A's vertex (1788, 714) lies 0.68
+// units from A's edge (2403,1369)-(1593,505); rounding pulls the edge onto the vertex, and A becomes
+// two lobes (577,555 and 64,999) touching there.
+TEST(PolygonXPolygon, PartsTouchingAtAPointStayOneAnswer) {
+    const Pts a = {{2403, 1369}, {1593, 505}, {1166, 714}, {1788, 714}, {985, 1737}};  // 642,959, clockwise
+    const Pts b = {{690, 495}, {5781, 495}, {690, 5304}};                              // all round A
+    const LONG places[][2] = {{0, 0}, {1000000000, -1000000000}};
+    for (const auto& at : places) {
+        const LONG dx = at[0], dy = at[1];
+        const Pts movedA = Moved(a, dx, dy);
+        CPolygonXPolygon x;
+        // B all round A: A itself, as it was given.
+        for (bool swap : {false, true}) {
+            auto r = swap ? Intersect(x, Moved(b, dx, dy), movedA) : Intersect(x, movedA, Moved(b, dx, dy));
+            ASSERT_TRUE(r) << dx;
+            const Pts got = PointsOf(*r);
+            EXPECT_TRUE(got.size() == movedA.size() && std::equal(got.begin(), got.end(), movedA.begin(), [](POINT p, POINT q) {
+                            return p.x == q.x && p.y == q.y;
+                        })) << dx << " " << swap;
+        }
+        // A against itself: both lobes, pinched, the pinch passed twice.
+        auto self = Intersect(x, movedA, movedA);
+        ASSERT_TRUE(self) << dx;
+        EXPECT_DOUBLE_EQ(Area(*self), 642959 - 405) << dx;  // the edge moved onto the vertex
+        EXPECT_EQ(Count(PointsOf(*self), {1788 + dx, 714 + dy}), 2u) << dx;
+        EXPECT_FALSE(CrossesItself(PointsOf(*self))) << dx;
+    }
+
+    struct Case {
+        const char* name;
+        Pts a, b;
+        double area;
+        POINT twice;  // the point the answer passes twice
+    } cases[] = {
+        // two squares touching at a corner, as one ring, and a square over both
+        {"two squares at a corner", {{0, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}, {0, 1000}},
+         Rect(-500, -500, 2500, 2500), 2e6, {1000, 1000}},
+        // a square notched from below and one notched from above: two triangles meeting at the notches' tips
+        {"two notches tip to tip", {{0, 0}, {1000, 1000}, {2000, 0}, {2000, 2000}, {0, 2000}},
+         {{0, 0}, {2000, 0}, {2000, 2000}, {1000, 1000}, {0, 2000}}, 2e6, {1000, 1000}},
+        // an island inside a frame's hole, touching its shore at (2000, 5000), half covered
+        {"an island touching the shore of its lake",
+         {{0, 5000}, {2000, 5000}, {2000, 8000}, {8000, 8000}, {8000, 2000}, {2000, 2000}, {2000, 5000}, {4000, 4000}, {4000, 6000},
+          {2000, 5000}, {0, 5000}, {0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}},
+         Rect(-1000, -1000, 5000, 11000), 5e7 - 1.8e7 + 2e6, {2000, 5000}},
+    };
+    for (const Case& c : cases) {
+        CPolygonXPolygon x;
+        auto r = Intersect(x, c.a, c.b);
+        ASSERT_TRUE(r) << c.name;
+        const Pts got = PointsOf(*r);
+        EXPECT_DOUBLE_EQ(Area(*r), c.area) << c.name;
+        EXPECT_EQ(Count(got, c.twice), 2u) << c.name;
+        EXPECT_FALSE(CrossesItself(got)) << c.name;
+    }
+}

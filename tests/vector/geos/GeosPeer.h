@@ -270,8 +270,9 @@ inline bool Covers(const std::vector<Ring>& rings, double px, double py) {
 }
 
 // Intersects two shapes with the library (CPolygonXPolygon, each shape as one keyhole ring) and with
-// GEOS: the library's answer is the largest part of the common region, so it must cover the largest
-// part of GEOS's intersection up to the rounding of crossings. Returns the area of the library's
+// GEOS: the library's answer is the largest part of the common region (parts touching at points taken
+// as one), so it must cover some of GEOS's parts, as large as its largest at least, up to the rounding
+// of crossings. Returns the area of the library's
 // answer (0 for none), or -1 when a shape is not a valid polygon for GEOS (the pair is then not
 // compared).
 inline double CheckIntersection(const Geos& g, const std::string& name, const Shape& a, const Shape& b) {
@@ -312,14 +313,49 @@ inline double CheckIntersection(const Geos& g, const std::string& name, const Sh
         GEOSGeometry* mine = SameRing(got, ra) ? g.Polygon(a) : SameRing(got, rb) ? g.Polygon(b) : g.ValidPolygon(got);
         const double allowed = Allowance(Perimeter(got) + peerLength);
         if (part) {
-            // Parts as large as the largest, up to the rounding of crossings, are each an answer the
-            // library may give.
-            double difference = g.DifferenceArea(mine, part);
+            // The library's answer is one part, or parts that touch at points (there, or once crossings
+            // are rounded to whole units: a neck under a unit wide pinches to a point), taken as one: the
+            // parts of GEOS's answer that the library's mostly covers must be that, and be all of it.
+            // It is the largest such, so no smaller than GEOS's largest part; and a part touching it is
+            // part of it.
+            std::vector<const GEOSGeometry*> taken, left;
             for (int i = 0; i < GEOSGetNumGeometries_r(g.h(), gx); ++i) {
-                const GEOSGeometry* other = GEOSGetGeometryN_r(g.h(), gx, i);
-                if (other != part && g.Area(other) >= peerArea - allowed) difference = std::min(difference, g.DifferenceArea(mine, other));
+                const GEOSGeometry* p = GEOSGetGeometryN_r(g.h(), gx, i);
+                GEOSGeometry* common = GEOSIntersection_r(g.h(), mine, p);
+                (common && 2 * g.Area(common) > g.Area(p) ? taken : left).push_back(p);
+                g.Destroy(common);
             }
-            EXPECT_LE(difference, allowed) << "area " << SignedArea(got) << " against " << peerArea << "; answer " << Describe(got);
+            EXPECT_GE(g.Area(mine), peerArea - allowed) << "smaller than GEOS's largest part " << peerArea << "; answer " << Describe(got);
+            std::vector<GEOSGeometry*> copies;
+            for (const GEOSGeometry* p : taken) copies.push_back(GEOSGeom_clone_r(g.h(), p));
+            GEOSGeometry* target = copies.empty() ? nullptr : g.UnionOf(copies);
+            const double difference = target ? g.DifferenceArea(mine, target) : g.Area(mine);
+            const double targetAllowed = Allowance(Perimeter(got) + (target ? g.Length(target) : 0));
+            EXPECT_LE(difference, targetAllowed) << "area " << SignedArea(got) << " against " << peerArea << " (" << taken.size()
+                                                 << " of GEOS's parts); answer " << Describe(got);
+            // The parts taken lie within rounding of one another, one after another.
+            std::vector<char> reached(taken.size(), 0);
+            std::vector<size_t> queue;
+            if (!taken.empty()) {
+                reached[0] = 1;
+                queue.push_back(0);
+            }
+            for (size_t q = 0; q < queue.size(); ++q)
+                for (size_t j = 0; j < taken.size(); ++j) {
+                    double d = 0;
+                    if (!reached[j] && GEOSDistance_r(g.h(), taken[queue[q]], taken[j], &d) && d <= 2) {
+                        reached[j] = 1;
+                        queue.push_back(j);
+                    }
+                }
+            EXPECT_EQ(queue.size(), taken.size()) << "parts far apart taken as one; answer " << Describe(got);
+            for (const GEOSGeometry* p : left) {
+                double d = 1;
+                if (target && g.Area(p) > Allowance(g.Length(p)) && GEOSDistance_r(g.h(), p, target, &d)) {
+                    EXPECT_GT(d, 0) << "a part of area " << g.Area(p) << " touching the answer is left out; answer " << Describe(got);
+                }
+            }
+            g.Destroy(target);
         } else {
             EXPECT_LE(g.Area(mine), allowed) << "GEOS finds no area; answer " << Describe(got);
         }

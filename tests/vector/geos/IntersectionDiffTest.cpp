@@ -222,3 +222,96 @@ TEST(IntersectionAgainstGeos, NearCopiesSliversAndSpikes) {
         Check(g, {"a spiky star of " + std::to_string(n) + " vertices " + std::to_string(k), S(star), S(other)});
     }
 }
+
+namespace {
+
+// A ring with a neck under a unit wide: the edge P -> Q and, between its ends, a vertex V of the ring
+// less than a unit from it on the inside, so that rounding pulls the edge onto V and the ring becomes
+// two lobes touching at V (P Q R1 V R2, both lobes on V's side of the edge), turned by any angle.
+// Empty when no whole point lies close enough on the inside.
+Ring Necked(std::mt19937& rng, double cx, double cy, double size) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double angle = 2 * M_PI * unit(rng), ux = std::cos(angle), uy = std::sin(angle);
+    auto place = [&](double u, double v) {
+        return POINT{static_cast<LONG>(std::lround(cx + u * ux - v * uy)), static_cast<LONG>(std::lround(cy + u * uy + v * ux))};
+    };
+    const double x0 = size * (unit(rng) - 0.5);
+    const POINT p = place(-size, 0), q = place(size, 0);
+    const POINT r1 = place(x0 + (size - x0) * (0.2 + 0.8 * unit(rng)), size * (0.1 + unit(rng)));
+    const POINT r2 = place(-size + (x0 + size) * 0.8 * unit(rng), size * (0.1 + unit(rng)));
+    // The whole point nearest the foot x0 that lies left of P -> Q, less than a unit from it.
+    const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y, len = std::hypot(dx, dy);
+    const double fx = p.x + (x0 + size) / (2 * size) * dx, fy = p.y + (x0 + size) / (2 * size) * dy;
+    POINT v = {0, 0};
+    double best = 2;
+    for (LONG i = -2; i <= 2; ++i)
+        for (LONG j = -2; j <= 2; ++j) {
+            const POINT c = {static_cast<LONG>(std::lround(fx)) + i, static_cast<LONG>(std::lround(fy)) + j};
+            const double d = (dx * (static_cast<double>(c.y) - p.y) - dy * (static_cast<double>(c.x) - p.x)) / len;
+            const double along = std::hypot(c.x - fx, c.y - fy);
+            if (d > 0.05 && d < 0.95 && along < best) {
+                best = along;
+                v = c;
+            }
+        }
+    if (best > 1.5) return {};
+    return {p, q, r1, v, r2};
+}
+
+}  // namespace
+
+// Rings with a neck under a unit wide (a vertex within a unit of an edge on the inside, which rounding
+// pinches to a point) against rings all round them, against themselves either way round, and against
+// rings cutting one lobe or across the neck, anywhere in the range. GEOS keeps both lobes as one
+// polygon; so must the library.
+TEST(IntersectionAgainstGeos, NecksUnderAUnit) {
+    Geos g;
+    // The ring of the report: its vertex (1788,714) lies 0.68 units from its edge (2403,1369)-(1593,505).
+    const Ring reported = {{2403, 1369}, {1593, 505}, {1166, 714}, {1788, 714}, {985, 1737}};
+    const Ring around = {{690, 495}, {5781, 495}, {690, 5304}};
+    for (const LONG at : {0, 1000000000}) {
+        const Ring a = Moved(reported, at, -at);
+        const std::string where = at ? " at (1e9, -1e9)" : "";
+        Check(g, {"the reported neck and a triangle round it" + where, S(a), S(Moved(around, at, -at))});
+        Check(g, {"the reported neck and itself" + where, S(a), S(a)});
+        Check(g, {"the reported neck, the other way round, and itself" + where, S(Reversed(a)), S(a)});
+    }
+    std::mt19937 rng(5757);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double places[] = {0, -3e5, 2.1e9, -2.1e9};
+    int compared = 0, made = 0;
+    for (int k = 0; k < 160; ++k) {
+        const double cx = places[k % 4], cy = places[(k / 4) % 4], size = 300 + 1e6 * unit(rng) * unit(rng);
+        const Ring a = Necked(rng, cx, cy, size);
+        if (a.empty()) continue;
+        ++made;
+        Ring b;
+        std::string what;
+        switch (k % 5) {
+            case 0:
+                b = Circle(40, cx, cy, 3 * size);
+                what = "a circle round it";
+                break;
+            case 1:
+                b = a;
+                what = "itself";
+                break;
+            case 2:
+                b = Reversed(a);
+                what = "itself the other way round";
+                break;
+            case 3:
+                b = Circle(30, cx + size * (unit(rng) - 0.5), cy + size * (unit(rng) - 0.5), size * (0.3 + unit(rng)));
+                what = "a circle across it";
+                break;
+            default:
+                b = Necked(rng, cx + size * (unit(rng) - 0.5) * 0.2, cy + size * (unit(rng) - 0.5) * 0.2, size);
+                what = "another necked ring";
+        }
+        if (b.size() < 3) continue;
+        if (k % 3 == 0 && k % 5 != 2) b = Reversed(b);
+        if (Check(g, {"a neck " + std::to_string(k) + " and " + what + ": " + Describe(a), S(a), S(b)}) >= 0) ++compared;
+    }
+    EXPECT_GT(made, 140);
+    EXPECT_GT(compared, 120);
+}
