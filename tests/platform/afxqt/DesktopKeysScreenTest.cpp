@@ -1,8 +1,11 @@
 // A desktop's keys on the screen: F4 and Alt+Down show a combo's list as a click shows it, a focused
-// multiple-selection list draws its caret, and a Yes/No box ignores Escape.
+// multiple-selection list draws its caret, a Yes/No box ignores Escape, and the scheme designer is used
+// with the keyboard alone.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 
@@ -11,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
+#include "support/TempDir.h"
+#include "ui/SchemaDesignDlg.h"
+#include "ui/SchemaDesignFixture.h"
+#include "ui/resources/SchemeDesignTemplates.h"
 
 namespace {
 
@@ -45,7 +52,7 @@ void Settle() {
 void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* to = QApplication::focusWidget();
     if (QWidget* popup = QApplication::activePopupWidget()) to = popup->focusWidget() ? popup->focusWidget() : popup;
-    ASSERT_NE(to, nullptr);
+    ASSERT_NE(to, nullptr) << "key " << key;
     QTest::keyClick(to, key, mods);
     Settle();
 }
@@ -140,6 +147,51 @@ TEST_F(DesktopKeysScreen, EscapeAnswersOnlyABoxThatCanCancel) {
         });
         EXPECT_EQ(AfxMessageBox("保存修改吗？", c.type), c.answer);
     }
+}
+
+TEST_F(DesktopKeysScreen, TheSchemeDesignerOpensALayerAndAddsAClassWithTheKeyboardAlone) {
+    testsupport::TempDir dir;
+    const std::string path = sdtest::WriteScheme(dir("water.sch"), {sdtest::Theme("水系", {{5, "河流"}})});
+    CSchemaDesignDlg dlg;
+    dlg.InitData(path.c_str());
+    screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget* top) {
+        auto* tree = static_cast<CTreeCtrl*>(dlg.GetDlgItem(IDC_SD_TREE));
+        // Home, then Right to open and go in: the root, the scheme, the layer, its classes shown.
+        Settle();
+        ASSERT_EQ(afxtest::FocusId(), IDC_SD_TREE);
+        Press(Qt::Key_Home);
+        for (int i = 0; i < 5; ++i) Press(Qt::Key_Right);
+        EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), CString("水系"));
+        // The layer's menu: Down to 新建地物类, Enter; the class's name and code typed, Enter.
+        screentest::When([](QWidget* w) { return qobject_cast<QMenu*>(w) != nullptr; }, [&](QWidget* w) {
+            auto* menu = static_cast<QMenu*>(w);
+            for (int i = 0; i < 20 && !(menu->activeAction() && menu->activeAction()->text() == screentest::Q("新建地物类")); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            screentest::SaveShot(menu, "scheme_designer_menu_by_keys");
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        screentest::When([](QWidget* w) { return w->windowTitle() == screentest::Q("地物信息"); }, [&](QWidget* info) {
+            // Chinese comes through the input method, as it is typed on a desktop.
+            QInputMethodEvent typed;
+            typed.setCommitString(screentest::Q("桥梁"));
+            QApplication::sendEvent(QApplication::focusWidget(), &typed);
+            Press(Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+            screentest::SaveShot(info, "scheme_designer_class_info_by_keys");
+            Press(Qt::Key_Return);
+        });
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        Settle();
+        EXPECT_NE(tree->GetItemText(tree->GetSelectedItem()).Find("桥梁"), -1);
+        screentest::SaveShot(top, "scheme_designer_class_added_by_keys");
+        // The offscreen platform has no window manager to give the designer the activation back when the
+        // class's dialog closes; a desktop does.
+        if (!QApplication::activeWindow()) top->activateWindow();
+        Settle();
+        Press(Qt::Key_O, Qt::AltModifier);  // 保存结束
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_NE(sdtest::DumpFile(path).find("7 桥梁"), std::string::npos) << sdtest::DumpFile(path);
 }
 
 }  // namespace
