@@ -16,39 +16,37 @@ namespace win32 {
 namespace gdi {
 namespace {
 
-// Masks wider or taller than this are not kept: such text is rare and each mask would be large.
-const int kMaxSide = 1024;
-// The cache lets go of the texts drawn longest ago beyond this many bytes of masks or this many
-// entries. A view redrawn in the order it was drawn finds nothing kept once it holds more than the
-// cache (the texts it draws next are those let go first), so the bytes hold some 20,000 labels of a few
-// characters at 10 to 40 pixels (about 5 KB each); turned text makes an entry per angle, so the count
-// holds a view of some ten thousand turned labels.
+// The cache lets go of texts beyond this many bytes of masks or this many entries, keeping those drawn
+// again (see SegmentedLruMap), so the bytes hold some 20,000 labels of a few characters at 10 to 40
+// pixels (about 5 KB each); turned text makes an entry per angle, so the count holds a view of some ten
+// thousand turned labels.
 const size_t kMaxBytes = size_t(128) << 20;
 const size_t kMaxEntries = 65536;
-// Glyphs: a few thousand characters at a handful of sizes.
-const size_t kMaxGlyphBytes = size_t(8) << 20;
-const size_t kMaxGlyphs = 32768;
+// Glyphs: a screen of text, which annotations draw a character a call. A 1920 x 1080 view holds some
+// 10,000 characters of 14 pixels; labels of 10 to 40 pixels from the 6,763 characters of GB2312 make
+// a glyph per character and size, some 900 bytes each with the entry, and 2,000 of them 12,000 glyphs.
+const size_t kMaxGlyphBytes = size_t(64) << 20;
+const size_t kMaxGlyphs = size_t(1) << 18;
 
 }  // namespace
 
-bool TurnedCoverage(const Shape& outlines, const RECT& box, Mask* ink) {
-    const int64_t w = (int64_t)box.right - box.left, h = (int64_t)box.bottom - box.top;
-    if (outlines.empty() || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, int pitch) {
+    const int64_t w = (int64_t)area.right - area.left, h = (int64_t)area.bottom - area.top;
+    if (outlines.empty() || w <= 0 || h <= 0 || w > INT_MAX / 2 || h > INT_MAX / 2 || pitch < w) return false;
     FT_Library lib = FreeTypeLibrary();
     if (!lib) return false;
     // Kept between calls: text fills one small outline after another.
     static thread_local std::vector<FT_Vector> points;
     static thread_local std::vector<char> tags;
     static thread_local std::vector<short> ends;
-    static thread_local std::vector<uint8_t> pixels;
     points.clear();
     tags.clear();
     ends.clear();
     // Device coordinates (pixel centres on integers, y down) to the bitmap's (26.6 fixed point, pixel
     // corners, y up from its bottom edge), each by one addition: outlines that come out as the same
-    // numbers moved by whole pixels, with their box, give the very same sums, and FreeType's integer
-    // rasteriser the same coverage.
-    const double toX = 0.5 - box.left, toY = (double)box.bottom - 0.5;
+    // numbers moved by whole pixels, with their area, give the very same sums, and FreeType's integer
+    // rasteriser the same coverage. FreeType takes coordinates up to 2^24 in 26.6 units.
+    const double toX = 0.5 - area.left, toY = (double)area.bottom - 0.5, kFar = 0xFFFFFF;
     bool open = false;
     for (size_t i = 0; i < outlines.size(); ++i) {
         const BYTE t = outlines[i].type & ~PT_CLOSEFIGURE;
@@ -62,7 +60,7 @@ bool TurnedCoverage(const Shape& outlines, const RECT& box, Mask* ink) {
         for (size_t k = 0; k < n; ++k) {
             const PathPoint& p = outlines[i + k];
             const double x = (p.x + toX) * 64, y = (toY - p.y) * 64;
-            if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return false;
+            if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
             points.push_back(FT_Vector{(FT_Pos)std::llround(x), (FT_Pos)std::llround(y)});
             tags.push_back(k + 1 < n ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
         }
@@ -81,15 +79,22 @@ bool TurnedCoverage(const Shape& outlines, const RECT& box, Mask* ink) {
     o.tags = tags.data();
     o.contours = ends.data();
     o.flags = FT_OUTLINE_NONE;  // the nonzero rule
-    pixels.assign((size_t)w * h, 0);
     FT_Bitmap bm{};
     bm.rows = (unsigned)h;
     bm.width = (unsigned)w;
-    bm.pitch = (int)w;  // rows from the top
-    bm.buffer = pixels.data();
+    bm.pitch = pitch;  // rows from the top
+    bm.buffer = pixels;
     bm.num_grays = 256;
     bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-    if (FT_Outline_Get_Bitmap(lib, &o, &bm) != 0) return false;
+    return FT_Outline_Get_Bitmap(lib, &o, &bm) == 0;
+}
+
+bool OutlineCoverage(const Shape& outlines, const RECT& box, Mask* ink) {
+    const int64_t w = (int64_t)box.right - box.left, h = (int64_t)box.bottom - box.top;
+    if (outlines.empty() || w <= 0 || h <= 0 || w > kMaxKeptSide || h > kMaxKeptSide) return false;
+    static thread_local std::vector<uint8_t> pixels;
+    pixels.assign((size_t)w * h, 0);
+    if (!RasterOutlines(outlines, box, pixels.data(), (int)w)) return false;
     *ink = NonzeroPart(pixels.data(), (int)w, box.left, box.top, (int)w, (int)h);
     return true;
 }
@@ -111,13 +116,12 @@ const TextCoverage* TextCoverageCache::Keep(const std::string& key, Mask ink) {
     return &e.coverage;
 }
 
-const TextCoverage* TextCoverageCache::Insert(const std::string& key, const Shape& outlines, double ox, double oy,
-                                              bool turned) {
+const TextCoverage* TextCoverageCache::Insert(const std::string& key, const Shape& outlines, double ox, double oy) {
     Entry& e = entries_.Add(key, 0);
     if (outlines.empty()) return nullptr;
     // The box and the fill a direct fill of the whole text makes (FillSolidShape: ShapeBox grown by 2).
     RECT box = ShapeBox(outlines, 2);
-    if ((int64_t)box.right - box.left > kMaxSide || (int64_t)box.bottom - box.top > kMaxSide) return nullptr;
+    if ((int64_t)box.right - box.left > kMaxKeptSide || (int64_t)box.bottom - box.top > kMaxKeptSide) return nullptr;
     // A point lies at the origin plus its glyph coordinates (gx, gy) turned, less half a pixel: on each
     // axis the two terms gx cos + gy sin (signs aside) add up in size to no more than the point's
     // distance from the origin, so every partial sum lies within that distance and the half pixel of the
@@ -132,12 +136,24 @@ const TextCoverage* TextCoverageCache::Insert(const std::string& key, const Shap
     e.coverage.oy = oy;
     e.coverage.reach = std::sqrt(far2) + 1;
     e.coverage.box = box;
-    if (!turned || !TurnedCoverage(outlines, box, &e.coverage.ink)) e.coverage.ink = FillCoverage(outlines, box);
-    entries_.ChargeFront(e.coverage.ink.data.size());
+    if (!OutlineCoverage(outlines, box, &e.coverage.ink)) e.coverage.ink = FillCoverage(outlines, box);
+    entries_.Charge(e.coverage.ink.data.size());
     return &e.coverage;
 }
 
 GlyphCoverageCache::GlyphCoverageCache() : masks_(kMaxGlyphs, kMaxGlyphBytes) {}
+
+std::shared_ptr<const Mask> GlyphCoverageCache::Find(const std::string& key) {
+    std::shared_ptr<const Mask>* m = masks_.Find(key);
+    return m ? *m : nullptr;
+}
+
+std::shared_ptr<const Mask> GlyphCoverageCache::Keep(const std::string& key, Mask coverage) {
+    const size_t bytes = coverage.data.size();
+    std::shared_ptr<const Mask>& m = masks_.Add(key, bytes);
+    m = std::make_shared<const Mask>(std::move(coverage));
+    return m;
+}
 
 TextCoverageCache& SharedTextCoverage() {
     static auto* cache = new TextCoverageCache();

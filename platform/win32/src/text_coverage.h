@@ -14,7 +14,7 @@
 #include <string>
 
 #include "gdi_internal.h"
-#include "lru_map.h"
+#include "segmented_lru_map.h"
 
 namespace win32 {
 namespace gdi {
@@ -26,16 +26,30 @@ struct TextCoverage {
     double reach = 0;       // how far from the origin, on either axis, laying out any point can go
 };
 
-// The antialiased nonzero-rule coverage of turned text: the outlines, lying inside `box` (their ShapeBox
-// grown by 2), rasterised by FreeType with exact areas, as FreeType draws a font's own turned glyphs, at
-// a fraction of the cost of Cairo's sampled fill. Into `ink`, trimmed to its nonzero part. False when
-// the box is larger than kept coverage may be, or the outlines have more points than FreeType takes or
-// a figure without its own start, and Cairo's fill serves; the answer depends on the outlines alone, so
-// a direct fill and a kept coverage of the same outlines agree.
-bool TurnedCoverage(const Shape& outlines, const RECT& box, Mask* ink);
+// Coverage wider or taller than this many pixels is not kept: such text is rare (a name seen from very
+// close), each mask would be large, and most of it lies outside the view; it is filled where it is seen,
+// each time.
+const int kMaxKeptSide = 1024;
 
-// The coverage of whole texts. When full, the cache lets go of the texts drawn longest ago, so that a
-// view of more texts than it holds still draws those it shows again and again from kept coverage.
+// The antialiased nonzero-rule coverage of outlines over `area` (device pixels; the outlines may reach
+// beyond it), rasterised by FreeType with exact areas, as FreeType draws a font's own glyphs, at a
+// fraction of the cost of Cairo's sampled fill: into `pixels`, cleared by the caller, the area's rows
+// from the top, `pitch` bytes apart. The rasteriser carries the winding of what lies left of the area
+// and drops the rest, and outlines moved by whole pixels with their area give the same sums, so a pixel
+// comes out the same whatever area around it is filled: the visible part of a text has the pixels the
+// whole text has there. False, with the pixels in no particular state, when the outlines have more
+// points than FreeType takes, a figure without its own start or a curve cut short, or reach 2^18
+// pixels or more beyond the area; the caller then fills otherwise.
+bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, int pitch);
+
+// RasterOutlines over the outlines' `box` (their ShapeBox grown by 2), into `ink`, trimmed to its nonzero
+// part. False when the box is larger than kept coverage may be (kMaxKeptSide) or RasterOutlines
+// fails; the answer depends on the outlines alone, so a direct fill and kept coverage agree.
+bool OutlineCoverage(const Shape& outlines, const RECT& box, Mask* ink);
+
+// The coverage of whole texts. When full, the cache lets go of texts drawn once and keeps those drawn
+// again (SegmentedLruMap), so that a view of more texts than it holds still draws a part of them from
+// kept coverage, frame after frame.
 class TextCoverageCache {
 public:
     TextCoverageCache();
@@ -45,10 +59,10 @@ public:
     // nothing kept, when the text spans too many pixels). The coverage stays valid until the next call.
     const TextCoverage* Find(const std::string& key, bool* known);
     // Keeps the antialiased coverage filled with the nonzero rule from the outlines laid from the
-    // baseline origin (ox, oy) (device pixels) under a key not seen before. Turned text is rasterised by
-    // TurnedCoverage where it can be, as its direct fill is. nullptr when there are no outlines or they
-    // span too many pixels to keep. The coverage stays valid until the next call.
-    const TextCoverage* Insert(const std::string& key, const Shape& outlines, double ox, double oy, bool turned);
+    // baseline origin (ox, oy) (device pixels) under a key not seen before, rasterised by
+    // OutlineCoverage (Cairo's fill where it cannot), as a direct fill is. nullptr when there are no
+    // outlines or they span too many pixels to keep. The coverage stays valid until the next call.
+    const TextCoverage* Insert(const std::string& key, const Shape& outlines, double ox, double oy);
     // Keeps coverage made otherwise (composed from glyphs) for upright text laid from the origin, under a
     // key not seen before; `ink` is its nonzero part, and the box a direct fill would make is taken as
     // that part grown by 2.
@@ -59,29 +73,23 @@ private:
         bool kept = false;
         TextCoverage coverage;
     };
-    LruMap<Entry> entries_;
+    SegmentedLruMap<Entry> entries_;
 };
 
 // Coverage of single glyphs, kept per face, glyph, size and style, from which upright strings are
 // composed as a glyph cache composes them: a glyph's coverage laid from a pixel corner is the same
-// wherever another pixel corner takes it.
+// wherever another pixel corner takes it. When full, it keeps the glyphs drawn again (SegmentedLruMap).
 class GlyphCoverageCache {
 public:
     GlyphCoverageCache();
-    // The coverage kept under `key`, or the one `build` makes, kept under it; the pointer stays valid as
-    // long as the caller holds it, after the cache has let go of it.
-    template <class Build>
-    std::shared_ptr<const Mask> Find(const std::string& key, Build build) {
-        if (std::shared_ptr<const Mask>* m = masks_.Find(key)) return *m;
-        Mask made = build();
-        const size_t bytes = made.data.size();
-        std::shared_ptr<const Mask>& m = masks_.Add(key, bytes);
-        m = std::make_shared<const Mask>(std::move(made));
-        return m;
-    }
+    // The coverage kept under `key`, nullptr when there is none. The pointer stays valid as long as the
+    // caller holds it, after the cache has let go of it.
+    std::shared_ptr<const Mask> Find(const std::string& key);
+    // Keeps the coverage under a key that has none, and gives it.
+    std::shared_ptr<const Mask> Keep(const std::string& key, Mask coverage);
 
 private:
-    LruMap<std::shared_ptr<const Mask>> masks_;
+    SegmentedLruMap<std::shared_ptr<const Mask>> masks_;
 };
 
 // The one cache the text calls share.

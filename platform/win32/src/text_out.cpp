@@ -223,7 +223,9 @@ bool WithinBinade(double o, double reach) {
 // The coverage of one glyph of upright text laid from the origin (0, 0), with the very arithmetic
 // TextOutlines lays it with there: the glyph's coordinates in a text come out as these moved by the whole
 // pixels of its pen position and the text's origin, as the coverage cache's argument for whole texts
-// holds for them (see DrawCachedText).
+// holds for them (see DrawCachedText). Rasterised by FreeType (OutlineCoverage) as a direct fill of the
+// text is. nullptr for a glyph too large to keep (more than kMaxKeptSide pixels a side, a name seen
+// from very close), which is filled where it is seen each time instead.
 std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g) {
     static std::string& key = *new std::string();
     key.resize(sizeof f.emX + sizeof f.emY + sizeof g.face + sizeof g.gid + 2);
@@ -234,27 +236,34 @@ std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g)
     PutBytes(k, g.gid);
     const char flags[2] = {f.embolden, f.slant};
     PutBytes(k, flags);
-    return SharedGlyphCoverage().Find(key, [&] {
-        const GlyphOutline& o = GlyphOf(g.face, g.gid, f.embolden);
-        Shape shape;
-        shape.reserve(o.shape.size());
-        const double kx = f.emX / g.face->upem, ky = f.emY / g.face->upem, ox = 0, oy = 0, pen = 0;
-        for (const PathPoint& p : o.shape) {
-            double gx = p.x * kx, gy = p.y * ky;
-            if (f.slant) gx += gy * kItalicSlant;
-            gx += pen;
-            shape.push_back(PathPoint{ox + gx * f.ux + gy * f.vx - 0.5, oy + gx * f.uy + gy * f.vy - 0.5, p.type});
-        }
-        return shape.empty() ? Mask() : FillCoverage(shape, ShapeBox(shape, 2));
-    });
+    GlyphCoverageCache& cache = SharedGlyphCoverage();
+    if (std::shared_ptr<const Mask> kept = cache.Find(key)) return kept;
+    const GlyphOutline& o = GlyphOf(g.face, g.gid, f.embolden);
+    static thread_local Shape shape;
+    shape.clear();
+    const double kx = f.emX / g.face->upem, ky = f.emY / g.face->upem, ox = 0, oy = 0, pen = 0;
+    for (const PathPoint& p : o.shape) {
+        double gx = p.x * kx, gy = p.y * ky;
+        if (f.slant) gx += gy * kItalicSlant;
+        gx += pen;
+        shape.push_back(PathPoint{ox + gx * f.ux + gy * f.vx - 0.5, oy + gx * f.uy + gy * f.vy - 0.5, p.type});
+    }
+    if (shape.empty()) return cache.Keep(key, Mask());
+    const RECT box = ShapeBox(shape, 2);
+    Mask m;
+    if (!OutlineCoverage(shape, box, &m)) {
+        if ((int64_t)box.right - box.left > kMaxKeptSide || (int64_t)box.bottom - box.top > kMaxKeptSide) return nullptr;
+        m = FillCoverage(shape, box);
+    }
+    return cache.Keep(key, std::move(m));
 }
 
 // The coverage of upright antialiased text laid from the origin, composed from its glyphs' kept
 // coverage, as a glyph cache composes a string: each glyph's mask moved by its pen position, added where
-// glyphs meet (up to full coverage). Every occurrence of a glyph gets the same pixels. A fill of the
-// whole text's outlines gives the edge pixels a few levels more or less: Cairo's scan converter samples
-// a row of pixels more finely wherever any edge of the row starts or ends in it, so the pixels of one
-// glyph depend on the glyphs beside it. False for underlined or struck-out text, which is filled whole.
+// glyphs meet (up to full coverage). Every occurrence of a glyph gets the same pixels. FreeType's exact
+// areas add up, so a fill of the whole text's outlines differs only where glyphs overlap, and by a
+// level of rounding where they share a pixel. False for underlined or struck-out text, which is filled
+// whole, and for text with a glyph too large to keep.
 bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, Mask* out) {
     if (f.lf.lfUnderline || f.lf.lfStrikeOut) return false;
     struct Placed {
@@ -267,6 +276,7 @@ bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace
     for (size_t i = 0; i < gs.size(); ++i) {
         if (gs[i].draw) {
             std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, gs[i]);
+            if (!m) return false;  // too large to keep: the text is filled directly
             if (!m->Empty()) {
                 if (pen < -(1 << 24) || pen > (1 << 24)) return false;
                 l = std::min<int64_t>(l, m->x0 + pen);
@@ -326,7 +336,7 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
     }
     if (one == gs.size() || at < -(1 << 24) || at > (1 << 24)) return Single::NotSingle;
     const std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, gs[one]);
-    if (m->Empty()) return Single::Fill;
+    if (!m || m->Empty()) return Single::Fill;
     if (m->w > 4096 || m->h > 4096) return Single::NotSingle;
     RECT v;
     if (!VisibleBox(dc, &v)) return Single::Drawn;
@@ -342,18 +352,18 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
 
 // Draws antialiased text from the coverage cache when its mask lies wholly inside the visible area, and
 // its outlines then come out as the kept outlines moved by whole pixels, number for number, so that the
-// rasteriser (Cairo for upright text, FreeType for turned) sees the same outlines relative to the same
-// mask and the pixels are those of a direct fill.
+// rasteriser (FreeType's, RasterOutlines) sees the same outlines relative to the same mask and the
+// pixels are those of a direct fill.
 // Upright text: its origin is a pixel corner and its coordinates are glyph points scaled by rational
-// sizes, which lie either exactly on Cairo's grid or far from where its rounding turns, whichever whole
-// pixel they are moved by; it is kept as laid from the origin, composed from its glyphs' coverage
-// (ComposeGlyphs) unless underlined or struck out, and then within a few levels of a direct fill on
+// sizes, which lie either exactly on FreeType's grid or far from where its rounding turns, whichever
+// whole pixel they are moved by; it is kept as laid from the origin, composed from its glyphs' coverage
+// (ComposeGlyphs) unless underlined or struck out, and then within a level of a direct fill on
 // edge pixels. Turned text: its coordinates are sums of
 // turned glyph points and its origin, rounded as doubles round in the origin's binade; it is kept as
 // laid from where it was first drawn, under the fraction of a pixel and the binade of that origin, and
 // drawn again from that very origin, or where all the sums stay in that binade. A mask cut by the
-// visible edge is filled afresh, as a cut Cairo fill can change its edge pixels, and so is text without
-// antialiasing, whose scanline fill works in absolute coordinates. False when the text must be filled
+// visible edge is filled afresh (over the visible part only), and so is text without antialiasing,
+// whose scanline fill works in absolute coordinates. False when the text must be filled
 // directly.
 bool DrawCachedText(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const Region* extra) {
     if (!f.antialias || gs.empty()) return false;
@@ -410,7 +420,7 @@ bool DrawCachedText(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const 
         if (upright && ComposeGlyphs(f, gs, tp, &ink))
             c = cache.Keep(key, std::move(ink));
         else
-            c = cache.Insert(key, TextOutlines(f, gs, tp, fromX, fromY), fromX, fromY, !upright);
+            c = cache.Insert(key, TextOutlines(f, gs, tp, fromX, fromY), fromX, fromY);
     }
     if (!c) return false;
     // Kept from this very origin, the coverage is the direct fill's whatever the binades.
@@ -428,34 +438,34 @@ bool DrawCachedText(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const 
     return true;
 }
 
-// The part of a mask inside the rectangle, tightly packed; empty when none is.
-Mask CropMask(const Mask& m, const RECT& r) {
-    Mask out;
-    const int l = std::max<int>(m.x0, r.left), t = std::max<int>(m.y0, r.top);
-    const int rt = (int)std::min<int64_t>((int64_t)m.x0 + m.w, r.right);
-    const int b = (int)std::min<int64_t>((int64_t)m.y0 + m.h, r.bottom);
-    if (l >= rt || t >= b) return out;
-    out.x0 = l;
-    out.y0 = t;
-    out.w = rt - l;
-    out.h = b - t;
-    out.stride = out.w;
-    out.data.resize((size_t)out.w * out.h);
-    for (int y = t; y < b; ++y) std::memcpy(out.Row(y), m.Row(y) + (l - m.x0), (size_t)out.w);
-    return out;
-}
-
-// Fills the shape with the colour; antialiased turned text (`turned`) is rasterised as its kept coverage
-// is (TurnedCoverage), over its whole box, and the visible part blended, so that a cut leaves the
-// pixels inside as the whole text gives them.
-void FillSolidShape(DC& dc, const Shape& s, COLORREF c, bool antialias, const Region* clip, bool turned = false) {
+// Fills the shape with the colour. Antialiased text is rasterised by FreeType as its kept coverage is
+// (RasterOutlines), over the visible part of its box only: a glyph seen from very close may be thousands
+// of pixels high, and its visible part has the pixels the whole glyph has there.
+void FillSolidShape(DC& dc, const Shape& s, COLORREF c, bool antialias, const Region* clip) {
     if (s.empty() || !dc.Surface()) return;
     RECT box = ShapeBox(s, 2);
-    Mask ink;
-    if (antialias && turned && TurnedCoverage(s, box, &ink)) {
+    if (antialias) {
         RECT v;
-        if (VisibleBox(dc, &v)) CompositeAlpha(dc, CropMask(ink, v), c, clip);
-        return;
+        if (!VisibleBox(dc, &v)) return;
+        const RECT a{std::max(box.left, v.left), std::max(box.top, v.top), std::min(box.right, v.right),
+                     std::min(box.bottom, v.bottom)};
+        if (a.left >= a.right || a.top >= a.bottom) return;
+        // The pixels of a label go into a buffer kept for the next; those of a glyph seen from very close
+        // into one of their own, let go of afterwards.
+        static thread_local Mask small;
+        Mask large;
+        const bool fits = (int64_t)(a.right - a.left) * (a.bottom - a.top) <= (1 << 20);
+        Mask& ink = fits ? small : large;
+        ink.x0 = a.left;
+        ink.y0 = a.top;
+        ink.w = a.right - a.left;
+        ink.h = a.bottom - a.top;
+        ink.stride = ink.w;
+        ink.data.assign((size_t)ink.w * ink.h, 0);
+        if (RasterOutlines(s, a, ink.data.data(), ink.stride)) {
+            CompositeAlpha(dc, ink, c, clip);
+            return;
+        }
     }
     Mask m = MakeMask(dc, box.left, box.top, box.right, box.bottom);
     if (m.Empty()) return;
@@ -518,8 +528,7 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
     }
     if (dc.st.bkMode == OPAQUE && tp.total > 0) FillSolidShape(dc, TextCell(f, tp), dc.st.bkColor, false, extra);
     if (!DrawCachedText(dc, f, gs, tp, extra))
-        FillSolidShape(dc, TextOutlines(f, gs, tp, tp.ox, tp.oy), dc.st.textColor, f.antialias, extra,
-                       f.lf.lfEscapement % 3600 != 0);
+        FillSolidShape(dc, TextOutlines(f, gs, tp, tp.ox, tp.oy), dc.st.textColor, f.antialias, extra);
     return TRUE;
 }
 

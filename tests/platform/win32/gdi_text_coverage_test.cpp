@@ -1,6 +1,7 @@
 // Text drawn again: upright text composed from its glyphs' kept coverage gives the pixels a direct fill
-// of its outlines gives but for a few levels on edge pixels, turned text drawn from kept coverage gives
-// them exactly, on 32- and 24-bit surfaces, and coverage blends colour over the pixels by its formula.
+// of its outlines gives, within a level where glyphs share a pixel, turned text drawn from kept coverage
+// gives them exactly, on 32- and 24-bit surfaces; a glyph larger than any kept coverage has, in a small
+// view, the pixels it has whole there; and coverage blends colour over the pixels by its formula.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -150,9 +151,9 @@ void ExpectKeptMatchesDirect(const std::vector<TextCase>& cases, const std::vect
 
 }  // namespace
 
-// A glyph's coverage is filled alone, where a fill of the whole text rasterises its rows with the other
-// glyphs' edges, which changes how finely Cairo samples them: edge pixels differ by a few levels (up to 8
-// in these cases), and the text must be where its outlines are, every glyph of it.
+// A glyph's coverage is filled alone, where a fill of the whole text rasterises it with the other glyphs:
+// FreeType's exact areas add up, so where two glyphs share a pixel the two may round a level apart, and
+// the text must be where its outlines are, every glyph of it.
 TEST(GdiTextCoverage, UprightTextComposedFromGlyphsGivesTheDirectFillsPixels) {
     const std::vector<TextCase> cases = {
         {"宋体", -16, 0, FW_NORMAL, false, false, false, "中华人民"},
@@ -163,7 +164,7 @@ TEST(GdiTextCoverage, UprightTextComposedFromGlyphsGivesTheDirectFillsPixels) {
         {"Arial", -11, 0, FW_NORMAL, false, false, false, "Wg,.;"},
     };
     // Apart, so that each call's ink is found alone; one place twice in a row.
-    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}}, 12);
+    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}}, 1);
 }
 
 // Text of one glyph (annotations draw a character a call) is drawn from that glyph's kept coverage,
@@ -227,6 +228,46 @@ TEST(GdiTextCoverage, TurnedTextCutByTheClipGivesTheWholeTextsPixelsInside) {
                                 << "," << r.bottom;
         }
     }
+}
+
+// A character 1,500 pixels high is larger than kept coverage may be: it is filled where it is seen, the
+// visible part only. Seen through a 160 x 120 view at several places (edges, bowls, strokes), its pixels
+// are those of the whole character drawn on a surface that holds it, and a view beside it is left alone.
+TEST(GdiTextCoverage, AHugeGlyphSeenInASmallViewHasTheWholeGlyphsPixels) {
+    const TextCase c{"宋体", -1500, 0, FW_NORMAL, false, false, false, "图"};
+    // On black, so that a pixel shows the coverage wherever it lies.
+    Surface whole(1600, 1600, 32);
+    PatBlt(whole.dc, 0, 0, 1600, 1600, BLACKNESS);
+    const Pixels black(whole.dc);
+    DrawAll(whole.dc, c, 0, {{50, 50}}, nullptr, TA_LEFT | TA_TOP);
+    const Pixels all(whole.dc);
+    const RECT ink = Diff(black, all);
+    ASSERT_LT(ink.left, ink.right) << "no ink";
+    const int w = 160, h = 120;
+    // Views' top-left corners on the whole surface: across each side of the ink (the character's frame)
+    // and its top-left corner, on its middle, and wholly left of it.
+    const LONG mx = (ink.left + ink.right) / 2, my = (ink.top + ink.bottom) / 2;
+    const std::vector<POINT> views = {{ink.left - 80, my},       {mx, ink.top - 60},        {ink.right - 80, my},
+                                      {mx, ink.bottom - 60},     {ink.left - 40, ink.top - 30}, {mx - 80, my - 60},
+                                      {ink.left - 200, my}};
+    int inked = 0;
+    for (const POINT& v : views) {
+        Surface part(w, h, 32);
+        PatBlt(part.dc, 0, 0, w, h, BLACKNESS);
+        const Pixels blank(part.dc);
+        DrawAll(part.dc, c, 0, {{50 - v.x, 50 - v.y}}, nullptr, TA_LEFT | TA_TOP);
+        const Pixels seen(part.dc);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = v.x + x >= 0 && v.y + y >= 0 && v.x + x < 1600 && v.y + y < 1600;
+                const COLORREF want = inside ? all.at(v.x + x, v.y + y) : blank.at(x, y);
+                wrong += seen.at(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << "view at " << v.x << "," << v.y;
+        inked += Diff(blank, seen).left < w;
+    }
+    EXPECT_GE(inked, 5);  // the views across the sides and the corner show a part of the character
 }
 
 TEST(GdiTextCoverage, CoverageBlendsColourOverThePixels) {

@@ -1,0 +1,419 @@
+// Text as a map's first frames, redraws and close-up pans draw it, against Cairo with the same font file
+// through FreeType (cairo-ft, unhinted outlines, cairo_show_text), in the same process, on data made here:
+//   - 1,000 distinct Chinese names of 2 to 4 characters (GBK's first level, 14 pixels) as annotations,
+//     a first drawing in a fresh process each round, so the glyph caches of both sides are cold (each
+//     side has opened its font by drawing a character at another size);
+//   - 2,000 distinct strings of 1 to 12 characters of all GB2312 (10 to 40 pixels; some 12,000 glyphs)
+//     as annotations, drawn again and again in the same order in a fresh process;
+//   - 20,000 such strings drawn again, in a fresh process each round, against their own first drawing
+//     (some 100,000 glyphs, more than the glyph cache holds);
+//   - the 1,000 names at 1:500, a character 2,800 pixels high, the view (1920 x 1080) on a few names and
+//     panned by 160 x 90 pixels, frame after frame.
+// Every row prints wall time and processor time; processor time is the median of the rounds' own
+// ratios. A row fails (and the program with it) when its picture's inked pixels are not about as many
+// as Cairo's, or a redraw's picture differs from the first drawing's.
+#include "BenchUtil.h"
+
+#include "annotation/GeoAnno.h"
+#include "core/GeoView.h"
+#include "win32/codepage.h"
+#include "win32/gdirecord.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kW = 1920, kH = 1080;
+
+struct Label {
+    std::string gbk, utf8;
+    int x, y, size;  // top-left anchor in pixels (y down) and character size in pixels
+};
+
+// Names of 2 to 4 characters from the first 1,000 characters of GBK's first level, as place names share
+// most of their characters.
+std::vector<Label> MakeNames(int count, int size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> len(2, 4), pick(0, 999), px(10, kW - 80), py(10, kH - 30);
+    std::set<std::string> seen;
+    std::vector<Label> out;
+    while (static_cast<int>(out.size()) < count) {
+        Label l;
+        for (int k = len(rng); k > 0; --k) {
+            const int c = pick(rng);
+            l.gbk += static_cast<char>(0xB0 + c / 94);
+            l.gbk += static_cast<char>(0xA1 + c % 94);
+        }
+        if (!seen.insert(l.gbk).second) continue;
+        l.utf8 = win32::GbkToUtf8(l.gbk);
+        l.x = px(rng);
+        l.y = py(rng);
+        l.size = size;
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Strings of 1 to 12 Chinese characters of all GB2312 (both levels, 6,763) at 10 to 40 pixels, anywhere
+// in the view.
+std::vector<Label> MakeMixed(int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> len(1, 12), row(0, 0xF7 - 0xB0), cell(0, 93), size(10, 40),
+        px(0, kW - 200), py(0, kH - 40);
+    std::set<std::string> seen;
+    std::vector<Label> out;
+    while (static_cast<int>(out.size()) < count) {
+        Label l;
+        for (int k = len(rng); k > 0;) {
+            const int r = 0xB0 + row(rng), c = 0xA1 + cell(rng);
+            if (r == 0xD7 && c > 0xF9) continue;  // the five empty cells after the first level
+            l.gbk += static_cast<char>(r);
+            l.gbk += static_cast<char>(c);
+            --k;
+        }
+        if (!seen.insert(l.gbk).second) continue;
+        l.utf8 = win32::GbkToUtf8(l.gbk);
+        l.size = size(rng);
+        l.x = px(rng);
+        l.y = py(rng);
+        out.push_back(l);
+    }
+    return out;
+}
+
+GEOVIEW BlackTransparent() {
+    GEOVIEW view = GetDefaultGEOVIEW();
+    view.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
+    view.m_crAnnoColor = RGB(0, 0, 0);
+    view.m_nBufferWidth = 0;
+    return view;
+}
+
+// Annotations of the labels, sizes and anchors multiplied by `unit` record units (drawn at scale 10, one
+// unit is one pixel).
+std::vector<std::unique_ptr<CGeoAnno>> Annos(const std::vector<Label>& labels, int unit = 1) {
+    std::vector<std::unique_ptr<CGeoAnno>> out;
+    for (const Label& l : labels)
+        out.emplace_back(new CGeoAnno(CString(l.gbk.c_str()), CPoint(l.x * unit, -l.y * unit), l.size * unit,
+                                      l.size * unit, 0.0f, 0.0f, 0, 0, 1, 0, 0, 0, 0));
+    return out;
+}
+
+// Both pictures: ours on an image DC, Cairo's on an image surface of the same size, with Cairo's font
+// options set as the library draws (unhinted outlines, antialiased).
+struct Pictures {
+    HDC hdc = nullptr;
+    CDC dc;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    Pictures(cairo_font_face_t* face, int w, int h) {
+        hdc = win32::CreateImageDC(w, h);
+        dc.Attach(hdc);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cr = cairo_create(surface);
+        cairo_set_font_face(cr, face);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+    }
+    ~Pictures() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        ::DeleteDC(dc.Detach());
+    }
+    void Clear() {
+        ::PatBlt(hdc, 0, 0, kW, kH, WHITENESS);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    // Ours: the annotations drawn at `scale` with the view's origin moved by (dx, dy) pixels.
+    void Ours(const std::vector<std::unique_ptr<CGeoAnno>>& annos, UINT scale = 10, int dx = 0, int dy = 0) {
+        const GEOVIEW view = BlackTransparent();
+        for (auto& a : annos)
+            a->OnDrawWithoutSymbolization(&dc, scale, scale, CPoint(-dx * (int)scale / 10, dy * (int)scale / 10),
+                                          CPoint(0, 0), view, nullptr, 0, 0, 1);
+    }
+    // Cairo: each label's baseline below its top-left anchor by its size, everything times `zoom` and
+    // moved by (dx, dy) pixels.
+    void Peer(const std::vector<Label>& labels, double zoom = 1, int dx = 0, int dy = 0) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        int size = -1;
+        for (const Label& l : labels) {
+            if (l.size != size) cairo_set_font_size(cr, l.size * zoom);
+            size = l.size;
+            cairo_move_to(cr, l.x * zoom - dx, (l.y + l.size) * zoom - dy);
+            cairo_show_text(cr, l.utf8.c_str());
+        }
+        cairo_surface_flush(surface);
+    }
+    // Pixels darker than mid grey in our picture against pixels Cairo covered more than half: false when
+    // they are not within a quarter of each other.
+    bool Agree(const char* what) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        long long ours = 0, peer = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const COLORREF c = ::GetPixel(hdc, x, y);
+                ours += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+                peer += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
+            }
+        const bool ok = peer > 0 && ours > 0.75 * peer && ours < 1.25 * peer;
+        if (!ok) std::printf("wrong (%s): %lld pixels inked against Cairo's %lld\n", what, ours, peer);
+        if (std::getenv("BENCH_PICTURES")) {
+            win32::WriteDCToPNG(hdc, (std::string(what) + "-library.png").c_str());
+            cairo_surface_write_to_png(surface, (std::string(what) + "-cairo.png").c_str());
+        }
+        return ok;
+    }
+};
+
+// Our picture's pixels, to compare a redraw with a first drawing.
+std::vector<COLORREF> Snapshot(HDC hdc) {
+    std::vector<COLORREF> out;
+    out.reserve(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) out.push_back(::GetPixel(hdc, x, y));
+    return out;
+}
+
+// What a round run in a child process sends back: two runs' times and whether its pictures were right.
+struct Child {
+    bench::Times a, b;
+    int ok = 0;
+};
+
+// Runs `round` in a fresh process made from this one (which has drawn no text, so every text cache in it
+// is cold) and gives back what it measured; a child that dies gives ok 0.
+Child InChild(const std::function<Child()>& round) {
+    int fds[2];
+    Child got;
+    if (pipe(fds) != 0) return got;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Child c = round();
+        const ssize_t n = write(fds[1], &c, sizeof c);
+        std::fflush(stdout);
+        _exit(n == static_cast<ssize_t>(sizeof c) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid < 0 || read(fds[0], &got, sizeof got) != static_cast<ssize_t>(sizeof got)) got = Child{};
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return got;
+}
+
+// Each side opens its font (and fontconfig its configuration) by drawing one character at a size the
+// rows do not use.
+void OpenFonts(Pictures& p) {
+    std::vector<Label> one{{"\xB5\xD8", win32::GbkToUtf8("\xB5\xD8"), 5, 5, 7}};
+    p.Ours(Annos(one));
+    p.Peer(one);
+}
+
+// ---- rows ------------------------------------------------------------------------------------------
+
+// 1,000 names drawn for the first time in a fresh process each round; which side goes first alternates.
+bool ColdNames(cairo_font_face_t* face) {
+    const int kRounds = 9;
+    const std::vector<Label> names = MakeNames(1000, 14, 1000);
+    bench::Paired result;
+    bool ok = true;
+    for (int round = 0; round < kRounds; ++round) {
+        const Child c = InChild([&] {
+            Pictures p(face, kW, kH);
+            OpenFonts(p);
+            const auto annos = Annos(names);
+            p.Clear();
+            Child out;
+            if (round % 2) {
+                out.b = bench::Measure([&] { p.Peer(names); });
+                out.a = bench::Measure([&] { p.Ours(annos); });
+            } else {
+                out.a = bench::Measure([&] { p.Ours(annos); });
+                out.b = bench::Measure([&] { p.Peer(names); });
+            }
+            out.ok = p.Agree("cold-names");
+            return out;
+        });
+        ok &= c.ok != 0;
+        bench::AddRound(result, c.a, c.b);
+    }
+    bench::Finish(result);
+    bench::Row("1,000 14 px Chinese names, cold first drawing (cairo_show_text)", result);
+    return ok;
+}
+
+// 2,000 mixed strings drawn again in the same order, five times after a first drawing, in one fresh
+// process; the two sides in turn by stretches of 250 strings.
+bool MixedRedrawn(cairo_font_face_t* face) {
+    const Child c = InChild([&] {
+        const std::vector<Label> labels = MakeMixed(2000, 2000);
+        const auto annos = Annos(labels);
+        Pictures p(face, kW, kH);
+        OpenFonts(p);
+        bench::Paired result;
+        for (int round = 0; round < 6; ++round) {
+            p.Clear();
+            bench::Times ours, peer;
+            for (size_t from = 0, stretch = 0; from < labels.size(); from += 250, ++stretch) {
+                const size_t to = std::min(labels.size(), from + 250);
+                const std::vector<Label> part(labels.begin() + from, labels.begin() + to);
+                auto drawOurs = [&] {
+                    const GEOVIEW view = BlackTransparent();
+                    for (size_t i = from; i < to; ++i)
+                        annos[i]->OnDrawWithoutSymbolization(&p.dc, 10, 10, CPoint(0, 0), CPoint(0, 0), view, nullptr,
+                                                             0, 0, 1);
+                };
+                auto drawPeer = [&] { p.Peer(part); };
+                bench::Times o, q;
+                if (stretch % 2) {
+                    q = bench::Measure(drawPeer);
+                    o = bench::Measure(drawOurs);
+                } else {
+                    o = bench::Measure(drawOurs);
+                    q = bench::Measure(drawPeer);
+                }
+                ours.wall += o.wall;
+                ours.cpu += o.cpu;
+                peer.wall += q.wall;
+                peer.cpu += q.cpu;
+            }
+            if (round > 0) bench::AddRound(result, ours, peer);  // the first drawing fills both caches
+        }
+        bench::Finish(result);
+        bench::Row("2,000 mixed GB2312 strings of 10-40 px, redrawn (cairo_show_text)", result);
+        Child out;
+        out.ok = p.Agree("mixed-2000");
+        return out;
+    });
+    return c.ok != 0;
+}
+
+// 20,000 mixed strings drawn for the first time and then again, in a fresh process each round: the
+// redraw against the first drawing, and the redraw's picture against the first's.
+bool ManyRedrawn(cairo_font_face_t* face) {
+    const int kRounds = 5;
+    bench::Paired result;
+    bool ok = true;
+    for (int round = 0; round < kRounds; ++round) {
+        const Child c = InChild([&] {
+            const std::vector<Label> labels = MakeMixed(20000, 20000 + round);
+            const auto annos = Annos(labels);
+            Pictures p(face, kW, kH);
+            OpenFonts(p);
+            Child out;
+            p.Clear();
+            out.b = bench::Measure([&] { p.Ours(annos); });
+            const std::vector<COLORREF> first = Snapshot(p.hdc);
+            p.Clear();
+            out.a = bench::Measure([&] { p.Ours(annos); });
+            out.ok = Snapshot(p.hdc) == first;
+            if (!out.ok) std::printf("wrong: the redraw of 20,000 strings differs from their first drawing\n");
+            if (round == 0) {
+                p.Peer(labels);
+                out.ok &= p.Agree("mixed-20000");
+            }
+            return out;
+        });
+        ok &= c.ok != 0;
+        bench::AddRound(result, c.a, c.b);
+    }
+    bench::Finish(result);
+    bench::Row("20,000 mixed GB2312 strings redrawn (their first drawing)", result);
+    return ok;
+}
+
+// The 1,000 names at 1:500: anchors and sizes of 20 record units to the pixel of the whole view, drawn
+// at scale 1 (ten pixels to the unit), so a character is 2,800 pixels high. The view lies on a name, and
+// each frame moves it by 160 x 90 pixels; a round is eight frames, after one that both sides drew.
+bool ZoomedPan(cairo_font_face_t* face) {
+    const int kRounds = 7, kFrames = 8, kUnit = 20, kZoom = 200;
+    const std::vector<Label> names = MakeNames(1000, 14, 1000);
+    const auto annos = Annos(names, kUnit);
+    Pictures p(face, kW, kH);
+    // The view's top left: a little above and left of the first name's second character.
+    const int x0 = (names[0].x + 14) * kZoom - 700, y0 = names[0].y * kZoom - 300;
+    auto ours = [&](int f) {
+        p.Clear();
+        p.Ours(annos, 1, x0 + 160 * f, y0 + 90 * f);
+    };
+    auto peer = [&](int f) { p.Peer(names, kZoom, x0 + 160 * f, y0 + 90 * f); };
+    for (int f = 0; f < kFrames; ++f) {
+        ours(f);
+        peer(f);
+    }
+    bench::Paired result;
+    for (int round = 0; round < kRounds; ++round) {
+        auto o = [&] {
+            for (int f = 0; f < kFrames; ++f) ours(f);
+        };
+        auto q = [&] {
+            for (int f = 0; f < kFrames; ++f) {
+                cairo_save(p.cr);
+                cairo_set_operator(p.cr, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(p.cr);
+                cairo_restore(p.cr);
+                peer(f);
+            }
+        };
+        bench::Times a, b;
+        if (round % 2) {
+            b = bench::Measure(q);
+            a = bench::Measure(o);
+        } else {
+            a = bench::Measure(o);
+            b = bench::Measure(q);
+        }
+        bench::AddRound(result, a, b);
+    }
+    bench::Finish(result);
+    bench::Row("1,000 names at 1:500 (2,800 px characters), pan (cairo_show_text)", result);
+    return p.Agree("zoomed-pan");
+}
+
+}  // namespace
+
+int main() {
+    const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
+    FT_Library ft = nullptr;
+    FT_Face ftFace = nullptr;
+    if (file.empty() || FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, file.c_str(), 0, &ftFace) != 0) {
+        std::fprintf(stderr, "no font file for the annotation face\n");
+        return 1;
+    }
+    // The same outlines antialiased, as the library draws them, where the font's own bitmaps for small
+    // sizes would otherwise serve Cairo.
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_BITMAP);
+    bench::Header();
+    bool ok = ColdNames(face);  // the rows in fresh processes first, from a process that has drawn no text
+    ok &= MixedRedrawn(face);
+    ok &= ManyRedrawn(face);
+    ok &= ZoomedPan(face);
+    cairo_font_face_destroy(face);
+    FT_Done_Face(ftFace);
+    FT_Done_FreeType(ft);
+    return ok ? 0 : 1;
+}
