@@ -23,6 +23,7 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,17 +39,18 @@
 namespace {
 
 const int kW = 1920, kH = 1080;
+double gAscent = 0.88;  // the font's typographic ascender over its ascender less its descender
 
 struct Label {
     std::string gbk, utf8;
-    int x, y, size;  // top-left anchor in pixels (y down) and character size in pixels
+    int x, y, size;  // anchor in pixels (y down), the bottom left of the first character's cell; its size
 };
 
 // Names of 2 to 4 characters from the first 1,000 characters of GBK's first level, as place names share
 // most of their characters.
 std::vector<Label> MakeNames(int count, int size, unsigned seed) {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> len(2, 4), pick(0, 999), px(10, kW - 80), py(10, kH - 30);
+    std::uniform_int_distribution<int> len(2, 4), pick(0, 999), px(10, kW - 80), py(30, kH - 10);
     std::set<std::string> seen;
     std::vector<Label> out;
     while (static_cast<int>(out.size()) < count) {
@@ -73,7 +75,7 @@ std::vector<Label> MakeNames(int count, int size, unsigned seed) {
 std::vector<Label> MakeMixed(int count, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> len(1, 12), row(0, 0xF7 - 0xB0), cell(0, 93), size(10, 40),
-        px(0, kW - 200), py(0, kH - 40);
+        px(0, kW - 200), py(40, kH);
     std::set<std::string> seen;
     std::vector<Label> out;
     while (static_cast<int>(out.size()) < count) {
@@ -104,7 +106,7 @@ GEOVIEW BlackTransparent() {
 }
 
 // Annotations of the labels, sizes and anchors multiplied by `unit` record units (drawn at scale 10, one
-// unit is one pixel).
+// unit is one pixel); an annotation's anchor is the bottom left of its first character's cell.
 std::vector<std::unique_ptr<CGeoAnno>> Annos(const std::vector<Label>& labels, int unit = 1) {
     std::vector<std::unique_ptr<CGeoAnno>> out;
     for (const Label& l : labels)
@@ -114,12 +116,15 @@ std::vector<std::unique_ptr<CGeoAnno>> Annos(const std::vector<Label>& labels, i
 }
 
 // Both pictures: ours on an image DC, Cairo's on an image surface of the same size, with Cairo's font
-// options set as the library draws (unhinted outlines, antialiased).
+// options set as the library draws (unhinted outlines, antialiased). `ascent` is the share of the em
+// above the baseline (the face's typographic ascender over its ascender less its descender), by which the
+// library puts a cell's bottom below the baseline.
 struct Pictures {
     HDC hdc = nullptr;
     CDC dc;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    double ascent = gAscent;
     Pictures(cairo_font_face_t* face, int w, int h) {
         hdc = win32::CreateImageDC(w, h);
         dc.Attach(hdc);
@@ -151,15 +156,20 @@ struct Pictures {
             a->OnDrawWithoutSymbolization(&dc, scale, scale, CPoint(-dx * (int)scale / 10, dy * (int)scale / 10),
                                           CPoint(0, 0), view, nullptr, 0, 0, 1);
     }
-    // Cairo: each label's baseline below its top-left anchor by its size, everything times `zoom` and
-    // moved by (dx, dy) pixels.
+    // Cairo: each label's baseline above its anchor by the descent, as the library lays it (an em of
+    // whole pixels split by the ascent rounded), everything times `zoom` and moved by (dx, dy) pixels.
     void Peer(const std::vector<Label>& labels, double zoom = 1, int dx = 0, int dy = 0) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         int size = -1;
+        double descent = 0;
         for (const Label& l : labels) {
-            if (l.size != size) cairo_set_font_size(cr, l.size * zoom);
+            if (l.size != size) {
+                const double em = std::lround(l.size * zoom);
+                cairo_set_font_size(cr, em);
+                descent = em - std::lround(em * ascent);
+            }
             size = l.size;
-            cairo_move_to(cr, l.x * zoom - dx, (l.y + l.size) * zoom - dy);
+            cairo_move_to(cr, l.x * zoom - dx, l.y * zoom - descent - dy);
             cairo_show_text(cr, l.utf8.c_str());
         }
         cairo_surface_flush(surface);
@@ -356,8 +366,9 @@ bool ZoomedPan(cairo_font_face_t* face) {
     Pictures p(face, kW, kH);
     // The view's top left: a little above and left of the first name's second character.
     const int x0 = (names[0].x + 14) * kZoom - 700, y0 = names[0].y * kZoom - 300;
+    // Each side clears its own picture for a frame.
     auto ours = [&](int f) {
-        p.Clear();
+        ::PatBlt(p.hdc, 0, 0, kW, kH, WHITENESS);
         p.Ours(annos, 1, x0 + 160 * f, y0 + 90 * f);
     };
     auto peer = [&](int f) { p.Peer(names, kZoom, x0 + 160 * f, y0 + 90 * f); };
@@ -396,7 +407,8 @@ bool ZoomedPan(cairo_font_face_t* face) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many" or "zoom": that row alone
     const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
     FT_Library ft = nullptr;
     FT_Face ftFace = nullptr;
@@ -407,11 +419,16 @@ int main() {
     // The same outlines antialiased, as the library draws them, where the font's own bitmaps for small
     // sizes would otherwise serve Cairo.
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_BITMAP);
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2)))
+        if (os2->sTypoAscender > os2->sTypoDescender)
+            gAscent = static_cast<double>(os2->sTypoAscender) / (os2->sTypoAscender - os2->sTypoDescender);
     bench::Header();
-    bool ok = ColdNames(face);  // the rows in fresh processes first, from a process that has drawn no text
-    ok &= MixedRedrawn(face);
-    ok &= ManyRedrawn(face);
-    ok &= ZoomedPan(face);
+    // The rows in fresh processes first, from a process that has drawn no text.
+    bool ok = true;
+    if (only.empty() || only == "cold") ok &= ColdNames(face);
+    if (only.empty() || only == "mixed") ok &= MixedRedrawn(face);
+    if (only.empty() || only == "many") ok &= ManyRedrawn(face);
+    if (only.empty() || only == "zoom") ok &= ZoomedPan(face);
     cairo_font_face_destroy(face);
     FT_Done_Face(ftFace);
     FT_Done_FreeType(ft);

@@ -89,6 +89,84 @@ bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, in
     return FT_Outline_Get_Bitmap(lib, &o, &bm) == 0;
 }
 
+namespace {
+
+// The glyph LayGlyph laid last: device coordinates and FreeType's tags and contour ends.
+struct LaidGlyph {
+    std::vector<double> x, y;
+    std::vector<char> tags;
+    std::vector<short> ends;
+};
+
+LaidGlyph& Laid() {
+    static thread_local LaidGlyph g;
+    return g;
+}
+
+}  // namespace
+
+bool LayGlyph(const FT_Outline& glyph, double kx, double ky, double slant, double ox, double oy, RECT* box) {
+    LaidGlyph& g = Laid();
+    const int n = glyph.n_points;
+    if (n <= 0 || glyph.n_contours <= 0) return false;
+    g.x.resize((size_t)n);
+    g.y.resize((size_t)n);
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (int i = 0; i < n; ++i) {
+        // As TextOutlines lays an upright glyph's point: across by the scaled x (slanted by the scaled y)
+        // from the pen, down by the scaled y, half a pixel to the pixel centres.
+        const double gy = glyph.points[i].y * ky;
+        double gx = glyph.points[i].x * kx;
+        if (slant != 0) gx += gy * slant;
+        const double x = (ox + gx) - 0.5, y = (oy - gy) - 0.5;
+        g.x[(size_t)i] = x;
+        g.y[(size_t)i] = y;
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
+    }
+    if (!(x2 - x1 < 1e9 && y2 - y1 < 1e9 && std::fabs(x1) < 1e9 && std::fabs(y1) < 1e9)) return false;
+    g.tags.assign(glyph.tags, glyph.tags + n);
+    g.ends.assign(glyph.contours, glyph.contours + glyph.n_contours);
+    // As ShapeBox grows a shape's box by 2.
+    *box = RECT{(LONG)std::floor(x1 - 2), (LONG)std::floor(y1 - 2), (LONG)std::ceil(x2 + 2) + 1,
+                (LONG)std::ceil(y2 + 2) + 1};
+    return true;
+}
+
+bool RasterLaidGlyph(const RECT& area, uint8_t* pixels, int pitch) {
+    const LaidGlyph& g = Laid();
+    const int64_t w = (int64_t)area.right - area.left, h = (int64_t)area.bottom - area.top;
+    if (g.x.empty() || w <= 0 || h <= 0 || w > INT_MAX / 2 || h > INT_MAX / 2 || pitch < w) return false;
+    FT_Library lib = FreeTypeLibrary();
+    if (!lib) return false;
+    static thread_local std::vector<FT_Vector> points;
+    points.resize(g.x.size());
+    // As RasterOutlines converts device coordinates, each by one addition.
+    const double toX = 0.5 - area.left, toY = (double)area.bottom - 0.5, kFar = 0xFFFFFF;
+    for (size_t i = 0; i < g.x.size(); ++i) {
+        const double x = (g.x[i] + toX) * 64, y = (toY - g.y[i]) * 64;
+        if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
+        points[i] = FT_Vector{(FT_Pos)std::llround(x), (FT_Pos)std::llround(y)};
+    }
+    FT_Outline o{};
+    o.n_contours = (short)g.ends.size();
+    o.n_points = (short)points.size();
+    o.points = points.data();
+    o.tags = const_cast<char*>(g.tags.data());
+    o.contours = const_cast<short*>(g.ends.data());
+    o.flags = FT_OUTLINE_NONE;  // the nonzero rule
+    FT_Bitmap bm{};
+    bm.rows = (unsigned)h;
+    bm.width = (unsigned)w;
+    bm.pitch = pitch;
+    bm.buffer = pixels;
+    bm.num_grays = 256;
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    return FT_Outline_Get_Bitmap(lib, &o, &bm) == 0;
+}
+
 bool OutlineCoverage(const Shape& outlines, const RECT& box, Mask* ink) {
     const int64_t w = (int64_t)box.right - box.left, h = (int64_t)box.bottom - box.top;
     if (outlines.empty() || w <= 0 || h <= 0 || w > kMaxKeptSide || h > kMaxKeptSide) return false;

@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+#include <ft2build.h>
+#include FT_OUTLINE_H
+
 #include "gdi_internal.h"
 #include "segmented_lru_map.h"
 
@@ -41,6 +44,16 @@ const int kMaxKeptSide = 1024;
 // points than FreeType takes, a figure without its own start or a curve cut short, or reach 2^18
 // pixels or more beyond the area; the caller then fills otherwise.
 bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, int pitch);
+
+// Lays an upright glyph's own outline (font units, y up, as FreeType loads it: conic arcs are not raised
+// to cubics, which the rasteriser would split further) on the device: a point (x, y) goes to
+// (ox + x kx + y ky slant - 0.5, oy - y ky - 0.5), and its box, grown by 2 as ShapeBox grows a shape's,
+// to *box. Kept for RasterLaidGlyph until the next call on this thread. False for an empty outline or
+// one reaching beyond a billion pixels.
+bool LayGlyph(const FT_Outline& glyph, double kx, double ky, double slant, double ox, double oy, RECT* box);
+// RasterOutlines of the glyph LayGlyph laid last: the same coverage wherever the glyph and the area are
+// moved by whole pixels together, and inside any area the pixels a larger one gives there.
+bool RasterLaidGlyph(const RECT& area, uint8_t* pixels, int pitch);
 
 // RasterOutlines over the outlines' `box` (their ShapeBox grown by 2), into `ink`, trimmed to its nonzero
 // part. False when the box is larger than kept coverage may be (kMaxKeptSide) or RasterOutlines

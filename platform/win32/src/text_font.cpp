@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -127,6 +128,17 @@ Face* LoadFace(const std::string& file, int index, const std::string& family) {
     } else {
         f->strikeoutPos = f->upem * 0.3;
         f->strikeoutSize = f->upem * 0.05;
+    }
+    // The head table's box of all glyphs, with a margin for fonts that understate it and for emboldening.
+    if (ft->bbox.xMax > ft->bbox.xMin && ft->bbox.yMax > ft->bbox.yMin) {
+        const double m = f->upem / 8;
+        f->bx1 = ft->bbox.xMin - m;
+        f->by1 = ft->bbox.yMin - m;
+        f->bx2 = ft->bbox.xMax + m;
+        f->by2 = ft->bbox.yMax + m;
+    } else {
+        f->bx1 = f->by1 = -f->upem;
+        f->bx2 = f->by2 = 2 * f->upem;
     }
     Face* raw = f.get();
     (*faces)[key] = std::move(f);
@@ -300,8 +312,26 @@ const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp) {
             break;
         }
     }
-    if (g.face) g.advance = GlyphOf(g.face, g.gid, false).advance;
+    // The advance alone (the hmtx entry), without loading the outline: a character may be measured and
+    // never drawn, and a drawn upright glyph is rasterised from FreeType's own outline.
+    FT_Fixed advance = 0;
+    if (g.face && FT_Get_Advance(g.face->ft, g.gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) == 0)
+        g.advance = (double)advance;
+    else if (g.face)
+        g.advance = GlyphOf(g.face, g.gid, false).advance;
     return g;
+}
+
+const FT_Outline_* NativeOutline(Face* face, unsigned gid, bool embolden) {
+    if (!face || FT_Load_Glyph(face->ft, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return nullptr;
+    FT_GlyphSlot slot = face->ft->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+    if (embolden) {
+        FT_Pos strength = (FT_Pos)(face->upem / 32);
+        FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+    }
+    return &slot->outline;
 }
 
 const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden) {
@@ -325,10 +355,15 @@ const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden) {
     funcs.line_to = LineTo;
     funcs.conic_to = ConicTo;
     funcs.cubic_to = CubicTo;
+    // Into a buffer kept for the next glyph, then copied at its size: text loads one glyph after
+    // another, and growing each outline point by point cost more than the loading.
+    static thread_local Shape scratch;
+    scratch.clear();
     Decomposer d;
-    d.s = &g.shape;
+    d.s = &scratch;
     FT_Outline_Decompose(&slot->outline, &funcs, &d);
     d.Close();
+    g.shape.assign(scratch.begin(), scratch.end());
     return g;
 }
 

@@ -12,6 +12,7 @@
 
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_LibraryRec_* FT_Library;
+struct FT_Outline_;
 
 namespace win32 {
 namespace gdi {
@@ -32,6 +33,7 @@ struct Face {
     bool bold = false, italic = false;        // the face's own style
     double underlinePos = -100, underlineThickness = 50;  // font units, position of the line's centre
     double strikeoutPos = 300, strikeoutSize = 50;        // font units, bottom of the line
+    double bx1 = -1000, by1 = -1000, bx2 = 2000, by2 = 2000;  // font units: a box holding every glyph
     std::unordered_map<uint64_t, GlyphOutline> glyphs;
 };
 
@@ -61,6 +63,10 @@ const FontChain& ResolveChain(const char* faceGbk, bool bold, bool italic);
 const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp);
 // The glyph's outline (emboldened by upem / 32 when asked); an empty outline when it cannot be loaded.
 const GlyphOutline& GlyphOf(Face* face, unsigned gid, bool embolden);
+// The same outline as FreeType loads it (font units, y up, its conic and cubic arcs as they are), in the
+// face's glyph slot: valid until the face loads another glyph. Rasterising it costs no decomposition and
+// keeps nothing; nullptr when the glyph cannot be loaded or is no outline.
+const FT_Outline_* NativeOutline(Face* face, unsigned gid, bool embolden);
 // The Unicode code point of a one- or two-byte GBK character; 0 for a pair GBK does not define.
 uint32_t GbkCodePoint(unsigned char lead, unsigned char trail);
 

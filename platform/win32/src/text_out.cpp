@@ -220,12 +220,18 @@ bool WithinBinade(double o, double reach) {
     return a - reach >= std::ldexp(1.0, e - 1) && a + reach < std::ldexp(1.0, e);
 }
 
-// The coverage of one glyph of upright text laid from the origin (0, 0), with the very arithmetic
-// TextOutlines lays it with there: the glyph's coordinates in a text come out as these moved by the whole
-// pixels of its pen position and the text's origin, as the coverage cache's argument for whole texts
-// holds for them (see DrawCachedText). Rasterised by FreeType (OutlineCoverage) as a direct fill of the
-// text is. nullptr for a glyph too large to keep (more than kMaxKeptSide pixels a side, a name seen
-// from very close), which is filled where it is seen each time instead.
+// Lays glyph g of upright text with its pen at device pixel corner (ox, oy) (LayGlyph, from FreeType's
+// own outline); false when it has no outline.
+bool LayUprightGlyph(const RFont& f, const Glyph& g, double ox, double oy, RECT* box) {
+    const FT_Outline* o = NativeOutline(g.face, g.gid, f.embolden);
+    return o && LayGlyph(*o, f.emX / g.face->upem, f.emY / g.face->upem, f.slant ? kItalicSlant : 0, ox, oy, box);
+}
+
+// The coverage of one glyph of upright text laid from the origin (0, 0), rasterised by FreeType from the
+// glyph's own outline: the glyph laid anywhere else comes out as these coordinates moved by the whole
+// pixels of its pen position and the text's origin (see DrawCachedText), and a direct fill of the glyph
+// there (FillUprightGlyphs) gives these pixels moved. nullptr for a glyph too large to keep (more than
+// kMaxKeptSide pixels a side, a name seen from very close), which is filled where it is seen each time.
 std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g) {
     static std::string& key = *new std::string();
     key.resize(sizeof f.emX + sizeof f.emY + sizeof g.face + sizeof g.gid + 2);
@@ -238,24 +244,67 @@ std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g)
     PutBytes(k, flags);
     GlyphCoverageCache& cache = SharedGlyphCoverage();
     if (std::shared_ptr<const Mask> kept = cache.Find(key)) return kept;
-    const GlyphOutline& o = GlyphOf(g.face, g.gid, f.embolden);
-    static thread_local Shape shape;
-    shape.clear();
-    const double kx = f.emX / g.face->upem, ky = f.emY / g.face->upem, ox = 0, oy = 0, pen = 0;
-    for (const PathPoint& p : o.shape) {
-        double gx = p.x * kx, gy = p.y * ky;
-        if (f.slant) gx += gy * kItalicSlant;
-        gx += pen;
-        shape.push_back(PathPoint{ox + gx * f.ux + gy * f.vx - 0.5, oy + gx * f.uy + gy * f.vy - 0.5, p.type});
-    }
-    if (shape.empty()) return cache.Keep(key, Mask());
-    const RECT box = ShapeBox(shape, 2);
+    RECT box;
+    if (!LayUprightGlyph(f, g, 0, 0, &box)) return cache.Keep(key, Mask());
+    const int64_t w = (int64_t)box.right - box.left, h = (int64_t)box.bottom - box.top;
+    if (w > kMaxKeptSide || h > kMaxKeptSide) return nullptr;
+    static thread_local std::vector<uint8_t> pixels;
+    pixels.assign((size_t)w * h, 0);
     Mask m;
-    if (!OutlineCoverage(shape, box, &m)) {
-        if ((int64_t)box.right - box.left > kMaxKeptSide || (int64_t)box.bottom - box.top > kMaxKeptSide) return nullptr;
-        m = FillCoverage(shape, box);
-    }
+    if (RasterLaidGlyph(box, pixels.data(), (int)w)) m = NonzeroPart(pixels.data(), (int)w, box.left, box.top, (int)w, (int)h);
     return cache.Keep(key, std::move(m));
+}
+
+// Fills upright antialiased text that is neither underlined nor struck out, over the visible area only:
+// each glyph rasterised from its own outline over the visible part of its box and added in (up to full
+// coverage), as ComposeGlyphs adds kept coverage, so the pixels are those of the kept coverage there.
+void FillUprightGlyphs(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const Region* extra) {
+    RECT v;
+    if (!VisibleBox(dc, &v)) return;
+    static thread_local std::vector<Mask> pieces;
+    pieces.clear();
+    RECT all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    double pen = 0;
+    for (size_t i = 0; i < gs.size(); pen += tp.adv[i], ++i) {
+        RECT box;
+        if (!gs[i].draw || !LayUprightGlyph(f, gs[i], tp.ox + pen, tp.oy, &box)) continue;
+        const RECT a{std::max(box.left, v.left), std::max(box.top, v.top), std::min(box.right, v.right),
+                     std::min(box.bottom, v.bottom)};
+        if (a.left >= a.right || a.top >= a.bottom) continue;
+        Mask m;
+        m.x0 = a.left;
+        m.y0 = a.top;
+        m.w = a.right - a.left;
+        m.h = a.bottom - a.top;
+        m.stride = m.w;
+        m.data.assign((size_t)m.w * m.h, 0);
+        if (!RasterLaidGlyph(a, m.data.data(), m.stride)) continue;
+        all = RECT{std::min(all.left, a.left), std::min(all.top, a.top), std::max(all.right, a.right),
+                   std::max(all.bottom, a.bottom)};
+        pieces.push_back(std::move(m));
+    }
+    if (pieces.empty()) return;
+    if (pieces.size() == 1) {
+        CompositeAlpha(dc, pieces[0], dc.st.textColor, extra);
+        return;
+    }
+    Mask sum;
+    sum.x0 = all.left;
+    sum.y0 = all.top;
+    sum.w = all.right - all.left;
+    sum.h = all.bottom - all.top;
+    sum.stride = sum.w;
+    sum.data.assign((size_t)sum.w * sum.h, 0);
+    for (const Mask& g : pieces)
+        for (int y = g.y0; y < g.y0 + g.h; ++y) {
+            uint8_t* d = sum.Row(y) + (g.x0 - sum.x0);
+            const uint8_t* s = g.Row(y);
+            for (int x = 0; x < g.w; ++x) {
+                const int t = d[x] + s[x];
+                d[x] = (uint8_t)(t > 255 ? 255 : t);
+            }
+        }
+    CompositeAlpha(dc, sum, dc.st.textColor, extra);
 }
 
 // The coverage of upright antialiased text laid from the origin, composed from its glyphs' kept
@@ -315,13 +364,14 @@ bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace
     return true;
 }
 
-enum class Single { Drawn, Fill, NotSingle };
+enum class Single { Drawn, NotSingle };
 
 // Upright text of one glyph (annotations draw their characters one call each) composes to that glyph's
 // kept coverage moved by its pen position, so the glyph cache serves it without a string of its own: the
-// same pixels as the text's kept coverage, without keying, keeping and copying it. Drawn when composited
-// (or nothing is visible), Fill when it must be filled directly as DrawCachedText would have it (no
-// coverage, or the mask cut by the visible edge), NotSingle for other text.
+// same pixels as the text's kept coverage, without keying, keeping and copying it. Where the mask is cut
+// by the visible edge, or the glyph is too large to keep, the glyph is filled directly over the visible
+// part (FillUprightGlyphs), which gives the same pixels there. Drawn when drawn (or nothing is visible),
+// NotSingle for other text.
 Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const Region* extra) {
     if (f.lf.lfUnderline || f.lf.lfStrikeOut) return Single::NotSingle;
     size_t one = gs.size();
@@ -336,16 +386,15 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
     }
     if (one == gs.size() || at < -(1 << 24) || at > (1 << 24)) return Single::NotSingle;
     const std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, gs[one]);
-    if (!m || m->Empty()) return Single::Fill;
-    if (m->w > 4096 || m->h > 4096) return Single::NotSingle;
+    if (m && m->Empty()) return Single::Drawn;
     RECT v;
     if (!VisibleBox(dc, &v)) return Single::Drawn;
-    // Where the kept string's mask would lie: the glyph's moved by the pen, from the text's origin, and
-    // grown by 2 as a direct fill's box is.
     const int64_t dx = (int64_t)tp.ox + at, dy = (int64_t)tp.oy;
-    if (m->x0 - 2 + dx < v.left || m->y0 - 2 + dy < v.top || (int64_t)m->x0 + m->w + 2 + dx > v.right ||
-        (int64_t)m->y0 + m->h + 2 + dy > v.bottom)
-        return Single::Fill;
+    if (!m || m->x0 + dx < v.left || m->y0 + dy < v.top || (int64_t)m->x0 + m->w + dx > v.right ||
+        (int64_t)m->y0 + m->h + dy > v.bottom) {
+        FillUprightGlyphs(dc, f, gs, tp, extra);
+        return Single::Drawn;
+    }
     CompositeAlpha(dc, *m, dc.st.textColor, extra, (int)dx, (int)dy);
     return Single::Drawn;
 }
@@ -374,11 +423,7 @@ bool DrawCachedText(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const 
     const double partX = tp.ox - std::floor(tp.ox), partY = tp.oy - std::floor(tp.oy);  // exact
     if (upright && (partX != 0 || partY != 0)) return false;
     if (upright) {
-        switch (DrawSingleGlyph(dc, f, gs, tp, extra)) {
-            case Single::Drawn: return true;
-            case Single::Fill: return false;
-            case Single::NotSingle: break;
-        }
+        if (DrawSingleGlyph(dc, f, gs, tp, extra) == Single::Drawn) return true;
     }
     int binadeX = 0, binadeY = 0;  // signed exponents; 0 for upright text, kept as laid from the origin
     if (!upright) {
@@ -473,6 +518,47 @@ void FillSolidShape(DC& dc, const Shape& s, COLORREF c, bool antialias, const Re
     CompositeAlpha(dc, m, c, clip);
 }
 
+// Whether any of the text's ink may lie in the rectangle: the box holding every glyph of its face at each
+// glyph's place, and the frame of underline and strike-out (an em either side of the baseline), are
+// tested without loading the outlines, which for a name seen from very close are thousands of pixels across and mostly
+// outside the view.
+bool TextMayShow(const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const RECT& r) {
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    auto add = [&](double gx, double gy) {
+        const double x = tp.ox + gx * f.ux + gy * f.vx, y = tp.oy + gx * f.uy + gy * f.vy;
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
+    };
+    auto addBox = [&](double a, double b, double c, double d) {
+        add(a, b);
+        add(c, b);
+        add(c, d);
+        add(a, d);
+    };
+    double pen = 0;
+    for (size_t i = 0; i < gs.size(); ++i) {
+        const Glyph& g = gs[i];
+        if (g.draw) {
+            const Face& face = *g.face;
+            const double kx = f.emX / face.upem, ky = f.emY / face.upem;
+            double a = face.bx1 * kx, c = face.bx2 * kx;
+            const double b = face.by1 * ky, d = face.by2 * ky;
+            if (f.slant) {
+                a += std::min(b, d) * kItalicSlant;
+                c += std::max(b, d) * kItalicSlant;
+            }
+            addBox(pen + a, b, pen + c, d);
+        }
+        pen += tp.adv[i];
+    }
+    if (f.lf.lfUnderline || f.lf.lfStrikeOut) addBox(0, -f.emY, tp.total, f.emY);
+    if (x1 > x2) return false;  // nothing drawn
+    // A pixel and the 2 a fill's box is grown by, on either side, for the rounding.
+    return x1 - 3 < r.right && x2 + 3 > r.left && y1 - 3 < r.bottom && y2 + 3 > r.top;
+}
+
 // TextOut and ExtTextOut.
 BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT* rc, const char* s, int n,
                 const INT* dx) {
@@ -527,7 +613,12 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
         extra = &clipRect;
     }
     if (dc.st.bkMode == OPAQUE && tp.total > 0) FillSolidShape(dc, TextCell(f, tp), dc.st.bkColor, false, extra);
-    if (!DrawCachedText(dc, f, gs, tp, extra))
+    RECT v;
+    if (!VisibleBox(dc, &v) || !TextMayShow(f, gs, tp, v)) return TRUE;
+    if (DrawCachedText(dc, f, gs, tp, extra)) return TRUE;
+    if (f.antialias && f.lf.lfEscapement % 3600 == 0 && !f.lf.lfUnderline && !f.lf.lfStrikeOut)
+        FillUprightGlyphs(dc, f, gs, tp, extra);
+    else
         FillSolidShape(dc, TextOutlines(f, gs, tp, tp.ox, tp.oy), dc.st.textColor, f.antialias, extra);
     return TRUE;
 }

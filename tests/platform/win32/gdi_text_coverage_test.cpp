@@ -1,6 +1,5 @@
-// Text drawn again: upright text composed from its glyphs' kept coverage gives the pixels a direct fill
-// of its outlines gives, within a level where glyphs share a pixel, turned text drawn from kept coverage
-// gives them exactly, on 32- and 24-bit surfaces; a glyph larger than any kept coverage has, in a small
+// Text drawn again: upright text composed from its glyphs' kept coverage, and turned text drawn from kept
+// coverage, give the pixels a direct fill gives exactly, on 32- and 24-bit surfaces; a glyph larger than any kept coverage has, in a small
 // view, the pixels it has whole there; and coverage blends colour over the pixels by its formula.
 #include <gtest/gtest.h>
 
@@ -151,9 +150,9 @@ void ExpectKeptMatchesDirect(const std::vector<TextCase>& cases, const std::vect
 
 }  // namespace
 
-// A glyph's coverage is filled alone, where a fill of the whole text rasterises it with the other glyphs:
-// FreeType's exact areas add up, so where two glyphs share a pixel the two may round a level apart, and
-// the text must be where its outlines are, every glyph of it.
+// Upright text is composed from its glyphs' kept coverage, and a direct fill (here every call's, its mask
+// cut by the clip) rasterises and adds its glyphs alike over the visible part: the same pixels, and the
+// text where its outlines are, every glyph of it (underlined and struck-out text is filled whole both ways).
 TEST(GdiTextCoverage, UprightTextComposedFromGlyphsGivesTheDirectFillsPixels) {
     const std::vector<TextCase> cases = {
         {"宋体", -16, 0, FW_NORMAL, false, false, false, "中华人民"},
@@ -164,7 +163,7 @@ TEST(GdiTextCoverage, UprightTextComposedFromGlyphsGivesTheDirectFillsPixels) {
         {"Arial", -11, 0, FW_NORMAL, false, false, false, "Wg,.;"},
     };
     // Apart, so that each call's ink is found alone; one place twice in a row.
-    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}}, 1);
+    ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {47, 95}, {200, 60}, {200, 60}}, 0);
 }
 
 // Text of one glyph (annotations draw a character a call) is drawn from that glyph's kept coverage,
