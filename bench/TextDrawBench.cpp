@@ -358,7 +358,8 @@ bool ManyRedrawn(cairo_font_face_t* face) {
 
 // The 1,000 names at 1:500: anchors and sizes of 20 record units to the pixel of the whole view, drawn
 // at scale 1 (ten pixels to the unit), so a character is 2,800 pixels high. The view lies on a name, and
-// each frame moves it by 160 x 90 pixels; a round is eight frames, after one that both sides drew.
+// each frame moves it by 160 x 90 pixels; a round is eight frames, after one that both sides drew, the
+// sides in turn frame by frame, each timed drawing the names into its cleared picture.
 bool ZoomedPan(cairo_font_face_t* face) {
     const int kRounds = 7, kFrames = 8, kUnit = 20, kZoom = 200;
     const std::vector<Label> names = MakeNames(1000, 14, 1000);
@@ -366,37 +367,35 @@ bool ZoomedPan(cairo_font_face_t* face) {
     Pictures p(face, kW, kH);
     // The view's top left: a little above and left of the first name's second character.
     const int x0 = (names[0].x + 14) * kZoom - 700, y0 = names[0].y * kZoom - 300;
-    // Each side clears its own picture for a frame.
+    // A frame of each side is the names drawn into its cleared picture (the clearing is not timed).
     auto ours = [&](int f) {
         ::PatBlt(p.hdc, 0, 0, kW, kH, WHITENESS);
-        p.Ours(annos, 1, x0 + 160 * f, y0 + 90 * f);
+        return bench::Measure([&] { p.Ours(annos, 1, x0 + 160 * f, y0 + 90 * f); });
     };
-    auto peer = [&](int f) { p.Peer(names, kZoom, x0 + 160 * f, y0 + 90 * f); };
+    auto peer = [&](int f) {
+        cairo_save(p.cr);
+        cairo_set_operator(p.cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(p.cr);
+        cairo_restore(p.cr);
+        cairo_surface_flush(p.surface);
+        return bench::Measure([&] { p.Peer(names, kZoom, x0 + 160 * f, y0 + 90 * f); });
+    };
     for (int f = 0; f < kFrames; ++f) {
         ours(f);
         peer(f);
     }
     bench::Paired result;
     for (int round = 0; round < kRounds; ++round) {
-        auto o = [&] {
-            for (int f = 0; f < kFrames; ++f) ours(f);
-        };
-        auto q = [&] {
-            for (int f = 0; f < kFrames; ++f) {
-                cairo_save(p.cr);
-                cairo_set_operator(p.cr, CAIRO_OPERATOR_CLEAR);
-                cairo_paint(p.cr);
-                cairo_restore(p.cr);
-                peer(f);
-            }
-        };
         bench::Times a, b;
-        if (round % 2) {
-            b = bench::Measure(q);
-            a = bench::Measure(o);
-        } else {
-            a = bench::Measure(o);
-            b = bench::Measure(q);
+        for (int f = 0; f < kFrames; ++f) {
+            const bool peerFirst = (round + f) % 2 != 0;
+            const bench::Times q = peerFirst ? peer(f) : bench::Times{};
+            const bench::Times o = ours(f);
+            const bench::Times q2 = peerFirst ? q : peer(f);
+            a.wall += o.wall;
+            a.cpu += o.cpu;
+            b.wall += q2.wall;
+            b.cpu += q2.cpu;
         }
         bench::AddRound(result, a, b);
     }

@@ -261,8 +261,11 @@ std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g)
 void FillUprightGlyphs(DC& dc, const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const Region* extra) {
     RECT v;
     if (!VisibleBox(dc, &v)) return;
+    // The glyphs' pixels go into buffers kept for the next text: a glyph seen from very close covers much
+    // of the view, and fresh memory of that size costs more to fault in than to fill.
     static thread_local std::vector<Mask> pieces;
-    pieces.clear();
+    static thread_local Mask sum;
+    size_t used = 0;
     RECT all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     double pen = 0;
     for (size_t i = 0; i < gs.size(); pen += tp.adv[i], ++i) {
@@ -271,7 +274,8 @@ void FillUprightGlyphs(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
         const RECT a{std::max(box.left, v.left), std::max(box.top, v.top), std::min(box.right, v.right),
                      std::min(box.bottom, v.bottom)};
         if (a.left >= a.right || a.top >= a.bottom) continue;
-        Mask m;
+        if (used == pieces.size()) pieces.emplace_back();
+        Mask& m = pieces[used];
         m.x0 = a.left;
         m.y0 = a.top;
         m.w = a.right - a.left;
@@ -281,21 +285,21 @@ void FillUprightGlyphs(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
         if (!RasterLaidGlyph(a, m.data.data(), m.stride)) continue;
         all = RECT{std::min(all.left, a.left), std::min(all.top, a.top), std::max(all.right, a.right),
                    std::max(all.bottom, a.bottom)};
-        pieces.push_back(std::move(m));
+        ++used;
     }
-    if (pieces.empty()) return;
-    if (pieces.size() == 1) {
+    if (used == 0) return;
+    if (used == 1) {
         CompositeAlpha(dc, pieces[0], dc.st.textColor, extra);
         return;
     }
-    Mask sum;
     sum.x0 = all.left;
     sum.y0 = all.top;
     sum.w = all.right - all.left;
     sum.h = all.bottom - all.top;
     sum.stride = sum.w;
     sum.data.assign((size_t)sum.w * sum.h, 0);
-    for (const Mask& g : pieces)
+    for (size_t i = 0; i < used; ++i) {
+        const Mask& g = pieces[i];
         for (int y = g.y0; y < g.y0 + g.h; ++y) {
             uint8_t* d = sum.Row(y) + (g.x0 - sum.x0);
             const uint8_t* s = g.Row(y);
@@ -304,6 +308,7 @@ void FillUprightGlyphs(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
                 d[x] = (uint8_t)(t > 255 ? 255 : t);
             }
         }
+    }
     CompositeAlpha(dc, sum, dc.st.textColor, extra);
 }
 
