@@ -314,9 +314,8 @@ void FillUprightGlyphs(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
 
 // The coverage of upright antialiased text laid from the origin, composed from its glyphs' kept
 // coverage, as a glyph cache composes a string: each glyph's mask moved by its pen position, added where
-// glyphs meet (up to full coverage). Every occurrence of a glyph gets the same pixels. FreeType's exact
-// areas add up, so a fill of the whole text's outlines differs only where glyphs overlap, and by a
-// level of rounding where they share a pixel. False for underlined or struck-out text, which is filled
+// glyphs meet (up to full coverage). Every occurrence of a glyph gets the same pixels, and a direct fill
+// (FillUprightGlyphs) adds the glyphs alike. False for underlined or struck-out text, which is filled
 // whole, and for text with a glyph too large to keep.
 bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, Mask* out) {
     if (f.lf.lfUnderline || f.lf.lfStrikeOut) return false;
@@ -411,8 +410,8 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
 // Upright text: its origin is a pixel corner and its coordinates are glyph points scaled by rational
 // sizes, which lie either exactly on FreeType's grid or far from where its rounding turns, whichever
 // whole pixel they are moved by; it is kept as laid from the origin, composed from its glyphs' coverage
-// (ComposeGlyphs) unless underlined or struck out, and then within a level of a direct fill on
-// edge pixels. Turned text: its coordinates are sums of
+// (ComposeGlyphs) unless underlined or struck out, as a direct fill composes it (FillUprightGlyphs).
+// Turned text: its coordinates are sums of
 // turned glyph points and its origin, rounded as doubles round in the origin's binade; it is kept as
 // laid from where it was first drawn, under the fraction of a pixel and the binade of that origin, and
 // drawn again from that very origin, or where all the sums stay in that binade. A mask cut by the
