@@ -4,7 +4,7 @@
 // output modes and object data codes are those described there.
 //
 // Units: the record's unit unless a function says device pixels; "halve" is integer division by 2,
-// "round" floor(v + 0.5) (halves up, below zero too), "truncate" toward zero. Characters follow the lead-byte rule of AnnoLayout.h.
+// "round" trunc(v + 0.5), "truncate" toward zero. Characters follow the lead-byte rule of AnnoLayout.h.
 #pragma once
 
 #include "annotation/GeoAnnoRecord.h"

@@ -12,7 +12,7 @@ namespace {
 const double kLayoutPi = 3.1415926;
 const double kFullPi = 3.141592653589793;
 
-int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int RoundHalfUp(double v) { return static_cast<int>(std::trunc(v + 0.5)); }
 bool IsLeadByte(char c) { return static_cast<unsigned char>(c) > 0x7F; }
 int CharWidthOf(bool wide, int charWidth) { return wide ? charWidth : RoundHalfUp(charWidth / 2.0); }
 

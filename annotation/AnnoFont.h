@@ -10,7 +10,7 @@
 // the annotation style pages use.
 //
 // Units: the record's sizes and points are in its unit; device values are pixels (y down). Angles are
-// tenths of a degree, turned into radians with 3.1415926 / 1800. "Round" is floor(v + 0.5); "truncate"
+// tenths of a degree, turned into radians with 3.1415926 / 1800. "Round" is trunc(v + 0.5); "truncate"
 // is toward zero.
 #pragma once
 

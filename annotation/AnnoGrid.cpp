@@ -87,8 +87,8 @@ void GetAnnoRectCorners(const tagANNORECT& box, int margin, POINT corners[4]) {
     const double x0 = corners[0].x, y0 = corners[0].y;
     for (int i = 1; i < 4; ++i) {
         const double dx = corners[i].x - x0, dy = corners[i].y - y0;
-        const LONG rx = ClampToLong(std::floor(dx * c - dy * s + 0.5));
-        const LONG ry = ClampToLong(std::floor(dx * s + dy * c + 0.5));
+        const LONG rx = ClampToLong(dx * c - dy * s + 0.5);
+        const LONG ry = ClampToLong(dx * s + dy * c + 0.5);
         corners[i] = MakePt(AddClamped(corners[0].x, rx), AddClamped(corners[0].y, ry));
     }
 }

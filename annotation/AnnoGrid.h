@@ -39,7 +39,7 @@ class CAnnoBoxIndex;
 
 // The four corners of a box grown by margin d on every side, (left - d, top - d), (right + d, top - d),
 // (right + d, bottom + d), (left - d, bottom + d), turned about the first of them by the box's angle:
-// each corner becomes p0 + floor(turned offset + 0.5) per coordinate, with the angle in radians taken
+// each corner becomes p0 + trunc(turned offset + 0.5) per coordinate, with the angle in radians taken
 // as angle * 3.1415926 / 180. An upright box gives the grown box itself. A negative margin shrinks.
 void GetAnnoRectCorners(const tagANNORECT& box, int margin, POINT corners[4]);
 

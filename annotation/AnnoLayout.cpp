@@ -26,7 +26,7 @@ inline int TruncClamp(double v) {
     return static_cast<int>(std::trunc(v));
 }
 
-inline int Round(double v) { return TruncClamp(std::floor(v + 0.5)); }
+inline int Round(double v) { return TruncClamp(v + 0.5); }
 
 inline int HalfWidth(int charWidth) { return Round(charWidth / 2.0); }
 
@@ -291,7 +291,8 @@ void GetFourSquarePoint(GEOANNO& anno, CPoint corners[4], int rotate, tagGEOFORM
 
 void RotatePoints(int cx, int cy, const POINT* src, POINT* dst, int n, double radians) {
     if (src == nullptr || dst == nullptr) return;
-    // A zero angle copies the points as they are.
+    // Rounding adds 0.5 and truncates, which would move a point left or below the centre by one unit
+    // even when nothing turns; a zero angle copies the points as they are.
     if (radians == 0.0) {
         for (int i = 0; i < n; ++i) dst[i] = src[i];
         return;

@@ -11,8 +11,8 @@
 // characters whole, so a trail byte that happens to equal '\\' or CR never starts a separator.
 //
 // Units: sizes and coordinates are integers in the annotation's unit, y up; angles are floats in tenths
-// of a degree, turned into radians with 3.1415926 / 1800. "Round" below is floor(v + 0.5), halves up
-// below zero too (so -2.7 gives -3 and -2.5 gives -2), "truncate" is toward zero and "halve" is integer division by 2.
+// of a degree, turned into radians with 3.1415926 / 1800. "Round" below is trunc(v + 0.5) (so -2.7
+// gives -2), "truncate" is toward zero and "halve" is integer division by 2.
 //
 // Align types: column = align / 3 (left, centre, right), row = align % 3 (bottom, middle, top, y up).
 // Nothing here keeps state.

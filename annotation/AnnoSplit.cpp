@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int RoundHalfUp(double v) { return static_cast<int>(std::trunc(v + 0.5)); }
 
 // Tenths of a degree to radians.
 double TenthsToRadians(float tenths) { return tenths * kPi / 1800.0; }

@@ -20,7 +20,7 @@ namespace {
 
 const double kAnnoPi = 3.1415926;
 
-int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int RoundHalfUp(double v) { return static_cast<int>(std::trunc(v + 0.5)); }
 
 LONG TruncClamp(double v)
 {

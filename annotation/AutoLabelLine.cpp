@@ -36,8 +36,8 @@ int ClampToInt(double v) {
     return static_cast<int>(v);
 }
 
-// floor(v + 0.5) (half up, below zero too), clamped to the int range.
-int Round(double v) { return ClampToInt(std::floor(v + 0.5)); }
+// trunc(v + 0.5), clamped to the int range.
+int Round(double v) { return ClampToInt(std::trunc(v + 0.5)); }
 
 int Scaled(int v, int s, double divisor) { return Round(static_cast<double>(v) * s / divisor); }
 
@@ -351,8 +351,8 @@ struct Labeller {
             whole.text = text;
             whole.mode = 2;
             POINT a, b;
-            const POINT mid = Pt(std::floor(run.front().x / 2.0 + 0.5) + std::floor(run.back().x / 2.0 + 0.5),
-                                 std::floor(run.front().y / 2.0 + 0.5) + std::floor(run.back().y / 2.0 + 0.5));
+            const POINT mid = Pt(std::trunc(run.front().x / 2.0 + 0.5) + std::trunc(run.back().x / 2.0 + 0.5),
+                                 std::trunc(run.front().y / 2.0 + 0.5) + std::trunc(run.back().y / 2.0 + 0.5));
             if (p.m_nStartMode == 3) {
                 a = P;
                 b = run.back();

@@ -12,7 +12,7 @@
 //
 // Lengths of the parameter record, of the annotation's sizes and of the format spacing are given at
 // label scale: they are multiplied by S / 10 (fields 6 to 8 by S / 100), S being the record's label
-// scale, and rounded as floor(v + 0.5). The points are converted from their unit (field 30) to
+// scale, and rounded as trunc(v + 0.5). The points are converted from their unit (field 30) to
 // millimetres; pieces, boxes and created annotations are in millimetres with y up.
 //
 // Pieces: one single-byte character (box half the character width by the height), one double-byte

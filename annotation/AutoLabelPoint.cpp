@@ -33,8 +33,8 @@ int ClampToInt(long long v) {
     return static_cast<int>(v);
 }
 
-// floor(v + 0.5) (half up, below zero too), clamped to the int range.
-int Round(double v) { return ClampToInt(std::floor(v + 0.5)); }
+// trunc(v + 0.5), clamped to the int range.
+int Round(double v) { return ClampToInt(std::trunc(v + 0.5)); }
 
 // A length at label scale brought to the label scale s: v * s / divisor, rounded.
 int Scaled(int v, int s, double divisor) { return Round(static_cast<double>(v) * s / divisor); }

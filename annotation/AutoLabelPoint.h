@@ -9,7 +9,7 @@
 //
 // Lengths of the parameter record, of the annotation's sizes and of the format spacing are given at
 // label scale: they are multiplied by S / 10 (symbol sizes by S / 100), S being the record's label
-// scale, and rounded as floor(v + 0.5) (results outside the int range are clamped to it).
+// scale, and rounded as trunc(v + 0.5) (results outside the int range are clamped to it).
 //
 // Coordinates: the point is converted from its unit to millimetres; the label box and the corners
 // below are in millimetres with y up. Nothing here keeps state between calls: the grid and the output
@@ -37,7 +37,7 @@ enum LABELRESULT : int {
 #define WM_GEO_LABEL_PROGRESS 1225
 
 // The corner (left, bottom) of a box of width w and height h set at position `position` around the
-// point (x, y), before any offset (halves rounded as floor(size / 2 + 0.5)):
+// point (x, y), before any offset (halves rounded as trunc(size / 2 + 0.5)):
 //   0 (x, y - h/2) right, centred vertically    1 (x, y) upper right       2 (x - w/2, y) above
 //   3 (x - w, y) upper left                     4 (x - w, y - h/2) left    5 (x - w, y - h) lower left
 //   6 (x - w/2, y - h) below                    7 (x, y - h) lower right   8 (x - w/2, y - h/2) centred

@@ -29,7 +29,7 @@ int TruncInt(double v)
     return static_cast<int>(std::trunc(v));
 }
 
-int RoundInt(double v) { return std::isfinite(v) ? TruncInt(std::floor(v + 0.5)) : 0; }
+int RoundInt(double v) { return std::isfinite(v) ? TruncInt(v + 0.5) : 0; }
 
 bool IsLead(char c) { return static_cast<unsigned char>(c) > 0x7F; }
 

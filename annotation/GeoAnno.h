@@ -333,7 +333,7 @@ public:
     // second offsets of a CBaseCoordinateTransformer taken off, back to the unit, truncated): point 0
     // becomes the fifth, the bounds the box of the first four. Other points and angles are kept; when the
     // transformer changes lengths (IsLengthChanged 1) char width and height go through its
-    // TransformLength, rounded (floor(x + 0.5)).
+    // TransformLength, rounded (trunc (x + 0.5)).
     void Transform(CGeoCoordinateTransformer& transformer, double x0, double y0) override;
     // Changes the position type; 1 when done or when there is nothing to do, 0 when refused (formatted
     // text to a box, and a multi-point annotation to an unknown type). Box -> 0, 1, 3: the text is

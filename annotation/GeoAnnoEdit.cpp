@@ -38,8 +38,8 @@ LONG ClampLong(double v) {
     if (v <= -2147483648.0) return INT_MIN;
     return static_cast<LONG>(v);
 }
-// floor(v + 0.5): half up, below zero too
-int Round(double v) { return ClampLong(std::floor(v + 0.5)); }
+// trunc(v + 0.5)
+int Round(double v) { return ClampLong(std::trunc(v + 0.5)); }
 int Trunc(double v) { return ClampLong(std::trunc(v)); }
 
 LONG Mid(LONG a, LONG b) { return Trunc(a / 2.0 + b / 2.0); }

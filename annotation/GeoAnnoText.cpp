@@ -387,8 +387,8 @@ int CGeoAnno::FindPosition(const GEOVIEW& style, CPoint p1, CPoint p2,
     }
     r.m_nOutputMode = 3;
     r.m_nIndexResult = 0;
-    r.m_nWorkX = static_cast<int>(std::floor((static_cast<double>(x1.x) + x2.x) / 2.0 + 0.5));
-    r.m_nWorkY = static_cast<int>(std::floor((static_cast<double>(x1.y) + x2.y) / 2.0 + 0.5));
+    r.m_nWorkX = static_cast<int>(std::trunc((static_cast<double>(x1.x) + x2.x) / 2.0 + 0.5));
+    r.m_nWorkY = static_cast<int>(std::trunc((static_cast<double>(x1.y) + x2.y) / 2.0 + 0.5));
     if (type == 2) {
         tagGEORECT margins = m_Margins;
         DrawBoxedAnno(nullptr, 10000, 10000, CPoint(0, 0), CPoint(0, 0), style, r, &margins, nullptr, 0, 0, 1);

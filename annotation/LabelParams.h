@@ -5,7 +5,7 @@
 // and its archive form; and the symbol sizes that keep labels clear of an object's symbol.
 //
 // Lengths in these records are given at label scale: the labellers multiply them by S / 10 (symbol
-// sizes by S / 100), S being the record's label scale, and round the result as floor(v + 0.5).
+// sizes by S / 100), S being the record's label scale, and round the result as trunc(v + 0.5).
 //
 // The current values are module globals holding the built-in defaults from the moment the library is
 // loaded; they are unguarded (host user-interface thread only). Nothing is read at start-up: the host

@@ -79,10 +79,10 @@ TEST_F(AnnoCharPositionsTest, RowsStackDownwardAndPerCharacterRowsKeepTheirColum
     EXPECT_EQ(u.points, (std::vector<CPoint>{{-100, 25}, {-50, 25}, {-50, 0}}));
 
     // Turned per character: each row's start turns about the anchor, its characters about that start
-    // (the layout's short pi leaves the quarter turn a hair short of -25, which rounds to -25).
+    // (the layout's short pi leaves the quarter turn a hair short, so -25 rounds up to -24).
     CGeoAnno turned = Text("文字\r\n文", 0, 0, 5, 0, 900.0f);
     u = PositionsOf(turned, 1, 1);
-    EXPECT_EQ(u.points, (std::vector<CPoint>{{-25, 0}, {-25, 50}, {0, 0}}));
+    EXPECT_EQ(u.points, (std::vector<CPoint>{{-24, 0}, {-24, 50}, {0, 0}}));
 }
 
 TEST_F(AnnoCharPositionsTest, VerticalTextPlacesOneCharacterPerRow)

@@ -63,15 +63,14 @@ TEST(AnnoRect, FilledFromPartsOrFromPositionAndSize) {
 TEST(AnnoRect, CornersGrowByTheMarginAndTurnAboutTheFirstCorner) {
     EXPECT_EQ(Corners(tagANNORECT(0, CRect(10, 20, 110, 40), 0.0f), 5),
               Points({{5, 15}, {115, 15}, {115, 45}, {5, 45}}));
-    // 30 degrees counter-clockwise (y up): offsets rounded half up, so -10.00001 gives -10 (not -9, as
-    // adding 0.5 and truncating toward zero did).
+    // 30 degrees counter-clockwise (y up): offsets rounded as trunc(v + 0.5), so -9.5 gives -9.
     EXPECT_EQ(Corners(tagANNORECT(0, CRect(0, 0, 100, 20), 30.0f), 0),
-              Points({{0, 0}, {87, 50}, {77, 67}, {-10, 17}}));
+              Points({{0, 0}, {87, 50}, {77, 67}, {-9, 17}}));
     // The margin grows the box before it turns, about the grown first corner.
     EXPECT_EQ(Corners(tagANNORECT(0, CRect(0, 0, 100, 20), 30.0f), 30),
-              Points({{-30, -30}, {109, 50}, {69, 119}, {-70, 39}}));
-    // A quarter turn with pi taken as 3.1415926 leaves cos slightly above 0: -5 + tiny rounds to -5.
-    EXPECT_EQ(Corners(tagANNORECT(0, CRect(0, 0, 10, 5), 90.0f), 0), Points({{0, 0}, {0, 10}, {-5, 10}, {-5, 0}}));
+              Points({{-30, -30}, {109, 50}, {69, 119}, {-69, 39}}));
+    // A quarter turn with pi taken as 3.1415926 leaves cos slightly above 0: -4.5 + tiny truncates to -4.
+    EXPECT_EQ(Corners(tagANNORECT(0, CRect(0, 0, 10, 5), 90.0f), 0), Points({{0, 0}, {0, 10}, {-4, 10}, {-4, 0}}));
 }
 
 TEST(AnnoRect, PairTestOfUprightAndTurnedBoxes) {

@@ -153,8 +153,8 @@ TEST(AnnoLayout, CornersOfTheTextBox) {
     GetFourSquarePoint(b, c, 0, nullptr);
     EXPECT_EQ(c[0], CPoint(950, 1950));
     GetFourSquarePoint(b, c, 1, nullptr);
-    // y' = 2000 + round(-50.000...) = 2000 - 50: halves round up below zero too.
-    EXPECT_EQ(c[0], CPoint(1050, 1950));
+    // y' = 2000 + round(-50.000...) = 2000 - 49: rounding adds 0.5 and truncates toward zero.
+    EXPECT_EQ(c[0], CPoint(1050, 1951));
     EXPECT_EQ(c[2], CPoint(1000, 2000));
 
     // Empty text: every corner on the anchor.
@@ -190,16 +190,15 @@ TEST(AnnoLayout, RotationRoundsAndFoldingBringsAnglesIntoTheFirstQuadrant) {
     RotatePointAbout(0, 0, &p, pi / 2);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 10);
-    // Round is floor(v + 0.5): -2.7 becomes -3, and a negative whole value stays (not moved up by one,
-    // as adding 0.5 and truncating toward zero did).
+    // Round is trunc(v + 0.5): -2.7 becomes -2, and a negative whole value moves up by one.
     POINT q[1] = {{27, 0}};
     RotatePoints(0, 0, q, q, 1, pi);
-    EXPECT_EQ(q[0].x, -27);
+    EXPECT_EQ(q[0].x, -26);
     POINT r[1] = {{-3, 0}};
     POINT out[1];
     RotatePoints(0, 0, r, out, 1, 25.0 * pi / 180.0);  // x = -2.718..., y = -1.267...
-    EXPECT_EQ(out[0].x, -3);
-    EXPECT_EQ(out[0].y, -1);
+    EXPECT_EQ(out[0].x, -2);
+    EXPECT_EQ(out[0].y, 0);
     EXPECT_EQ(r[0].x, -3);  // the source is left alone
     RotatePoints(0, 0, r, out, 1, 0.0);  // no turn, no rounding step
     EXPECT_EQ(out[0].x, -3);

@@ -78,8 +78,8 @@ TEST(AnnoRow, TurnedRowStepsAlongTheTextAngle)
     const auto texts = rec.Calls("TextOut");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].points[0].x, 0);
-    // 40 up the screen: -39.99... (the short pi of annotation angles) rounds to -40.
-    EXPECT_EQ(texts[1].points[0].y, -40);
+    // 40 up the screen: -39.99... rounds as trunc(v + 0.5), so -39 (the short pi of annotation angles).
+    EXPECT_EQ(texts[1].points[0].y, -39);
     EXPECT_EQ(texts[0].font.lfEscapement, 900);
 }
 

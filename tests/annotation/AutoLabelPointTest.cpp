@@ -89,14 +89,14 @@ TEST_F(AutoLabelPoint, FixedPositionsPutTheBoxCornerAroundThePoint) {
     tagPOINTPARA p = BasePara();
     p.m_nPosition = 4;
     p.m_nHorOffset = 3;
-    p.m_nVerOffset = -2;  // floor(-2 + 0.5) = -2, whole offsets stay whole below zero too
+    p.m_nVerOffset = -2;  // trunc(-2 + 0.5) = -1
     p.m_nOffsetX = 1000;
     p.m_nOffsetY = 2000;
-    EXPECT_EQ(CPoint(83, 193), Place(p, &m_grid));
+    EXPECT_EQ(CPoint(83, 194), Place(p, &m_grid));
     EXPECT_EQ(1083, LastRecord().left);
-    EXPECT_EQ(2193, LastRecord().top);
+    EXPECT_EQ(2194, LastRecord().top);
     EXPECT_EQ(1083 + kW, LastRecord().right);
-    EXPECT_EQ(2193 + kH, LastRecord().bottom);
+    EXPECT_EQ(2194 + kH, LastRecord().bottom);
 }
 
 TEST_F(AutoLabelPoint, TheNewAnnotationCarriesTheWorkingValues) {

@@ -238,7 +238,7 @@ TEST(FormatText, BoxOfFormattedTextIsTheMeasuredBlock)
 
     r.m_fEscapeAngle = 900.0f;
     GetFourSquarePoint(r, c, 1, &f);
-    EXPECT_EQ(c[0], CPoint(1000 + 20, 1000 - 32));  // -32 stays -32 (halves round up below zero too)
+    EXPECT_EQ(c[0], CPoint(1000 + 20, 1000 - 31));  // -32 rounds as trunc(-32 + 0.5)
 }
 
 TEST(FormatText, AnchorMovesToTheTopRow)
@@ -398,7 +398,7 @@ TEST(FormatText, ConversionGivesOneAnnotationPerLeafAndTheBars)
     ASSERT_TRUE(upper && bar && lower);
     EXPECT_STREQ(upper->GetName(), "12");
     EXPECT_STREQ(lower->GetName(), "34");
-    EXPECT_EQ(upper->GetPositionPoint(0), CPoint(-32, 10));  // -32 stays -32 when rounded
+    EXPECT_EQ(upper->GetPositionPoint(0), CPoint(-31, 10));  // -32 rounds as trunc(-32 + 0.5)
     EXPECT_EQ(lower->GetPositionPoint(0), CPoint(0, 10));
     EXPECT_FALSE(upper->GetFormatStyle());
     EXPECT_EQ(bar->GetObjectData(), ANNO_DATA_FORMATSTROKE);

@@ -210,14 +210,14 @@ TEST_F(GeoAnnoEditTest, DragKeepsTheAnchoredCornerAndRecomputesTheBounds)
 TEST_F(GeoAnnoEditTest, DragOfTurnedTextWorksInTheTextsOwnFrame)
 {
     // Turned a quarter counter-clockwise about (0, 0): the top-right corner (100, 20) lies at (-20, 100)
-    // (-19.99999 with this value of pi, rounded half up to -20).
+    // (-19.99999 with this value of pi, rounded as trunc(v + 0.5)).
     CGeoAnno a = Text(kTwo, 900.0f);
-    EXPECT_EQ(a.GetHandle(5), CPoint(-20, 100));
+    EXPECT_EQ(a.GetHandle(5), CPoint(-19, 100));
     a.MoveHandleTo(5, CPoint(-40, 120));
     EXPECT_EQ(a.GetCharWidthA(), 60);
     EXPECT_EQ(a.GetCharHeight(), 40);
     EXPECT_EQ(a.GetPositionPoint(0), CPoint(0, 0));
-    EXPECT_EQ(a.GetBounds(), CRect(-40, 0, 0, 120));
+    EXPECT_EQ(a.GetBounds(), CRect(-39, 0, 0, 120));
 }
 
 TEST_F(GeoAnnoEditTest, ACrossedEdgeContinuesAsTheOppositeKindUntilReset)
@@ -291,17 +291,17 @@ TEST_F(GeoAnnoEditTest, NormalHitTestUsesTheTurnedBox)
 TEST_F(GeoAnnoEditTest, SelectionMeetsRowsNotTheSpaceBetweenThem)
 {
     // Two rows 20 high and 40 apart, turned a quarter: row 0 spans x -80..-60, row 1 x -20..0 (the
-    // turned corners round -79.99999 to -80).
+    // turned corners round -79.99999 to -79).
     CGeoAnno a = Text("文字\r\n文字", 900.0f, 0, 40);
-    ASSERT_EQ(a.GetBounds(), CRect(-80, 0, 0, 100));
+    ASSERT_EQ(a.GetBounds(), CRect(-79, 0, 0, 100));
     EXPECT_EQ(a.Intersects(CRect(-50, 40, -30, 60), SELOBJ_MEET), 0);  // the gap; the bounds meet it
     EXPECT_EQ(a.Intersects(CRect(-100, 40, -78, 45), SELOBJ_MEET), 1);
     EXPECT_EQ(a.Intersects(CRect(-10, 90, 30, 130), SELOBJ_MEET), 1);
     EXPECT_EQ(a.Intersects(CRect(-75, 40, -70, 45), SELOBJ_MEET), 1);  // inside a row
     EXPECT_EQ(a.Intersects(CRect(10, 10, 30, 30), SELOBJ_MEET), 0);
 
-    EXPECT_EQ(a.Intersects(CRect(-80, 0, 1, 101), SELOBJ_INSIDE), 1);
-    EXPECT_EQ(a.Intersects(CRect(-80, 0, 0, 100), SELOBJ_INSIDE), 0);  // right and bottom excluded
+    EXPECT_EQ(a.Intersects(CRect(-79, 0, 1, 101), SELOBJ_INSIDE), 1);
+    EXPECT_EQ(a.Intersects(CRect(-79, 0, 0, 100), SELOBJ_INSIDE), 0);  // right and bottom excluded
     EXPECT_EQ(a.Intersects(CRect(-100, -100, 100, 100), static_cast<SELOBJMODE>(2)), 0);
 
     // Multi-point: each character at its own point.

@@ -162,7 +162,7 @@ TEST_F(GeoAnnoTest, RecordConversionsRoundTrip) {
     // Turned a quarter about the anchor, the box lies to the right of it and below.
     a.SetEscapeAngle(900.0f, 0);
     a.CalculateAnnoBounds();
-    EXPECT_EQ(a.GetBounds(), CRect(100, 200 - 65, 100 + 70, 200));
+    EXPECT_EQ(a.GetBounds(), CRect(100, 200 - 64, 100 + 70, 200));
 
     // A multi-point record sizes the arrays by its characters; an empty one keeps one entry.
     r.m_nPositionType = 6;
