@@ -111,7 +111,7 @@ public:
     // Empty line, no mosaic points, no names, no focus node.
     void ResetMosaicPLine();
     // Every vertex from its map position in the image's object space: E in the image's unit less the
-    // image's origin and base point, rounded half up (floor(v + 0.5), also west or south of the base point).
+    // image's origin and base point, + 0.5 truncated.
     void ResetPixelCoord(CGeoImage* image);
     // Moves every mosaic point's pixel position by (-dx, -dy) (partial loading).
     void ShiftPixels(double dx, double dy);

@@ -230,11 +230,10 @@ int CGeoCircle::GetSnapPointA(CPoint& point, CRect rect, int& nIndex, SNAPTYPE t
         case SNAP_NEAREST: return SnapToCircleNearestPoint(m_ptCenter, r, r, point, rect, 0) ? 1 : 0;
         case SNAP_QUADRANT: {
             std::unique_ptr<POINT[]> quad(new POINT[4]);
-            // Rounded half up on both sides of 0 (the west and south points are often negative).
-            quad[0] = POINT{TruncLong(std::floor(m_ptCenter.x + r + 0.5)), m_ptCenter.y};
-            quad[1] = POINT{m_ptCenter.x, TruncLong(std::floor(m_ptCenter.y + r + 0.5))};
-            quad[2] = POINT{TruncLong(std::floor(m_ptCenter.x - r + 0.5)), m_ptCenter.y};
-            quad[3] = POINT{m_ptCenter.x, TruncLong(std::floor(m_ptCenter.y - r + 0.5))};
+            quad[0] = POINT{TruncLong(m_ptCenter.x + r + 0.5), m_ptCenter.y};
+            quad[1] = POINT{m_ptCenter.x, TruncLong(m_ptCenter.y + r + 0.5)};
+            quad[2] = POINT{TruncLong(m_ptCenter.x - r + 0.5), m_ptCenter.y};
+            quad[3] = POINT{m_ptCenter.x, TruncLong(m_ptCenter.y - r + 0.5)};
             return SnapToVertex(quad.get(), 4, point, rect, nIndex, lParam) ? 1 : 0;
         }
         case SNAP_TANGENT: return SnapToCircleTangentPoint(m_ptCenter, r, r, point, rect, lParam) ? 1 : 0;

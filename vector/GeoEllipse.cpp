@@ -133,11 +133,10 @@ int CGeoEllipse::GetSnapPointA(CPoint& point, CRect rect, int& nIndex, SNAPTYPE 
         case SNAP_NEAREST: return SnapToCircleNearestPoint(c, rx, ry, point, rect, lParam) ? 1 : 0;
         case SNAP_QUADRANT: {
             std::unique_ptr<POINT[]> quad(new POINT[4]);
-            // Rounded half up on both sides of 0 (the west and south points are often negative).
-            quad[0] = POINT{TruncLong(std::floor(c.x + rx + 0.5)), c.y};
-            quad[1] = POINT{c.x, TruncLong(std::floor(c.y + ry + 0.5))};
-            quad[2] = POINT{TruncLong(std::floor(c.x - rx + 0.5)), c.y};
-            quad[3] = POINT{c.x, TruncLong(std::floor(c.y - ry + 0.5))};
+            quad[0] = POINT{TruncLong(c.x + rx + 0.5), c.y};
+            quad[1] = POINT{c.x, TruncLong(c.y + ry + 0.5)};
+            quad[2] = POINT{TruncLong(c.x - rx + 0.5), c.y};
+            quad[3] = POINT{c.x, TruncLong(c.y - ry + 0.5)};
             return SnapToQuadrant(quad.get(), 4, c, rx, ry, point, rect, 0) ? 1 : 0;
         }
         case SNAP_TANGENT: return SnapToCircleTangentPoint(c, rx, ry, point, rect, lParam) ? 1 : 0;

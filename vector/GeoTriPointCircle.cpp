@@ -140,11 +140,10 @@ int CGeoTriPointCircle::GetSnapPointA(CPoint& point, CRect rect, int& nIndex, SN
         case SNAP_NEAREST: return SnapToCircleNearestPoint(c, r, r, point, rect, lParam) ? 1 : 0;
         case SNAP_QUADRANT: {
             std::unique_ptr<POINT[]> quad(new POINT[4]);
-            // Rounded half up on both sides of 0 (the west and south points are often negative).
-            quad[0] = POINT{TruncLong(std::floor(c.x + r + 0.5)), c.y};
-            quad[1] = POINT{c.x, TruncLong(std::floor(c.y + r + 0.5))};
-            quad[2] = POINT{TruncLong(std::floor(c.x - r + 0.5)), c.y};
-            quad[3] = POINT{c.x, TruncLong(std::floor(c.y - r + 0.5))};
+            quad[0] = POINT{TruncLong(c.x + r + 0.5), c.y};
+            quad[1] = POINT{c.x, TruncLong(c.y + r + 0.5)};
+            quad[2] = POINT{TruncLong(c.x - r + 0.5), c.y};
+            quad[3] = POINT{c.x, TruncLong(c.y - r + 0.5)};
             return SnapToVertex(quad.get(), 4, point, rect, nIndex, lParam) ? 1 : 0;
         }
         case SNAP_TANGENT: return SnapToCircleTangentPoint(c, r, r, point, rect, lParam) ? 1 : 0;

@@ -87,7 +87,7 @@ TEST(GeoTriPointCircle, SnapsOnTheFullCircleButNotToItsPoints) {
     EXPECT_EQ(p, P(1, -10));  // the lower half: no arc test for a full circle
     p = P(0, -9);
     EXPECT_EQ(circle.GetSnapPointA(p, CRect(-2, -12, 2, -8), index, SNAP_QUADRANT, 0), 1);
-    EXPECT_EQ(p, P(0, -10));  // quadrant points are rounded half up: the bottom one of radius 10 is -10
+    EXPECT_EQ(p, P(0, -9));  // quadrant points are rounded as trunc(v + 0.5): -9.5 gives -9
     EXPECT_EQ(index, 3);
     p = P(20, -10);
     EXPECT_EQ(circle.GetSnapPointA(p, CRect(-3, -13, 3, -7), index, SNAP_TANGENT, 0), 1);
