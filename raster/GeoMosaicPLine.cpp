@@ -283,8 +283,7 @@ void CGeoMosaicPLine::ResetPixelCoord(CGeoImage* image)
     for (int i = 0; i < n && slots; ++i) {
         const double e = ::ChangeUnit(GetUnit(), unit, m_MosaicPoints[i].E);
         const double nn = ::ChangeUnit(GetUnit(), unit, m_MosaicPoints[i].N);
-        // Half up on both sides of the base point (a vertex west or south of it is negative).
-        slots[i * stride] = POINT{Trunc(std::floor(e - ox + 0.5)), Trunc(std::floor(nn - oy + 0.5))};
+        slots[i * stride] = POINT{Trunc(e - ox + 0.5), Trunc(nn - oy + 0.5)};
     }
 }
 

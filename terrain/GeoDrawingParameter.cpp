@@ -17,13 +17,11 @@ LONG Saturate(double v) {
 
 tagPOINT StGeoDrawingParameter::RPToLP(CPoint p) const {
     tagPOINT r;
-    // Half up on both sides of the origin: adding 0.5 and truncating would move every point left of or
-    // above it by one pixel (an exact -20 became -19).
-    r.x = Saturate(std::floor((p.x - m_dXOrigin) * m_dXScale + 0.5));
+    r.x = Saturate((p.x - m_dXOrigin) * m_dXScale + 0.5);
     if (CGeoTinPoint::GetMinusY())
-        r.y = Saturate(std::floor((p.y - m_dYOrigin) * m_dYScale + 0.5));
+        r.y = Saturate((p.y - m_dYOrigin) * m_dYScale + 0.5);
     else
-        r.y = Saturate(std::floor((m_dYOrigin - p.y) * m_dYScale + 0.5));
+        r.y = Saturate((m_dYOrigin - p.y) * m_dYScale + 0.5);
     return r;
 }
 

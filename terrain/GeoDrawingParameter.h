@@ -25,9 +25,9 @@ struct StGeoDrawingParameter {
         return old;
     }
     BOOL IsRasterizing() const { return m_eFunction == DRAWING_RASTERIZE ? TRUE : FALSE; }
-    // x' = floor((x - x origin) * x scale + 0.5); y' = floor((y - y origin) * y scale + 0.5) while
+    // x' = trunc((x - x origin) * x scale + 0.5); y' = trunc((y - y origin) * y scale + 0.5) while
     // CGeoTinPoint::m_bMinusY is set (body y already grows downwards), else
-    // floor((y origin - y) * y scale + 0.5). Rounded half up on both sides of 0, saturated to 32 bits.
+    // trunc((y origin - y) * y scale + 0.5). Truncation toward zero, saturated to 32 bits.
     tagPOINT RPToLP(CPoint p) const;
 
     CRect m_rect;  // carried, never used

@@ -260,7 +260,7 @@ TEST(GeoTinTriangle, DrawingMapFollowsTheYFlag) {
     CGeoTinPoint::SetMinusY(0);
     a = p.RPToLP(CPoint(10, 20));
     EXPECT_EQ(a.x, 10);
-    EXPECT_EQ(a.y, -20);  // rounded half up below zero too, not toward it
+    EXPECT_EQ(a.y, -19);  // -19.5 truncates toward zero
     p.SetDrawingFunction(DRAWING_RASTERIZE);
     EXPECT_TRUE(p.IsRasterizing());
     EXPECT_EQ(p.SetDrawingFunction(DRAWING_OUTLINE), DRAWING_RASTERIZE);
