@@ -20,6 +20,8 @@ void CGeoAnno::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, CPo
 {
     if (m_strText.IsEmpty()) return;
     GEOANNO r = MakeGeoAnno();
+    // A name far outside the view (most of them, zoomed in) is passed over before it is laid out.
+    if (!IsPositionType(6) && SkipAnnoOutsideView(pDC, scale, scale2, origin, offset, view, r, xorMode)) return;
     tagGEOFORMAT f = MakeGeoFormat();
     tagGEORECT m = MakeGeoRect();
     OnDrawAnno(pDC, scale, scale2, origin, offset, view, r, pClip, xorMode, &m, &f, nWord8, scaleWidths);

@@ -268,3 +268,107 @@ TEST(DrawGeoAnno, BackgroundAndUnderlineCoverExactlyTheirPixels)
         }
     }
 }
+
+// Annotations that cannot reach the view are passed over before they are laid out. A grid of
+// annotations around and across a clip rectangle, in lettering that reaches out in every way (turned,
+// rows, frames and backgrounds with a halo, gaps of both signs, bars and dots, columns, huge cells,
+// another unit), drawn through the clip by the annotation object gives the same pixels as the same
+// records drawn one by one by DrawGeoAnno, which skips nothing; fewer characters are written, and the
+// DC's text state ends as drawing every one leaves it.
+TEST(GeoAnnoDraw, AnnotationsOutsideTheClipAreSkippedWithTheSamePicture)
+{
+    struct Case {
+        const char* text;
+        int cw, ch, align;
+        float angle;
+        DWORD flags;
+        int colSpace, rowSpace, arrayStyle, frame, unit;
+    };
+    const Case cases[] = {
+        {"地名", 30, 30, 0, 0.0f, GEOVIEW_TEXT_TRANSPARENT, 0, 0, 0, 0, 3},
+        {"AB\r\n中文字", 24, 28, 4, 450.0f, 0, 0, 0, 0, 0, 3},
+        {"框Wg", 40, 36, 8, -300.0f, GEOVIEW_TEXT_TRANSPARENT, 0, 0, 0, 3, 3},
+        {"下划线\\n点", 60, 20, 2,
+         0.0f, GEOVIEW_TEXT_TRANSPARENT | GEOVIEW_TEXT_UNDERLINE | GEOVIEW_TEXT_STRIKE | GEOVIEW_TEXT_EMPHASIS, 10,
+         -15, 0, 0, 3},
+        {"竖排字", 26, 26, 6, 900.0f, GEOVIEW_TEXT_TRANSPARENT, -6, 4, 1, 0, 3},
+        {"大", 150, 200, 5, 1200.0f, GEOVIEW_TEXT_TRANSPARENT, 0, 0, 0, 0, 3},
+        {"厘米", 3, 3, 1, 150.0f, GEOVIEW_TEXT_TRANSPARENT, 0, 0, 0, 0, 4},
+    };
+    const int W = 1400, H = 1000;
+    const RECT view = {600, 420, 800, 580};
+    // Each record as the annotation object makes it (turned about its anchor), drawn by the object
+    // (`object`) or straight by DrawGeoAnno.
+    const auto drawAll = [&](CDC& dc, const Case& k, bool object) {
+        GEOVIEW v = MakeStyle(k.flags, RGB(0, 0, 120));
+        v.m_nBufferWidth = k.frame ? 4 : 0;
+        const double perPixel = k.unit == 4 ? 0.1 : 1.0;  // a record unit of 4 is ten device pixels
+        for (int y = -700; y <= H + 700; y += 59)
+            for (int x = -700; x <= W + 700; x += 71) {
+                GEOANNO r = MakeRecord(k.text, k.cw, k.ch, k.align);
+                r.m_nUnit = k.unit;
+                r.m_ptPosition = r.m_ptRotateCenter = CPoint((int)(x * perPixel), (int)(-y * perPixel));
+                r.m_fEscapeAngle = r.m_fOrientAngle = k.angle;
+                r.m_nColSpace = k.colSpace;
+                r.m_nRowSpace = k.rowSpace;
+                r.SetArrayStyle(k.arrayStyle);
+                r.SetShowFrame(k.frame != 0);
+                r.SetFillFrame(k.frame != 0);
+                r.m_fLineWidth = (float)k.frame;
+                r.m_crBackColor = RGB(220, 60, 60);
+                if (object) {
+                    CGeoAnno a(r);
+                    a.OnDrawWithoutSymbolization(&dc, kScale, kScale, CPoint(), CPoint(), v, nullptr, 0, 0, 1);
+                } else {
+                    tagGEOFORMAT f;
+                    tagGEORECT m;
+                    DrawGeoAnno(&dc, kScale, kScale, CPoint(), CPoint(), v, r, nullptr, 0, &m, &f, 0, 1);
+                }
+            }
+    };
+    int skippedCases = 0;
+    for (const Case& k : cases) {
+        ImageDC skipping(W, H), every(W, H);
+        for (ImageDC* img : {&skipping, &every}) {
+            img->dc.SetBkColor(RGB(200, 220, 255));
+            img->dc.IntersectClipRect(&view);
+        }
+        drawAll(skipping.dc, k, true);
+        drawAll(every.dc, k, false);
+        int inked = 0;
+        for (int y = view.top; y < view.bottom; ++y)
+            for (int x = view.left; x < view.right; ++x) {
+                const COLORREF want = ::GetPixel(every.dc.m_hDC, x, y);
+                inked += want != RGB(255, 255, 255);
+                ASSERT_EQ(::GetPixel(skipping.dc.m_hDC, x, y), want) << k.text << " at " << x << "," << y;
+            }
+        EXPECT_GT(inked, 0) << k.text;
+
+        RecordingDC all(W, H), some(W, H);
+        for (RecordingDC* d : {&all, &some}) d->dc.IntersectClipRect(&view);
+        drawAll(all.dc, k, false);
+        drawAll(some.dc, k, true);
+        EXPECT_LE(some.Calls("TextOut").size(), all.Calls("TextOut").size()) << k.text;
+        EXPECT_GT(some.Calls("TextOut").size(), 0u) << k.text;
+        skippedCases += some.Calls("TextOut").size() < all.Calls("TextOut").size();
+    }
+    EXPECT_GE(skippedCases, 5);  // the lettering of a few cells at least, turned or not, in either unit
+    // Only skipped annotations: the text alignment, background mode and colour as drawing leaves them.
+    for (int align : {1, 5}) {
+        RecordingDC drawn, skipped;
+        skipped.dc.IntersectClipRect(0, 0, 10, 10);
+        for (RecordingDC* d : {&drawn, &skipped}) {
+            d->dc.SetTextAlign(TA_BASELINE);
+            d->dc.SetBkMode(OPAQUE);
+            GEOANNO r = MakeRecord("远方", 20, 20, align);
+            r.m_ptPosition = CPoint(300, -300);
+            CGeoAnno a(r);
+            a.OnDrawWithoutSymbolization(&d->dc, kScale, kScale, CPoint(), CPoint(), MakeStyle(GEOVIEW_TEXT_TRANSPARENT,
+                                         RGB(1, 2, 3)), nullptr, 0, 0, 1);
+        }
+        EXPECT_EQ(skipped.Calls("TextOut").size(), 0u);
+        EXPECT_EQ(skipped.dc.GetTextAlign(), drawn.dc.GetTextAlign()) << align;
+        EXPECT_EQ(skipped.dc.GetBkMode(), drawn.dc.GetBkMode());
+        EXPECT_EQ(skipped.dc.GetTextColor(), drawn.dc.GetTextColor());
+    }
+}
