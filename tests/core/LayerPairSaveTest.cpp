@@ -7,6 +7,7 @@
 #include "core/GeoTheme.h"
 #include "core/GeoVectorLayer.h"
 #include "core/LayerFileMark.h"
+#include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
 #include "vector/GeoPLine.h"
 
@@ -36,29 +37,7 @@ const int kLines = 60;
 
 // A layer of kLines roads in class 1, each with the record NAME = text, in a map of its own.
 CGeoVectorLayer* MakeRoads(CGeoMap& map, const char* text) {
-    CGeoTheme theme;
-    CDaoFieldInfo name;
-    name.m_strName = "NAME";
-    name.m_nType = dbText;
-    name.m_lSize = 16;
-    theme.AddField(name, -2);
-    CGeoGClass road;
-    road.SetGCID(1);
-    theme.AddGC(road, -2);
-    CRect bounds(0, 0, 100000, 100000);
-    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "roads", "", 0);
-    map.AddLayer(layer, -1);
-    for (int i = 0; i < kLines; ++i) {
-        const POINT pts[2] = {{i * 10, 0}, {i * 10 + 5, 50}};
-        auto* line = new CGeoPLine(2, pts, FALSE);
-        line->SetObjectClassID(1);
-        layer->Add(line);
-        CGeoValueList values;
-        COleVariant v(text);
-        values.AddTail(v);
-        EXPECT_EQ(layer->SetAttribute(line, &values), 1);
-    }
-    return layer;
+    return testsupport::MakeRoadsWithRecords(map, kLines, text);
 }
 
 // Every record of the layer set to text: the number of writes that went through.
@@ -107,7 +86,10 @@ struct SavedPair {
         AfxSetUserDriver(nullptr);
         CGeoMap map;
         CGeoVectorLayer* layer = MakeRoads(map, "旧");
-        EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
+        EXPECT_NE(layer, nullptr);  // a constructor cannot stop the test
+        if (layer) {
+            EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
+        }
     }
     bool Marked() const { return !CLayerFileMark::Read(lyr.c_str()).IsEmpty(); }
 };
@@ -349,6 +331,7 @@ TEST(LayerPairSave, AMapsLayerFilesArePublishedWithTheMapFile) {
     CGeoMap map;
     for (const char* name : {"a.LYR", "b.LYR"}) {
         CGeoVectorLayer* layer = MakeRoads(map, "旧");
+        ASSERT_NE(layer, nullptr);
         ASSERT_EQ(map.SaveLayer(layer, dir(name).c_str()), 1);
     }
     const std::string a = testsupport::ReadFileBytes(dir("a.LYR")), b = testsupport::ReadFileBytes(dir("b.LYR"));
@@ -393,6 +376,7 @@ TEST(LayerPairSave, OnAMountedFullDiskTheSaveFailsAndThePreviousPairStays) {
     {
         CGeoMap map;
         CGeoVectorLayer* layer = MakeRoads(map, "旧");
+        ASSERT_NE(layer, nullptr);
         ASSERT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
     }
     const std::string layerFile = testsupport::ReadFileBytes(lyr);

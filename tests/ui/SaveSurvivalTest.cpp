@@ -11,6 +11,7 @@
 #include "core/GeoVectorLayer.h"
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
+#include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
 #include "terrain/DemFixtures.h"
 #include "ui/Scheme.h"
@@ -199,30 +200,7 @@ Writer MapWriter() {
 // A layer in map whose every object has a record whose text names the variant: the layer file (by its
 // object count) and its records must come from the same save. NULL when a record cannot be written.
 CGeoVectorLayer* MakeLayerWithRecords(CGeoMap& map, int variant) {
-    CGeoTheme theme;
-    CDaoFieldInfo name;
-    name.m_strName = "NAME";
-    name.m_nType = dbText;
-    name.m_lSize = 16;
-    theme.AddField(name, -2);
-    CGeoGClass road;
-    road.SetGCID(1);
-    theme.AddGC(road, -2);
-    CRect bounds(0, 0, 100000, 100000);
-    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "roads", "", 0);
-    map.AddLayer(layer, -1);
-    const int n = LayerObjects(variant) / 10;
-    for (int i = 0; i < n; ++i) {
-        const POINT pts[2] = {{i * 10, 0}, {i * 10 + 5, 50}};
-        auto* line = new CGeoPLine(2, pts, FALSE);
-        line->SetObjectClassID(1);
-        layer->Add(line);
-        CGeoValueList values;
-        COleVariant text(variant ? "v1" : "v0");
-        values.AddTail(text);
-        if (!layer->SetAttribute(line, &values)) return nullptr;
-    }
-    return layer;
+    return testsupport::MakeRoadsWithRecords(map, LayerObjects(variant) / 10, variant ? "v1" : "v0");
 }
 
 // The variant a loaded layer and its records hold, -1 when they disagree.
