@@ -16,6 +16,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DEM_TAKE_AVX2 1
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -343,6 +348,88 @@ void OffsetRow(LONG* __restrict row, LONG n, LONG invalid, LONG offset, LONG& lo
     }
     lo = a;
     hi = b;
+}
+
+// TakeRow: OffsetRow from src into dst, src and dst apart. The rows of a grid just read pass through here
+// on their way into the band, so the range is found in the same pass that places them.
+inline void TakeRowScalar(LONG* __restrict dst, const LONG* __restrict src, LONG n, LONG invalid, LONG offset,
+                          LONG& lo, LONG& hi)
+{
+    LONG a = lo, b = hi;
+    const uint32_t off = static_cast<uint32_t>(offset);
+    for (LONG c = 0; c < n; ++c) {
+        const uint32_t x = static_cast<uint32_t>(src[c]);
+        const uint32_t valid = 0u - static_cast<uint32_t>(src[c] != invalid);
+        const uint32_t y = x - (off & valid);
+        dst[c] = static_cast<LONG>(y);
+        const LONG forLo = static_cast<LONG>((y & valid) | (static_cast<uint32_t>(kDemEmptyMin) & ~valid));
+        const LONG forHi = static_cast<LONG>((y & valid) | (static_cast<uint32_t>(kDemEmptyMax) & ~valid));
+        a = forLo < a ? forLo : a;
+        b = forHi > b ? forHi : b;
+    }
+    lo = a;
+    hi = b;
+}
+
+#if defined(DEM_TAKE_AVX2)
+// Eight values at a time, lane for lane the scalar arithmetic. The band is written with streaming stores:
+// a grid is far larger than the caches, and a store that first reads its line back from memory would
+// cost a third more traffic than the copy itself. The caller fences once after the last row.
+__attribute__((target("avx2"))) void TakeRowAvx2(LONG* __restrict dst, const LONG* __restrict src, LONG n,
+                                                 LONG invalid, LONG offset, LONG& lo, LONG& hi)
+{
+    LONG c = 0;
+    // Up to the first 32-byte boundary of dst, which streaming stores need.
+    const LONG head = static_cast<LONG>(((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / sizeof(LONG));
+    if (head > 0) {
+        c = std::min(head, n);
+        TakeRowScalar(dst, src, c, invalid, offset, lo, hi);
+    }
+    const __m256i inv = _mm256_set1_epi32(invalid), off = _mm256_set1_epi32(offset);
+    const __m256i emptyMin = _mm256_set1_epi32(kDemEmptyMin), emptyMax = _mm256_set1_epi32(kDemEmptyMax);
+    __m256i vlo = _mm256_set1_epi32(lo), vhi = _mm256_set1_epi32(hi);
+    for (; c + 8 <= n; c += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + c));
+        const __m256i bad = _mm256_cmpeq_epi32(x, inv);
+        const __m256i y = _mm256_sub_epi32(x, _mm256_andnot_si256(bad, off));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + c), y);
+        vlo = _mm256_min_epi32(vlo, _mm256_blendv_epi8(y, emptyMin, bad));
+        vhi = _mm256_max_epi32(vhi, _mm256_blendv_epi8(y, emptyMax, bad));
+    }
+    alignas(32) LONG l[8], h[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), vlo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), vhi);
+    for (int i = 0; i < 8; ++i) {
+        lo = std::min(lo, l[i]);
+        hi = std::max(hi, h[i]);
+    }
+    if (c < n) TakeRowScalar(dst + c, src + c, n - c, invalid, offset, lo, hi);
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+void TakeRow(LONG* __restrict dst, const LONG* __restrict src, LONG n, LONG invalid, LONG offset, LONG& lo, LONG& hi)
+{
+#if defined(DEM_TAKE_AVX2)
+    if (HasAvx2()) return TakeRowAvx2(dst, src, n, invalid, offset, lo, hi);
+#endif
+    TakeRowScalar(dst, src, n, invalid, offset, lo, hi);
+}
+
+// Ends a run of TakeRow calls: their streaming stores are ordered before whatever reads the band next.
+void TakeRowsDone()
+{
+#if defined(DEM_TAKE_AVX2)
+    if (HasAvx2()) _mm_sfence();
+#endif
 }
 
 // Appends the decimal form of v.
@@ -725,26 +812,29 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
     const LONG invalid = m_lInvalid, offset = m_lOffset;
     LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // This machine's own integers: rows go straight into their places in the band, a batch of them per
-    // system call, and are scanned while the batch is still in the cache.
+    // This machine's own integers: a stretch of rows at a time is read into a buffer the caches hold, and
+    // each row is moved to its place in the band as its range is found, so the grid crosses memory once.
     if (bits == 32 && intel) {
-        const LONG batch = 64;
-        std::vector<iovec> parts(static_cast<size_t>(batch));
+        const LONG batch = std::max<LONG>(1, static_cast<LONG>((size_t(256) << 10) / rowBytes));
+        std::vector<LONG> stretch(static_cast<size_t>(batch) * static_cast<size_t>(w));
         off_t at = static_cast<off_t>(here);
         for (LONG k = 0; k < h; k += batch) {
             const LONG n = std::min(batch, h - k);
-            for (LONG i = 0; i < n; ++i)
-                parts[static_cast<size_t>(i)] = iovec{v + static_cast<size_t>(h - 1 - (k + i)) * w, rowBytes};
-            if (!ReadScattered(::fileno(fp), parts.data(), static_cast<int>(n), at)) {
+            iovec part{stretch.data(), rowBytes * static_cast<size_t>(n)};
+            if (!ReadScattered(::fileno(fp), &part, 1, at)) {
+                TakeRowsDone();
                 delete band;
                 AfxMessageBox(CString(kShortData) + path);
                 demprogress::End();
                 return 0;
             }
             at += static_cast<off_t>(rowBytes) * n;
-            for (LONG i = 0; i < n; ++i) OffsetRow(v + static_cast<size_t>(h - 1 - (k + i)) * w, w, invalid, offset, lo, hi);
+            for (LONG i = 0; i < n; ++i)
+                TakeRow(v + static_cast<size_t>(h - 1 - (k + i)) * w, stretch.data() + static_cast<size_t>(i) * w, w,
+                        invalid, offset, lo, hi);
             demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + n) * 100 / h));
         }
+        TakeRowsDone();
         demprogress::End();
         m_lMin = lo;
         m_lMax = hi;

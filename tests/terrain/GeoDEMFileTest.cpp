@@ -210,25 +210,47 @@ TEST(DemFiles, BilReadsWidthsByteOrdersAndHeaderKeys)
     EXPECT_EQ(dem.GetMinElevation(), 5);
     EXPECT_EQ(dem.GetMaxElevation(), 25);
 
-    // 32-bit values of this machine's order are read a batch of rows at a time: rows of every batch
-    // land reversed in the band, with the offset and the range taken as for other widths.
-    {
-        const int rows = 150, cols = 3;
-        std::string data;
+    // 32-bit values of this machine's order are read a stretch of rows at a time and moved into the band
+    // eight at a time where the processor can: rows of every stretch land reversed in the band, with the
+    // offset and the range taken as for other widths, whatever lane an invalid or extreme value falls
+    // in, whether a band row starts on a vector boundary or not, and when one row is more than a stretch.
+    for (const auto& size : {std::pair<int, int>{150, 3}, {150, 37}, {150, 1031}, {3, 70001}}) {
+        const int rows = size.first, cols = size.second;
+        const int32_t invalid = 2147483600;  // above every valid value: counting it would show in the range
+        std::vector<int32_t> grid(static_cast<size_t>(rows) * cols);
+        uint32_t seed = 12345;
+        for (int32_t& v : grid) {
+            seed = seed * 1664525u + 1013904223u;
+            v = seed % 17 == 0 ? invalid : static_cast<int32_t>(seed >> 12) - (1 << 19);
+        }
+        grid[static_cast<size_t>(cols) * (rows / 2) + cols / 2] = invalid;
+        // The lowest value there is once the offset has taken 2 off, inside a row where it is long enough.
+        grid[static_cast<size_t>(cols) * (2 * rows / 3) + cols / 3] = -2147483646;
+        LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
+        for (int32_t v : grid)
+            if (v != invalid) lo = std::min<LONG>(lo, v - 2), hi = std::max<LONG>(hi, v - 2);
+        ASSERT_EQ(lo, -2147483647 - 1);
+        ASSERT_LT(hi, 1 << 19);
+        const std::string data(reinterpret_cast<const char*>(grid.data()), grid.size() * 4);
+        const std::string name = "wide" + std::to_string(cols);
+        WriteBil(dir, name, "NROWS " + std::to_string(rows) + "\nNCOLS " + std::to_string(cols) +
+                                "\nNBITS 32\nPIXELTYPE SIGNEDINT\nINVALIDVALUE 2147483600\nOFFSET 2\n",
+                 data);
+        CGeoDEM wide;
+        ASSERT_EQ(wide.LoadRasterFile(CString(dir(name + ".bil").c_str())), 1) << cols;
+        int wrong = 0;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
-                const int32_t value = r == 70 && c == 1 ? -7 : r * 10 + c;  // -7: invalid
-                data.append(reinterpret_cast<const char*>(&value), 4);
+                const int32_t v = grid[static_cast<size_t>(r) * cols + c];
+                wrong += wide.GetNodes()[static_cast<size_t>(rows - 1 - r) * cols + c] != (v == invalid ? v : v - 2);
             }
-        WriteBil(dir, "wide", "NROWS 150\nNCOLS 3\nNBITS 32\nPIXELTYPE SIGNEDINT\nINVALIDVALUE -7\nOFFSET 2\n", data);
-        CGeoDEM wide;
-        ASSERT_EQ(wide.LoadRasterFile(CString(dir("wide.bil").c_str())), 1);
-        for (int r : {0, 63, 64, 65, 127, 128, 149})
-            for (int c = 0; c < cols; ++c)
-                EXPECT_EQ(wide.GetNodes()[(rows - 1 - r) * cols + c], r * 10 + c - 2) << r << "," << c;
-        EXPECT_EQ(wide.GetNodes()[(rows - 1 - 70) * cols + 1], -7);
-        EXPECT_EQ(wide.GetMinElevation(), -2);
-        EXPECT_EQ(wide.GetMaxElevation(), 1490);
+        EXPECT_EQ(wrong, 0) << cols;
+        EXPECT_EQ(wide.GetMinElevation(), lo) << cols;
+        EXPECT_EQ(wide.GetMaxElevation(), hi) << cols;
+    }
+    {
+        const int rows = 150, cols = 3;
+        std::string data(static_cast<size_t>(rows) * cols * 4, '\1');
         // Cut short: said, and nothing loaded.
         WriteBil(dir, "short", "NROWS 150\nNCOLS 3\nNBITS 32\n", data.substr(0, data.size() - 4));
         CGeoDEM cut;
