@@ -1,26 +1,35 @@
 // A map a user would open, drawn at 1920 x 1080 against GDAL/OGR and Cairo drawing the same layers in the
 // same order, and a big DEM opened from its file and drawn. Every round runs each side in a fresh process
 // (this program started again as a child), the sides taking turns in going first, so a first frame is a
-// first frame: nothing is warm, not the glyphs of either text engine, not a class bitmap, not GDAL's block
-// cache. The children report processor time (the whole process's) and wall time; rows give the median
-// of the rounds' ratios (library / peer).
+// first frame: nothing is warm, not the glyphs or the fonts of either text engine, not a class bitmap,
+// not GDAL's block cache. The children report processor time (the whole process's) and wall time; rows
+// give the median of the rounds' ratios (library / peer).
 //
-// The map. The bench builds its own data (fixed seeds), in the shapes of such a map:
-//   - an RGB image covering the view (an image layer of 1920 x 1080 24-bit pixels, one a screen pixel);
-//   - a DEM of 1200 x 700 nodes of hills over the middle of the view, drawn in nine classes;
-//   - a polygon layer of 80 x 45 cells covering the view, whose 7,325 arcs of six points are shared by the
-//     cells on either side, filled transparently in the default polygon style (set to yellow) over the
-//     layers below, arcs in black;
-//   - 1,000 distinct Chinese names of 2 to 4 characters as 14-pixel annotations.
-// It is drawn whole and zoomed in ten times around a name (what the map's units allow), each a first
-// frame and then a pan of 160 x 90 pixels. The peer holds the same data where GDAL/OGR would hold it
-// when it opens such files (the image and the grid in GDAL in-memory datasets, the cells and arcs in OGR
-// in-memory layers) and draws as a viewer does: the image's visible window read through GDAL at the
-// size it is shown into a Cairo surface and painted; the grid's visible window read at the size it is
-// shown (never more cells than the view has pixels), classified and kept, so that a pan within what it
-// classed repaints it; each polygon filled with Cairo's multiply operator (which, for a colour whose
-// channels are 0 or 255, is the AND of a transparent fill) and each arc stroked; the names shown with
-// cairo_show_text from the same font file, unhinted.
+// The map. This program writes its files once per run (fixed seeds), as a user's project holds them, a
+// map of 19.2 x 10.8 km drawn whole at 1:100,000 (a pixel 10 m):
+//   - an RGB image of 1920 x 1080 pixels of 10 m, a GeoTIFF;
+//   - a DEM of 1200 x 700 nodes of hills, 10 m apart, over the middle of the map, a 32-bit BIL, drawn in
+//     nine classes;
+//   - 3,600 cells of 80 x 45 covering the map, whose 7,325 arcs of six points are shared by the cells on
+//     either side, filled transparently in the default polygon style (set to yellow) over the layers
+//     below, arcs in black;
+//   - 1,000 distinct Chinese names of 2 to 4 characters as annotations 140 m (14 pixels) high.
+// The library's side is a map file saved as a host saves its document (CDocument), naming a layer file
+// for each of the four layers; the image layer's file names the GeoTIFF and the DEM layer's the BIL.
+// The peer's side is the same GeoTIFF and BIL, and the cells, arcs and names in FlatGeobuf files written
+// with OGR (coordinates in metres; a name a point with its text).
+//
+// Each side opens the files in its child (timed on its own): the library opens the map document, which
+// loads the layer files, the image and the grid; the peer opens both rasters with GDAL, finds the grid's
+// range (for its classes), and reads every feature and name with OGR, keeping them, as a viewer does.
+// The map is drawn whole, zoomed in 10x and at 1:500 (200x: a 14 px name 2,800 px high) around a name over
+// the DEM, each a first frame and then a pan of 160 x 90 pixels. The peer draws as a viewer does: the
+// image's visible window read through GDAL at the size it is shown (never more cells than the view has
+// pixels) into a Cairo surface and painted; the grid's visible window read the same way, classified and
+// kept, so that a pan within what it classed repaints it; each cell and arc whose envelope meets the
+// view filled with Cairo's multiply operator (which, for a colour whose channels are 0 or 255, is the
+// AND of a transparent fill) or stroked; each name whose box meets the view shown with cairo_show_text,
+// its font found by fontconfig and opened when the first name is drawn, unhinted.
 //
 // The big DEM: 4000 x 4000 nodes of hills in a 32-bit BIL file, opened and drawn into the 1080 pixels of
 // the view's height, then panned. The library loads the file (LoadRasterFile) and draws its DEM layer;
@@ -29,12 +38,14 @@
 //
 // Fails when more than 1 % of the library's pixels differ by more than 64 levels in a channel from the
 // peer's pixel there and from each of its eight neighbours (edges of fills, lines and stretched pixels
-// may fall a pixel apart, and text is antialiased by two rasterisers); never fails on time.
+// may fall a pixel apart, and text is antialiased by two rasterisers), or when a frame of the map shows
+// no ink on either side; never fails on time.
 #include "BenchUtil.h"
 #include "CellLayer.h"
 
 #include "annotation/GeoAnno.h"
 #include "core/DisplayState.h"
+#include "core/GeoMap.h"
 #include "core/GeoSettings.h"
 #include "core/GeoVectorLayer.h"
 #include "core/GeoView.h"
@@ -47,11 +58,13 @@
 #include "vector/GeoPolygon.h"
 
 #include <afx/Dc.h>
+#include <afx/Document.h>
 #include <win32/codepage.h>
 #include <win32/gdirecord.h>
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -76,12 +89,18 @@
 namespace {
 
 const int kW = 1920, kH = 1080;
-// The vector layer: record units of a tenth of a pixel (drawn at 1:100).
-const int kUnit = 10;
+// Map units are millimetres; the whole map is drawn at 1:100,000, where a pixel (0.1 mm of paper) is
+// 10 m, so 200x closer (1:500) still has 50 units to the pixel.
+const int kPx = 10000;           // millimetres to a pixel of the whole view
+const UINT kWholeScale = 100000;
 const int kCellsX = 80, kCellsY = 45;
 const int kDemW = 1200, kDemH = 700, kDemX = 360, kDemY = 190;  // nodes, and the north-west corner (pixels)
 const int kNames = 1000, kNameSize = 14;
 const COLORREF kFill = RGB(255, 255, 0);
+const int kPanX = 160, kPanY = 90;
+
+// The nine default classes' colours (0x00BBGGRR), as the library gives a DEM without stored classes.
+const DWORD kNineColours[9] = {0x217500, 0x4AAE02, 0x2EC449, 0x07DFBC, 0x09BAD5, 0x185AAD, 0x6C69AE, 0xBDBABC, 0xFFFFFF};
 
 void Fail(const char* what) {
     std::printf("wrong: %s\n", what);
@@ -90,25 +109,10 @@ void Fail(const char* what) {
 
 // ---- the data ------------------------------------------------------------------------------------------
 
-// The arcs in record units, y up, their inner points up to 30 units off the straight line, the border
+// The arcs in millimetres, y up, their inner points up to 3 pixels off the straight line, the border
 // straight.
 bench::CellGrid MakeCells() {
-    return bench::MakeCellGrid(kCellsX, kCellsY, kW * kUnit / kCellsX, kH * kUnit / kCellsY, 30, 45, true);
-}
-
-CGeoVectorLayer* BuildCellLayer(const bench::CellGrid& c) {
-    CRect bounds(0, 0, kW * kUnit, kH * kUnit);
-    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "cells", "", 0);
-    GEOVIEW style = GetDefaultGEOVIEW();
-    style.m_crLineColor = RGB(0, 0, 0);
-    style.m_fLineWidth = 0.0f;
-    style.m_crFillColor = kFill;
-    style.m_nFillShape = 0;
-    style.m_bTransparent = 1;
-    layer->SetGeoView(style);
-    SetDefaultPolygonFillColor(kFill);  // a polygon without a label point takes the default style
-    bench::AddCellPolygons(layer, c);
-    return layer;
+    return bench::MakeCellGrid(kCellsX, kCellsY, kW * kPx / kCellsX, kH * kPx / kCellsY, 3 * kPx, 45, true);
 }
 
 // The image: a pattern that shows pixels taken from the wrong place.
@@ -125,31 +129,12 @@ void PaintImage(CNewDIB& dib) {
     }
 }
 
-// The image as GDAL holds an opened RGB file: three bands, north row first.
-GDALDatasetH ImageDataset(const CNewDIB& dib) {
-    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("MEM"), "", kW, kH, 3, GDT_Byte, nullptr);
-    std::vector<BYTE> rgb(static_cast<size_t>(kW) * kH * 3);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const uint32_t c = dib.GetPixelRGB(x, kH - 1 - y);  // 0x00BBGGRR
-            BYTE* px = &rgb[(static_cast<size_t>(y) * kW + x) * 3];
-            px[0] = static_cast<BYTE>(c & 0xFF);
-            px[1] = static_cast<BYTE>(c >> 8 & 0xFF);
-            px[2] = static_cast<BYTE>(c >> 16 & 0xFF);
-        }
-    if (GDALDatasetRasterIO(ds, GF_Write, 0, 0, kW, kH, rgb.data(), kW, kH, GDT_Byte, 3, nullptr, 3, 3 * kW, 1) !=
-        CE_None)
-        Fail("the image could not be written to GDAL");
-    return ds;
-}
-
-// Hills in decimetres, south row first as the library keeps them.
+// Hills in decimetres, south row first as the library keeps them; metres, a node 10 m.
 std::unique_ptr<CGeoDEM> MakeDem() {
-    tagRasterParameter p{};
-    p.m_nScale = 10;
-    p.m_dXResolution = p.m_dYResolution = 25.4;
-    p.m_dPixelSize = 1.0;
-    auto dem = std::make_unique<CGeoDEM>(kDemW, kDemH, 32, kDemX, kH - kDemY, p, 0.1);
+    tagRasterParameter p = GetBuiltinRasterParameter();
+    p.m_dPixelSize = kPx / 1000.0;
+    auto dem = std::make_unique<CGeoDEM>(kDemW, kDemH, 32, kDemX * kPx / 1000, (kH - kDemY) * kPx / 1000, p, 0.1);
+    dem->SetUnit(6);
     dem->SetInvalidElevation(-99999);
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> u(0, 1);
@@ -167,13 +152,12 @@ std::unique_ptr<CGeoDEM> MakeDem() {
             v[static_cast<size_t>(r) * kDemW + c] = static_cast<LONG>(std::lround(z * 10));
         }
     dem->RecalcMinMax();
-    dem->LevelShow(1);
     return dem;
 }
 
 struct Name {
     std::string gbk, utf8;
-    int x, y;  // the anchor in pixels, y down
+    int x, y;  // the anchor in pixels of the whole view, y down
 };
 
 std::vector<Name> MakeNames() {
@@ -197,255 +181,529 @@ std::vector<Name> MakeNames() {
     return out;
 }
 
-// ---- the peer's data -----------------------------------------------------------------------------------
+// ---- the files -----------------------------------------------------------------------------------------
 
-struct Peer {
-    GDALDatasetH grid = nullptr;
-    GDALDatasetH vectors = nullptr;
-    OGRLayerH cells = nullptr, arcs = nullptr;
-    GDALDatasetH image = nullptr;
-    std::vector<DWORD> colours;  // the nine classes' colours (0x00BBGGRR)
-    double range[2] = {0, 0};    // the grid's stored range, as a file's statistics give it
-    // The features as read at open, kept for every frame.
-    std::vector<OGRFeatureH> cellFeatures, arcFeatures;
-    void Close() {
-        for (auto* list : {&cellFeatures, &arcFeatures})
-            for (OGRFeatureH f : *list) OGR_F_Destroy(f);
-        GDALClose(image);
-        GDALClose(grid);
-        GDALClose(vectors);
-    }
-};
+std::string InDir(const std::string& dir, const char* file) { return dir + "/" + file; }
 
-Peer MakePeer(const bench::CellGrid& c, CGeoDEM& dem, const CNewDIB& dib) {
-    Peer p;
-    p.image = ImageDataset(dib);
-    // The grid north row first, as GDAL keeps it.
-    p.grid = GDALCreate(GDALGetDriverByName("MEM"), "", kDemW, kDemH, 1, GDT_Int32, nullptr);
-    std::vector<int32_t> rows(static_cast<size_t>(kDemW) * kDemH);
-    const LONG* v = dem.GetNodes();
-    for (int r = 0; r < kDemH; ++r)
-        std::copy(v + static_cast<size_t>(kDemH - 1 - r) * kDemW, v + static_cast<size_t>(kDemH - r) * kDemW,
-                  rows.begin() + static_cast<size_t>(r) * kDemW);
-    if (GDALRasterIO(GDALGetRasterBand(p.grid, 1), GF_Write, 0, 0, kDemW, kDemH, rows.data(), kDemW, kDemH, GDT_Int32, 0,
-                     0) != CE_None)
-        Fail("the grid could not be written to GDAL");
-    CArray<DWORD, DWORD> colours;
-    dem.GetShowParameter().GetColorArray(colours);
-    for (int i = 0; i < colours.GetSize(); ++i) p.colours.push_back(colours[i]);
-    // The cells and arcs.
-    p.vectors = GDALCreate(GDALGetDriverByName("Memory"), "", 0, 0, 0, GDT_Unknown, nullptr);
-    p.cells = GDALDatasetCreateLayer(p.vectors, "cells", nullptr, wkbPolygon, nullptr);
-    p.arcs = GDALDatasetCreateLayer(p.vectors, "arcs", nullptr, wkbLineString, nullptr);
-    for (int j = 0; j < kCellsY; ++j)
-        for (int i = 0; i < kCellsX; ++i) {
-            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(p.cells));
-            OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon), ring = OGR_G_CreateGeometry(wkbLinearRing);
-            for (const POINT& q : c.Ring(i, j)) OGR_G_AddPoint_2D(ring, q.x, q.y);
-            OGR_G_AddGeometryDirectly(polygon, ring);
-            OGR_F_SetGeometryDirectly(f, polygon);
-            if (OGR_L_CreateFeature(p.cells, f) != OGRERR_NONE) Fail("a cell could not be written to OGR");
-            OGR_F_Destroy(f);
-        }
-    for (const auto* arcs : {&c.horizontal, &c.vertical})
-        for (const auto& arc : *arcs) {
-            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(p.arcs));
-            OGRGeometryH line = OGR_G_CreateGeometry(wkbLineString);
-            for (const POINT& q : arc) OGR_G_AddPoint_2D(line, q.x, q.y);
-            OGR_F_SetGeometryDirectly(f, line);
-            if (OGR_L_CreateFeature(p.arcs, f) != OGRERR_NONE) Fail("an arc could not be written to OGR");
-            OGR_F_Destroy(f);
-        }
-    GDALComputeRasterMinMax(GDALGetRasterBand(p.grid, 1), FALSE, p.range);
-    for (auto layer : {std::make_pair(p.cells, &p.cellFeatures), std::make_pair(p.arcs, &p.arcFeatures)}) {
-        OGR_L_ResetReading(layer.first);
-        while (OGRFeatureH f = OGR_L_GetNextFeature(layer.first)) layer.second->push_back(f);
+// The map saved as a host saves its document: through CDocument, the map's record writing each layer's
+// file and publishing them with the map file.
+void SaveMapDocument(CGeoMap& map, const std::string& path) {
+    CDocument doc;
+    CFileException fe;
+    CFile* file = doc.GetFile(path.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
+    if (!file) Fail("the map file could not be created");
+    try {
+        CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
+        map.Serialize(ar);
+        ar.Close();
+        doc.ReleaseFile(file, FALSE);
+    } catch (CException&) {
+        doc.ReleaseFile(file, TRUE);
+        Fail("the map could not be saved");
     }
-    return p;
 }
 
-// ---- drawing the map -----------------------------------------------------------------------------------
+// The library's files: the image as a GeoTIFF, the DEM as a BIL, the cells and the names as layer files,
+// all four layers in one map file.
+void WriteLibraryFiles(const std::string& dir, const bench::CellGrid& cells, const std::vector<Name>& names) {
+    const size_t messages = AfxGetMessageLog().size();
+    CGeoMap map;
+    tagRasterParameter rp = GetBuiltinRasterParameter();
+    rp.m_nScale = kWholeScale;
+    rp.m_dXResolution = rp.m_dYResolution = 254;  // 0.1 mm a pixel on paper
+    rp.m_dPixelSize = kPx;
+    auto* image = new CGeoImage(kW, kH, 24, 0, kH * kPx, rp);
+    PaintImage(*image->GetDIB());
+    if (!image->SaveRasterFile(CString(InDir(dir, "image.tif").c_str()))) Fail("the image could not be saved");
+    CGeoImageLayer* images = CreateImageLayer(nullptr, "image", "", 1, 0);
+    if (!images->Add(image)) Fail("the image could not be placed in its layer");
+    images->SetFileName(InDir(dir, "image.LYR").c_str());
+    map.AddLayer(images, -1);
 
-// What a frame shows: the view's top-left corner in pixels of the whole map, and the zoom (1 or 10).
+    // The grid is written as a BIL and the map's DEM read from it, as a host adds a grid file to a map
+    // (the map names the file).
+    if (!MakeDem()->SaveAsBil(CString(InDir(dir, "dem.bil").c_str()), 32)) Fail("the DEM could not be saved");
+    auto dem = std::make_unique<CGeoDEM>(nullptr, CString(""));
+    if (!dem->LoadRasterFile(CString(InDir(dir, "dem.bil").c_str()))) Fail("the DEM could not be read back");
+    CGeoDEMLayer* dems = CreateDemLayer(CRect(0, 0, 0, 0), "dem", "", 1, 0);
+    dems->SetUnit(6);
+    if (!dems->Add(dem.release())) Fail("the DEM could not be placed in its layer");
+    dems->SetFileName(InDir(dir, "dem.LYR").c_str());
+    map.AddLayer(dems, -1);
+
+    const CRect bounds(0, 0, kW * kPx, kH * kPx);
+    CGeoVectorLayer* polygons = CreateVectorLayer(&bounds, nullptr, "cells", "", 0);
+    GEOVIEW style = GetDefaultGEOVIEW();
+    style.m_crLineColor = RGB(0, 0, 0);
+    style.m_fLineWidth = 0.0f;
+    style.m_crFillColor = kFill;
+    style.m_nFillShape = 0;
+    style.m_bTransparent = 1;
+    polygons->SetGeoView(style);
+    bench::AddCellPolygons(polygons, cells);
+    polygons->SetFileName(InDir(dir, "cells.LYR").c_str());
+    map.AddLayer(polygons, -1);
+
+    CGeoVectorLayer* labels = CreateVectorLayer(&bounds, nullptr, "names", "", 0);
+    GEOVIEW text = GetDefaultGEOVIEW();
+    text.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
+    text.m_crAnnoColor = RGB(0, 0, 0);
+    text.m_nBufferWidth = 0;
+    labels->SetGeoView(text);
+    for (const Name& n : names)
+        labels->Add(new CGeoAnno(CString(n.gbk.c_str()), CPoint(n.x * kPx, (kH - n.y) * kPx), kNameSize * kPx,
+                                 kNameSize * kPx, 0.0f, 0.0f, 0, 0, 1, 0, 0, 0, 0));
+    labels->SetFileName(InDir(dir, "names.LYR").c_str());
+    map.AddLayer(labels, -1);
+
+    SaveMapDocument(map, InDir(dir, "map.map"));
+    if (AfxGetMessageLog().size() != messages) Fail("saving the map said something");
+}
+
+// The peer's vector files: FlatGeobuf written by OGR, coordinates in metres.
+void WritePeerFiles(const std::string& dir, const bench::CellGrid& c, const std::vector<Name>& names) {
+    GDALDriverH driver = GDALGetDriverByName("FlatGeobuf");
+    if (!driver) Fail("GDAL has no FlatGeobuf driver");
+    auto create = [&](const char* file, OGRwkbGeometryType type, GDALDatasetH& ds) {
+        ds = GDALCreate(driver, InDir(dir, file).c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        OGRLayerH layer = ds ? GDALDatasetCreateLayer(ds, file, nullptr, type, nullptr) : nullptr;
+        if (!layer) Fail("OGR could not create a FlatGeobuf file");
+        return layer;
+    };
+    auto add = [](OGRLayerH layer, OGRFeatureH f) {
+        if (OGR_L_CreateFeature(layer, f) != OGRERR_NONE) Fail("OGR could not write a feature");
+        OGR_F_Destroy(f);
+    };
+    const double m = 1000.0;  // millimetres to metres
+    GDALDatasetH cellsDs = nullptr, arcsDs = nullptr, namesDs = nullptr;
+    OGRLayerH cells = create("cells.fgb", wkbPolygon, cellsDs);
+    for (int j = 0; j < kCellsY; ++j)
+        for (int i = 0; i < kCellsX; ++i) {
+            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(cells));
+            OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon), ring = OGR_G_CreateGeometry(wkbLinearRing);
+            for (const POINT& q : c.Ring(i, j)) OGR_G_AddPoint_2D(ring, q.x / m, q.y / m);
+            OGR_G_AddGeometryDirectly(polygon, ring);
+            OGR_F_SetGeometryDirectly(f, polygon);
+            add(cells, f);
+        }
+    OGRLayerH arcs = create("arcs.fgb", wkbLineString, arcsDs);
+    for (const auto* list : {&c.horizontal, &c.vertical})
+        for (const auto& arc : *list) {
+            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(arcs));
+            OGRGeometryH line = OGR_G_CreateGeometry(wkbLineString);
+            for (const POINT& q : arc) OGR_G_AddPoint_2D(line, q.x / m, q.y / m);
+            OGR_F_SetGeometryDirectly(f, line);
+            add(arcs, f);
+        }
+    OGRLayerH labels = create("names.fgb", wkbPoint, namesDs);
+    OGRFieldDefnH field = OGR_Fld_Create("name", OFTString);
+    if (OGR_L_CreateField(labels, field, TRUE) != OGRERR_NONE) Fail("OGR could not make the name field");
+    OGR_Fld_Destroy(field);
+    for (const Name& n : names) {
+        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(labels));
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_SetPoint_2D(point, 0, n.x * kPx / m, (kH - n.y) * kPx / m);
+        OGR_F_SetGeometryDirectly(f, point);
+        OGR_F_SetFieldString(f, 0, n.utf8.c_str());
+        add(labels, f);
+    }
+    for (GDALDatasetH ds : {cellsDs, arcsDs, namesDs}) GDALClose(ds);
+}
+
+// ---- what a frame shows --------------------------------------------------------------------------------
+
+// The view's north-west corner in map millimetres (x east, north up) and the scale (1:scale; a pixel is
+// scale / 10 mm).
 struct View {
-    int x = 0, y = 0, zoom = 1;
+    LONG west = 0, north = kH * kPx;
+    UINT scale = kWholeScale;
 };
+
+// The view `zoom` times closer than the whole map, its centre on the middle of the second character of
+// the first name that lies over the DEM.
+View CloseView(const std::vector<Name>& names, int zoom) {
+    View v;
+    v.scale = kWholeScale / static_cast<UINT>(zoom);
+    for (const Name& n : names)
+        if (n.x > kDemX + 100 && n.x < kDemX + kDemW - 200 && n.y > kDemY + 100 && n.y < kDemY + kDemH - 100) {
+            const LONG cx = (n.x + kNameSize * 3 / 2) * kPx, cy = (kH - n.y + kNameSize / 2) * kPx;
+            v.west = cx - static_cast<LONG>(kW / 2 * v.scale / 10);
+            v.north = cy + static_cast<LONG>(kH / 2 * v.scale / 10);
+            return v;
+        }
+    Fail("no name lies over the DEM");
+    return v;
+}
+
+View Panned(View v) {
+    v.west += static_cast<LONG>(kPanX * v.scale / 10);
+    v.north -= static_cast<LONG>(kPanY * v.scale / 10);
+    return v;
+}
 
 // Processor and wall time of each layer of one frame.
 struct Frame {
     double cpu[4] = {0, 0, 0, 0}, wall[4] = {0, 0, 0, 0};
     double Cpu() const { return cpu[0] + cpu[1] + cpu[2] + cpu[3]; }
     double Wall() const { return wall[0] + wall[1] + wall[2] + wall[3]; }
+    bench::Times Total() const { return bench::Times{Wall(), Cpu()}; }
 };
 const char* const kLayers[4] = {"image", "DEM in nine classes", "polygons of shared arcs", "1,000 names"};
 
-double Cpu() { return bench::CpuNow(); }
-
 template <class F>
 void Time(Frame& frame, int layer, F f) {
-    const double c = Cpu(), w = bench::Now();
+    const double c = bench::CpuNow(), w = bench::Now();
     f();
-    frame.cpu[layer] += Cpu() - c;
+    frame.cpu[layer] += bench::CpuNow() - c;
     frame.wall[layer] += bench::Now() - w;
 }
 
+// ---- the library's side --------------------------------------------------------------------------------
+
 struct Ours {
-    CGeoImageLayer images;
+    CGeoMap map;
+    CGeoImageLayer* images = nullptr;
     CGeoDEMLayer* dems = nullptr;
-    CGeoDEM* dem = nullptr;
     CGeoVectorLayer* cells = nullptr;
-    std::vector<std::unique_ptr<CGeoAnno>> names;
+    CGeoVectorLayer* names = nullptr;
 };
+
+// Opens the map document as a host does and makes its DEMs show their classes (which a map does not
+// store); the polygons without a label point take the default fill, a setting of the host's.
+void OpenOurs(Ours& o, const std::string& dir) {
+    const size_t messages = AfxGetMessageLog().size();
+    CDocument doc;
+    CFileException fe;
+    CFile* file = doc.GetFile(InDir(dir, "map.map").c_str(), CFile::modeRead, &fe);
+    if (!file) Fail("the library could not open the map file");
+    try {
+        CArchive ar(file, CArchive::load);
+        o.map.Serialize(ar);
+        ar.Close();
+        doc.ReleaseFile(file, FALSE);
+    } catch (CException&) {
+        doc.ReleaseFile(file, TRUE);
+        Fail("the library could not read the map");
+    }
+    if (o.map.GetLayerCount() != 4 || AfxGetMessageLog().size() != messages) Fail("the map did not open whole");
+    o.images = dynamic_cast<CGeoImageLayer*>(o.map.FindLayer(0));
+    o.dems = dynamic_cast<CGeoDEMLayer*>(o.map.FindLayer(1));
+    o.cells = dynamic_cast<CGeoVectorLayer*>(o.map.FindLayer(2));
+    o.names = dynamic_cast<CGeoVectorLayer*>(o.map.FindLayer(3));
+    if (!o.images || !o.dems || !o.cells || !o.names) Fail("the map's layers are not what was saved");
+    const CObList& grids = o.dems->GetObjectList();
+    for (POSITION pos = grids.GetHeadPosition(); pos;) static_cast<CGeoDEM*>(grids.GetNext(pos))->LevelShow(1);
+    SetDefaultPolygonFillColor(kFill);
+}
 
 Frame DrawOurs(Ours& o, CDC& dc, const View& v) {
     Frame f;
     RECT view{0, 0, kW, kH};
     ::PatBlt(dc.m_hDC, 0, 0, kW, kH, WHITENESS);
-    const UINT scale = static_cast<UINT>(10 / v.zoom);
-    const CPoint origin(-v.x, -(kH - v.y));
-    Time(f, 0, [&] { o.images.Draw(&dc, &view, scale, origin); });
-    Time(f, 1, [&] { o.dems->Draw(&dc, &view, scale, origin, CPoint(0, 0)); });
+    const CPoint origin(-v.west, -v.north);
     tagDisplayState ds{};
     ds.m_nDisplayAttr = DISPLAYATTR_LAYER;
     ds.m_nShowMode = VISIBLE_ALL;
-    Time(f, 2, [&] {
-        o.cells->Draw(&dc, &view, scale * kUnit, scale * kUnit, CPoint(origin.x * kUnit, origin.y * kUnit), ds, 0, nullptr);
-    });
-    GEOVIEW text = GetDefaultGEOVIEW();
-    text.m_dwTextFlags = GEOVIEW_TEXT_TRANSPARENT;
-    text.m_crAnnoColor = RGB(0, 0, 0);
-    text.m_nBufferWidth = 0;
-    Time(f, 3, [&] {
-        for (auto& a : o.names)
-            a->OnDrawWithoutSymbolization(&dc, scale, scale, CPoint(-v.x, v.y), CPoint(0, 0), text, nullptr, 0, 0, 1);
-    });
+    Time(f, 0, [&] { o.images->Draw(&dc, &view, v.scale, origin); });
+    Time(f, 1, [&] { o.dems->Draw(&dc, &view, v.scale, origin, CPoint(0, 0)); });
+    Time(f, 2, [&] { o.cells->Draw(&dc, &view, v.scale, v.scale, origin, ds, 0, nullptr); });
+    Time(f, 3, [&] { o.names->Draw(&dc, &view, v.scale, v.scale, origin, ds, 0, nullptr); });
     return f;
+}
+
+// ---- the peer's side -----------------------------------------------------------------------------------
+
+// A raster GDAL has opened, with its placement (metres).
+struct Raster {
+    GDALDatasetH ds = nullptr;
+    double gt[6] = {0, 1, 0, 0, 0, -1};
+    int w = 0, h = 0;
+};
+
+// The cells of a raster that a view shows, [c0, c1) x [r0, r1), north row first; where the first lies on
+// the device, the device size of a cell, and the size they are read at (never more than the view has
+// pixels for them).
+struct Window {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    double x = 0, y = 0, cell = 0;
+    int bw = 0, bh = 0;
+    bool Empty() const { return c1 <= c0 || r1 <= r0; }
+};
+
+Window Shown(const Raster& r, const View& v) {
+    Window out;
+    const double k = 10.0 / v.scale;  // pixels to the millimetre
+    const double west = r.gt[0] * 1000, north = r.gt[3] * 1000, cell = r.gt[1] * 1000;
+    const double vw = v.west, ve = v.west + kW / k, vn = v.north, vs = v.north - kH / k;
+    out.c0 = std::max(0, static_cast<int>(std::floor((vw - west) / cell)));
+    out.c1 = std::min(r.w, static_cast<int>(std::ceil((ve - west) / cell)));
+    out.r0 = std::max(0, static_cast<int>(std::floor((north - vn) / cell)));
+    out.r1 = std::min(r.h, static_cast<int>(std::ceil((north - vs) / cell)));
+    out.cell = cell * k;
+    out.x = (west + out.c0 * cell - vw) * k;
+    out.y = (vn - (north - out.r0 * cell)) * k;
+    out.bw = std::min(out.c1 - out.c0, std::max(1, static_cast<int>(std::lround((out.c1 - out.c0) * out.cell))));
+    out.bh = std::min(out.r1 - out.r0, std::max(1, static_cast<int>(std::lround((out.r1 - out.r0) * out.cell))));
+    return out;
+}
+
+// Paints a surface read for the window onto its place.
+void PaintWindow(cairo_t* cr, cairo_surface_t* surface, const Window& w) {
+    cairo_save(cr);
+    cairo_translate(cr, w.x, w.y);
+    cairo_scale(cr, (w.c1 - w.c0) * w.cell / w.bw, (w.r1 - w.r0) * w.cell / w.bh);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, w.bw, w.bh);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+struct Feature {
+    OGRFeatureH feature = nullptr;
+    OGREnvelope box{};
+};
+
+struct PeerName {
+    double x = 0, y = 0;  // the anchor, metres
+    std::string utf8;
+    int chars = 0;
+};
+
+struct Peer {
+    Raster image, grid;
+    double range[2] = {0, 0};  // the grid's range
+    std::vector<Feature> cells, arcs;
+    std::vector<PeerName> names;
+    // The font, found and opened when the first name is drawn.
+    std::string family, expectedFile;
+    FT_Library ft = nullptr;
+    FT_Face face = nullptr;
+    cairo_font_face_t* cairoFace = nullptr;
+    double ascentShare = 0.88;  // the typographic ascender over the ascender less the descender
+    ~Peer() {
+        for (auto* list : {&cells, &arcs})
+            for (Feature& f : *list) OGR_F_Destroy(f.feature);
+        for (GDALDatasetH ds : {image.ds, grid.ds})
+            if (ds) GDALClose(ds);
+        if (cairoFace) cairo_font_face_destroy(cairoFace);
+        if (face) FT_Done_Face(face);
+        if (ft) FT_Done_FreeType(ft);
+    }
+};
+
+Raster OpenRaster(const std::string& path) {
+    Raster r;
+    r.ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    if (!r.ds || GDALGetGeoTransform(r.ds, r.gt) != CE_None) Fail("GDAL could not open a raster with its placement");
+    r.w = GDALGetRasterXSize(r.ds);
+    r.h = GDALGetRasterYSize(r.ds);
+    return r;
+}
+
+void ReadFeatures(const std::string& path, std::vector<Feature>& out) {
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!ds) Fail("OGR could not open a vector file");
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+        Feature kept;
+        kept.feature = f;
+        OGR_G_GetEnvelope(OGR_F_GetGeometryRef(f), &kept.box);
+        out.push_back(kept);
+    }
+    GDALClose(ds);
+}
+
+void OpenPeer(Peer& p, const std::string& dir) {
+    p.image = OpenRaster(InDir(dir, "image.tif"));
+    if (GDALGetRasterCount(p.image.ds) != 3) Fail("the GeoTIFF is not RGB");
+    p.grid = OpenRaster(InDir(dir, "dem.bil"));
+    if (GDALComputeRasterMinMax(GDALGetRasterBand(p.grid.ds, 1), FALSE, p.range) != CE_None)
+        Fail("GDAL could not find the grid's range");
+    ReadFeatures(InDir(dir, "cells.fgb"), p.cells);
+    ReadFeatures(InDir(dir, "arcs.fgb"), p.arcs);
+    GDALDatasetH ds = GDALOpenEx(InDir(dir, "names.fgb").c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr,
+                                 nullptr);
+    if (!ds) Fail("OGR could not open the names");
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+        OGRGeometryH g = OGR_F_GetGeometryRef(f);
+        PeerName n;
+        n.x = OGR_G_GetX(g, 0);
+        n.y = OGR_G_GetY(g, 0);
+        n.utf8 = OGR_F_GetFieldAsString(f, 0);
+        for (unsigned char ch : n.utf8) n.chars += (ch & 0xC0) != 0x80;
+        p.names.push_back(std::move(n));
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    if (p.cells.size() != static_cast<size_t>(kCellsX) * kCellsY || p.names.size() != static_cast<size_t>(kNames))
+        Fail("the peer's files do not hold the map");
+}
+
+// Finds the annotation face through fontconfig, opens it with FreeType and gives it to Cairo, unhinted,
+// as a viewer does when it first draws text.
+void OpenPeerFont(Peer& p, cairo_t* cr) {
+    if (!FcInit()) Fail("fontconfig could not start");
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(p.family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || p.expectedFile != reinterpret_cast<char*>(file))
+        Fail("fontconfig finds another file for the annotation face than the library");
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (FT_Init_FreeType(&p.ft) != 0 || FT_New_Face(p.ft, reinterpret_cast<char*>(file), index, &p.face) != 0)
+        Fail("FreeType could not open the annotation face");
+    FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    p.cairoFace = cairo_ft_font_face_create_for_ft_face(p.face, FT_LOAD_NO_BITMAP);
+    cairo_set_font_face(cr, p.cairoFace);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    // The em split by the face's typographic ascender and descender (the OS/2 table's, else the face's
+    // own): the names' baseline lies above their anchor, the bottom of the character cell, by the rest.
+    double ascender = p.face->ascender, descender = p.face->descender;
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(p.face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0)
+        ascender = os2->sTypoAscender, descender = os2->sTypoDescender;
+    p.ascentShare = ascender / (ascender - descender);
 }
 
 // The grid's window that the peer classified last, kept for the frames that show no more of it.
 struct KeptClasses {
     cairo_surface_t* surface = nullptr;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, zoom = 0;  // nodes [x0, x1) x [y0, y1), north row first
+    Window window;
+    UINT scale = 0;
     ~KeptClasses() {
         if (surface) cairo_surface_destroy(surface);
     }
 };
 
-// The names' baseline lies above their anchor, the bottom of the character cell, by the font's descent
-// at the drawn size, in pixels.
-Frame DrawPeer(Peer& p, cairo_t* cr, cairo_surface_t* screen, KeptClasses& kept, const std::vector<Name>& names,
-               double descent, const View& v) {
+Frame DrawPeer(Peer& p, cairo_t* cr, cairo_surface_t* screen, KeptClasses& kept, const View& v) {
     Frame f;
-    const int z = v.zoom;
+    const double k = 10.0 / v.scale;  // pixels to the millimetre
     cairo_identity_matrix(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    // The part of the map the view shows, in whole-map pixels.
-    const int vx0 = v.x, vy0 = v.y, vx1 = v.x + (kW + z - 1) / z, vy1 = v.y + (kH + z - 1) / z;
     Time(f, 0, [&] {
         // The visible window, blue, green and red into the bytes of Cairo's 0x00RRGGBB pixels.
-        const int x0 = std::max(vx0, 0), y0 = std::max(vy0, 0), x1 = std::min(vx1, kW), y1 = std::min(vy1, kH);
-        if (x1 <= x0 || y1 <= y0) return;
-        const int w = x1 - x0, h = y1 - y0;
-        cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        const Window w = Shown(p.image, v);
+        if (w.Empty()) return;
+        cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w.bw, w.bh);
         const int stride = cairo_image_surface_get_stride(window);
         int bands[3] = {3, 2, 1};
-        if (GDALDatasetRasterIO(p.image, GF_Read, x0, y0, w, h, cairo_image_surface_get_data(window), w, h, GDT_Byte, 3,
-                                bands, 4, stride, 1) != CE_None)
+        if (GDALDatasetRasterIO(p.image.ds, GF_Read, w.c0, w.r0, w.c1 - w.c0, w.r1 - w.r0,
+                                cairo_image_surface_get_data(window), w.bw, w.bh, GDT_Byte, 3, bands, 4, stride,
+                                1) != CE_None)
             Fail("the image could not be read through GDAL");
         cairo_surface_mark_dirty(window);
-        cairo_save(cr);
-        cairo_scale(cr, z, z);
-        cairo_set_source_surface(cr, window, x0 - vx0, y0 - vy0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        PaintWindow(cr, window, w);
         cairo_surface_destroy(window);
     });
     Time(f, 1, [&] {
-        // The nodes shown (one node a whole-map pixel); read, classed and kept unless kept already.
-        const int x0 = std::max(vx0 - kDemX, 0), y0 = std::max(vy0 - kDemY, 0);
-        const int x1 = std::min(vx1 - kDemX, kDemW), y1 = std::min(vy1 - kDemY, kDemH);
-        if (x1 <= x0 || y1 <= y0) return;
-        if (!kept.surface || kept.zoom != z || x0 < kept.x0 || y0 < kept.y0 || x1 > kept.x1 || y1 > kept.y1) {
-            const int w = x1 - x0, h = y1 - y0;
-            std::vector<int32_t> grid(static_cast<size_t>(w) * h);
-            if (GDALRasterIO(GDALGetRasterBand(p.grid, 1), GF_Read, x0, y0, w, h, grid.data(), w, h, GDT_Int32, 0, 0) !=
-                CE_None)
+        // The nodes shown; read, classed and kept unless kept already.
+        const Window w = Shown(p.grid, v);
+        if (w.Empty()) return;
+        const Window& kw = kept.window;
+        if (!kept.surface || kept.scale != v.scale || w.c0 < kw.c0 || w.r0 < kw.r0 || w.c1 > kw.c1 || w.r1 > kw.r1) {
+            std::vector<int32_t> grid(static_cast<size_t>(w.bw) * w.bh);
+            if (GDALRasterIO(GDALGetRasterBand(p.grid.ds, 1), GF_Read, w.c0, w.r0, w.c1 - w.c0, w.r1 - w.r0, grid.data(),
+                             w.bw, w.bh, GDT_Int32, 0, 0) != CE_None)
                 Fail("the grid could not be read through GDAL");
-            // The nine classes of the grid's range, as the file's statistics give it.
+            // Nine classes of equal height over the grid's range, in decimetres.
             const double lo = p.range[0] * 0.1, hi = p.range[1] * 0.1;
-            const int n = static_cast<int>(p.colours.size());
-            std::vector<double> breaks(static_cast<size_t>(n) + 1);
+            double breaks[10];
             breaks[0] = lo;
-            for (int i = 1; i < n; ++i) breaks[static_cast<size_t>(i)] = lo + i * (hi - lo) / 9;
-            breaks[static_cast<size_t>(n)] = hi;
-            std::vector<uint32_t> rgb(static_cast<size_t>(n) + 1, 0xFFFFFF);
-            for (int i = 0; i < n; ++i) {
-                const DWORD c = p.colours[static_cast<size_t>(i)];
-                rgb[static_cast<size_t>(i)] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+            for (int i = 1; i < 9; ++i) breaks[i] = lo + i * (hi - lo) / 9;
+            breaks[9] = hi;
+            uint32_t rgb[9];
+            for (int i = 0; i < 9; ++i) {
+                const DWORD c = kNineColours[i];
+                rgb[i] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
             }
             if (kept.surface) cairo_surface_destroy(kept.surface);
-            kept.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            kept.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w.bw, w.bh);
             unsigned char* data = cairo_image_surface_get_data(kept.surface);
             const int stride = cairo_image_surface_get_stride(kept.surface);
-            for (int r = 0; r < h; ++r) {
+            for (int r = 0; r < w.bh; ++r) {
                 uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(r) * stride);
-                for (int c = 0; c < w; ++c) {
-                    const float e = static_cast<float>(grid[static_cast<size_t>(r) * w + c] * 0.1);
-                    const int k = static_cast<int>(std::upper_bound(breaks.begin(), breaks.end(), static_cast<double>(e)) -
-                                                   breaks.begin()) - 1;
-                    out[c] = rgb[static_cast<size_t>(std::max(k, 0))];
+                for (int c = 0; c < w.bw; ++c) {
+                    const int32_t value = grid[static_cast<size_t>(r) * w.bw + c];
+                    if (value == -99999) {
+                        out[c] = 0xFFFFFF;
+                        continue;
+                    }
+                    const float e = static_cast<float>(value * 0.1);
+                    const int cls = static_cast<int>(std::upper_bound(breaks, breaks + 10, static_cast<double>(e)) - breaks) - 1;
+                    out[c] = rgb[std::min(std::max(cls, 0), 8)];
                 }
             }
             cairo_surface_mark_dirty(kept.surface);
-            kept.x0 = x0, kept.y0 = y0, kept.x1 = x1, kept.y1 = y1, kept.zoom = z;
+            kept.window = w;
+            kept.scale = v.scale;
         }
-        cairo_save(cr);
-        cairo_scale(cr, z, z);
-        cairo_set_source_surface(cr, kept.surface, kDemX + kept.x0 - vx0, kDemY + kept.y0 - vy0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, kDemX + x0 - vx0, kDemY + y0 - vy0, x1 - x0, y1 - y0);
-        cairo_fill(cr);
-        cairo_restore(cr);
+        // The kept window, placed for this view.
+        Window at = kept.window;
+        at.x = w.x + (at.c0 - w.c0) * w.cell;
+        at.y = w.y + (at.r0 - w.r0) * w.cell;
+        PaintWindow(cr, kept.surface, at);
     });
+    // Map metres to device pixels, pixel centres at .5.
+    auto at = [&](double x, double y) {
+        return std::make_pair((x * 1000 - v.west) * k + 0.5, (v.north - y * 1000) * k + 0.5);
+    };
+    auto shown = [&](const OGREnvelope& b) {
+        const auto lo = at(b.MinX, b.MaxY), hi = at(b.MaxX, b.MinY);
+        return hi.first >= -1 && lo.first <= kW + 1 && hi.second >= -1 && lo.second <= kH + 1;
+    };
     Time(f, 2, [&] {
-        // Record units to device pixels: x / 10, y flipped from the top edge, zoomed; pixel centres at .5.
-        auto at = [&](double x, double y) {
-            return std::make_pair((x / kUnit - vx0) * z + 0.5, ((kH * kUnit - y) / kUnit - vy0) * z + 0.5);
-        };
         cairo_save(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
         cairo_set_source_rgb(cr, GetRValue(kFill) / 255.0, GetGValue(kFill) / 255.0, GetBValue(kFill) / 255.0);
-        for (OGRFeatureH feature : p.cellFeatures) {
-            OGRGeometryH ring = OGR_G_GetGeometryRef(OGR_F_GetGeometryRef(feature), 0);
+        for (const Feature& cell : p.cells) {
+            if (!shown(cell.box)) continue;
+            OGRGeometryH ring = OGR_G_GetGeometryRef(OGR_F_GetGeometryRef(cell.feature), 0);
             const int count = OGR_G_GetPointCount(ring);
-            for (int k = 0; k < count; ++k) {
-                const auto q = at(OGR_G_GetX(ring, k), OGR_G_GetY(ring, k));
-                k == 0 ? cairo_move_to(cr, q.first, q.second) : cairo_line_to(cr, q.first, q.second);
+            for (int i = 0; i < count; ++i) {
+                const auto q = at(OGR_G_GetX(ring, i), OGR_G_GetY(ring, i));
+                i == 0 ? cairo_move_to(cr, q.first, q.second) : cairo_line_to(cr, q.first, q.second);
             }
             cairo_fill(cr);
         }
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, 1.0);
-        for (OGRFeatureH feature : p.arcFeatures) {
-            OGRGeometryH line = OGR_F_GetGeometryRef(feature);
+        for (const Feature& arc : p.arcs) {
+            if (!shown(arc.box)) continue;
+            OGRGeometryH line = OGR_F_GetGeometryRef(arc.feature);
             const int count = OGR_G_GetPointCount(line);
-            for (int k = 0; k < count; ++k) {
-                const auto q = at(OGR_G_GetX(line, k), OGR_G_GetY(line, k));
-                k == 0 ? cairo_move_to(cr, q.first, q.second) : cairo_line_to(cr, q.first, q.second);
+            for (int i = 0; i < count; ++i) {
+                const auto q = at(OGR_G_GetX(line, i), OGR_G_GetY(line, i));
+                i == 0 ? cairo_move_to(cr, q.first, q.second) : cairo_line_to(cr, q.first, q.second);
             }
             cairo_stroke(cr);
         }
         cairo_restore(cr);
     });
     Time(f, 3, [&] {
+        if (!p.cairoFace) OpenPeerFont(p, cr);
+        const double size = kNameSize * kPx * k;
+        const double descent = size - static_cast<int>(std::lround(size * p.ascentShare));
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_font_size(cr, kNameSize * z);
-        for (const Name& n : names) {
-            cairo_move_to(cr, (n.x - vx0) * z, (n.y - vy0) * z - descent);
+        cairo_set_font_size(cr, size);
+        for (const PeerName& n : p.names) {
+            // A name's ink lies within its cells: chars x size wide, size high above the anchor.
+            const double x = (n.x * 1000 - v.west) * k, y = (v.north - n.y * 1000) * k;
+            if (x > kW + size || x + (n.chars + 1) * size < 0 || y + size < 0 || y - 2 * size > kH) continue;
+            cairo_move_to(cr, x, y - descent);
             cairo_show_text(cr, n.utf8.c_str());
         }
     });
@@ -518,129 +776,80 @@ double Differing(const Picture& ours, const Picture& peer) {
     return static_cast<double>(apart) / (static_cast<double>(kW) * kH);
 }
 
+
 // ---- the children --------------------------------------------------------------------------------------
 
-// What a child reports: open, first frame and pan, each processor and wall seconds; the first frame's
-// layers (the map only).
+// What a child reports: open, first frame and pan, each processor and wall seconds; the layers of the
+// first frame and of the pan (the map only).
 struct Report {
     bench::Times open, first, pan;
-    Frame layers;
+    Frame layers, panLayers;
 };
 
 void PrintReport(const Report& r) {
     std::printf("report %.9f %.9f %.9f %.9f %.9f %.9f", r.open.cpu, r.open.wall, r.first.cpu, r.first.wall, r.pan.cpu,
                 r.pan.wall);
-    for (int k = 0; k < 4; ++k) std::printf(" %.9f %.9f", r.layers.cpu[k], r.layers.wall[k]);
+    for (const Frame* f : {&r.layers, &r.panLayers})
+        for (int k = 0; k < 4; ++k) std::printf(" %.9f %.9f", f->cpu[k], f->wall[k]);
     std::printf("\n");
 }
 
 bool ParseReport(const std::string& line, Report& r) {
-    return std::sscanf(line.c_str(), "report %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &r.open.cpu,
-                       &r.open.wall, &r.first.cpu, &r.first.wall, &r.pan.cpu, &r.pan.wall, &r.layers.cpu[0],
-                       &r.layers.wall[0], &r.layers.cpu[1], &r.layers.wall[1], &r.layers.cpu[2], &r.layers.wall[2],
-                       &r.layers.cpu[3], &r.layers.wall[3]) == 14;
+    const char* at = line.c_str();
+    if (std::strncmp(at, "report", 6) != 0) return false;
+    at += 6;
+    double* fields[22] = {&r.open.cpu, &r.open.wall, &r.first.cpu, &r.first.wall, &r.pan.cpu, &r.pan.wall};
+    int n = 6;
+    for (Frame* f : {&r.layers, &r.panLayers})
+        for (int k = 0; k < 4; ++k) fields[n++] = &f->cpu[k], fields[n++] = &f->wall[k];
+    for (double* field : fields) {
+        char* end = nullptr;
+        *field = std::strtod(at, &end);
+        if (end == at) return false;
+        at = end;
+    }
+    return true;
 }
 
-const int kPanX = 160, kPanY = 90;
-
-// The zoomed view: ten times, its centre on the middle of the first name that lies over the DEM.
-View ZoomedView(const std::vector<Name>& names) {
-    View v;
-    v.zoom = 10;
-    for (const Name& n : names)
-        if (n.x > kDemX + 100 && n.x < kDemX + kDemW - 200 && n.y > kDemY + 100 && n.y < kDemY + kDemH - 100) {
-            v.x = n.x + kNameSize - kW / 20;
-            v.y = n.y - kNameSize / 2 - kH / 20;
-            break;
-        }
-    return v;
-}
-
-View Panned(View v) {
-    v.x += kPanX / v.zoom;
-    v.y += kPanY / v.zoom;
-    return v;
-}
-
-// The map drawn by one side in this process: whole or zoomed, a first frame and a pan.
-int MapChild(bool library, bool zoomed, const std::string& pictures) {
+// The map opened and drawn by one side in this process: a first frame and a pan of the scene's view
+// ("map" whole, "zoom" 10x closer, "close" at 1:500).
+int MapChild(bool library, const std::string& scene, const std::string& dir, const std::string& pictures,
+             const std::string& family, const std::string& fontFile) {
     CWinApp app("bench");
     GDALAllRegister();
-    const std::vector<Name> names = MakeNames();
-    const View view = zoomed ? ZoomedView(names) : View{};
-    const bench::CellGrid cells = MakeCells();
-    tagRasterParameter rp{};
-    rp.m_nScale = 10;
-    rp.m_dXResolution = rp.m_dYResolution = 25.4;
-    rp.m_dPixelSize = 1.0;
-    auto* image = new CGeoImage(kW, kH, 24, 0, kH, rp);
-    PaintImage(*image->GetDIB());
-    std::unique_ptr<CGeoDEM> dem = MakeDem();
+    const View view = scene == "map" ? View{} : CloseView(MakeNames(), scene == "zoom" ? 10 : 200);
     Report report;
     Picture first, pan;
     if (library) {
-        // Everything the map holds once it has been opened; the glyphs are not known yet.
         Ours ours;
-        ours.images.Add(image);
-        ours.dem = dem.get();
-        ours.dems = CreateDemLayer(CRect(0, 0, 0, 0), "dem", "", 1, 0);
-        ours.dems->Add(dem.release());
-        ours.cells = BuildCellLayer(cells);
-        for (const Name& n : names)
-            ours.names.emplace_back(new CGeoAnno(CString(n.gbk.c_str()), CPoint(n.x, -n.y), kNameSize, kNameSize, 0.0f,
-                                                 0.0f, 0, 0, 1, 0, 0, 0, 0));
+        report.open = bench::Measure([&] { OpenOurs(ours, dir); });
         CDC dc;
         dc.Attach(win32::CreateImageDC(kW, kH));
         report.layers = DrawOurs(ours, dc, view);
-        report.first = bench::Times{report.layers.Wall(), report.layers.Cpu()};
+        report.first = report.layers.Total();
         if (!pictures.empty()) first = PictureOf(dc.m_hDC);
-        const Frame p = DrawOurs(ours, dc, Panned(view));
-        report.pan = bench::Times{p.Wall(), p.Cpu()};
+        report.panLayers = DrawOurs(ours, dc, Panned(view));
+        report.pan = report.panLayers.Total();
         if (!pictures.empty()) pan = PictureOf(dc.m_hDC);
         ::DeleteDC(dc.Detach());
-        delete ours.cells;
-        delete ours.dems;
     } else {
-        const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
-        FT_Library ft = nullptr;
-        FT_Face ftFace = nullptr;
-        if (file.empty() || FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, file.c_str(), 0, &ftFace) != 0)
-            Fail("no font file for the annotation face");
-        Peer peer = MakePeer(cells, *dem, *image->GetDIB());
-        delete image;
-        dem.reset();
+        Peer peer;
+        peer.family = family;
+        peer.expectedFile = fontFile;
+        report.open = bench::Measure([&] { OpenPeer(peer, dir); });
         cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
         cairo_t* cr = cairo_create(screen);
-        cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_BITMAP);
-        cairo_set_font_face(cr, face);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-        // The em split by the face's typographic ascender and descender (the OS/2 table's, else the
-        // face's own), rounded at the drawn size.
-        double ascender = ftFace->ascender, descender = ftFace->descender;
-        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
-        if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0)
-            ascender = os2->sTypoAscender, descender = os2->sTypoDescender;
-        const int size = kNameSize * view.zoom;
-        const double descent = size - static_cast<int>(std::lround(size * ascender / (ascender - descender)));
         {
             KeptClasses kept;
-            report.layers = DrawPeer(peer, cr, screen, kept, names, descent, view);
-            report.first = bench::Times{report.layers.Wall(), report.layers.Cpu()};
+            report.layers = DrawPeer(peer, cr, screen, kept, view);
+            report.first = report.layers.Total();
             if (!pictures.empty()) first = PictureOf(screen);
-            const Frame p = DrawPeer(peer, cr, screen, kept, names, descent, Panned(view));
-            report.pan = bench::Times{p.Wall(), p.Cpu()};
+            report.panLayers = DrawPeer(peer, cr, screen, kept, Panned(view));
+            report.pan = report.panLayers.Total();
             if (!pictures.empty()) pan = PictureOf(screen);
         }
         cairo_destroy(cr);
         cairo_surface_destroy(screen);
-        cairo_font_face_destroy(face);
-        peer.Close();
-        FT_Done_Face(ftFace);
-        FT_Done_FreeType(ft);
     }
     if (!pictures.empty()) {
         SavePicture(first, pictures + "-first.raw");
@@ -657,9 +866,6 @@ const int kBigDem = 4000;
 // left; the pan moves it 160 x 90 pixels.
 const UINT kBigScale = 37040;
 const int kBigLeft = 420;
-
-// The nine default classes' colours (0x00BBGGRR), as the library gives a DEM without stored classes.
-const DWORD kNineColours[9] = {0x217500, 0x4AAE02, 0x2EC449, 0x07DFBC, 0x09BAD5, 0x185AAD, 0x6C69AE, 0xBDBABC, 0xFFFFFF};
 
 void WriteBigDem(const std::string& path) {
     tagRasterParameter p = GetBuiltinRasterParameter();
@@ -822,37 +1028,71 @@ Report RunChild(const std::string& args) {
     return r;
 }
 
+// The share of a picture's pixels dark in every channel: text and lines (no fill of the map is).
+double Inked(const Picture& p) {
+    long long dark = 0;
+    for (uint32_t c : p) dark += (c & 0xFF) < 96 && (c >> 8 & 0xFF) < 96 && (c >> 16 & 0xFF) < 96;
+    return static_cast<double>(dark) / static_cast<double>(p.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "child") {
         const std::string scene = argv[2];
         const bool library = std::string(argv[3]) == "library";
-        const std::string pictures = argc >= 5 ? argv[4] : "";
-        if (scene == "map" || scene == "zoom") return MapChild(library, scene == "zoom", pictures == "-" ? "" : pictures);
-        if (scene == "dem" && argc >= 6) return BigDemChild(library, argv[5], pictures == "-" ? "" : pictures);
+        const std::string pictures = argc >= 5 && std::string(argv[4]) != "-" ? argv[4] : "";
+        if ((scene == "map" || scene == "zoom" || scene == "close") && argc >= 8)
+            return MapChild(library, scene, argv[5], pictures, argv[6], argv[7]);
+        if (scene == "dem" && argc >= 6) return BigDemChild(library, argv[5], pictures);
         return 2;
     }
     CWinApp app("bench");
+    GDALAllRegister();
+    const char* const scenes[4] = {"map", "zoom", "close", "dem"};
+    const char* const titles[4] = {"real map, whole view 1920 x 1080 (1:100,000)", "real map, zoomed in 10x (1:10,000)",
+                                   "real map at 1:500 (200x, 2,800 px names)", "DEM 4000 x 4000 from a BIL into 1080 px"};
+    // Scenes named on the command line run alone ("map", "zoom", "close", "dem"); none: all of them.
+    bool run[4] = {argc < 2, argc < 2, argc < 2, argc < 2};
+    for (int i = 1; i < argc; ++i)
+        for (int k = 0; k < 4; ++k) run[k] = run[k] || std::string(argv[i]) == scenes[k];
+
     char folder[] = "/tmp/realmap-XXXXXX";
     if (!::mkdtemp(folder)) Fail("no temporary folder");
     const std::string dir = folder, bil = dir + "/big.bil";
-    WriteBigDem(bil);
+    if (run[3]) WriteBigDem(bil);
+    // The map's files, each side's, written once.
+    {
+        const bench::CellGrid cells = MakeCells();
+        const std::vector<Name> names = MakeNames();
+        WriteLibraryFiles(dir, cells, names);
+        WritePeerFiles(dir, cells, names);
+    }
+    // The annotation face as the library finds it, and its family, for the peer to find through fontconfig.
+    const std::string fontFile = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
+    std::string family;
+    {
+        FT_Library ft = nullptr;
+        FT_Face face = nullptr;
+        if (fontFile.empty() || FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, fontFile.c_str(), 0, &face) != 0)
+            Fail("no font file for the annotation face");
+        family = face->family_name ? face->family_name : "";
+        FT_Done_Face(face);
+        FT_Done_FreeType(ft);
+    }
 
-    const char* const scenes[3] = {"map", "zoom", "dem"};
-    const char* const titles[3] = {"real map, whole view 1920 x 1080", "real map, zoomed in 10x",
-                                   "DEM 4000 x 4000 from a BIL into 1080 px"};
     const int kRounds = 7;
-    // Per scene: open + first frame, first frame, pan; and the map's layers of the first frame.
-    bench::Paired rows[3][3], layers[2][4];
-    double differing[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+    // Per scene: open + first frame, first frame, pan; and the map's layers of the first frame and the pan.
+    bench::Paired rows[4][3], layers[3][2][4];
+    double differing[4][2] = {}, inked[3][2][2] = {};  // inked: scene, frame, side (library, peer)
     for (int round = 0; round < kRounds; ++round)
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
+            if (!run[k]) continue;
             const bool check = round == kRounds - 1;
             auto args = [&](const char* side) {
                 const std::string pictures = check ? dir + "/" + scenes[k] + "-" + side : "-";
-                return std::string("child ") + scenes[k] + " " + side + " '" + pictures + "'" +
-                       (k == 2 ? " '" + bil + "'" : "");
+                return std::string("child ") + scenes[k] + " " + side + " '" + pictures + "' " +
+                       (k == 3 ? "'" + bil + "'" : "'" + dir + "' '" + family + "' '" + fontFile + "'");
             };
             Report ours, peer;
             if (round % 2) {
@@ -866,37 +1106,54 @@ int main(int argc, char** argv) {
             bench::AddRound(rows[k][0], sum(ours.open, ours.first), sum(peer.open, peer.first));
             bench::AddRound(rows[k][1], ours.first, peer.first);
             bench::AddRound(rows[k][2], ours.pan, peer.pan);
-            if (k < 2)
-                for (int l = 0; l < 4; ++l)
-                    bench::AddRound(layers[k][l], bench::Times{ours.layers.wall[l], ours.layers.cpu[l]},
-                                    bench::Times{peer.layers.wall[l], peer.layers.cpu[l]});
+            if (k < 3)
+                for (int f = 0; f < 2; ++f) {
+                    const Frame& o = f ? ours.panLayers : ours.layers;
+                    const Frame& q = f ? peer.panLayers : peer.layers;
+                    for (int l = 0; l < 4; ++l)
+                        bench::AddRound(layers[k][f][l], bench::Times{o.wall[l], o.cpu[l]}, bench::Times{q.wall[l], q.cpu[l]});
+                }
             if (check)
                 for (int f = 0; f < 2; ++f) {
                     const char* which = f ? "-pan.raw" : "-first.raw";
-                    differing[k][f] = Differing(LoadPicture(dir + "/" + scenes[k] + "-library" + which),
-                                                LoadPicture(dir + "/" + scenes[k] + "-peer" + which));
+                    const Picture a = LoadPicture(dir + "/" + scenes[k] + "-library" + which);
+                    const Picture b = LoadPicture(dir + "/" + scenes[k] + "-peer" + which);
+                    differing[k][f] = Differing(a, b);
+                    if (k < 3) inked[k][f][0] = Inked(a), inked[k][f][1] = Inked(b);
                 }
         }
     bench::Header();
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 4; ++k) {
+        if (!run[k]) continue;
         const std::string what = titles[k];
         for (int r = 0; r < 3; ++r) bench::Finish(rows[k][r]);
-        if (k == 2) bench::Row(what + ", open and first frame (GDAL RasterIO at view size + Cairo)", rows[k][0]);
-        bench::Row(what + (k == 2 ? ", first frame" : ", first frame (GDAL/OGR + Cairo)"), rows[k][1]);
-        if (k < 2)
-            for (int l = 0; l < 4; ++l) {
-                bench::Finish(layers[k][l]);
-                bench::Row(std::string("  ") + kLayers[l], layers[k][l]);
-            }
-        bench::Row(what + ", a pan of 160 x 90 pixels after it", rows[k][2]);
+        bench::Row(what + (k == 3 ? ", open and first frame (GDAL RasterIO at view size + Cairo)"
+                                  : ", open and first frame (GDAL/OGR + Cairo)"),
+                   rows[k][0]);
+        for (int f = 0; f < 2; ++f) {
+            bench::Row(what + (f ? ", a pan of 160 x 90 pixels after it" : ", first frame"), rows[k][1 + f]);
+            if (k < 3)
+                for (int l = 0; l < 4; ++l) {
+                    bench::Finish(layers[k][f][l]);
+                    bench::Row(std::string("  ") + kLayers[l], layers[k][f][l]);
+                }
+        }
     }
     bool ok = true;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 4; ++k) {
+        if (!run[k]) continue;
         const bool good = differing[k][0] <= 0.01 && differing[k][1] <= 0.01;
         ok = ok && good;
         std::printf("%s%s: %.2f %% / %.2f %% of the pixels of the first frame / the pan differ from the peer's and its "
                     "neighbours' by more than 64 levels\n",
                     good ? "" : "wrong: ", titles[k], differing[k][0] * 100, differing[k][1] * 100);
+        if (k < 3)
+            for (int f = 0; f < 2; ++f)
+                if (inked[k][f][0] <= 0 || inked[k][f][1] <= 0) {
+                    ok = false;
+                    std::printf("wrong: %s: the %s shows no text or lines (library %.3f %%, peer %.3f %% dark)\n", titles[k],
+                                f ? "pan" : "first frame", inked[k][f][0] * 100, inked[k][f][1] * 100);
+                }
     }
     if (!std::getenv("BENCH_PICTURES")) std::filesystem::remove_all(dir);
     else std::printf("pictures (raw 0x00RRGGBB, 1920 x 1080) kept in %s\n", dir.c_str());
