@@ -1082,8 +1082,9 @@ int main(int argc, char** argv) {
     }
 
     const int kRounds = 7;
-    // Per scene: open + first frame, first frame, pan; and the map's layers of the first frame and the pan.
-    bench::Paired rows[4][3], layers[3][2][4];
+    // Per scene: open + first frame, first frame, pan, open; and the map's layers of the first frame and
+    // the pan.
+    bench::Paired rows[4][4], layers[3][2][4];
     double differing[4][2] = {}, inked[3][2][2] = {};  // inked: scene, frame, side (library, peer)
     for (int round = 0; round < kRounds; ++round)
         for (int k = 0; k < 4; ++k) {
@@ -1106,6 +1107,7 @@ int main(int argc, char** argv) {
             bench::AddRound(rows[k][0], sum(ours.open, ours.first), sum(peer.open, peer.first));
             bench::AddRound(rows[k][1], ours.first, peer.first);
             bench::AddRound(rows[k][2], ours.pan, peer.pan);
+            bench::AddRound(rows[k][3], ours.open, peer.open);
             if (k < 3)
                 for (int f = 0; f < 2; ++f) {
                     const Frame& o = f ? ours.panLayers : ours.layers;
@@ -1126,10 +1128,11 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) {
         if (!run[k]) continue;
         const std::string what = titles[k];
-        for (int r = 0; r < 3; ++r) bench::Finish(rows[k][r]);
+        for (int r = 0; r < 4; ++r) bench::Finish(rows[k][r]);
         bench::Row(what + (k == 3 ? ", open and first frame (GDAL RasterIO at view size + Cairo)"
                                   : ", open and first frame (GDAL/OGR + Cairo)"),
                    rows[k][0]);
+        bench::Row("  the open alone", rows[k][3]);
         for (int f = 0; f < 2; ++f) {
             bench::Row(what + (f ? ", a pan of 160 x 90 pixels after it" : ", first frame"), rows[k][1 + f]);
             if (k < 3)
