@@ -2,8 +2,9 @@
 // same order, and a big DEM opened from its file and drawn. Every round runs each side in a fresh process
 // (this program started again as a child), the sides taking turns in going first, so a first frame is a
 // first frame: nothing is warm, not the glyphs or the fonts of either text engine, not a class bitmap,
-// not GDAL's block cache. The children report processor time (the whole process's) and wall time; rows
-// give the median of the rounds' ratios (library / peer).
+// not GDAL's block cache. The children report processor time (the whole process's) and wall time, and
+// the parent measures each child whole from outside (start, open, both frames, exit); rows give the
+// median of the rounds' ratios (library / peer).
 //
 // The map. This program writes its files once per run (fixed seeds), as a user's project holds them, a
 // map of 19.2 x 10.8 km drawn whole at 1:100,000 (a pixel 10 m):
@@ -19,9 +20,11 @@
 // The peer's side is the same GeoTIFF and BIL, and the cells, arcs and names in FlatGeobuf files written
 // with OGR (coordinates in metres; a name a point with its text).
 //
-// Each side opens the files in its child (timed on its own): the library opens the map document, which
-// loads the layer files, the image and the grid; the peer opens both rasters with GDAL, finds the grid's
-// range (for its classes), and reads every feature and name with OGR, keeping them, as a viewer does.
+// Each side opens the files in its child (timed on its own, and with the first frame): the library opens
+// the map document, which loads the layer files, the image and the grid; the peer opens both rasters
+// with GDAL, finds the grid's range (for its classes), and reads every feature and name with OGR, keeping
+// them, as a viewer does. The library has read the image's pixels at open; the peer reads (and, the
+// GeoTIFF being compressed, decodes) those it shows when it draws them.
 // The map is drawn whole, zoomed in 10x and at 1:500 (200x: a 14 px name 2,800 px high) around a name over
 // the DEM, each a first frame and then a pan of 160 x 90 pixels. The peer draws as a viewer does: the
 // image's visible window read through GDAL at the size it is shown (never more cells than the view has
@@ -71,6 +74,7 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -784,6 +788,7 @@ double Differing(const Picture& ours, const Picture& peer) {
 struct Report {
     bench::Times open, first, pan;
     Frame layers, panLayers;
+    bench::Times process;  // the whole child, as its parent sees it (not printed by the child)
 };
 
 void PrintReport(const Report& r) {
@@ -1010,8 +1015,17 @@ std::string Self() {
     return std::string(buf, static_cast<size_t>(n));
 }
 
+// Processor seconds of the children waited for so far.
+double ChildrenCpu() {
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return tv(ru.ru_utime) + tv(ru.ru_stime);
+}
+
 Report RunChild(const std::string& args) {
     const std::string command = "'" + Self() + "' " + args;
+    const double cpu = ChildrenCpu(), wall = bench::Now();
     FILE* out = ::popen(command.c_str(), "r");
     if (!out) Fail("a child could not be started");
     std::string text;
@@ -1020,6 +1034,7 @@ Report RunChild(const std::string& args) {
     while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
     const int status = ::pclose(out);
     Report r;
+    r.process = bench::Times{bench::Now() - wall, ChildrenCpu() - cpu};
     const size_t at = text.rfind("report ");
     if (status != 0 || at == std::string::npos || !ParseReport(text.substr(at), r)) {
         std::printf("%s", text.c_str());
@@ -1082,9 +1097,9 @@ int main(int argc, char** argv) {
     }
 
     const int kRounds = 7;
-    // Per scene: open + first frame, first frame, pan, open; and the map's layers of the first frame and
-    // the pan.
-    bench::Paired rows[4][4], layers[3][2][4];
+    // Per scene: open + first frame, first frame, pan, open, the whole child process (rounds that take
+    // no pictures); and the map's layers of the first frame and the pan.
+    bench::Paired rows[4][5], layers[3][2][4];
     double differing[4][2] = {}, inked[3][2][2] = {};  // inked: scene, frame, side (library, peer)
     for (int round = 0; round < kRounds; ++round)
         for (int k = 0; k < 4; ++k) {
@@ -1108,6 +1123,7 @@ int main(int argc, char** argv) {
             bench::AddRound(rows[k][1], ours.first, peer.first);
             bench::AddRound(rows[k][2], ours.pan, peer.pan);
             bench::AddRound(rows[k][3], ours.open, peer.open);
+            if (!check) bench::AddRound(rows[k][4], ours.process, peer.process);
             if (k < 3)
                 for (int f = 0; f < 2; ++f) {
                     const Frame& o = f ? ours.panLayers : ours.layers;
@@ -1128,11 +1144,12 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) {
         if (!run[k]) continue;
         const std::string what = titles[k];
-        for (int r = 0; r < 4; ++r) bench::Finish(rows[k][r]);
+        for (int r = 0; r < 5; ++r) bench::Finish(rows[k][r]);
         bench::Row(what + (k == 3 ? ", open and first frame (GDAL RasterIO at view size + Cairo)"
                                   : ", open and first frame (GDAL/OGR + Cairo)"),
                    rows[k][0]);
         bench::Row("  the open alone", rows[k][3]);
+        bench::Row("  the whole child process, from outside", rows[k][4]);
         for (int f = 0; f < 2; ++f) {
             bench::Row(what + (f ? ", a pan of 160 x 90 pixels after it" : ", first frame"), rows[k][1 + f]);
             if (k < 3)
