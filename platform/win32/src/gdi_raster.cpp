@@ -424,12 +424,19 @@ __attribute__((target("avx2"))) int BlendRow32Avx2(uint8_t* px, const uint8_t* c
     // their lane, and both lanes hold all eight bytes).
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
                                             6, 6, 6, 7, 7, 7, 7);
+    // Fully covered pixels take the colour itself: the blend gives exactly it at 255 (large text is
+    // mostly such runs inside its strokes).
+    const __m256i solid = _mm256_set1_epi32(cb | cg << 8 | cr << 16);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t a8;
         std::memcpy(&a8, cover + i, 8);
         if (!a8) continue;
         uint8_t* p = px + (size_t)i * 4;
+        if (a8 == ~uint64_t(0)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid);
+            continue;
+        }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x((long long)a8), spread);
         __m256i lo = _mm256_unpacklo_epi8(d, zero), alo = _mm256_unpacklo_epi8(a, zero);
@@ -471,11 +478,16 @@ void BlendRow32(uint8_t* px, const uint8_t* cover, int n, int cb, int cg, int cr
         __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(color, a), _mm_mullo_epi16(d, _mm_sub_epi16(k255, a))), k127);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, k1), _mm_srli_epi16(x, 8)), 8);
     };
+    const __m128i solid = _mm_set1_epi32(cb | cg << 8 | cr << 16);
     for (; i + 4 <= n; i += 4) {
         uint32_t a4;
         std::memcpy(&a4, cover + i, 4);
         if (!a4) continue;
         uint8_t* p = px + (size_t)i * 4;
+        if (a4 == ~uint32_t(0)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), solid);
+            continue;
+        }
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i a = _mm_cvtsi32_si128((int)a4);
         a = _mm_unpacklo_epi8(a, a);

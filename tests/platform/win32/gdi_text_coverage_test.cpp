@@ -271,10 +271,12 @@ TEST(GdiTextCoverage, AHugeGlyphSeenInASmallViewHasTheWholeGlyphsPixels) {
 
 TEST(GdiTextCoverage, CoverageBlendsColourOverThePixels) {
     // White text on black shows each pixel's coverage; the same text in another colour over the
-    // pattern must give (colour x a + pixel x (255 - a) + 127) / 255 in every channel.
+    // pattern must give (colour x a + pixel x (255 - a) + 127) / 255 in every channel. Large text has
+    // long runs of full coverage inside its strokes, small text hardly any.
+    for (int size : {30, 160})
     for (int bpp : {32, 24}) {
-        const int w = 200, h = 60;
-        HFONT f = MakeFont({"宋体", -30, 0, FW_NORMAL, false, false, false, ""});
+        const int w = size * 7, h = size * 2;
+        HFONT f = MakeFont({"宋体", -size, 0, FW_NORMAL, false, false, false, ""});
         Surface cover(w, h, bpp), over(w, h, bpp);
         PatBlt(cover.dc, 0, 0, w, h, BLACKNESS);
         Pixels before(over.dc);
@@ -289,11 +291,12 @@ TEST(GdiTextCoverage, CoverageBlendsColourOverThePixels) {
         DeleteObject(f);
         Pixels a(cover.dc), after(over.dc);
         auto blend = [](int c, int d, int k) { return (c * k + d * (255 - k) + 127) / 255; };
-        int partial = 0, bad = 0;
+        int partial = 0, full = 0, bad = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 int k = GetRValue(a.at(x, y));
                 partial += k > 0 && k < 255;
+                full += k == 255;
                 COLORREF d = before.at(x, y), want = RGB(blend(GetRValue(ink), GetRValue(d), k),
                                                          blend(GetGValue(ink), GetGValue(d), k),
                                                          blend(GetBValue(ink), GetBValue(d), k));
@@ -301,6 +304,9 @@ TEST(GdiTextCoverage, CoverageBlendsColourOverThePixels) {
             }
         }
         EXPECT_GT(partial, 100) << "bpp " << bpp;  // antialiased edges, not just full coverage
-        EXPECT_EQ(bad, 0) << "bpp " << bpp;
+        if (size > 100) {
+            EXPECT_GT(full, 5000) << "bpp " << bpp;
+        }
+        EXPECT_EQ(bad, 0) << "size " << size << " bpp " << bpp;
     }
 }
