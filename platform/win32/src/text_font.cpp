@@ -252,6 +252,17 @@ int ConicTo(const FT_Vector* q, const FT_Vector* to, void* user) {
     return 0;
 }
 
+// Looks up the chain's next family and adds its face unless it is not installed or is a face the chain
+// has; false when no family is left.
+bool OpenNextFace(const FontChain& chain) {
+    if (chain.families.empty()) return false;
+    const std::string fam = std::move(chain.families.back());
+    chain.families.pop_back();
+    Face* f = FindFamily(fam, chain.bold, chain.italic, false);
+    if (f && std::find(chain.faces.begin(), chain.faces.end(), f) == chain.faces.end()) chain.faces.push_back(f);
+    return true;
+}
+
 }  // namespace
 
 FT_Library FreeTypeLibrary() { return Library(); }
@@ -279,14 +290,15 @@ const FontChain& ResolveChain(const char* faceGbk, bool bold, bool italic) {
     auto it = cache->find(key);
     if (it != cache->end()) return remember(it->second);
     FontChain chain;
+    chain.bold = bold;
+    chain.italic = italic;
     std::string utf8 = GbkToUtf8(name);
-    auto addFamily = [&](const std::string& fam) {
-        Face* f = FindFamily(fam, bold, italic, false);
-        if (f && std::find(chain.faces.begin(), chain.faces.end(), f) == chain.faces.end()) chain.faces.push_back(f);
-    };
     const char* const* alias = AliasChain(name);
-    if (!alias && !utf8.empty()) addFamily(utf8);
-    for (const char* const* fam = alias ? alias : kSong; *fam; ++fam) addFamily(*fam);
+    if (!alias && !utf8.empty()) chain.families.push_back(utf8);
+    for (const char* const* fam = alias ? alias : kSong; *fam; ++fam) chain.families.push_back(*fam);
+    std::reverse(chain.families.begin(), chain.families.end());  // the next one to look up last
+    while (chain.faces.empty() && OpenNextFace(chain)) {
+    }
     if (chain.faces.empty()) {
         if (Face* f = FindFamily("", bold, italic, true)) chain.faces.push_back(f);
     }
@@ -304,7 +316,12 @@ const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp) {
     if (g.known) return g;
     g.known = true;
     g.face = chain.faces.empty() ? nullptr : chain.faces[0];
-    for (Face* f : chain.faces) {
+    for (size_t k = 0;;) {
+        // Past the faces found so far, the next families, until one adds a face or none is left.
+        while (k == chain.faces.size() && OpenNextFace(chain)) {
+        }
+        if (k == chain.faces.size()) break;
+        Face* f = chain.faces[k++];
         FT_UInt i = FT_Get_Char_Index(f->ft, cp);
         if (i) {
             g.face = f;

@@ -45,9 +45,14 @@ struct CharGlyph {
     double advance = 0;
 };
 
-// The faces tried in order for each character; empty only when no font at all is installed.
+// The faces tried in order for each character; empty only when no font at all is installed. A family
+// after the first installed one is looked up and opened only when a character is missing from every face
+// before it: a map's names mostly come from their first face, and opening the others cost as much as
+// drawing a hundred names.
 struct FontChain {
-    std::vector<Face*> faces;
+    mutable std::vector<Face*> faces;           // those found so far, in the chain's order
+    mutable std::vector<std::string> families;  // those not looked up yet (UTF-8), in order
+    bool bold = false, italic = false;
     // FindCharGlyph's answers so far, in pages of 256 code points made when first asked: every character
     // of a text is looked up, and a flat page stays compact wherever the heap put it.
     mutable std::vector<std::unique_ptr<CharGlyph[]>> pages;
@@ -55,10 +60,12 @@ struct FontChain {
 
 // The FreeType library the faces are loaded with; nullptr when it could not start.
 FT_Library FreeTypeLibrary();
-// The chain for a face name (GBK) and the style wanted; cached, so cheap to call per text call.
+// The chain for a face name (GBK) and the style wanted, with its first installed face; cached, so cheap to
+// call per text call.
 const FontChain& ResolveChain(const char* faceGbk, bool bold, bool italic);
 // The face holding a glyph for the code point, its glyph index and advance; the first face's .notdef
 // (glyph 0) when none has it; no face when the chain is empty or the code point lies beyond Unicode.
+// Opens the chain's further faces, in order, while none found so far has the character.
 // The answer stays where it is for the life of the chain.
 const CharGlyph& FindCharGlyph(const FontChain& chain, uint32_t cp);
 // The glyph's outline (emboldened by upem / 32 when asked); an empty outline when it cannot be loaded.
