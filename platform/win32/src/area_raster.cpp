@@ -73,20 +73,44 @@ struct Accumulator {
             Cell(row, ca, xa - ca * kOne, xb - ca * kOne, dy);
             return;
         }
-        // Across cells, left to right or right to left; each edge's crossing from the ends.
+        // Across cells, left to right or right to left; each edge's crossing from the ends. Only the
+        // area's columns are walked: the cells left of it all wind its first column, by as much as the
+        // part of the segment left of its edge, and those right of it take nothing.
         const int64_t dx = xb - xa;
         const double slope = (double)dy / (double)dx;
-        const int step = dx > 0 ? 1 : -1;
+        auto crossing = [&](int64_t edge) { return fya + RoundNear((double)(edge - xa) * slope); };
+        int64_t* first = cells + row * stride;
         int64_t col = ca, x = xa, fy = fya;
-        while (col != cb) {
-            const int64_t edge = (step > 0 ? col + 1 : col) * kOne;
-            const int64_t fyEdge = fya + RoundNear((double)(edge - xa) * slope);
-            Cell(row, col, x - col * kOne, edge - col * kOne, fyEdge - fy);
-            x = edge;
-            fy = fyEdge;
-            col += step;
+        if (dx > 0) {
+            if (col < 0) {
+                const int64_t f = crossing(0);
+                first[0] += (f - fy) * 2 * kOne;
+                col = 0, x = 0, fy = f;
+            }
+            const int64_t last = std::min<int64_t>(cb, w);
+            for (; col != last; ++col) {
+                const int64_t edge = (col + 1) * kOne, f = crossing(edge);
+                Cell(row, col, x - col * kOne, kOne, f - fy);
+                x = edge;
+                fy = f;
+            }
+            if (col == cb) Cell(row, cb, x - cb * kOne, xb - cb * kOne, fyb - fy);
+            return;
         }
-        Cell(row, cb, x - cb * kOne, xb - cb * kOne, fyb - fy);
+        if (col >= w) {
+            col = w - 1, x = (int64_t)w * kOne, fy = crossing(x);
+        }
+        const int64_t last = std::max<int64_t>(cb, -1);
+        for (; col != last; --col) {
+            const int64_t edge = col * kOne, f = crossing(edge);
+            Cell(row, col, x - edge, 0, f - fy);
+            x = edge;
+            fy = f;
+        }
+        if (col == cb)
+            Cell(row, cb, x - cb * kOne, xb - cb * kOne, fyb - fy);
+        else
+            first[0] += (fyb - fy) * 2 * kOne;
     }
 
     void Line(int64_t x1, int64_t y1) {

@@ -141,7 +141,8 @@ TEST(AreaRaster, GivesFreeTypesCoverageForTheSamePoints) {
 // Exact areas: a square on half pixels covers half of its edge pixels and a quarter of its corners, the
 // same wound either way; where two contours wound alike cover a pixel, their areas add up to full
 // coverage at most (as FreeType's do); a square wound the other way inside one cuts a hole; a thin
-// sliver covers its share; a diagonal halves the pixels it crosses.
+// sliver covers its share; a diagonal halves the pixels it crosses; edges reaching far beyond the area
+// on both sides cover what they cover inside it.
 TEST(AreaRaster, SimpleFiguresCoverTheirExactAreas) {
     struct Case {
         const char* what;
@@ -159,6 +160,8 @@ TEST(AreaRaster, SimpleFiguresCoverTheirExactAreas) {
         {"a hole wound the other way", {square, backwards}, {{0, 0}, {1, 1}, {2, 2}, {0, 1}}, {64, 0, 0, 128}},
         {"a sliver a quarter wide", {{{1, 0}, {1.25, 0}, {1.25, 4}, {1, 4}}}, {{1, 2}, {0, 2}, {2, 2}}, {64, 0, 0}},
         {"a triangle's diagonal", {{{0, 0}, {4, 0}, {0, 4}}}, {{0, 0}, {1, 2}, {2, 1}, {3, 3}}, {255, 128, 128, 0}},
+        {"a band from far left to far right, its top edge sloping", {{{-100000, 1}, {100000, 1.5}, {100000, 3}, {-100000, 3}}},
+         {{0, 0}, {2, 1}, {4, 2}, {1, 3}}, {0, 191, 255, 0}},
     };
     for (const Case& c : cases) {
         Grid g;
