@@ -164,8 +164,9 @@ struct Accumulator {
         const int64_t x0 = cx, y0 = cy;
         const int n = Pieces(std::max(std::llabs(x0 - 2 * x1 + x2), std::llabs(y0 - 2 * y1 + y2)));
         const double ax = (double)(x1 - x0), ay = (double)(y1 - y0), bx = (double)(x2 - x0), by = (double)(y2 - y0);
+        const double step = 1.0 / n;  // n is a power of two: i * step is i / n exactly
         for (int i = 1; i < n; ++i) {
-            const double t = (double)i / n, u = 2 * t * (1 - t), v = t * t;
+            const double t = i * step, u = 2 * t * (1 - t), v = t * t;
             Line(x0 + Round(u * ax + v * bx), y0 + Round(u * ay + v * by));
         }
         Line(x2, y2);
@@ -178,8 +179,9 @@ struct Accumulator {
         const int n = Pieces(d * 3);
         const double ax = (double)(x1 - x0), ay = (double)(y1 - y0), bx = (double)(x2 - x0), by = (double)(y2 - y0),
                      ex = (double)(x3 - x0), ey = (double)(y3 - y0);
+        const double step = 1.0 / n;  // n is a power of two: i * step is i / n exactly
         for (int i = 1; i < n; ++i) {
-            const double t = (double)i / n, s = 1 - t, u = 3 * t * s * s, v = 3 * t * t * s, z = t * t * t;
+            const double t = i * step, s = 1 - t, u = 3 * t * s * s, v = 3 * t * t * s, z = t * t * t;
             Line(x0 + Round(u * ax + v * bx + z * ex), y0 + Round(u * ay + v * by + z * ey));
         }
         Line(x3, y3);
