@@ -1,5 +1,8 @@
 #include "terrain/GeoDEM.h"
 
+#include "core/LayerFileMark.h"
+
+#include <afx/WinApp.h>
 #include <brisca/FileFunctions.h>
 #include <ostrel/Units.h>
 
@@ -109,8 +112,46 @@ void CGeoDEM::SaveAsOldFormatDem(CString) {}
 // ---------------------------------------------------------------------------------------------------
 // Record
 
+namespace {
+
+bool EndsWithNoCase(const CString& s, const char* tail)
+{
+    const int n = static_cast<int>(std::strlen(tail));
+    return s.GetLength() >= n && s.Right(n).CompareNoCase(tail) == 0;
+}
+
+}  // namespace
+
+void CGeoDEM::SaveGridForLayerFile(CArchive& ar)
+{
+    CString initial;
+    if (CFile* file = ar.GetFile()) {
+        initial = file->GetFilePath();
+        const int slash = std::max(initial.ReverseFind('/'), initial.ReverseFind('\\'));
+        const int dot = initial.ReverseFind('.');
+        if (dot > slash) initial = initial.Left(dot);
+    }
+    CFileDialog dlg(FALSE, "bil", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "ARC/INFO BIL(*.bil)|*.bil|CNSDTF-DEM(*.grd)|*.grd||");
+    dlg.m_ofn.lpstrTitle = "保存DEM格网";
+    CString path;
+    if (dlg.DoModal() == IDOK) path = dlg.GetPathName();
+    const bool grd = EndsWithNoCase(path, ".grd");
+    if (!path.IsEmpty() && !grd && !EndsWithNoCase(path, ".bil")) path += ".bil";
+    // Cancelled, or the grid could not be written (said by the writer): the layer file is not saved.
+    if (path.IsEmpty() || !(grd ? SaveAsGrd(path) : SaveAsBil(path, 32))) {
+        CLayerFileMark::Refuse();
+        AfxThrowUserException();
+    }
+    m_strFileName = path;
+}
+
 void CGeoDEM::Serialize(CArchive& ar)
 {
+    // A layer file carries no band bytes, so a grid made in memory would come back from it empty: it is
+    // written to a grid file first, as an image without a file is, and the record names that file.
+    if (ar.IsStoring() && CLayerFileMark::IsPublishing() && m_strFileName.IsEmpty() && GetNodes())
+        SaveGridForLayerFile(ar);
     CGeoRasterObject::Serialize(ar);
     if (ar.IsStoring()) {
         ar << m_dAlfa << m_dCompress << m_lMax << m_lMin << m_lInvalid << m_dReserved << m_dScale;

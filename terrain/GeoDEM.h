@@ -18,6 +18,11 @@
 // Record (Serialize, schema 0), after the raster record (CGeoRasterObject):
 //   Alfa (double), compress (double), max (32-bit), min (32-bit), invalid (32-bit), reserved (double,
 //   0.0), elevation scale (double).
+// Saving inside a layer file's save (SaveLayer, which writes no band bytes), a grid that no file holds
+// (made in memory) is first written to a grid file the user names ("保存DEM格网": a ".bil" of 32 bits,
+// or a ".grd"), which the record then names; cancelled, or the grid not written, the layer file is not
+// saved (SaveLayer returns 0) and its previous file stays. Other archives (a host that writes the band
+// bytes itself after the records) are written as they are.
 // Loading: when the raster record's grid file exists it is read again (LoadRasterFile) and the bounds,
 // unit and cell of the record are kept (the cell converted to the record's unit); the grid then comes
 // from the file, and ReadHugeData skips the band bytes stored in the document. Otherwise the bands of
@@ -278,6 +283,10 @@ protected:
     int LoadDemText(FILE* fp, const CString& path);
     int LoadGrdText(FILE* fp, const CString& path);
     int LoadBilData(FILE* fp, const CString& path);
+    // Inside a layer file's save (which writes no band bytes) for a grid without a file: asks for a grid
+    // file (".bil", the default, or ".grd"), writes the grid there and names it. Cancelled or failed
+    // (the writer says why): refuses the layer file's save (CUserException).
+    void SaveGridForLayerFile(CArchive& ar);
     // Empties the grid and sets the fresh-load members.
     void ResetForLoad(const CString& path);
     // After a load: tells the user when the grid's coordinates are degrees (see LoadRasterFile).

@@ -301,6 +301,80 @@ TEST(DemLayer, AcceptsOnlyDemsAndLoadsByClassName)
     EXPECT_DOUBLE_EQ(out, 0.3);
 }
 
+// A layer file holds no grid bytes: a grid made in memory is written to the grid file the user names
+// when its layer file is saved, and comes back from it; without one the layer file is not saved.
+TEST(DemLayer, AGridMadeInMemoryIsWrittenToAGridFileWhenItsLayerIsSaved)
+{
+    struct Driver : CUserDriver {
+        CString answer;
+        int dialogs = 0;
+        int OnMessageBox(const CString&, UINT, UINT) override { return IDOK; }
+        int OnFileDialog(CFileDialog&, CString& out) override
+        {
+            ++dialogs;
+            out = answer;
+            return answer.IsEmpty() ? IDCANCEL : IDOK;
+        }
+    } driver;
+    AfxSetUserDriver(&driver);
+    testsupport::TempDir dir;
+    auto value = [](int c, int r) { return c * 7 - r * 3; };
+    const struct {
+        const char* answer;  // "" cancels
+        const char* file;    // the grid file the record names, "" for no save
+    } cases[] = {
+        {"grid.bil", "grid.bil"},
+        {"grid2.GRD", "grid2.GRD"},
+        {"grid3", "grid3.bil"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CGeoDEMLayer> layer(CreateDemLayer(CRect(), CString("dem"), CString(""), 1, 0));
+        layer->SetUnit(6);
+        ASSERT_EQ(layer->Add(MakeDemFn(5, 4, value, 0, 40, 10.0, 0.1).release()), 1);
+        driver.answer = *c.answer ? CString(dir(c.answer).c_str()) : CString();
+        driver.dialogs = 0;
+        const std::string lyr = dir(std::string("dem-") + c.file + ".LYR");
+        CGeoMap map;
+        const int saved = map.SaveLayer(layer.get(), CString(lyr.c_str()));
+        EXPECT_EQ(driver.dialogs, 1) << c.answer;
+        if (!*c.file) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_FALSE(std::filesystem::exists(lyr));
+            continue;
+        }
+        ASSERT_EQ(saved, 1) << c.answer;
+        auto* made = static_cast<CGeoDEM*>(layer->GetObjectList().GetHead());
+        EXPECT_EQ(std::string(made->GetFileName()), dir(c.file));
+        // Saved again, the grid has its file: nothing is asked.
+        ASSERT_EQ(map.SaveLayer(layer.get(), CString(lyr.c_str())), 1);
+        EXPECT_EQ(driver.dialogs, 1);
+        std::unique_ptr<CGeoLayer> loaded(map.LoadLayer(CString(lyr.c_str())));
+        ASSERT_TRUE(loaded);
+        auto* back = static_cast<CGeoDEM*>(static_cast<CGeoDEMLayer*>(loaded.get())->GetObjectList().GetHead());
+        ASSERT_NE(back->GetNodes(), nullptr) << c.answer;
+        EXPECT_EQ(back->GetPosition(), made->GetPosition());
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 5; ++col) {
+                double got = 0, want = 0;
+                ASSERT_EQ(back->GetPixel(col, r, got), 1);
+                ASSERT_EQ(made->GetPixel(col, r, want), 1);
+                EXPECT_DOUBLE_EQ(got, want) << c.answer << " " << col << "," << r;
+            }
+    }
+    // An archive the host writes itself, its band bytes after the records, asks nothing.
+    driver.dialogs = 0;
+    auto dem = MakeDemFn(5, 4, value, 0, 40, 10.0, 0.1);
+    CMemFile mem;
+    {
+        CArchive ar(&mem, CArchive::store);
+        dem->Serialize(ar);
+    }
+    EXPECT_EQ(driver.dialogs, 0);
+    EXPECT_TRUE(dem->GetFileName().IsEmpty());
+    AfxSetUserDriver(nullptr);
+}
+
 // A DEM layer whose grid file is missing, empty or cut inside its header says so as it loads, as an
 // image layer does, and keeps the DEM with its link.
 TEST(DemLayer, AGridFileThatCannotBeReadIsSaidOnLoad)
