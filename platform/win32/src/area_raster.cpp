@@ -5,9 +5,9 @@
 // of it, in cell units). Along a row, a pixel's coverage is the cover of all cells up to and including it,
 // less its own cell's area: both go into one running sum, the cell's area added back one cell to the
 // right. Every quantity is an integer on the 1/256-pixel grid, and every crossing of a cell's edge is
-// worked out from the segment's own ends relative to each other (an integer offset times the
-// segment's slope, rounded), so moving the outline and the area by
-// whole pixels changes nothing but the cells' indices.
+// worked out from the segment's own ends relative to each other (an integer offset times the segment's
+// slope, rounded), so moving the outline and the area by whole pixels changes nothing but the cells'
+// indices.
 #include "area_raster.h"
 
 #include <algorithm>
@@ -118,8 +118,8 @@ struct Accumulator {
         cx = x1;
         cy = y1;
         if (y0 == y1) return;
-        // Rows crossed, top to bottom; a segment going up is walked from its other end with its cover
-        // negated, so both give the same crossings.
+        // Rows crossed, top to bottom; a segment going up is walked from its other end, so that where it
+        // crosses a row's edge does not depend on its direction.
         int64_t ax = x0, ay = y0, bx = x1, by = y1, sign = 1;
         if (ay > by) {
             std::swap(ax, bx);

@@ -138,6 +138,127 @@ TEST(AreaRaster, GivesFreeTypesCoverageForTheSamePoints) {
     EXPECT_LE(worst, 6);                   // 3
 }
 
+// The outline's arcs cut into 256 straight pieces each (FreeType decomposing it), on the grid.
+Grid FinelyCut(const Sample& s) {
+    struct Cut {
+        Grid g;
+        double x = 0, y = 0;  // 26.6, y up
+        int h = 0;
+        void To(double x1, double y1) {
+            g.x.push_back((int32_t)std::lround(x1 * 4));
+            g.y.push_back((int32_t)std::lround(((double)h * 64 - y1) * 4));
+            g.tags.push_back(1);
+            x = x1;
+            y = y1;
+        }
+        void Close() {
+            if (!g.x.empty() && (g.ends.empty() || g.ends.back() != (short)(g.x.size() - 1)))
+                g.ends.push_back((short)(g.x.size() - 1));
+        }
+    } cut;
+    cut.h = s.h;
+    FT_Outline_Funcs f{};
+    f.move_to = [](const FT_Vector* to, void* u) {
+        Cut* c = static_cast<Cut*>(u);
+        c->Close();
+        c->To(to->x, to->y);
+        return 0;
+    };
+    f.line_to = [](const FT_Vector* to, void* u) {
+        static_cast<Cut*>(u)->To(to->x, to->y);
+        return 0;
+    };
+    f.conic_to = [](const FT_Vector* q, const FT_Vector* to, void* u) {
+        Cut* c = static_cast<Cut*>(u);
+        const double x0 = c->x, y0 = c->y;
+        for (int i = 1; i <= 256; ++i) {
+            const double t = i / 256.0, a = (1 - t) * (1 - t), b = 2 * t * (1 - t), d = t * t;
+            c->To(a * x0 + b * q->x + d * to->x, a * y0 + b * q->y + d * to->y);
+        }
+        return 0;
+    };
+    f.cubic_to = [](const FT_Vector* q1, const FT_Vector* q2, const FT_Vector* to, void* u) {
+        Cut* c = static_cast<Cut*>(u);
+        const double x0 = c->x, y0 = c->y;
+        for (int i = 1; i <= 256; ++i) {
+            const double t = i / 256.0, s1 = 1 - t, a = s1 * s1 * s1, b = 3 * t * s1 * s1, d = 3 * t * t * s1, e = t * t * t;
+            c->To(a * x0 + b * q1->x + d * q2->x + e * to->x, a * y0 + b * q1->y + d * q2->y + e * to->y);
+        }
+        return 0;
+    };
+    std::vector<FT_Vector> points = s.ft;
+    std::vector<char> tags = s.grid.tags;
+    std::vector<short> ends = s.grid.ends;
+    FT_Outline o{};
+    o.n_points = (short)points.size();
+    o.n_contours = (short)ends.size();
+    o.points = points.data();
+    o.tags = tags.data();
+    o.contours = ends.data();
+    EXPECT_EQ(FT_Outline_Decompose(&o, &f, &cut), 0);
+    cut.Close();
+    return cut.g;
+}
+
+// Outlines of cubic arcs (as CFF fonts draw them), of conic arcs only with a contour starting on a
+// control point, and of both with lines: the coverage of the same outline cut into pieces far finer
+// than a pixel, to the sixteenth of a pixel its arcs are cut to (at most a sixteenth of a pixel's area,
+// 16 levels); and FreeType's coverage where the arcs are conic. FreeType cuts cubic arcs more coarsely
+// (on the last shape 22 levels from the fine cut where these are 4).
+TEST(AreaRaster, CubicAndConicArcsCoverWhatTheyEnclose) {
+    struct P {
+        double x, y;  // pixels, y down
+        char tag;     // 1 on the curve, 0 conic control, 2 cubic control
+    };
+    const double k = 0.5523;  // a quarter circle's cubic control distance over its radius
+    auto circle = [&](double cx, double cy, double r) {
+        return std::vector<P>{{cx + r, cy, 1},         {cx + r, cy + k * r, 2}, {cx + k * r, cy + r, 2},
+                              {cx, cy + r, 1},         {cx - k * r, cy + r, 2}, {cx - r, cy + k * r, 2},
+                              {cx - r, cy, 1},         {cx - r, cy - k * r, 2}, {cx - k * r, cy - r, 2},
+                              {cx, cy - r, 1},         {cx + k * r, cy - r, 2}, {cx + r, cy - k * r, 2}};
+    };
+    struct Shape {
+        std::vector<std::vector<P>> contours;
+        bool conicOnly;
+    };
+    const std::vector<Shape> shapes = {
+        {{circle(12.3, 11.7, 8.6)}, false},
+        {{circle(12.3, 11.7, 8.6), circle(12.1, 11.9, 4.2)}, false},  // the inner circle wound alike adds
+        {{{{4.2, 3.1, 0}, {20.7, 2.4, 0}, {21.3, 19.9, 0}, {3.6, 21.2, 0}}}, true},
+        {{{{5.5, 4.5, 0}, {22.1, 3.3, 1}, {12.8, 9.4, 0}, {17.1, 12.2, 0}, {21.6, 21.7, 1}, {2.5, 2.5, 1}}}, true},
+        {{{{2.5, 2.5, 1}, {22.1, 3.3, 1}, {12.8, 9.4, 0}, {21.6, 21.7, 1}, {3.2, 20.2, 2}, {9.9, 14.1, 2}}}, false},
+    };
+    const int w = 25, h = 25;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        Sample s;
+        s.w = w;
+        s.h = h;
+        for (const auto& contour : shapes[i].contours) {
+            for (const P& p : contour) {
+                const long x = std::lround(p.x * 64), y = std::lround(p.y * 64);
+                s.ft.push_back(FT_Vector{x, (long)h * 64 - y});
+                s.grid.x.push_back((int32_t)(x * 4));
+                s.grid.y.push_back((int32_t)(y * 4));
+                s.grid.tags.push_back(p.tag);
+            }
+            s.grid.ends.push_back((short)(s.grid.x.size() - 1));
+        }
+        const std::vector<uint8_t> ours = Raster(s.grid, w, h), fine = Raster(FinelyCut(s), w, h);
+        const std::vector<uint8_t> theirs = FreeTypeRaster(s);
+        int worst = 0, worstFreeType = 0, inked = 0;
+        for (size_t j = 0; j < ours.size(); ++j) {
+            worst = std::max(worst, std::abs(ours[j] - fine[j]));
+            worstFreeType = std::max(worstFreeType, std::abs(ours[j] - theirs[j]));
+            inked += ours[j] > 0;
+        }
+        EXPECT_GT(inked, 50) << "shape " << i;
+        EXPECT_LE(worst, 16) << "shape " << i;  // 11-13 where a piece's chord cuts across an arc's extreme
+        if (shapes[i].conicOnly) {
+            EXPECT_LE(worstFreeType, 6) << "shape " << i;
+        }
+    }
+}
+
 // Exact areas: a square on half pixels covers half of its edge pixels and a quarter of its corners, the
 // same wound either way; where two contours wound alike cover a pixel, their areas add up to full
 // coverage at most (as FreeType's do); a square wound the other way inside one cuts a hole; a thin
