@@ -1,10 +1,11 @@
-// Antialiased coverage of a glyph outline by exact areas, for glyphs of a size that is kept. Private to
-// win32.
+// Antialiased coverage of a glyph outline by exact areas, for glyphs up to a couple of hundred pixels a
+// side. Private to win32.
 //
 // A glyph of a name is some 20 pixels a side and a couple of hundred points, most of them on conic arcs.
 // FreeType's rasteriser keeps the cells a glyph crosses in sorted lists, row by row, in bands, which for
 // such a glyph costs more than loading it; here every pixel of the area has its cell in a flat array, so
-// a segment adds to its cells directly and one pass along each row sums them. The coverage is the same
+// a segment adds to its cells directly and one pass along each row sums them. That pass grows with the
+// area, FreeType's lists with the outline: beyond some 200 pixels a side FreeType's way costs less. The coverage is the same
 // quantity FreeType's gives (the area of the pixel inside the outline by the nonzero rule, 255 when full),
 // computed on the same 1/256-pixel grid, with arcs cut into pieces no further than 1/16 pixel from them.
 #pragma once

@@ -150,12 +150,14 @@ bool RasterLaidGlyph(const RECT& area, uint8_t* pixels, int pitch) {
     const int64_t w = (int64_t)area.right - area.left, h = (int64_t)area.bottom - area.top;
     if (g.x.empty() || w <= 0 || h <= 0 || w > INT_MAX / 2 || h > INT_MAX / 2 || pitch < w) return false;
     const double kFar = 0xFFFFFF;
-    // A glyph of a size that is kept (all of a name's) is filled by exact areas in a flat array of
-    // cells, at a fraction of the cost of FreeType's sorted cells; a larger one, seen from very close and
-    // mostly outside the view, by FreeType, whose cells grow with the outline and not with the area.
-    // The choice goes by the glyph, not by the area, so the visible part of a glyph has the pixels the
-    // whole glyph has there. Both take the points on FreeType's grid of 1/64 pixel.
-    if ((int64_t)g.box.right - g.box.left <= kMaxKeptSide && (int64_t)g.box.bottom - g.box.top <= kMaxKeptSide) {
+    // A glyph up to kMaxExactAreaSide pixels a side (a map's names, a page's text) is filled by exact
+    // areas in a flat array of cells, which costs some two thirds of FreeType's sorted cells at 14 px;
+    // a larger one by FreeType, whose cells grow with the outline and not with the area (at 400 px it
+    // costs half the flat array's, and a glyph seen from very close lies mostly outside the view). The
+    // choice goes by the glyph, not by the area, so the visible part of a glyph has the pixels the whole
+    // glyph has there. Both take the points on FreeType's grid of 1/64 pixel.
+    const int64_t kMaxExactAreaSide = 192;
+    if ((int64_t)g.box.right - g.box.left <= kMaxExactAreaSide && (int64_t)g.box.bottom - g.box.top <= kMaxExactAreaSide) {
         static thread_local std::vector<int32_t> gx, gy;
         gx.resize(g.x.size());
         gy.resize(g.x.size());
