@@ -10,7 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#include "area_raster.h"
 #include "text_font.h"
 
 namespace win32 {
@@ -92,20 +91,12 @@ bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, in
 
 namespace {
 
-// The glyph LayGlyph laid last: device coordinates and FreeType's tags and contour ends, and its box.
+// The glyph LayGlyph laid last: device coordinates and FreeType's tags and contour ends.
 struct LaidGlyph {
     std::vector<double> x, y;
     std::vector<char> tags;
     std::vector<short> ends;
-    RECT box{0, 0, 0, 0};
 };
-
-// Rounds half away from zero, as llround does, for values well inside 2^52, without a call per point.
-inline int64_t RoundHalfAway(double v) {
-    const int64_t t = (int64_t)v;  // toward zero, exactly
-    const double f = v - (double)t;
-    return t + (f >= 0.5) - (f <= -0.5);
-}
 
 LaidGlyph& Laid() {
     static thread_local LaidGlyph g;
@@ -141,7 +132,6 @@ bool LayGlyph(const FT_Outline& glyph, double kx, double ky, double slant, doubl
     // As ShapeBox grows a shape's box by 2.
     *box = RECT{(LONG)std::floor(x1 - 2), (LONG)std::floor(y1 - 2), (LONG)std::ceil(x2 + 2) + 1,
                 (LONG)std::ceil(y2 + 2) + 1};
-    g.box = *box;
     return true;
 }
 
@@ -149,46 +139,16 @@ bool RasterLaidGlyph(const RECT& area, uint8_t* pixels, int pitch) {
     const LaidGlyph& g = Laid();
     const int64_t w = (int64_t)area.right - area.left, h = (int64_t)area.bottom - area.top;
     if (g.x.empty() || w <= 0 || h <= 0 || w > INT_MAX / 2 || h > INT_MAX / 2 || pitch < w) return false;
-    const double kFar = 0xFFFFFF;
-    // A glyph up to kMaxExactAreaSide pixels a side (a map's names, a page's text) is filled by exact
-    // areas in a flat array of cells, which costs some two thirds of FreeType's sorted cells at 14 px;
-    // a larger one by FreeType, whose cells grow with the outline and not with the area (at 400 px it
-    // costs half the flat array's, and a glyph seen from very close lies mostly outside the view). The
-    // choice goes by the glyph, not by the area, so the visible part of a glyph has the pixels the whole
-    // glyph has there. Both take the points on FreeType's grid of 1/64 pixel.
-    const int64_t kMaxExactAreaSide = 192;
-    if ((int64_t)g.box.right - g.box.left <= kMaxExactAreaSide && (int64_t)g.box.bottom - g.box.top <= kMaxExactAreaSide) {
-        static thread_local std::vector<int32_t> gx, gy;
-        gx.resize(g.x.size());
-        gy.resize(g.x.size());
-        // Device coordinates to the area's grid (1/256 pixel, pixel corners, y down from its top edge),
-        // each by one addition, as RasterOutlines converts them, and rounded to 1/64 pixel.
-        const double toX = 0.5 - area.left, toY = 0.5 - area.top;
-        for (size_t i = 0; i < g.x.size(); ++i) {
-            const double x = (g.x[i] + toX) * 64, y = (g.y[i] + toY) * 64;
-            if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
-            gx[i] = (int32_t)(RoundHalfAway(x) * 4);
-            gy[i] = (int32_t)(RoundHalfAway(y) * 4);
-        }
-        GridOutline o;
-        o.x = gx.data();
-        o.y = gy.data();
-        o.tags = g.tags.data();
-        o.ends = g.ends.data();
-        o.n = (int)g.x.size();
-        o.contours = (int)g.ends.size();
-        return RasterAreaCoverage(o, (int)w, (int)h, pixels, pitch);
-    }
     FT_Library lib = FreeTypeLibrary();
     if (!lib) return false;
     static thread_local std::vector<FT_Vector> points;
     points.resize(g.x.size());
     // As RasterOutlines converts device coordinates, each by one addition.
-    const double toX = 0.5 - area.left, toY = (double)area.bottom - 0.5;
+    const double toX = 0.5 - area.left, toY = (double)area.bottom - 0.5, kFar = 0xFFFFFF;
     for (size_t i = 0; i < g.x.size(); ++i) {
         const double x = (g.x[i] + toX) * 64, y = (toY - g.y[i]) * 64;
         if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
-        points[i] = FT_Vector{(FT_Pos)RoundHalfAway(x), (FT_Pos)RoundHalfAway(y)};
+        points[i] = FT_Vector{(FT_Pos)std::llround(x), (FT_Pos)std::llround(y)};
     }
     FT_Outline o{};
     o.n_contours = (short)g.ends.size();

@@ -51,10 +51,8 @@ bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, in
 // to *box. Kept for RasterLaidGlyph until the next call on this thread. False for an empty outline or
 // one reaching beyond a billion pixels.
 bool LayGlyph(const FT_Outline& glyph, double kx, double ky, double slant, double ox, double oy, RECT* box);
-// The coverage of the glyph LayGlyph laid last over `area`, as RasterOutlines gives it (a glyph up to
-// 192 pixels a side filled by RasterAreaCoverage instead, which gives FreeType's coverage to a few
-// levels): the same coverage wherever the glyph and the area are moved by whole pixels together, and
-// inside any area the pixels a larger one gives there.
+// RasterOutlines of the glyph LayGlyph laid last: the same coverage wherever the glyph and the area are
+// moved by whole pixels together, and inside any area the pixels a larger one gives there.
 bool RasterLaidGlyph(const RECT& area, uint8_t* pixels, int pitch);
 
 // RasterOutlines over the outlines' `box` (their ShapeBox grown by 2), into `ink`, trimmed to its nonzero
