@@ -329,31 +329,12 @@ bool ReadScattered(int fd, iovec* parts, int count, off_t at)
     return true;
 }
 
-// Takes offset off every valid value of a row of n and widens [lo, hi] by them; the invalid value stays
-// as it is and counts for neither end. Without branches, so that the compiler works on several values
-// at once (masks, not conditions).
-void OffsetRow(LONG* __restrict row, LONG n, LONG invalid, LONG offset, LONG& lo, LONG& hi)
-{
-    LONG a = lo, b = hi;
-    const uint32_t off = static_cast<uint32_t>(offset);
-    for (LONG c = 0; c < n; ++c) {
-        const uint32_t x = static_cast<uint32_t>(row[c]);
-        const uint32_t valid = 0u - static_cast<uint32_t>(row[c] != invalid);  // all ones, or none
-        const uint32_t y = x - (off & valid);
-        row[c] = static_cast<LONG>(y);
-        const LONG forLo = static_cast<LONG>((y & valid) | (static_cast<uint32_t>(kDemEmptyMin) & ~valid));
-        const LONG forHi = static_cast<LONG>((y & valid) | (static_cast<uint32_t>(kDemEmptyMax) & ~valid));
-        a = forLo < a ? forLo : a;
-        b = forHi > b ? forHi : b;
-    }
-    lo = a;
-    hi = b;
-}
-
-// TakeRow: OffsetRow from src into dst, src and dst apart. The rows of a grid just read pass through here
-// on their way into the band, so the range is found in the same pass that places them.
-inline void TakeRowScalar(LONG* __restrict dst, const LONG* __restrict src, LONG n, LONG invalid, LONG offset,
-                          LONG& lo, LONG& hi)
+// Copies a row of n values from src to dst (the same row, or rows apart), taking offset off every valid
+// value, and widens [lo, hi] by them; the invalid value stays as it is and counts for neither end. The rows
+// of a grid just read pass through here on their way into the band, so the range is found in the same
+// pass that places them. Without branches, so that the compiler works on several values at once (masks,
+// not conditions).
+inline void TakeRowScalar(LONG* dst, const LONG* src, LONG n, LONG invalid, LONG offset, LONG& lo, LONG& hi)
 {
     LONG a = lo, b = hi;
     const uint32_t off = static_cast<uint32_t>(offset);
@@ -375,8 +356,8 @@ inline void TakeRowScalar(LONG* __restrict dst, const LONG* __restrict src, LONG
 // Eight values at a time, lane for lane the scalar arithmetic. The band is written with streaming stores:
 // a grid is far larger than the caches, and a store that first reads its line back from memory would
 // cost a third more traffic than the copy itself. The caller fences once after the last row.
-__attribute__((target("avx2"))) void TakeRowAvx2(LONG* __restrict dst, const LONG* __restrict src, LONG n,
-                                                 LONG invalid, LONG offset, LONG& lo, LONG& hi)
+__attribute__((target("avx2"))) void TakeRowAvx2(LONG* dst, const LONG* src, LONG n, LONG invalid, LONG offset,
+                                                 LONG& lo, LONG& hi)
 {
     LONG c = 0;
     // Up to the first 32-byte boundary of dst, which streaming stores need.
@@ -416,7 +397,7 @@ bool HasAvx2()
 }
 #endif
 
-void TakeRow(LONG* __restrict dst, const LONG* __restrict src, LONG n, LONG invalid, LONG offset, LONG& lo, LONG& hi)
+void TakeRow(LONG* dst, const LONG* src, LONG n, LONG invalid, LONG offset, LONG& lo, LONG& hi)
 {
 #if defined(DEM_TAKE_AVX2)
     if (HasAvx2()) return TakeRowAvx2(dst, src, n, invalid, offset, lo, hi);
@@ -850,9 +831,10 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
             demprogress::End();
             return 0;
         }
-        OffsetRow(dst, w, invalid, offset, lo, hi);
+        TakeRow(dst, dst, w, invalid, offset, lo, hi);
         demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + 1) * 100 / h));
     }
+    TakeRowsDone();
     demprogress::End();
     m_lMin = lo;
     m_lMax = hi;
