@@ -224,7 +224,8 @@ public:
     // complete, so a failed or killed save leaves the previous files whole; a read-only old file is not
     // replaced. A save that fails (the file cannot be made or written, the disk is full) tells the
     // user why ("DEM数据保存失败: <file>: <cause>") and returns 0.
-    // Both writers put ground coordinates in the file: the DEM's origin plus its corner (X0 and Y0 here,
+    // Both writers put ground coordinates in metres in the file (corner and cell converted from the
+    // object's unit): the DEM's origin plus its corner (X0 and Y0 here,
     // whole numbers unless the origin has a fraction; the world file's north-west cell centre for BIL),
     // so that a DEM moved to a layer's origin is placed where the map shows it. The readers take those
     // numbers as they always did, so nothing tells old files from new ones and nothing needs to: a DEM
@@ -287,6 +288,9 @@ protected:
     // file (".bil", the default, or ".grd"), writes the grid there and names it. Cancelled or failed
     // (the writer says why): refuses the layer file's save (CUserException).
     void SaveGridForLayerFile(CArchive& ar);
+    // The grid's north-west corner and cell in ground metres, as the writers put them in files: the
+    // bounds and cell in the object's unit converted to metres, the origin (metres) added.
+    void GroundCorner(double& west, double& north, double& cell) const;
     // Empties the grid and sets the fresh-load members.
     void ResetForLoad(const CString& path);
     // After a load: tells the user when the grid's coordinates are degrees (see LoadRasterFile).

@@ -11,6 +11,7 @@
 
 #include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
+#include <ostrel/Units.h>
 #include <win32/codepage.h>
 
 #include <sys/uio.h>
@@ -916,6 +917,13 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
+void CGeoDEM::GroundCorner(double& west, double& north, double& cell) const
+{
+    west = m_dOriginX + ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.left));
+    north = m_dOriginY + ::ChangeUnit(m_nUnit, 6, static_cast<double>(GetMaxY()));
+    cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
+}
+
 int CGeoDEM::SaveAsGrd(CString path)
 {
     const LONG* v = Nodes();
@@ -931,13 +939,15 @@ int CGeoDEM::SaveAsGrd(CString path)
         std::snprintf(text, sizeof text, v == std::trunc(v) ? "%.0f" : "%.3f", v);
         return std::string(text);
     };
-    const std::string x0 = groundText(m_dOriginX + m_rcBounds.left), y0 = groundText(m_dOriginY + GetMaxY());
+    double west, north, cell;
+    GroundCorner(west, north, cell);
+    const std::string x0 = groundText(west), y0 = groundText(north);
     char head[1024];
     const int n = std::snprintf(head, sizeof head,
                                 "DataMark: CNSDTF-DEM\nVersion: 1.0\nAlfa: %.3lf\nUnit: M\nCompress: 0\nX0: %s\nY0: %s\n"
                                 "DX: %.3lf\nDY: %.3lf\nRow: %d\nCol: %d\nValuetype: Integer\nHzoom: %d\nMinV: %ld\nMaxV: %ld\n",
-                                m_dAlfa, x0.c_str(), y0.c_str(), GetCellSize(),
-                                GetCellSize(), static_cast<int>(h), static_cast<int>(w),
+                                m_dAlfa, x0.c_str(), y0.c_str(), cell,
+                                cell, static_cast<int>(h), static_cast<int>(w),
                                 static_cast<int>(TruncLong(1.0 / m_dScale + 0.5)), static_cast<long>(m_lMin),
                                 static_cast<long>(m_lMax));
     bool ok = std::fwrite(head, 1, static_cast<size_t>(n), fp) == static_cast<size_t>(n);
@@ -1009,10 +1019,11 @@ int CGeoDEM::SaveAsBil(CString path, int nbits)
     if (!save.Close(hdr, hdrName, ok)) return save.Report(kSaveFailed, path);
     FILE* blw = save.Open(blwName, "w");
     if (!blw) return save.Report(kSaveFailed, path);
-    const double cell = GetCellSize();
     // Ground coordinates: the origin added, so that a DEM moved to a layer's origin is still placed.
-    ok = std::fprintf(blw, "%f\n%f\n0.00000000000000\n%f\n%f\n%f\n", cell, m_dAlfa, -cell,
-                      m_dOriginX + m_rcBounds.left + cell / 2, m_dOriginY + GetMaxY() - cell / 2) > 0;
+    double west, north, cell;
+    GroundCorner(west, north, cell);
+    ok = std::fprintf(blw, "%f\n%f\n0.00000000000000\n%f\n%f\n%f\n", cell, m_dAlfa, -cell, west + cell / 2,
+                      north - cell / 2) > 0;
     if (!save.Close(blw, blwName, ok)) return save.Report(kSaveFailed, path);
     FILE* fp = save.Open(data, "wb");
     if (!fp) return save.Report(kSaveFailed, path);

@@ -333,24 +333,36 @@ TEST(GdalPeer, GdalWrittenBilsKeepSignsNoDataAndPlacement)
     }
 }
 
-// A DEM moved to a layer's origin writes ground coordinates: GDAL places its BIL where the map has it,
-// and the library reads both files back at the same ground position.
+// A DEM moved to a layer's origin writes ground coordinates in metres, whatever unit its bounds are kept
+// in: GDAL places its BIL where the map has it, and the library reads both files back at the same ground
+// position.
 TEST(GdalPeer, DemFilesCarryTheOrigin)
 {
     if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
     TempDir dir;
-    auto dem = MakeDemFn(6, 4, [](int c, int r) { return c * 10 + r; }, 500000, 9001200, 30.0, 0.1);
-    ASSERT_EQ(dem->MoveOrigin(0.0, 9000000.0), 1);
-    EXPECT_EQ(dem->GetPosition(), CRect(500000, 1080, 500180, 1200));
-    ASSERT_EQ(dem->SaveAsBil(CString(dir("o.bil").c_str()), 32), 1);
-    const std::string info = Shell("gdalinfo " + dir("o.bil"));
-    EXPECT_NE(info.find("Origin = (500000.000000000000000,9001200.000000000000000)"), std::string::npos) << info;
-    ASSERT_EQ(dem->SaveAsGrd(CString(dir("o.grd").c_str())), 1);
-    for (const char* name : {"o.bil", "o.grd"}) {
-        CGeoDEM back;
-        ASSERT_EQ(back.LoadRasterFile(CString(dir(name).c_str())), 1) << name;
-        EXPECT_EQ(back.GetPosition(), CRect(500000, 9001080, 500180, 9001200)) << name;
-        EXPECT_EQ(std::memcmp(back.GetNodes(), dem->GetNodes(), 6 * 4 * 4), 0) << name;
+    auto value = [](int c, int r) { return c * 10 + r; };
+    // The same ground grid: kept in metres and moved to an origin 9,000 km north; kept in millimetres
+    // from an origin at its south-west corner.
+    auto metres = MakeDemFn(6, 4, value, 500000, 9001200, 30.0, 0.1);
+    ASSERT_EQ(metres->MoveOrigin(0.0, 9000000.0), 1);
+    EXPECT_EQ(metres->GetPosition(), CRect(500000, 1080, 500180, 1200));
+    auto millimetres = MakeDemFn(6, 4, value, 0, 120000, 30000.0, 0.1);
+    millimetres->SetUnit(3);
+    millimetres->SetOrigin(500000.0, 9001080.0);
+    for (CGeoDEM* dem : {metres.get(), millimetres.get()}) {
+        const std::string unit = std::to_string(dem->GetUnit());
+        ASSERT_EQ(dem->SaveAsBil(CString(dir("o" + unit + ".bil").c_str()), 32), 1);
+        const std::string info = Shell("gdalinfo " + dir("o" + unit + ".bil"));
+        EXPECT_NE(info.find("Origin = (500000.000000000000000,9001200.000000000000000)"), std::string::npos) << info;
+        EXPECT_NE(info.find("Pixel Size = (30.000000000000000,-30.000000000000000)"), std::string::npos) << info;
+        ASSERT_EQ(dem->SaveAsGrd(CString(dir("o" + unit + ".grd").c_str())), 1);
+        for (const char* ext : {".bil", ".grd"}) {
+            CGeoDEM back;
+            ASSERT_EQ(back.LoadRasterFile(CString(dir("o" + unit + ext).c_str())), 1) << unit << ext;
+            EXPECT_EQ(back.GetPosition(), CRect(500000, 9001080, 500180, 9001200)) << unit << ext;
+            EXPECT_DOUBLE_EQ(back.GetCellSize(), 30.0) << unit << ext;
+            EXPECT_EQ(std::memcmp(back.GetNodes(), dem->GetNodes(), 6 * 4 * 4), 0) << unit << ext;
+        }
     }
 }
 
