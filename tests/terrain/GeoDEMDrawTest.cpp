@@ -322,16 +322,20 @@ TEST(DemLayer, AGridMadeInMemoryIsWrittenToAGridFileWhenItsLayerIsSaved)
     const struct {
         const char* answer;  // "" cancels
         const char* file;    // the grid file the record names, "" for no save
+        int unit;            // the DEM's unit: 6 metres, 3 millimetres
     } cases[] = {
-        {"grid.bil", "grid.bil"},
-        {"grid2.GRD", "grid2.GRD"},
-        {"grid3", "grid3.bil"},
-        {"", ""},
+        {"grid.bil", "grid.bil", 6},
+        {"grid2.GRD", "grid2.GRD", 6},
+        {"grid3", "grid3.bil", 6},
+        {"grid4.bil", "grid4.bil", 3},
+        {"", "", 6},
     };
     for (const auto& c : cases) {
         std::unique_ptr<CGeoDEMLayer> layer(CreateDemLayer(CRect(), CString("dem"), CString(""), 1, 0));
         layer->SetUnit(6);
-        ASSERT_EQ(layer->Add(MakeDemFn(5, 4, value, 0, 40, 10.0, 0.1).release()), 1);
+        auto dem = MakeDemFn(5, 4, value, 0, 40, 10.0, 0.1);
+        dem->SetUnit(c.unit);
+        ASSERT_EQ(layer->Add(dem.release()), 1);
         driver.answer = *c.answer ? CString(dir(c.answer).c_str()) : CString();
         driver.dialogs = 0;
         const std::string lyr = dir(std::string("dem-") + c.file + ".LYR");
@@ -354,6 +358,8 @@ TEST(DemLayer, AGridMadeInMemoryIsWrittenToAGridFileWhenItsLayerIsSaved)
         auto* back = static_cast<CGeoDEM*>(static_cast<CGeoDEMLayer*>(loaded.get())->GetObjectList().GetHead());
         ASSERT_NE(back->GetNodes(), nullptr) << c.answer;
         EXPECT_EQ(back->GetPosition(), made->GetPosition());
+        EXPECT_EQ(back->GetUnit(), c.unit);
+        EXPECT_DOUBLE_EQ(back->GetCellSize(), 10.0) << c.answer;
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 5; ++col) {
                 double got = 0, want = 0;
