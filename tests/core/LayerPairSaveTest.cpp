@@ -78,6 +78,16 @@ CGeoVectorLayer* Load(CGeoMap& map, const std::string& path) {
     return dynamic_cast<CGeoVectorLayer*>(map.LoadLayer(path.c_str()));
 }
 
+// The layer file at lyr loads with the records of the previous save ("旧") and without a word.
+void ExpectThePreviousPairUnsaid(const std::string& lyr) {
+    const size_t before = AfxGetMessageLog().size();
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> again(Load(map, lyr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RecordsSay(again.get()), "旧");
+    EXPECT_EQ(MessagesSince(before), "");
+}
+
 // A pair saved once with every record "旧", in a folder of its own.
 struct SavedPair {
     TempDir dir{"corvane-pair"};
@@ -211,12 +221,7 @@ TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the failed save reported success; 4: it did not say that the database could "
                                          "not be saved; 5, 6: the records could not be changed; 7: it threw";
     EXPECT_EQ(testsupport::ReadFileBytes(pair.lyr), layerFile);
-    const size_t before = AfxGetMessageLog().size();
-    CGeoMap map;
-    std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(RecordsSay(again.get()), "旧");
-    EXPECT_EQ(MessagesSince(before), "");
+    ExpectThePreviousPairUnsaid(pair.lyr);
 }
 
 // After a failed save, a layer file without a mark (a copy dropped it) still cannot silently meet
@@ -236,12 +241,7 @@ TEST(LayerPairSave, AFailedSaveOfAnUnmarkedLayerFileLeavesAPairThatLoadsAsOne) {
         sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(reader);
     }
-    const size_t before = AfxGetMessageLog().size();
-    CGeoMap map;
-    std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(RecordsSay(again.get()), "旧");
-    EXPECT_EQ(MessagesSince(before), "");
+    ExpectThePreviousPairUnsaid(pair.lyr);
 }
 
 // A kept generation that is not what it claims (emptied, cut short) beside a sound later database
