@@ -3,6 +3,7 @@
 
 #include "raster/GeoMosaicPLine.h"
 #include "raster/GeoRasterLayer.h"
+#include "raster/WorldFile.h"
 
 #include <afx/WinApp.h>
 #include <brisca/FileFunctions.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 IMPLEMENT_SERIAL(CGeoImage, CGeoRasterObject, 0)
@@ -46,17 +48,23 @@ CString ReplaceExtension(const CString& path, const char* ext)
     return path.Left(cut) + ext;
 }
 
-// A GeoTIFF placement as bounds: the south-west corner (lbx, lby, metres) less the origin the image takes
-// (whole thousands of kilometres), in millimetres, and the extent of w x h pixels of pixel millimetres in
-// the image's unit, must all be 32-bit coordinates.
-bool PlacementFits(double lbx, double lby, double pixel, double w, double h, int unit)
+// A placement as bounds: the south-west corner (millimetres on the ground) less the origin the image
+// takes (whole thousands of kilometres), and the extent of w x h pixels of the pixel sizes (mm) in the
+// image's unit, must all be 32-bit coordinates.
+bool PlacementFits(double westMm, double southMm, double pixelX, double pixelY, double w, double h, int unit)
 {
-    const double left = lbx * 1000.0 - std::trunc(lbx / 1000000.0) * 1000000.0 * 1000.0;
-    const double south = lby * 1000.0 - std::trunc(lby / 1000000.0) * 1000000.0 * 1000.0;
-    const double cx = ::ChangeUnit(3, unit, (w - 1) * pixel), cy = ::ChangeUnit(3, unit, (h - 1) * pixel);
+    const double left = westMm - std::trunc(westMm / 1e9) * 1e9;
+    const double south = southMm - std::trunc(southMm / 1e9) * 1e9;
+    const double cx = ::ChangeUnit(3, unit, (w - 1) * pixelX), cy = ::ChangeUnit(3, unit, (h - 1) * pixelY);
     for (double v : {left, south, left + cx, south + cy})
         if (!(v > -2147483648.0 && v < 2147483647.0)) return false;
     return true;
+}
+
+bool EndsWithNoCase(const CString& path, const char* end)
+{
+    const int n = static_cast<int>(std::strlen(end));
+    return path.GetLength() >= n && path.Right(n).CompareNoCase(end) == 0;
 }
 
 template <class List>
@@ -126,59 +134,109 @@ int CGeoImage::LoadRasterFile(CString path)
     if (!m_DIB.GetReadNote().IsEmpty()) AfxMessageBox(CString("图像已读入，但") + m_DIB.GetReadNote() + ": " + path);
     m_strFileName = path;
     m_ptExtent = CPoint(m_DIB.GetWidth() - 1, m_DIB.GetHeight() - 1);
-    if (path.GetLength() >= 3 && path.Right(3).CompareNoCase("tif") == 0) {
-        CGeoTIFF tiff;
-        double* m = nullptr;
-        int count = 0;
-        if (tiff.LoadGeoTIFFFile(path)) tiff.GetModelTransformationTag(m, count);
-        if (m && count >= 16) {
-            const double W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
-            const double lbx = H * m[1] + m[3], lby = H * m[5] + m[7];
-            const double trx = W * m[0] + m[3];
-            const double pixel = (trx - lbx) * 1000.0 / W;
-            // A placement this object cannot show (turned, flipped, or no positive pixel size) would give
-            // an infinite or negative resolution; the image loads unplaced, and the user is told why.
-            const bool turned = m[1] != 0.0 || m[4] != 0.0;
-            bool usable = !turned && std::isfinite(pixel) && pixel > 0.0 && m[0] > 0.0 && m[5] < 0.0 &&
-                          std::isfinite(lbx) && std::isfinite(lby);
-            if (!usable) {
-                CString text;
-                if (turned)
-                    text.Format("图像已读入，但GeoTIFF的模型变换含旋转或错切(%g, %g)，未读入其定位: %s", m[1], m[4],
-                                (LPCSTR)path);
-                else
-                    text.Format("图像已读入，但GeoTIFF的像元大小(%g, %g)不是北向上的正值，未读入其定位: %s", m[0],
-                                -m[5], (LPCSTR)path);
-                AfxMessageBox(text);
-            }
-            if (usable && !PlacementFits(lbx, lby, pixel, W, H, m_nUnit)) {
-                // Bounds beyond the 32-bit coordinates would be clamped and the image shown in the wrong
-                // place: the placement is refused, and said.
-                CString text;
-                text.Format("GeoTIFF的定位超出坐标范围(像元 %g 米)，图像未定位: %s", pixel / 1000.0, (LPCSTR)path);
-                AfxMessageBox(text);
-                usable = false;
-            }
-            if (usable) {
-                m_RasterParameter.m_dPixelSize = pixel;
-                m_RasterParameter.m_dXResolution = m_RasterParameter.m_nScale * 25.4 / pixel;
-                m_RasterParameter.m_dYResolution = m_RasterParameter.m_dXResolution;
-                m_dOriginX = std::trunc(lbx / 1000000.0) * 1000000.0;
-                m_dOriginY = std::trunc(lby / 1000000.0) * 1000000.0;
-                // In millimetres before the origin is taken off, so that a corner given to the tenth of a
-                // millimetre is not lost to the subtraction's rounding (398 765 399.99... mm).
-                const LONG left = TruncToLong(lbx * 1000.0 - m_dOriginX * 1000.0);
-                const LONG south = TruncToLong(lby * 1000.0 - m_dOriginY * 1000.0);
-                m_rcBounds.right += left - m_rcBounds.left;
-                m_rcBounds.left = left;
-                m_rcBounds.bottom += south - m_rcBounds.top;
-                m_rcBounds.top = south;
-            }
-        }
-    }
+    m_bPlacementRefused = false;
+    if (EndsWithNoCase(path, "tif")) PlaceByGeoTiff(path);
+    else if (EndsWithNoCase(path, ".bmp")) PlaceByWorldFile(path);
     RecalcBounds();
     m_dwBytesPerRow = m_DIB.GetBytesPerLine();
+    if (m_bPlacementRefused) GroundSouthWest(m_dRefusedAtX, m_dRefusedAtY);
     return 1;
+}
+
+void CGeoImage::PlaceByGeoTiff(const CString& path)
+{
+    CGeoTIFF tiff;
+    double* m = nullptr;
+    int count = 0;
+    if (tiff.LoadGeoTIFFFile(path)) tiff.GetModelTransformationTag(m, count);
+    if (!m || count < 16) return;
+    const double W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
+    const double lbx = H * m[1] + m[3], lby = H * m[5] + m[7];
+    const double trx = W * m[0] + m[3];
+    const double pixel = (trx - lbx) * 1000.0 / W;
+    // A placement this object cannot show (turned, flipped, or no positive pixel size) would give an
+    // infinite or negative resolution; the image loads unplaced, and the user is told why.
+    const bool turned = m[1] != 0.0 || m[4] != 0.0;
+    const bool usable = !turned && std::isfinite(pixel) && pixel > 0.0 && m[0] > 0.0 && m[5] < 0.0 &&
+                        std::isfinite(lbx) && std::isfinite(lby);
+    if (!usable) {
+        CString text;
+        if (turned)
+            text.Format("图像已读入，但GeoTIFF的模型变换含旋转或错切(%g, %g)，未读入其定位: %s", m[1], m[4], (LPCSTR)path);
+        else
+            text.Format("图像已读入，但GeoTIFF的像元大小(%g, %g)不是北向上的正值，未读入其定位: %s", m[0], -m[5],
+                        (LPCSTR)path);
+        AfxMessageBox(text);
+        m_bPlacementRefused = true;
+        return;
+    }
+    // In millimetres before the origin is taken off, so that a corner given to the tenth of a
+    // millimetre is not lost to the subtraction's rounding (398 765 399.99... mm). The tags are binary
+    // doubles: the corner is taken as it is.
+    Place(lbx * 1000.0, lby * 1000.0, pixel, pixel, "GeoTIFF", path);
+}
+
+void CGeoImage::PlaceByWorldFile(const CString& path)
+{
+    const CString name = FindWorldFile(path);
+    if (name.IsEmpty()) return;
+    tagWorldFile wf;
+    const int read = ReadWorldFile(name, wf);
+    const double* v = wf.v;
+    CString text;
+    if (read <= 0)
+        text.Format(read == 0 ? "图像已读入，但世界文件无法打开，未读入其定位: %s"
+                              : "图像已读入，但世界文件不足六个数，未读入其定位: %s",
+                    (LPCSTR)name);
+    else if (v[1] != 0.0 || v[2] != 0.0)
+        text.Format("图像已读入，但世界文件含旋转或错切(%g, %g)，未读入其定位: %s", v[1], v[2], (LPCSTR)name);
+    else if (!(v[0] > 0.0 && v[3] < 0.0 && std::isfinite(v[0]) && std::isfinite(v[3]) && std::isfinite(v[4]) &&
+               std::isfinite(v[5])))
+        text.Format("图像已读入，但世界文件的像元大小(%g, %g)不是北向上的正值，未读入其定位: %s", v[0], -v[3],
+                    (LPCSTR)name);
+    if (!text.IsEmpty()) {
+        AfxMessageBox(text);
+        m_bPlacementRefused = true;
+        return;
+    }
+    // C and F are the centre of the upper-left pixel: the west edge lies half a pixel west of it, the
+    // south edge H - 1/2 pixels south. Corners meant to be whole millimetres but written a little off
+    // are taken as whole (WorldFile.h).
+    const double H = m_DIB.GetHeight();
+    const double westMm = SnapToWhole((v[4] - v[0] / 2) * 1000.0, 1000.0 * EdgeSlack(wf, 4, 0, 0.5));
+    const double southMm = SnapToWhole((v[5] + (H - 0.5) * v[3]) * 1000.0, 1000.0 * EdgeSlack(wf, 5, 3, H - 0.5));
+    Place(westMm, southMm, v[0] * 1000.0, -v[3] * 1000.0, "世界文件", name);
+}
+
+void CGeoImage::Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
+                      const CString& file)
+{
+    if (!PlacementFits(westMm, southMm, pixelX, pixelY, m_DIB.GetWidth(), m_DIB.GetHeight(), m_nUnit)) {
+        // Bounds beyond the 32-bit coordinates would be clamped and the image shown in the wrong place: the
+        // placement is refused, and said.
+        CString text;
+        text.Format("%s的定位超出坐标范围(像元 %g 米)，图像未定位: %s", source, pixelX / 1000.0, (LPCSTR)file);
+        AfxMessageBox(text);
+        m_bPlacementRefused = true;
+        return;
+    }
+    m_RasterParameter.m_dPixelSize = pixelX;
+    m_RasterParameter.m_dXResolution = m_RasterParameter.m_nScale * 25.4 / pixelX;
+    m_RasterParameter.m_dYResolution = m_RasterParameter.m_nScale * 25.4 / pixelY;
+    m_dOriginX = std::trunc(westMm / 1e9) * 1e6;
+    m_dOriginY = std::trunc(southMm / 1e9) * 1e6;
+    const LONG left = TruncToLong(westMm - m_dOriginX * 1000.0);
+    const LONG south = TruncToLong(southMm - m_dOriginY * 1000.0);
+    m_rcBounds.right += left - m_rcBounds.left;
+    m_rcBounds.left = left;
+    m_rcBounds.bottom += south - m_rcBounds.top;
+    m_rcBounds.top = south;
+}
+
+void CGeoImage::GroundSouthWest(double& x, double& y) const
+{
+    x = m_dOriginX + ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.left));
+    y = m_dOriginY + ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.top));
 }
 
 int CGeoImage::SetRasterFileName(CString path)
@@ -190,9 +248,20 @@ int CGeoImage::SetRasterFileName(CString path)
     return 1;
 }
 
-void CGeoImage::PlaceDIBForSaving()
+void CGeoImage::PlaceDIBForSaving(const CString& path)
 {
     m_DIB.ClearGeoPlacement();
+    // An image whose file's placement was refused lies where the load left it, which is no place on the
+    // ground: its file gets no placement rather than that one, until the image is put somewhere.
+    if (m_bPlacementRefused) {
+        double x = 0, y = 0;
+        GroundSouthWest(x, y);
+        const double unit = ::ChangeUnit(m_nUnit, 6, 1.0);
+        if (std::fabs(x - m_dRefusedAtX) < unit && std::fabs(y - m_dRefusedAtY) < unit) {
+            AfxMessageBox("图像未定位(读入时其文件的定位未能采用)，保存的图像文件不带地理定位: " + path);
+            return;
+        }
+    }
     const LONG W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
     CRect b = GetBounds();
     b.NormalizeRect();
@@ -217,7 +286,7 @@ void CGeoImage::PlaceDIBForSaving()
 
 int CGeoImage::SaveRasterFile(CString path)
 {
-    PlaceDIBForSaving();
+    PlaceDIBForSaving(path);
     if (!m_DIB.SaveFile(path, CNewDIB::typeAuto, 1)) return 0;
     m_strFileName = path;
     return 1;
@@ -401,7 +470,7 @@ void CGeoImage::Serialize(CArchive& ar)
         }
         CGeoRasterObject::Serialize(ar);
         if (m_bModified && m_DIB.Ready()) {
-            PlaceDIBForSaving();
+            PlaceDIBForSaving(m_strFileName);
             if (!m_DIB.SaveFile(m_strFileName, CNewDIB::typeAuto, 1)) {
                 // The record would name an image file that does not hold these pixels: the whole save
                 // fails, so a host saving through a temporary file keeps its old file.
@@ -420,6 +489,7 @@ void CGeoImage::Serialize(CArchive& ar)
     }
     CGeoRasterObject::Serialize(ar);
     m_DIB.Clear();
+    m_bPlacementRefused = false;  // the record places the image
     FindAndReadImage(ar, true);
     if (GetOldVersion() > 1.0f) {
         LONG stored = 0;
@@ -445,6 +515,7 @@ void CGeoImage::PartialSerialize(CArchive& ar, CRect r, int unit)
     CGeoRasterObject::Serialize(ar);
     const CRect p = GetRasterRect(r, unit);
     m_DIB.Clear();
+    m_bPlacementRefused = false;
     FindAndReadImage(ar, false);
     if (GetOldVersion() > 1.0f) {
         LONG stored = 0;

@@ -2,10 +2,10 @@
 //
 // A raster object whose pixels live in a bitmap (CNewDIB, rows bottom-up) instead of bands. It is bound
 // to an image file whose path the record keeps relative to the archive, takes its placement from a
-// GeoTIFF model transformation, draws itself, and carries the lists that rectification and mosaicking
-// work on: control points (CGeoGCPoint), a second control-point list that is only stored, and two lists
-// of mosaic lines (CGeoMosaicPLine, each a CGeoVectorObject). The image owns every object of the four
-// lists.
+// GeoTIFF model transformation or a BMP's world file, draws itself, and carries the lists that
+// rectification and mosaicking work on: control points (CGeoGCPoint), a second control-point list that
+// is only stored, and two lists of mosaic lines (CGeoMosaicPLine, each a CGeoVectorObject). The image
+// owns every object of the four lists.
 //
 // Pixel positions: x from the left column, y from the bottom row; control points keep theirs in
 // tenths of a pixel. Bounds are in the object's unit with the "top" field holding the south edge.
@@ -92,7 +92,14 @@ public:
     // 0), or whose pixel size is not positive or flips it, is not read: the image loads unplaced, with
     // "图像已读入，但GeoTIFF的模型变换含旋转或错切(<m1>, <m4>)，未读入其定位: <path>" or "图像已读入，
     // 但GeoTIFF的像元大小(<m0>, <-m5>)不是北向上的正值，未读入其定位: <path>"; one whose bounds would
-    // leave the 32-bit coordinates is ignored too, with a message. Then RecalcBounds; 1.
+    // leave the 32-bit coordinates is ignored too, with a message. A path ending in ".bmp" (any case)
+    // is placed the same way by its world file (raster/WorldFile.h: ".bpw", else ".bmpw", else ".wld",
+    // as GDAL looks for them): the west edge half a pixel west of the upper-left pixel's centre, the
+    // south edge H - 1/2 pixels south of it, x dpi from the pixel width and y dpi from the pixel height;
+    // a corner within the file's written precision of a whole millimetre is taken as that millimetre.
+    // A world file that cannot be read, that turns the image or whose pixel sizes are not north-up is
+    // not taken, and said ("图像已读入，但世界文件..., 未读入其定位: <world file>"), as is one beyond the
+    // coordinates ("世界文件的定位超出坐标范围..."). Then RecalcBounds; 1.
     int LoadRasterFile(CString path) override;
 
     // ---- image operations ----
@@ -108,8 +115,11 @@ public:
     // height in pixels; the pixel size is the raster parameter's when the bounds are W - 1 or W of it
     // wide and H - 1 or H tall (an image placed by its GeoTIFF, made in memory or rectified), else the
     // bounds' size over the pixel count. So GDAL places the file where the map shows the image, and
-    // LoadRasterFile of a TIFF written from a GeoTIFF places it as the first one was. An image without
-    // pixels or with bounds of no size writes no placement.
+    // LoadRasterFile of a TIFF written from a GeoTIFF, or of a BMP with its world file, places it as the
+    // first one was. An image without pixels or with bounds of no size writes no placement; nor does an
+    // image whose file's placement LoadRasterFile refused (and said) while it still lies where that load
+    // left it, which says so: "图像未定位(读入时其文件的定位未能采用)，保存的图像文件不带地理定位:
+    // <path>" (a BMP's old world file is then left as it is, NewDIB.h).
     virtual int SaveRasterFile(CString path);
     // 1 at once when path is the current file name; else 1 when the bitmap accepts it as a name it can
     // save to (the image's file name becomes path and the image is marked modified), 0 otherwise.
@@ -371,8 +381,20 @@ private:
     void OnPartialShiftMosaicLine(CObject* line, int dx, int dy);
     // The control points as point records (pixel x, pixel y, X, Y), pixels from tenths.
     int GetPointRecords(double*& records);
-    // Gives the bitmap the image's ground placement for the file it writes next (see SaveRasterFile).
-    void PlaceDIBForSaving();
+    // Gives the bitmap the image's ground placement for the file it writes next to path (see
+    // SaveRasterFile).
+    void PlaceDIBForSaving(const CString& path);
+    // LoadRasterFile's placements: a ".tif"'s GeoTIFF model transformation, a ".bmp"'s world file; each
+    // refusal is said and marks the image unplaced (m_bPlacementRefused).
+    void PlaceByGeoTiff(const CString& path);
+    void PlaceByWorldFile(const CString& path);
+    // Takes a usable placement (south-west corner and pixel sizes in millimetres) as origin, corner and
+    // resolution, unless its bounds would leave the 32-bit coordinates ("<source>的定位超出坐标范围(像元
+    // <metres> 米)，图像未定位: <file>", unplaced).
+    void Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
+               const CString& file);
+    // The bounds' south-west corner on the ground (metres, the origin added).
+    void GroundSouthWest(double& x, double& y) const;
 
     CNewDIB m_DIB;
     CTypedPtrList<CObList, CGeoMosaicPLine*> m_DrawnMosaicPLines{10};
@@ -380,5 +402,8 @@ private:
     CTypedPtrList<CObList, CGeoGCPoint*> m_GCPoints{10};
     CTypedPtrList<CObList, CGeoGCPoint*> m_SecondGCPoints{10};
     int m_nStored = 1;
+    // The last load refused its file's placement, and where the image then lay (GroundSouthWest).
+    bool m_bPlacementRefused = false;
+    double m_dRefusedAtX = 0, m_dRefusedAtY = 0;
 
 };

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,47 @@ TEST(GdalPlacement, LibraryWrittenImagesOpenInGdalAtTheLibrarysPlacement)
     EXPECT_DOUBLE_EQ(r.north, 5.02);
     EXPECT_DOUBLE_EQ(r.px, 0.002);
     EXPECT_DOUBLE_EQ(r.py, 0.002);
+}
+
+// A BMP that GDAL writes with its world file (-co WORLDFILE=YES writes ".wld"), or with that file under
+// the other name GDAL looks for (".bmpw"), loads where gdalinfo places it; a ".bpw" beside it comes first,
+// for both.
+TEST(GdalPlacement, BmpsLoadWhereGdalPlacesThemByTheirWorldFiles)
+{
+    if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    testsupport::WriteFileBytes(dir("g.asc"), kGrid);
+    ASSERT_EQ(RunQuiet("gdal_translate -q -ot Byte -of BMP -co WORLDFILE=YES " + dir("g.asc") + " " + dir("g.bmp")), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir("g.wld")));
+    // Only the world files place it, for GDAL as for the library.
+    std::filesystem::remove(dir("g.bmp.aux.xml"));
+    const struct {
+        const char* what;
+        const char* rename;  // the GDAL-written world file's new name, or none
+        const char* bpw;     // a ".bpw" written beside it, or none
+    } cases[] = {
+        {"GDAL's .wld", nullptr, nullptr},
+        {"the same as .bmpw", "g.bmpw", nullptr},
+        {"a .bpw first", nullptr, "30\n0\n0\n-30\n501015\n9003105\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rename) std::filesystem::rename(dir("g.wld"), dir(c.rename));
+        if (c.bpw) testsupport::WriteFileBytes(dir("g.bpw"), c.bpw);
+        const Placement gdal = GdalPlacement(dir("g.bmp"));
+        ASSERT_GT(gdal.px, 0.0);
+        AfxClearMessageLog();
+        CGeoImage image;
+        ASSERT_EQ(image.LoadRasterFile(dir("g.bmp").c_str()), 1);
+        EXPECT_TRUE(Messages().empty());
+        double west = 0, south = 0;
+        GroundCorner(image, west, south);
+        EXPECT_DOUBLE_EQ(west, gdal.west);
+        EXPECT_DOUBLE_EQ(south, gdal.north - 4 * gdal.py);
+        EXPECT_DOUBLE_EQ(image.GetRasterParameter().m_dPixelSize, 30000.0);
+        EXPECT_EQ(image.GetPixelValue(4, 0), 45);  // the south-east value, rows from the bottom
+        if (c.rename) std::filesystem::rename(dir(c.rename), dir("g.wld"));
+    }
 }
 
 // A raster placed 9,000 km north keeps its ground position when added to a fresh layer (the layer

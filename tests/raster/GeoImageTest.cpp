@@ -227,6 +227,106 @@ TEST(GeoImage, UnusablePlacementsAreIgnoredAndSaid)
     EXPECT_EQ(image.LoadRasterFile(dir("missing.tif").c_str()), 0);
 }
 
+// A BMP the library saves carries its placement in its world file (".bpw") and loads back there. A world
+// file's corner that was meant to be a whole millimetre but was written a little off (pixels of 2/3 m to
+// seven decimals) is that millimetre; one that the object cannot take is said, the image unplaced.
+TEST(GeoImage, BmpLoadsAtItsWorldFilesPlacement)
+{
+    testsupport::TempDir dir;
+    const std::vector<double> m = NorthUpMatrix(512345.6, 3398765.4, 2.5, 30);
+    ASSERT_TRUE(WriteGreyTiff(dir("geo.tif"), 40, 30, Gradient, m.data()));
+    CGeoImage image;
+    ASSERT_EQ(image.LoadRasterFile(dir("geo.tif").c_str()), 1);
+    ASSERT_EQ(image.SaveRasterFile(dir("again.bmp").c_str()), 1);
+    ASSERT_TRUE(std::filesystem::exists(dir("again.bpw")));
+    CGeoImage back;
+    AfxClearMessageLog();
+    ASSERT_EQ(back.LoadRasterFile(dir("again.bmp").c_str()), 1);
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    double ox = 0, oy = 0;
+    back.GetOrigin(ox, oy);
+    EXPECT_EQ(ox, 0.0);
+    EXPECT_EQ(oy, 3000000.0);
+    EXPECT_EQ(back.GetBounds(), image.GetBounds());
+    EXPECT_DOUBLE_EQ(back.GetRasterParameter().m_dPixelSize, 2500.0);
+    EXPECT_DOUBLE_EQ(back.GetRasterParameter().m_dXResolution, image.GetRasterParameter().m_dXResolution);
+    EXPECT_EQ(back.GetPixelValue(3, 29), Gradient(3, 0));
+
+    CNewDIB dib;
+    ASSERT_TRUE(dib.CreateDIB(3, 3, 8));
+    ASSERT_TRUE(dib.SaveFile(dir("n.bmp").c_str()));
+    const struct {
+        const char* what;
+        const char* world;
+        CPoint corner;  // bounds' west and south edges, mm from the origin (0, 3000000)
+        std::string said;
+    } cases[] = {
+        // West 499999.99999995 m and south 3399997.99999995 m, within the file's precision of whole mm.
+        {"near whole", "0.6666667\n0\n0\n-0.6666667\n500000.3333333\n3399999.6666667\n",
+         CPoint(500000000, 399998000), ""},
+        {"turned", "0.5\n0.25\n0\n-0.5\n500000\n3400000\n", CPoint(0, 0),
+         "图像已读入，但世界文件含旋转或错切(0.25, 0)，未读入其定位: "},
+        {"flipped", "0.5\n0\n0\n0.5\n500000\n3400000\n", CPoint(0, 0),
+         "图像已读入，但世界文件的像元大小(0.5, -0.5)不是北向上的正值，未读入其定位: "},
+        {"five numbers", "0.5\n0\n0\n-0.5\n500000\n", CPoint(0, 0), "图像已读入，但世界文件不足六个数，未读入其定位: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFileBytes(dir("n.bpw"), c.world);
+        AfxClearMessageLog();
+        CGeoImage placed;
+        ASSERT_EQ(placed.LoadRasterFile(dir("n.bmp").c_str()), 1);
+        EXPECT_EQ(CPoint(placed.GetBounds().left, placed.GetBounds().top), c.corner);
+        if (c.said.empty()) {
+            EXPECT_TRUE(AfxGetMessageLog().empty());
+            placed.GetOrigin(ox, oy);
+            EXPECT_EQ(oy, 3000000.0);
+            EXPECT_NEAR(placed.GetRasterParameter().m_dPixelSize, 666.6667, 1e-9);
+            EXPECT_EQ(placed.GetBounds().Width(), 1333);  // two steps of 2/3 m
+        } else {
+            ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+            EXPECT_EQ(std::string(static_cast<LPCSTR>(AfxGetMessageLog()[0].text)), c.said + dir("n.bpw"));
+        }
+    }
+    AfxClearMessageLog();
+}
+
+// An image whose file's placement was refused (said at the load) is saved without one rather than with
+// the place the load left it at, and that is said; once the image is moved it has a place to write.
+TEST(GeoImage, AnUnplacedImageIsSavedWithoutAPlacementAndSaysSo)
+{
+    testsupport::TempDir dir;
+    std::vector<double> turned = NorthUpMatrix(1000, 2000, 2.5, 10);
+    turned[1] = 0.5;
+    ASSERT_TRUE(WriteGreyTiff(dir("t.tif"), 10, 10, Gradient, turned.data()));
+    CGeoImage image;
+    ASSERT_EQ(image.LoadRasterFile(dir("t.tif").c_str()), 1);
+    for (const char* name : {"u.tif", "u.bmp"}) {
+        SCOPED_TRACE(name);
+        AfxClearMessageLog();
+        ASSERT_EQ(image.SaveRasterFile(dir(name).c_str()), 1);
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+        EXPECT_EQ(std::string(static_cast<LPCSTR>(AfxGetMessageLog()[0].text)),
+                  "图像未定位(读入时其文件的定位未能采用)，保存的图像文件不带地理定位: " + dir(name));
+    }
+    CGeoTIFF tiff;
+    double* matrix = nullptr;
+    int count = 0;
+    ASSERT_TRUE(tiff.LoadGeoTIFFFile(dir("u.tif").c_str()));
+    tiff.GetModelTransformationTag(matrix, count);
+    EXPECT_EQ(matrix, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir("u.bpw")));
+
+    image.Move(CSize(5000, 7000));
+    AfxClearMessageLog();
+    ASSERT_EQ(image.SaveRasterFile(dir("m.tif").c_str()), 1);
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    ASSERT_TRUE(tiff.LoadGeoTIFFFile(dir("m.tif").c_str()));
+    tiff.GetModelTransformationTag(matrix, count);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_DOUBLE_EQ(matrix[3], 5.0);  // metres: the moved corner
+}
+
 TEST(GeoImage, BoundsFromResolutionAndPixelAccess)
 {
     tagRasterParameter p = Parameter(50000, 400.0, 1.0);
