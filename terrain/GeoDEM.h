@@ -212,7 +212,14 @@ public:
     // marks the invalid value as given. The elevation scale is 1 / HZoom, 0.1 without it. 0 with a message naming the missing
     // file for a missing header, or a missing ".blw" when the header has no placement; 0 without a message
     // for a header without a positive size, a grid too large for one band, or a hzoom <= 0; 0 with a
-    // message for PIXELTYPE FLOAT and for edges beyond the 32-bit coordinates.
+    // message for PIXELTYPE FLOAT and for edges beyond the 32-bit coordinates. The values start SKIPBYTES
+    // bytes into the data file (0 without the key). A header whose rows are not the packed values
+    // (BANDROWBYTES or TOTALROWBYTES other than NCOLS x NBITS / 8; other programs disagree on such
+    // rows) or whose SKIPBYTES is not a whole number of bytes >= 0 is refused: 0 with "BIL文件头的数据
+    // 排列不能读入(每行数据 <n> 字节, <the keys given>): <path>". BANDGAPBYTES (the gap between bands)
+    // does not concern one band and is not read. Bounds are the world file's edges truncated, except
+    // that an edge within the file's written precision of a whole metre (raster/WorldFile.h) is that
+    // metre.
     int ReadBilInfoFile(CString path, int& reserved, int& intelOrder, UINT& bits);
     // Loads the part of a BIL grid under the map rectangle rect (metres). applyOffset (or a positive
     // header offset) subtracts the offset from valid values; min and max are always those of the valid
@@ -234,9 +241,11 @@ public:
     int SaveAsGrd(CString path);
     // Writes an ARC/INFO BIL triple of nbits (8, 16 unsigned; 32 signed) per value. A ".bil" path (any
     // case) is the data file and the companions go beside it; any other path is the base of all three.
-    // 0, with no file made, for other nbits, no grid, or (8 and 16 bits) a valid value or a present
-    // invalid value that the unsigned width cannot hold; 0 with the message above when the save fails
-    // (the three files are replaced together, as for SaveAsGrd).
+    // 0, with no file made, for no grid (no message) and, said, for other nbits ("不支持非32、16或8位的BIL
+    // 格式DEM！") and (8 and 16 bits) valid values or a present invalid value that the unsigned width
+    // cannot hold ("DEM的存储高程值(<min> 至 <max>)超出<nbits>位BIL的范围(0 至 <top>)，未保存: <path>",
+    // "DEM的无效值(<invalid>)超出<nbits>位BIL的范围(0 至 <top>)，未保存: <path>"); 0 with the message
+    // above when the save fails (the three files are replaced together, as for SaveAsGrd).
     int SaveAsBil(CString path, int nbits);
 
     // ---- elevation classes and drawing (GeoDEMDraw.cpp) ----
@@ -280,7 +289,12 @@ public:
 
 protected:
     CGeoClassificationParameter DefaultLevelParameter(int classes);
-    int ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool& isSigned);
+    // Where a BIL's values lie in its data file and how they read, as its header says.
+    struct tagBilData {
+        bool isSigned = false;  // 8 and 16-bit values are two's complement
+        LONGLONG skip = 0;      // SKIPBYTES: the bytes before the first row
+    };
+    int ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagBilData& data);
     int LoadDemText(FILE* fp, const CString& path);
     int LoadGrdText(FILE* fp, const CString& path);
     int LoadBilData(FILE* fp, const CString& path);

@@ -9,6 +9,8 @@
 #include "terrain/DemProgress.h"
 #include "terrain/TerrainFileSave.h"
 
+#include "raster/WorldFile.h"
+
 #include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <ostrel/Units.h>
@@ -47,6 +49,9 @@ const char kForeignGrid[] = "不支持的DEM文件格式: ";
 const char kManyBands[] = "不支持多波段的BIL格式DEM(NBANDS %ld): ";
 const char kEmptyFile[] = "DEM文件为空: ";
 const char kCutHeader[] = "DEM文件头不完整: ";
+const char kBilLayout[] = "BIL文件头的数据排列不能读入(每行数据 %.15g 字节";
+const char kValuesTooWide[] = "DEM的存储高程值(%ld 至 %ld)超出%d位BIL的范围(0 至 %ld)，未保存: ";
+const char kInvalidTooWide[] = "DEM的无效值(%ld)超出%d位BIL的范围(0 至 %ld)，未保存: ";
 const char kInDegrees[] = "DEM的坐标是经纬度(度), 不是米: 请先将格网投影: ";
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(path))); }
@@ -193,12 +198,26 @@ struct BilHeader {
     LONG noData = 0;
     LONG bands = 1;  // NBANDS: a DEM is one band
     // The placement some writers put in the header instead of a world file: the centre of the
-    // north-west cell and the cell sizes.
+    // north-west cell and the cell sizes, with the precision each was written with (WrittenSlack).
     int placementKeys = 0;  // bit per key found: ULXMAP 1, ULYMAP 2, XDIM 4, YDIM 8
     double ulxmap = 0, ulymap = 0, xdim = 0, ydim = 0;
+    double ulxSlack = 0, ulySlack = 0, xdimSlack = 0, ydimSlack = 0;
+    // Where the values lie in the data file: SKIPBYTES bytes come before the first row; BANDROWBYTES and
+    // TOTALROWBYTES, when given, are the bytes of a row (of one band, of all bands).
+    double skipBytes = 0;
+    bool hasBandRowBytes = false, hasTotalRowBytes = false;
+    double bandRowBytes = 0, totalRowBytes = 0;
 };
 
 LONG ToLong(const std::string& s) { return TruncLong(std::strtod(s.c_str(), nullptr)); }
+
+// A placement number of the header and the precision it was written with.
+void Placed(const std::string& text, double& value, double& slack)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    slack = WrittenSlack(text.c_str(), end);
+}
 
 bool ParseBilHeader(FILE* fp, BilHeader& h)
 {
@@ -210,7 +229,7 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         key = Lower(key);
         static const char* const kKeys[] = {"byteorder", "layout", "nrows", "ncols", "nbands", "nbits", "bandrowbytes",
                                             "totalrowbytes", "bandgapbytes", "hzoom", "invalidvalue", "offset",
-                                            "ulxmap", "ulymap", "xdim", "ydim", "pixeltype", "nodata"};
+                                            "ulxmap", "ulymap", "xdim", "ydim", "pixeltype", "nodata", "skipbytes"};
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
             continue;  // other tokens are skipped
         if (!t.Next(value)) break;
@@ -222,10 +241,18 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         else if (key == "hzoom") { h.hzoom = ToLong(value); h.hasHZoom = true; }
         else if (key == "invalidvalue") { h.invalid = ToLong(value); h.hasInvalid = true; }
         else if (key == "offset") { h.offset = ToLong(value); h.hasOffset = true; }
-        else if (key == "ulxmap") { h.ulxmap = std::strtod(value.c_str(), nullptr); h.placementKeys |= 1; }
-        else if (key == "ulymap") { h.ulymap = std::strtod(value.c_str(), nullptr); h.placementKeys |= 2; }
-        else if (key == "xdim") { h.xdim = std::strtod(value.c_str(), nullptr); h.placementKeys |= 4; }
-        else if (key == "ydim") { h.ydim = std::strtod(value.c_str(), nullptr); h.placementKeys |= 8; }
+        else if (key == "ulxmap") { Placed(value, h.ulxmap, h.ulxSlack); h.placementKeys |= 1; }
+        else if (key == "ulymap") { Placed(value, h.ulymap, h.ulySlack); h.placementKeys |= 2; }
+        else if (key == "xdim") { Placed(value, h.xdim, h.xdimSlack); h.placementKeys |= 4; }
+        else if (key == "ydim") { Placed(value, h.ydim, h.ydimSlack); h.placementKeys |= 8; }
+        else if (key == "skipbytes") h.skipBytes = std::strtod(value.c_str(), nullptr);
+        else if (key == "bandrowbytes") {
+            h.bandRowBytes = std::strtod(value.c_str(), nullptr);
+            h.hasBandRowBytes = true;
+        } else if (key == "totalrowbytes") {
+            h.totalRowBytes = std::strtod(value.c_str(), nullptr);
+            h.hasTotalRowBytes = true;
+        }
         else if (key == "pixeltype") {
             h.hasPixelType = true;
             h.floating = Lower(value) == "float";
@@ -240,14 +267,10 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
 }
 
 // The six numbers of a world file, in double precision (single precision moves projected edges).
-bool ReadWorldFile(FILE* fp, double v[6])
+bool ReadWorldFile(FILE* fp, tagWorldFile& wf)
 {
     std::string text;
-    if (!ReadAll(fp, text)) return false;
-    Tokenizer t{text.data(), text.data() + text.size()};
-    for (int i = 0; i < 6; ++i)
-        if (!t.Double(v[i])) return false;
-    return true;
+    return ReadAll(fp, text) && ParseWorldFile(text.data(), text.size(), wf);
 }
 
 CString BilBase(const CString& path) { return path.Left(std::max(0, path.GetLength() - 4)); }
@@ -261,7 +284,7 @@ enum class Placement { kRead, kUnreadable, kMissing };
 // The six world-file numbers of a BIL: from base + ".blw" when it exists, else from the header's
 // ULXMAP, ULYMAP, XDIM and YDIM when it holds all four (the same numbers: the north-west cell's
 // centre, rows running south); kMissing when neither.
-Placement ReadBilPlacement(const CString& base, const BilHeader& h, double world[6])
+Placement ReadBilPlacement(const CString& base, const BilHeader& h, tagWorldFile& world)
 {
     if (FILE* blw = OpenCompanion(base + ".blw", "rt")) {
         const bool ok = ReadWorldFile(blw, world);
@@ -269,8 +292,8 @@ Placement ReadBilPlacement(const CString& base, const BilHeader& h, double world
         return ok ? Placement::kRead : Placement::kUnreadable;
     }
     if (h.placementKeys != 15) return Placement::kMissing;
-    const double fromHeader[6] = {h.xdim, 0.0, 0.0, -h.ydim, h.ulxmap, h.ulymap};
-    std::copy(fromHeader, fromHeader + 6, world);
+    world = tagWorldFile{{h.xdim, 0.0, 0.0, -h.ydim, h.ulxmap, h.ulymap},
+                         {h.xdimSlack, 0.0, 0.0, h.ydimSlack, h.ulxSlack, h.ulySlack}};
     return Placement::kRead;
 }
 
@@ -685,11 +708,11 @@ int CGeoDEM::ReadBilInfoFile(CString path, int& reserved, int& intelOrder, UINT&
 {
     reserved = 0;
     intelOrder = 1;
-    bool isSigned = false;
-    return ReadBilInfoFileImpl(path, intelOrder, bits, isSigned);
+    tagBilData data;
+    return ReadBilInfoFileImpl(path, intelOrder, bits, data);
 }
 
-int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool& isSigned)
+int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagBilData& data)
 {
     const CString base = BilBase(path);
     FinishBilSave(base);
@@ -702,12 +725,13 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool
     const bool parsed = ParseBilHeader(hdr, h);
     if (std::fclose(hdr) != 0) AfxMessageBox(CString("The file ") + base + ".hdr" + " was not closed\n");
     if (!parsed) return 0;
-    double world[6];
-    const Placement placement = ReadBilPlacement(base, h, world);
+    tagWorldFile wf;
+    const Placement placement = ReadBilPlacement(base, h, wf);
     if (placement == Placement::kMissing) {
         AfxMessageBox(CString(kMissingBilFile) + base + ".blw");
         return 0;
     }
+    const double* const world = wf.v;
     const bool worldOk = placement == Placement::kRead;
     // Sizes, cell and hzoom from files are validated before anything divides or allocates by them.
     if (!worldOk || !SizeOk(h.cols, h.rows) || (h.hasHZoom && h.hzoom <= 0) || !(world[0] > 0.0) ||
@@ -729,8 +753,37 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool
         const double c = world[0], w = world[4] - c / 2, n = world[5] + c / 2;
         if (!EdgesFit(w, n - h.rows * c, h.cols * c + w, n, path)) return 0;
     }
-    intelOrder = h.intel ? 1 : 0;
     if (h.hasBits) bits = static_cast<UINT>(h.bits);
+    // The values start SKIPBYTES into the data file. Rows of other lengths than the packed values (a
+    // padded row, or one shorter than its values) are read differently by different programs, GDAL
+    // keeping to packed rows: such a grid is refused, named, rather than read with its nodes moved.
+    {
+        const bool skipOk = h.skipBytes >= 0 && h.skipBytes == std::trunc(h.skipBytes) && h.skipBytes < 1e15;
+        const double packed = static_cast<double>(h.cols) * bits / 8;
+        const bool knownWidth = bits == 8 || bits == 16 || bits == 32;
+        const bool rowsOk = !knownWidth || ((!h.hasBandRowBytes || h.bandRowBytes == packed) &&
+                                            (!h.hasTotalRowBytes || h.totalRowBytes == packed));
+        if (!skipOk || !rowsOk) {
+            CString text, part;
+            text.Format(kBilLayout, packed);
+            const struct {
+                bool given;
+                const char* name;
+                double value;
+            } keys[] = {{true, "SKIPBYTES", h.skipBytes},
+                        {h.hasBandRowBytes, "BANDROWBYTES", h.bandRowBytes},
+                        {h.hasTotalRowBytes, "TOTALROWBYTES", h.totalRowBytes}};
+            for (const auto& key : keys)
+                if (key.given) {
+                    part.Format(", %s %.15g", key.name, key.value);
+                    text += part;
+                }
+            AfxMessageBox(text + "): " + path);
+            return 0;
+        }
+        data.skip = static_cast<LONGLONG>(h.skipBytes);
+    }
+    intelOrder = h.intel ? 1 : 0;
     if (h.hasHZoom) {
         m_dScale = 1.0 / h.hzoom;
         m_bHZoomGiven = 1;
@@ -742,14 +795,20 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, bool
         m_bInvalidGiven = 1;
     }
     // A negative NODATA without PIXELTYPE can only mean signed values (GDAL reads such a file so too).
-    isSigned = h.signedInt || (!h.hasPixelType && h.hasNoData && h.noData < 0);
+    data.isSigned = h.signedInt || (!h.hasPixelType && h.hasNoData && h.noData < 0);
     if (h.hasOffset) m_lOffset = h.offset;
     m_ptExtent = CPoint(h.cols - 1, h.rows - 1);
     const double cell = world[0];
     m_RasterParameter.m_dPixelSize = cell;
     m_dAlfa = world[1];
     const double west = world[4] - cell / 2, north = world[5] + cell / 2;
-    m_rcBounds = CRect(TruncLong(west), TruncLong(north - h.rows * cell), TruncLong(h.cols * cell + west), TruncLong(north));
+    // Edges meant to be whole but written a little off are taken as whole (WorldFile.h); the others are
+    // truncated as before.
+    const auto edge = [&wf](double v, int centre, double cells) {
+        return TruncLong(SnapToWhole(v, EdgeSlack(wf, centre, 0, cells)));
+    };
+    m_rcBounds = CRect(edge(west, 4, 0.5), edge(north - h.rows * cell, 5, h.rows + 0.5),
+                       edge(h.cols * cell + west, 4, h.cols + 0.5), edge(north, 5, 0.5));
     m_nUnit = 6;
     m_wBitCount = 32;
     m_dwBytesPerRow = static_cast<DWORD>(h.cols) * 4u;
@@ -762,23 +821,27 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
 {
     int intel = 1;
     UINT bits = 0;
-    bool isSigned = false;
-    if (!ReadBilInfoFileImpl(path, intel, bits, isSigned)) {
+    tagBilData data;
+    if (!ReadBilInfoFileImpl(path, intel, bits, data)) {
         AfxMessageBox("读BIL信息文件失败！");
         return 0;
     }
+    const bool isSigned = data.isSigned;
     const LONG w = GetWidth(), h = GetHeight();
     if (bits != 8 && bits != 16 && bits != 32) {
         AfxMessageBox(kBadNbits);
         return 0;
     }
     const size_t rowBytes = static_cast<size_t>(w) * bits / 8;
-    // A data file shorter than the header's grid is short data: said before the band is allocated.
-    const long here = std::ftell(fp);
-    if (here < 0 || std::fseek(fp, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(fp);
-    if (size < 0 || std::fseek(fp, here, SEEK_SET) != 0) return 0;
-    if (static_cast<uint64_t>(size - here) < static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(h)) {
+    // The rows start after the header's skipped bytes. A data file shorter than that and the header's
+    // grid is short data: said before the band is allocated.
+    const int64_t here = data.skip;
+    if (fseeko(fp, 0, SEEK_END) != 0) return 0;
+    const int64_t size = ftello(fp);
+    if (size < 0) return 0;
+    if (size < here ||
+        static_cast<uint64_t>(size - here) < static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(h) ||
+        fseeko(fp, static_cast<off_t>(here), SEEK_SET) != 0) {
         AfxMessageBox(CString(kShortData) + path);
         return 0;
     }
@@ -848,8 +911,9 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
     m_strFileName = path;
     int intel = 1;
     UINT bits = 0;
-    bool isSigned = false;
-    if (!ReadBilInfoFileImpl(path, intel, bits, isSigned)) return 0;
+    tagBilData data;
+    if (!ReadBilInfoFileImpl(path, intel, bits, data)) return 0;
+    const bool isSigned = data.isSigned;
     const LONG wf = GetWidth(), hf = GetHeight();
     const double cell = GetCellSize();
     const double north = GetMaxY(), west = m_rcBounds.left;
@@ -882,7 +946,7 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
     const LONG offset = (applyOffset || m_lOffset > 0) ? m_lOffset : 0;
     LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
     for (LONG k = 0; k < bh; ++k) {
-        const int64_t pos = ((static_cast<int64_t>(r0) + k) * wf + c0) * bits / 8;
+        const int64_t pos = data.skip + ((static_cast<int64_t>(r0) + k) * wf + c0) * bits / 8;
         LONG* dst = v + static_cast<size_t>(bh - 1 - k) * bw;
         if (fseeko(fp, static_cast<off_t>(pos), SEEK_SET) != 0 ||
             !ReadRow(fp, row, dst, bw, static_cast<int>(bits), intel != 0, isSigned)) {
@@ -971,23 +1035,37 @@ int CGeoDEM::SaveAsGrd(CString path)
 int CGeoDEM::SaveAsBil(CString path, int nbits)
 {
     const LONG* v = Nodes();
-    if (!v || (nbits != 8 && nbits != 16 && nbits != 32)) return 0;
+    if (!v) return 0;
+    if (nbits != 8 && nbits != 16 && nbits != 32) {
+        AfxMessageBox(kBadNbits);
+        return 0;
+    }
     const LONG w = GetWidth(), h = GetHeight();
     const size_t count = static_cast<size_t>(w) * h;
     const LONG invalid = m_lInvalid;
     if (nbits != 32) {
         // An unsigned narrow file cannot hold what does not fit: refuse rather than wrap heights into
-        // other heights or no-data into heights.
+        // other heights or no-data into heights, and say which values do not fit.
         const LONG top = nbits == 8 ? 0xFF : 0xFFFF;
         bool anyInvalid = false;
+        LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
         for (size_t i = 0; i < count; ++i) {
             if (v[i] == invalid) {
                 anyInvalid = true;
                 continue;
             }
-            if (v[i] < 0 || v[i] > top) return 0;
+            lo = std::min(lo, v[i]);
+            hi = std::max(hi, v[i]);
         }
-        if (anyInvalid && (invalid < 0 || invalid > top)) return 0;
+        CString text;
+        if (lo <= hi && (lo < 0 || hi > top))
+            text.Format(kValuesTooWide, static_cast<long>(lo), static_cast<long>(hi), nbits, static_cast<long>(top));
+        else if (anyInvalid && (invalid < 0 || invalid > top))
+            text.Format(kInvalidTooWide, static_cast<long>(invalid), nbits, static_cast<long>(top));
+        if (!text.IsEmpty()) {
+            AfxMessageBox(text + path);
+            return 0;
+        }
     }
     CString base, data;
     if (Lower4(path) == ".bil") {
@@ -1058,8 +1136,9 @@ int GetBilRange(CString path, double& x1, double& y1, double& x2, double& y2)
     BilHeader h;
     const bool parsed = ParseBilHeader(hdr, h);
     std::fclose(hdr);
-    double world[6];
-    if (!parsed || ReadBilPlacement(base, h, world) != Placement::kRead) return 0;
+    tagWorldFile wf;
+    if (!parsed || ReadBilPlacement(base, h, wf) != Placement::kRead) return 0;
+    const double* const world = wf.v;
     const double cell = world[0];
     x1 = world[4] - cell / 2;
     y1 = world[5] + cell / 2;
@@ -1077,10 +1156,10 @@ int GetBilResolution(CString path, double& dx, double& dy)
         if (!ParseBilHeader(hdr, h)) h = BilHeader();
         std::fclose(hdr);
     }
-    double world[6];
-    if (ReadBilPlacement(base, h, world) != Placement::kRead) return 0;
-    dx = std::fabs(world[0]);
-    dy = std::fabs(world[3]);
+    tagWorldFile wf;
+    if (ReadBilPlacement(base, h, wf) != Placement::kRead) return 0;
+    dx = std::fabs(wf.v[0]);
+    dy = std::fabs(wf.v[3]);
     return 1;
 }
 

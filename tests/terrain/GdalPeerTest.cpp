@@ -153,6 +153,37 @@ TEST(GdalPeer, GdalWrittenBilAndAsciiGridsReadWithTheSameValues)
     EXPECT_EQ(std::memcmp(fromGrd.GetNodes(), dem->GetNodes(), 40 * 30 * 4), 0);
 }
 
+// A BIL whose values start after bytes of another program's (SKIPBYTES) reads node for node as GDAL reads
+// it.
+TEST(GdalPeer, BilWithSkipBytesReadsAsGdalReadsIt)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    const int w = 5, h = 4;
+    std::string data = "7 bytes";
+    for (int i = 0; i < w * h; ++i) {
+        const int v = i == 6 ? -9999 : (i * 37 % 23 - 11) * 3 + (i << 8);  // big-endian 16 bits
+        data.push_back(static_cast<char>((v >> 8) & 0xFF));
+        data.push_back(static_cast<char>(v & 0xFF));
+    }
+    WriteFileBytes(dir("k.hdr"), "BYTEORDER M\nLAYOUT BIL\nNROWS 4\nNCOLS 5\nNBITS 16\nPIXELTYPE SIGNEDINT\n"
+                                 "SKIPBYTES 7\nNODATA -9999\n");
+    WriteFileBytes(dir("k.blw"), "30\n0\n0\n-30\n500015\n3000105\n");
+    WriteFileBytes(dir("k.bil"), data);
+    Shell("gdal_translate -q -of AAIGrid " + dir("k.bil") + " " + dir("k.asc"));
+    const AsciiGrid g = ReadAscii(dir("k.asc"));
+    ASSERT_EQ(g.values.size(), static_cast<size_t>(w * h));
+    EXPECT_DOUBLE_EQ(g.xll, 500000);
+    EXPECT_DOUBLE_EQ(g.yll, 3000000);
+    CGeoDEM dem;
+    ASSERT_EQ(dem.LoadRasterFile(CString(dir("k.bil").c_str())), 1);
+    EXPECT_EQ(dem.GetPosition(), CRect(500000, 3000000, 500150, 3000120));
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            EXPECT_EQ(dem.GetNodes()[(h - 1 - r) * w + c], g.values[static_cast<size_t>(r * w + c)]) << c << "," << r;
+    EXPECT_EQ(dem.GetInvalidElevation(), -9999);
+}
+
 // A BIL that GDAL made from a grid of its own reading lands where gdalinfo places it.
 TEST(GdalPeer, GdalWrittenBilLandsAtGdalsPlacement)
 {

@@ -416,19 +416,107 @@ TEST(DemFiles, BilWriteTextPathsAndRoundTrip)
     ASSERT_EQ(narrow.LoadRasterFile(CString(dir("plain.bil").c_str())), 1);
     EXPECT_EQ(narrow.GetNodes()[1], 65534);
 
-    // What an unsigned narrow file cannot hold is refused before any file is made.
+    // What an unsigned narrow file cannot hold is refused before any file is made, and said.
     struct Refusal {
         const char* name;
         int bits;
-        LONG value;
-    } refusals[] = {{"neg16", 16, -1}, {"big8", 8, 256}, {"inv8", 8, X}, {"bits24", 24, 1}};
+        std::vector<LONG> values;
+        std::string said;
+    } refusals[] = {
+        {"neg16", 16, {-1, 7}, "DEM的存储高程值(-1 至 7)超出16位BIL的范围(0 至 65535)，未保存: "},
+        {"big16", 16, {65536, 0}, "DEM的存储高程值(0 至 65536)超出16位BIL的范围(0 至 65535)，未保存: "},
+        {"big8", 8, {256, X}, "DEM的存储高程值(256 至 256)超出8位BIL的范围(0 至 255)，未保存: "},
+        {"inv8", 8, {X, 3}, "DEM的无效值(-99999)超出8位BIL的范围(0 至 255)，未保存: "},
+        {"bits24", 24, {1, 2}, ""},
+    };
     for (const Refusal& r : refusals) {
-        const LONG value = r.value;
-        auto d = MakeDemFn(1, 1, [value](int, int) { return value; });
-        if (value == X) d->SetMinElevation(0);
+        const std::vector<LONG> values = r.values;
+        auto d = MakeDemFn(2, 1, [&values](int c, int) { return values[static_cast<size_t>(c)]; });
+        AfxClearMessageLog();
         EXPECT_EQ(d->SaveAsBil(CString(dir(r.name).c_str()), r.bits), 0) << r.name;
         EXPECT_FALSE(std::filesystem::exists(dir(std::string(r.name) + ".hdr"))) << r.name;
+        EXPECT_EQ(LastMessage(), r.said.empty() ? "不支持非32、16或8位的BIL格式DEM！" : r.said + dir(r.name)) << r.name;
     }
+}
+
+// The values of a BIL start SKIPBYTES into its data file, for the whole grid and for a window. Rows that
+// are not the packed values (BANDROWBYTES or TOTALROWBYTES other than a row's bytes), which programs
+// read differently, are refused and named rather than read with their nodes moved.
+TEST(DemFiles, BilValuesStartAfterSkipBytesAndUnpackedRowsAreRefused)
+{
+    TempDir dir;
+    // 3 x 2 nodes of 16 bits, most significant byte first, after 5 bytes that are not values.
+    const std::string data = "HEAD!" + Bytes({0, 1, 0, 2, 0, 3, 1, 4, 1, 5, 1, 6});
+    const std::string grid = "BYTEORDER M\nNROWS 2\nNCOLS 3\nNBITS 16\n";
+    const std::string packed = "skipbytes 5 LAYOUT BIL BANDROWBYTES 6 TOTALROWBYTES 6 BANDGAPBYTES 99\n";
+    for (const std::string& keys : {std::string("SKIPBYTES 5\n"), packed}) {
+        SCOPED_TRACE(keys);
+        WriteBil(dir, "skip", grid + keys, data);
+        CGeoDEM dem;
+        ASSERT_EQ(dem.LoadRasterFile(CString(dir("skip.bil").c_str())), 1);
+        const LONG want[] = {260, 261, 262, 1, 2, 3};  // band rows from the south
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(dem.GetNodes()[i], want[i]) << i;
+        CGeoDEM window;
+        ASSERT_EQ(window.LoadBilBlock(CString(dir("skip.bil").c_str()), CRect(110, 190, 130, 200), 0), 1);
+        ASSERT_EQ(window.GetWidth(), 2);
+        EXPECT_EQ(window.GetNodes()[0], 2);
+        EXPECT_EQ(window.GetNodes()[1], 3);
+    }
+    const struct {
+        const char* keys;
+        const char* said;
+    } refusals[] = {
+        {"SKIPBYTES 5\nTOTALROWBYTES 8\n", "BIL文件头的数据排列不能读入(每行数据 6 字节, SKIPBYTES 5, TOTALROWBYTES 8): "},
+        {"BANDROWBYTES 4\n", "BIL文件头的数据排列不能读入(每行数据 6 字节, SKIPBYTES 0, BANDROWBYTES 4): "},
+        {"SKIPBYTES -2\n", "BIL文件头的数据排列不能读入(每行数据 6 字节, SKIPBYTES -2): "},
+        {"SKIPBYTES 6\n", "DEM数据不完整: "},  // the last value would lie beyond the file
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.keys);
+        WriteBil(dir, "bad", grid + r.keys, data);
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        EXPECT_EQ(dem.LoadRasterFile(CString(dir("bad.bil").c_str())), 0);
+        EXPECT_EQ(dem.GetNodes(), nullptr);
+        ASSERT_FALSE(AfxGetMessageLog().empty());
+        EXPECT_EQ(std::string(static_cast<LPCTSTR>(AfxGetMessageLog()[0].text)), r.said + dir("bad.bil"));
+        EXPECT_EQ(dem.LoadBilBlock(CString(dir("bad.bil").c_str()), CRect(100, 180, 130, 200), 0), 0);
+    }
+    AfxClearMessageLog();
+}
+
+// A world file's edges that were meant to be whole but were written a little off come back whole: within
+// the precision the file wrote its numbers with, and the binary reading of them. Farther off, and from
+// numbers that are exact as written, the edges are truncated as always.
+TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
+{
+    TempDir dir;
+    const struct {
+        const char* what;
+        int cols;
+        const char* blw;
+        CRect position;  // west, south, east, north
+    } cases[] = {
+        {"west -179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n60.0041667\n",
+         CRect(-180, 60, -179, 60)},
+        {"east 9.99996 after 1200 such cells", 1200, "0.0083333\n0\n0\n-0.0083333\n0.0041667\n0.0041667\n",
+         CRect(0, 0, 10, 0)},
+        {"east 1099.999 after 3000 cells of %f", 3000, "0.333333\n0\n0\n-0.333333\n100.166667\n200.166667\n",
+         CRect(100, 200, 1100, 200)},
+        {"2.05 - 0.05 read in binary", 1, "0.1\n0\n0\n-0.1\n2.05\n3.05\n", CRect(2, 3, 2, 3)},
+        {"beyond the precision", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958000\n60.0041667\n",
+         CRect(-179, 60, -179, 60)},
+        {"halves written in full", 3, "0.5\n0\n0\n-0.5\n100.75\n200.75\n", CRect(100, 200, 102, 201)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBil(dir, "w", "NROWS 1\nNCOLS " + std::to_string(c.cols) + "\nNBITS 8\n",
+                 std::string(static_cast<size_t>(c.cols), '\1'), c.blw);
+        CGeoDEM dem;
+        ASSERT_EQ(dem.LoadRasterFile(CString(dir("w.bil").c_str())), 1);
+        EXPECT_EQ(dem.GetPosition(), c.position);
+    }
+    AfxClearMessageLog();
 }
 
 TEST(DemFiles, BilWindowEqualsTheSameBlockOfTheWholeGrid)
