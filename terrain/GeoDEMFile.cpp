@@ -233,7 +233,8 @@ bool ParseBilHeader(FILE* fp, BilHeader& h)
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
             continue;  // other tokens are skipped
         if (!t.Next(value)) break;
-        if (key == "byteorder") h.intel = Lower(value) == "i";
+        // "I" and "LSBFIRST" (or any word starting with L) are little-endian; "M" and "MSBFIRST" are not.
+        if (key == "byteorder") h.intel = !value.empty() && (value[0] == 'i' || value[0] == 'I' || value[0] == 'l' || value[0] == 'L');
         else if (key == "nrows") { h.rows = ToLong(value); h.hasRows = true; }
         else if (key == "ncols") { h.cols = ToLong(value); h.hasCols = true; }
         else if (key == "nbits") { h.bits = ToLong(value); h.hasBits = true; }

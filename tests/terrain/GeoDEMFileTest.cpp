@@ -182,6 +182,9 @@ TEST(DemFiles, BilReadsWidthsByteOrdersAndHeaderKeys)
         {"i32", "BYTEORDER I\nNROWS 1\nNCOLS 1\nNBITS 32\n", Bytes({0xFE, 0xFF, 0xFF, 0xFF}), -2},
         {"m16", "ByteOrder m\nnrows 1\nncols 1\nnbits 16\n", Bytes({0xFF, 0xFE}), 65534},
         {"i16", "nrows 1\nncols 1\nnbits 16\n", Bytes({0x02, 0x01}), 258},  // Intel by default
+        {"lsb16", "BYTEORDER LSBFIRST\nNROWS 1\nNCOLS 1\nNBITS 16\n", Bytes({0x02, 0x01}), 258},
+        {"l16", "BYTEORDER L\nNROWS 1\nNCOLS 1\nNBITS 16\n", Bytes({0x02, 0x01}), 258},
+        {"msb16", "BYTEORDER MSBFIRST\nNROWS 1\nNCOLS 1\nNBITS 16\n", Bytes({0x01, 0x02}), 258},
         {"u8", "NROWS 1 NCOLS 1 NBITS 8 UNKNOWNKEY SIGNEDINT\n", Bytes({200}), 200},
         {"s8", "NROWS 1 NCOLS 1 NBITS 8 UNKNOWNKEY SIGNEDINT PIXELTYPE SIGNEDINT\n", Bytes({200}), -56},
         {"s16", "NROWS 1 NCOLS 1 NBITS 16 PIXELTYPE SignedInt\n", Bytes({0xFE, 0xFF}), -2},
