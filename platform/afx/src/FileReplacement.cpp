@@ -79,8 +79,10 @@ bool IsBareName(const std::string& s) {
     return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos && s.find('\0') == std::string::npos;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
+// The whole file at path into text; false when it cannot be read (*pOpened false when not even opened).
+bool ReadText(const std::string& path, std::string& text, bool* pOpened = nullptr) {
     FILE* fp = std::fopen(path.c_str(), "rb");
+    if (pOpened) *pOpened = fp != nullptr;
     if (!fp) return false;
     text.clear();
     char buf[4096];
@@ -257,9 +259,12 @@ bool SameFolder(const std::string& a, const std::string& b) {
 // own folder: any line out of form, any name with a folder, a temporary not named for its target as a
 // writer names it, a record not named as a record, a journal that does not list its own target: kRefused.
 JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) {
-    if (!ReadText(path, text)) return errno == ENOENT ? JournalRead::kMissing : JournalRead::kRefused;
+    // One that cannot be opened (none there, or its folder unreadable) leaves nothing to carry out.
+    bool opened = false;
+    if (!ReadText(path, text, &opened)) return opened ? JournalRead::kRefused : JournalRead::kMissing;
+    const std::string name = NamePart(path);
     std::vector<std::string> lines;
-    if (!Lines(text, lines)) return JournalRead::kRefused;
+    if (name.size() <= 8 || name[0] != '~' || !EndsWith(name, ".commit") || !Lines(text, lines)) return JournalRead::kRefused;
     const std::string folder = FolderPart(path);
     bool saver = false;
     for (const std::string& line : lines) {
@@ -290,7 +295,7 @@ JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) 
             p = {NamePart(temp), NamePart(target)};
         }
     }
-    const std::string own = NamePart(path).substr(1, NamePart(path).size() - 1 - 7);  // "~" <own> ".commit"
+    const std::string own = name.substr(1, name.size() - 1 - 7);  // "~" <own> ".commit"
     std::set<std::string> targets;
     for (const auto& p : j.pairs) {
         long pid;
@@ -340,14 +345,15 @@ void DropRecordIfDone(const std::string& record) {
     if (!IsRecordName(NamePart(record)) || !ReadText(record, text) || !Lines(text, lines)) return;
     for (const std::string& rel : lines) {
         if (!IsRelativePath(rel)) return;
+        const std::string path = FolderPart(record) + rel;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return;  // cannot tell: the record stays
+        }
         Journal j;
         std::string journalText;
-        switch (ReadJournal(FolderPart(record) + rel, j, journalText)) {
-        case JournalRead::kMissing: continue;
-        case JournalRead::kRefused: return;
-        case JournalRead::kRead:
-            if (NamePart(j.record) == NamePart(record)) return;
-        }
+        if (ReadJournal(path, j, journalText) != JournalRead::kRead || NamePart(j.record) == NamePart(record)) return;
     }
     ::unlink(record.c_str());
 }
@@ -365,13 +371,13 @@ void RemoveStaleTempFiles(const CString& target) {
         const std::string entry = e->d_name;
         if (entry.empty() || entry[0] != '~') continue;
         long pid;
-        std::string machine, first;
-        // The temporary of a commit record: "~" <record's name> ".<pid>.<n>.<machine>.tmp".
+        std::string machine, first, owner = name;
+        // A commit record's temporary is named for the record: "~" <record's name> ".<pid>.<n>.<machine>.tmp".
         const size_t recordEnd = entry.find(".committed.");
-        const std::string owner = recordEnd != std::string::npos && IsRecordName(entry.substr(1, recordEnd + 9), &first) &&
-                                          first == name
-                                      ? entry.substr(1, recordEnd + 9)
-                                      : name;
+        if (recordEnd != std::string::npos) {
+            const std::string record = entry.substr(1, recordEnd + 9);
+            if (IsRecordName(record, &first) && first == name) owner = record;
+        }
         if (ParseTempName(entry, owner, pid, machine)) {
             if (Stale(folder + entry, pid, machine)) stale.push_back(folder + entry);
         } else if (IsRecordName(entry, &first) && first == name) {
