@@ -19,8 +19,8 @@
 // machine that has died are deleted. So a save killed anywhere reads as the previous save or the new
 // one, in whatever order its files are opened (a layer alone, then the map, say). A folder copied,
 // moved or mounted elsewhere with an unfinished commit comes out the same there: nothing in a journal
-// names a path outside it, but for the record's, relative to it (and the other folders of the save
-// must come along for the record to be found).
+// names a path outside it, but for the record's, relative to it; a folder that comes without the
+// record's reads as the previous save, as one whose save never committed.
 //
 // A journal can only finish its own folder's replacements. Recover refuses, whole, a journal with a
 // line out of form, a name with a folder in it ('/', ".."), a temporary not named for its target as
