@@ -18,16 +18,19 @@
 #include "vector/GeoPLine.h"
 
 #include <afx/Document.h>
+#include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
 #include <win32/filesync.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -650,3 +653,213 @@ TEST_P(SaveSurvival, APowerCutAfterASaveLeavesThePreviousOrTheNewFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 12),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kWriterNames[info.param]); });
+
+// ---- the commit of a save of several files, step by step ----
+
+namespace {
+
+const int kStopped = 7;
+
+std::vector<std::string> g_commitSteps;
+void RecordCommitStep(const char* step) { g_commitSteps.push_back(step); }
+
+size_t g_stopAfter = 0;
+void StopHere(const char*) {
+    if (--g_stopAfter == 0) _exit(kStopped);
+}
+
+// The steps of the commit of the save, done whole in this process.
+std::vector<std::string> CommitSteps(const std::function<bool()>& save) {
+    g_commitSteps.clear();
+    CFileReplacement::SetStepHook(RecordCommitStep);
+    const bool saved = save();
+    CFileReplacement::SetStepHook(nullptr);
+    EXPECT_TRUE(saved);
+    return g_commitSteps;
+}
+
+// Runs the save in a child process that ends right after the given step of its commit (0 the first);
+// false when it did not end there.
+bool StopAfterStep(size_t step, const std::function<bool()>& save) {
+    const pid_t child = fork();
+    if (child == 0) {
+        g_stopAfter = step + 1;
+        CFileReplacement::SetStepHook(StopHere);
+        save();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == kStopped;
+}
+
+// A map of three layers with their databases: two beside the map, one in a folder below it.
+const char* const kThreeLayers[] = {"roads.LYR", "rivers.LYR", "lakes/lakes.LYR"};
+
+bool SaveThreeLayerMap(const std::string& folder, int variant) {
+    CGeoMap map;
+    map.SetObjectName(MapName(variant));
+    for (const char* name : kThreeLayers) {
+        CGeoVectorLayer* layer = MakeLayerWithRecords(map, variant);
+        if (!layer) return false;
+        layer->SetFileName((folder + "/" + name).c_str());
+    }
+    return SaveMapDocument(map, folder + "/world.map");
+}
+
+// The variant a layer file loads as alone with its records, -1 when they disagree or loading said anything.
+int LayerAlone(const std::string& path) {
+    CGeoMap map;
+    bool quiet = false;
+    const std::unique_ptr<CGeoLayer> layer = Load(map, path, &quiet);
+    auto* vector = dynamic_cast<CGeoVectorLayer*>(layer.get());
+    return vector && quiet ? RecordsVariant(vector) : -1;
+}
+
+// The variant the map document loads as, its name, its layers and their records all of one save; -1
+// otherwise or when loading said anything.
+int ThreeLayerMap(const std::string& folder) {
+    CGeoMap map;
+    if (!LoadMapDocument(map, folder + "/world.map") || map.GetLayerCount() != 3) return -1;
+    for (int v = 0; v < 2; ++v) {
+        if (map.GetObjectName() != MapName(v)) continue;
+        for (int i = 0; i < 3; ++i) {
+            auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i));
+            if (!layer || RecordsVariant(layer) != v) return -1;
+        }
+        return v;
+    }
+    return -1;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().string().substr(folder.size())] = testsupport::ReadFileBytes(e.path().string());
+    return files;
+}
+
+}  // namespace
+
+// A map saved as a host saves it, with three layers and their databases, its process ended after any
+// step of the commit, then opened as a host opens files: a layer alone first (the one in the other
+// folder, then one beside the map), then the map, then the layer again; or the map first, then each
+// layer alone. Every time the map, each layer file and its records are of one save: the previous one
+// up to the commit record, the new one from it. (A layer opened before the map used to put its previous
+// records back while the map's journal later published its new layer file.)
+TEST(CommitJournal, AMapSaveStoppedAfterAnyStepOfItsCommitIsOneSaveInEveryOrder) {
+    std::vector<std::string> steps;
+    {
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
+        steps = CommitSteps([&] { return SaveThreeLayerMap(dir.Path(), 1); });
+    }
+    const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
+    ASSERT_LT(commit, steps.size());
+    for (size_t k = 0; k < steps.size(); ++k) {
+        for (const bool layerFirst : {true, false}) {
+            const std::string at = "stopped after " + std::to_string(k) + " (" + steps[k] + "), " +
+                                   (layerFirst ? "layer first" : "map first");
+            TempDir dir;
+            std::filesystem::create_directories(dir("lakes"));
+            ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
+            ASSERT_TRUE(StopAfterStep(k, [&] { return SaveThreeLayerMap(dir.Path(), 1); })) << at;
+            const int want = k >= commit ? 1 : 0;
+            if (layerFirst) {
+                EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
+                EXPECT_EQ(LayerAlone(dir(kThreeLayers[1])), want) << at;
+                EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
+                EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
+            } else {
+                EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
+                for (const char* layer : kThreeLayers) EXPECT_EQ(LayerAlone(dir(layer)), want) << at << ": " << layer;
+            }
+            // The next save clears what the stopped one left.
+            ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 1 - want)) << at;
+            EXPECT_EQ(ThreeLayerMap(dir.Path()), 1 - want) << at;
+            EXPECT_EQ(Leftovers(dir.Path()) + Leftovers(dir("lakes")), 0) << at;
+        }
+    }
+}
+
+// A BIL grid's save stopped after any step of its commit, its folder copied elsewhere (a zip, another
+// mount): the copy loads as one save, the previous one up to the commit record and the new one from it,
+// and loading it leaves the original folder as it was.
+TEST(CommitJournal, AStoppedSavesFolderCopiedElsewhereLoadsThereAsOneSave) {
+    const Writer w = BilWriter(16);
+    std::vector<std::string> steps;
+    {
+        TempDir dir;
+        ASSERT_TRUE(w.save(dir(w.file), 0));
+        steps = CommitSteps([&] { return w.save(dir(w.file), 1); });
+    }
+    const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
+    ASSERT_LT(commit, steps.size());
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const std::string at = "stopped after " + std::to_string(k) + " (" + steps[k] + ")";
+        TempDir dir;
+        const std::string original = dir("original");
+        std::filesystem::create_directories(original);
+        ASSERT_TRUE(w.save(original + "/" + w.file, 0));
+        ASSERT_TRUE(StopAfterStep(k, [&] { return w.save(original + "/" + w.file, 1); })) << at;
+        const std::map<std::string, std::string> stopped = Snapshot(original);
+        std::filesystem::copy(original, dir("copy"), std::filesystem::copy_options::recursive);
+        EXPECT_EQ(w.which(dir("copy/" + w.file)), k >= commit ? 1 : 0) << at;
+        EXPECT_EQ(Snapshot(original), stopped) << at << ": loading the copy changed the original";
+        EXPECT_EQ(w.which(original + "/" + w.file), k >= commit ? 1 : 0) << at;
+    }
+}
+
+// A journal planted beside a map, a layer file or a grid (a folder from a zip or a share) naming files
+// outside its folder: the user's notes would move into the share and the folder's payload become
+// ~/.profile. The file opens as it is, nothing anywhere moves, and the refusal is said once.
+TEST(CommitJournal, AJournalPlantedBesideAMapALayerOrAGridMovesNothing) {
+    TempDir dir;
+    const std::string maps = dir("maps"), home = dir("home"), share = dir("share");
+    for (const std::string& folder : {maps, home, share}) std::filesystem::create_directories(folder);
+    {
+        CGeoMap map;
+        CGeoVectorLayer* layer = MakeVectorLayer(0);
+        layer->SetFileName((maps + "/roads.LYR").c_str());
+        map.AddLayer(layer, -1);
+        ASSERT_TRUE(SaveMapDocument(map, maps + "/world.map"));
+    }
+    const Writer grid = BilWriter(32);
+    ASSERT_TRUE(grid.save(maps + "/height.bil", 0));
+    testsupport::WriteFileBytes(home + "/notes.txt", "notes");
+    testsupport::WriteFileBytes(home + "/.profile", "profile");
+    testsupport::WriteFileBytes(maps + "/payload", "payload");
+    const std::string journal = home + "/notes.txt\t" + share + "/notes.txt\n" + maps + "/payload\t" + home + "/.profile\n";
+    struct Case {
+        const char* what;
+        const char* journal;
+        std::function<bool()> open;
+    };
+    const Case cases[] = {
+        {"map", "~world.map.commit",
+         [&] {
+             CGeoMap map;
+             LoadMapDocument(map, maps + "/world.map");
+             return map.GetLayerCount() == 1;
+         }},
+        {"layer file", "~roads.LYR.commit", [&] { return LayerVariant(maps + "/roads.LYR") == 0; }},
+        {"grid", "~height.hdr.commit",
+         [&] {
+             CGeoDEM dem;
+             return dem.LoadRasterFile((maps + "/height.bil").c_str()) != 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteFileBytes(maps + "/" + c.journal, journal);
+        const std::map<std::string, std::string> before = Snapshot(dir.Path());
+        const size_t said = AfxGetMessageLog().size();
+        EXPECT_TRUE(c.open()) << c.what;
+        EXPECT_TRUE(c.open()) << c.what;
+        EXPECT_EQ(Snapshot(dir.Path()), before) << c.what;
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 1) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((maps + "/" + c.journal + ": 提交日志不属于本次保存, 未执行").c_str()))
+            << c.what;
+        std::filesystem::remove(maps + "/" + c.journal);
+    }
+}

@@ -52,6 +52,7 @@ CString CFileException::GetErrorText() const {
         "拒绝访问。", "文件句柄无效。", "不能删除当前目录。", "目录已满。", "定位错误。",
         "硬件输入输出错误。", "共享冲突。", "锁定冲突。", "磁盘已满。", "到达文件尾。"};
     CString t = (m_cause >= 0 && m_cause <= endOfFile) ? texts[m_cause] : texts[genericException];
+    if (!m_strReason.IsEmpty()) t = m_strReason;
     if (!m_strFileName.IsEmpty()) t = m_strFileName + ": " + t;
     return t;
 }

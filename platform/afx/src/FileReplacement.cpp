@@ -1,41 +1,420 @@
 #include "afx/FileReplacement.h"
 
 #include "afx/File.h"
+#include "afx/WinApp.h"
 #include "win32/codepage.h"
 #include "win32/filesync.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <set>
 #include <string>
 
 namespace {
 
+// What a save whose temporary file disappeared before its rename says, after the temporary's name.
+const char* const kTempRemoved = "临时文件已被其他程序删除。";
+// What Recover says, after the journal's name, of a journal it will not carry out.
+const char* const kNotThisSave = ": 提交日志不属于本次保存, 未执行";
+
+// Temporaries whose name does not say which machine made them (older saves) are taken for stale only
+// this long after their last write; another machine's only after a day (a save never takes that long).
+const double kUntaggedStaleSeconds = 3600;
+const double kForeignStaleSeconds = 86400;
+
+std::atomic<CFileReplacement::StepHook> g_stepHook{nullptr};
+
+void Step(const char* name) {
+    if (CFileReplacement::StepHook hook = g_stepHook.load(std::memory_order_relaxed)) hook(name);
+}
+
 std::string Native(const CString& gbk) { return win32::GbkPathToNative(gbk.str()); }
 
-CString TempNameFor(const CString& target) {
+// A native path's folder with its '/' ("" for a bare name), and the name after it.
+std::string FolderPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string NamePart(const std::string& path) { return path.substr(FolderPart(path).size()); }
+
+bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = s.find(sep, from)) != std::string::npos; from = at + 1) parts.push_back(s.substr(from, at - from));
+    parts.push_back(s.substr(from));
+    return parts;
+}
+
+bool IsDecimal(const std::string& s) {
+    return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+bool IsLowerHex(const std::string& s, size_t digits) {
+    return s.size() == digits && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// A file name inside a folder: no folder part, nothing that leaves the folder.
+bool IsBareName(const std::string& s) {
+    return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos && s.find('\0') == std::string::npos;
+}
+
+// The whole file at path into text; false when it cannot be read (*pOpened false when not even opened).
+bool ReadText(const std::string& path, std::string& text, bool* pOpened = nullptr) {
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (pOpened) *pOpened = fp != nullptr;
+    if (!fp) return false;
+    text.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
+    const bool ok = !std::ferror(fp);
+    std::fclose(fp);
+    return ok;
+}
+
+// The lines of text, each ended by '\n'; false when the last one is not (a file not written whole).
+bool Lines(const std::string& text, std::vector<std::string>& lines) {
+    if (text.empty() || text.back() != '\n') return false;
+    lines = Split(text.substr(0, text.size() - 1), '\n');
+    return true;
+}
+
+// ---- who made a file ----
+
+// This machine, as the names of its temporaries say it: 8 hexadecimal digits hashed from the machine's
+// id (its host name where it has none), so that a save of another machine sharing the folder is told
+// from a process of this one that has died.
+const std::string& MachineTag() {
+    static const std::string tag = [] {
+        std::string id;
+        if (!ReadText("/etc/machine-id", id)) id.clear();
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        if (id.empty()) {
+            char host[256] = {};
+            if (::gethostname(host, sizeof host - 1) == 0) id = host;
+        }
+        uint32_t h = 2166136261u;
+        for (unsigned char c : id) h = (h ^ c) * 16777619u;
+        char text[9];
+        std::snprintf(text, sizeof text, "%08x", h);
+        return std::string(text);
+    }();
+    return tag;
+}
+
+bool ProcessGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
+
+int NextTempNumber() {
     static std::atomic<int> counter{0};
+    return counter++;
+}
+
+CString TempNameFor(const CString& target) {
     CString name;
-    name.Format("%s~%s.%d.%d.tmp", static_cast<LPCTSTR>(afx::PathFolder(target)),
-                static_cast<LPCTSTR>(afx::PathFileName(target)), static_cast<int>(::getpid()), counter++);
+    name.Format("%s~%s.%d.%d.%s.tmp", static_cast<LPCTSTR>(afx::PathFolder(target)),
+                static_cast<LPCTSTR>(afx::PathFileName(target)), static_cast<int>(::getpid()), NextTempNumber(),
+                MachineTag().c_str());
     return name;
 }
 
-CString JournalFor(const CString& firstTarget) {
-    return afx::PathFolder(firstTarget) + "~" + afx::PathFileName(firstTarget) + ".commit";
+CString JournalFor(const CString& target) {
+    return afx::PathFolder(target) + "~" + afx::PathFileName(target) + ".commit";
 }
 
-bool Exists(const CString& path) {
+// A temporary for a native path: those of the save's own journals and commit record.
+std::string NativeTempFor(const std::string& path) {
+    return FolderPart(path) + "~" + NamePart(path) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(NextTempNumber()) + "." + MachineTag() + ".tmp";
+}
+
+// A temporary of owner as a writer names it, "~<owner>.<pid>.<n>.<machine>.tmp", or "~<owner>.<pid>.<n>.tmp"
+// from saves made before names carried their machine (machine is "" then). False for any other name.
+bool ParseTempName(const std::string& name, const std::string& owner, long& pid, std::string& machine) {
+    const std::string head = "~" + owner + ".";
+    if (name.size() <= head.size() + 4 || !StartsWith(name, head) || !EndsWith(name, ".tmp")) return false;
+    const std::vector<std::string> fields = Split(name.substr(head.size(), name.size() - head.size() - 4), '.');
+    if (fields.size() == 3 && IsLowerHex(fields[2], 8)) machine = fields[2];
+    else if (fields.size() == 2) machine.clear();
+    else return false;
+    if (!IsDecimal(fields[0]) || !IsDecimal(fields[1])) return false;
+    pid = std::strtol(fields[0].c_str(), nullptr, 10);
+    return pid > 0;
+}
+
+// Whether the temporary at path (named for pid on machine) belongs to a save that will never finish it:
+// one of this machine whose process has ended. A name without a machine may come from another machine
+// too, so it must also be old; another machine's processes cannot be seen, so only age tells there.
+bool Stale(const std::string& path, long pid, const std::string& machine) {
+    if (machine == MachineTag()) return ProcessGone(pid);
     struct stat st;
-    return ::stat(Native(path).c_str(), &st) == 0;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    const double age = std::difftime(std::time(nullptr), st.st_mtime);
+    if (machine.empty()) return ProcessGone(pid) && age > kUntaggedStaleSeconds;
+    return age > kForeignStaleSeconds;
+}
+
+// ---- the commit record ----
+
+// "~<first target's name>.<16 hexadecimal digits>.committed"; first is the target's name.
+bool IsRecordName(const std::string& name, std::string* first = nullptr) {
+    static const std::string tail = ".committed";
+    if (name.size() < 1 + 1 + 17 + tail.size() || name[0] != '~' || !EndsWith(name, tail)) return false;
+    const std::string stem = name.substr(1, name.size() - 1 - tail.size());
+    if (stem[stem.size() - 17] != '.' || !IsLowerHex(stem.substr(stem.size() - 16), 16)) return false;
+    if (first) *first = stem.substr(0, stem.size() - 17);
+    return true;
+}
+
+std::string NewRecordName(const std::string& firstTarget) {
+    static std::atomic<unsigned long long> counter{0};
+    static const unsigned long long seed =
+        std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    unsigned long long v = seed + 0x9E3779B97F4A7C15ull * ++counter;
+    v ^= v >> 31;
+    v *= 0xBF58476D1CE4E5B9ull;
+    v ^= v >> 29;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", v);
+    return "~" + NamePart(firstTarget) + "." + hex + ".committed";
+}
+
+// A path relative to a folder: not absolute, no empty step.
+bool IsRelativePath(const std::string& s) {
+    if (s.empty() || s[0] == '/' || s.find('\0') != std::string::npos) return false;
+    for (const std::string& step : Split(s, '/'))
+        if (step.empty()) return false;
+    return true;
+}
+
+// The folder's real path (links resolved), ending in '/'; "" when it cannot be had.
+std::string RealFolder(const std::string& folder) {
+    char buf[PATH_MAX];
+    if (!::realpath(folder.empty() ? "." : folder.c_str(), buf)) return std::string();
+    std::string real = buf;
+    if (real.back() != '/') real += '/';
+    return real;
+}
+
+// How to reach the folder to from the folder from (both real, ending in '/'): "" when they are one,
+// else "../" steps and names, ending in '/'.
+std::string RelativeFolder(const std::string& from, const std::string& to) {
+    std::vector<std::string> a, b;
+    for (const std::string& s : Split(from, '/'))
+        if (!s.empty()) a.push_back(s);
+    for (const std::string& s : Split(to, '/'))
+        if (!s.empty()) b.push_back(s);
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    std::string rel;
+    for (size_t i = common; i < a.size(); ++i) rel += "../";
+    for (size_t i = common; i < b.size(); ++i) rel += b[i] + "/";
+    return rel;
+}
+
+// ---- journals ----
+
+// A journal "~<target's name>.commit" lists, by bare names, the temporaries of one save and the targets
+// they replace in the journal's folder, one "<temporary>\t<target>" line each, with the save's commit
+// record ("record\t<path relative to the journal's folder>") and the process that saved
+// ("saver\t<machine>\t<pid>"). Names are native (the file system's own bytes). A journal of the older
+// form has pair lines only, of GBK paths, and was complete when present.
+struct Journal {
+    std::vector<std::pair<std::string, std::string>> pairs;  // temporary, target: bare names
+    std::string record;                                      // "" in the older form
+    std::string machine;
+    long pid = 0;
+};
+
+enum class JournalRead { kMissing, kRefused, kRead };
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.empty() ? "." : a.c_str(), &sa) == 0 && ::stat(b.empty() ? "." : b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Reads the journal at path (native) whole and checks that it can only finish a save of files of its
+// own folder: any line out of form, any name with a folder, a temporary not named for its target as a
+// writer names it, a record not named as a record, a journal that does not list its own target: kRefused.
+JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) {
+    // One that cannot be opened (none there, or its folder unreadable) leaves nothing to carry out.
+    bool opened = false;
+    if (!ReadText(path, text, &opened)) return opened ? JournalRead::kRefused : JournalRead::kMissing;
+    const std::string name = NamePart(path);
+    std::vector<std::string> lines;
+    if (name.size() <= 8 || name[0] != '~' || !EndsWith(name, ".commit") || !Lines(text, lines)) return JournalRead::kRefused;
+    const std::string folder = FolderPart(path);
+    bool saver = false;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = Split(line, '\t');
+        if (f[0] == "record") {
+            if (f.size() != 2 || !j.record.empty() || !IsRelativePath(f[1]) || !IsRecordName(NamePart(f[1])))
+                return JournalRead::kRefused;
+            j.record = f[1];
+        } else if (f[0] == "saver") {
+            if (f.size() != 3 || saver || !IsLowerHex(f[1], 8) || !IsDecimal(f[2])) return JournalRead::kRefused;
+            saver = true;
+            j.machine = f[1];
+            j.pid = std::strtol(f[2].c_str(), nullptr, 10);
+        } else if (f.size() == 2) {
+            j.pairs.emplace_back(f[0], f[1]);
+        } else {
+            return JournalRead::kRefused;
+        }
+    }
+    if (saver != !j.record.empty() || j.pairs.empty()) return JournalRead::kRefused;
+    if (j.record.empty()) {
+        // The older form named its files by the paths the saver gave: only files of this folder are
+        // taken, by their names.
+        for (auto& p : j.pairs) {
+            const std::string temp = win32::GbkPathToNative(p.first), target = win32::GbkPathToNative(p.second);
+            if (FolderPart(temp) != FolderPart(target) || !SameFolder(FolderPart(target), folder))
+                return JournalRead::kRefused;
+            p = {NamePart(temp), NamePart(target)};
+        }
+    }
+    const std::string own = name.substr(1, name.size() - 1 - 7);  // "~" <own> ".commit"
+    std::set<std::string> targets;
+    for (const auto& p : j.pairs) {
+        long pid;
+        std::string machine;
+        if (!IsBareName(p.first) || !IsBareName(p.second) || !ParseTempName(p.first, p.second, pid, machine) ||
+            !targets.insert(p.second).second)
+            return JournalRead::kRefused;
+    }
+    return targets.count(own) ? JournalRead::kRead : JournalRead::kRefused;
+}
+
+void SayRefused(const CString& journal) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!said.insert(journal.str()).second) return;
+    }
+    AfxMessageBox(journal + kNotThisSave, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Renames every temporary of the journal that is still there over its target, then syncs the folder.
+// False when a rename or the sync fails (the journal must stay).
+bool RollForward(const std::string& folder, const Journal& j, const std::string& journal) {
+    bool done = true;
+    for (const auto& p : j.pairs)
+        if (!win32::RenameFile(folder + p.first, folder + p.second) && errno != ENOENT) done = false;
+    return done && win32::SyncFolderOf(journal);
+}
+
+// Deletes the journal and the journals of its other targets that belong to the same save (a save leaves
+// the same text beside each target of a folder).
+void RemoveJournals(const std::string& folder, const Journal& j, const std::string& journal, const std::string& text) {
+    for (const auto& p : j.pairs) {
+        const std::string other = folder + "~" + p.second + ".commit";
+        std::string otherText;
+        if (other != journal && ReadText(other, otherText) && otherText == text) ::unlink(other.c_str());
+    }
+    ::unlink(journal.c_str());
+}
+
+// Deletes the commit record at path once no journal it lists still names it: the save it committed is
+// finished everywhere.
+void DropRecordIfDone(const std::string& record) {
+    std::string text;
+    std::vector<std::string> lines;
+    if (!IsRecordName(NamePart(record)) || !ReadText(record, text) || !Lines(text, lines)) return;
+    for (const std::string& rel : lines) {
+        if (!IsRelativePath(rel)) return;
+        const std::string path = FolderPart(record) + rel;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return;  // cannot tell: the record stays
+        }
+        Journal j;
+        std::string journalText;
+        if (ReadJournal(path, j, journalText) != JournalRead::kRead || NamePart(j.record) == NamePart(record)) return;
+    }
+    ::unlink(record.c_str());
+}
+
+// Removes what saves of target (GBK) left behind when their processes died: temporaries no live save
+// will finish (Stale) and, target being a save's first, commit records no journal names any more.
+// Files of live processes, this one included, are theirs to finish.
+void RemoveStaleTempFiles(const CString& target) {
+    const std::string native = Native(target);
+    const std::string folder = FolderPart(native), name = NamePart(native);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale, records;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry.empty() || entry[0] != '~') continue;
+        long pid;
+        std::string machine, first, owner = name;
+        // A commit record's temporary is named for the record: "~" <record's name> ".<pid>.<n>.<machine>.tmp".
+        const size_t recordEnd = entry.find(".committed.");
+        if (recordEnd != std::string::npos) {
+            const std::string record = entry.substr(1, recordEnd + 9);
+            if (IsRecordName(record, &first) && first == name) owner = record;
+        }
+        if (ParseTempName(entry, owner, pid, machine)) {
+            if (Stale(folder + entry, pid, machine)) stale.push_back(folder + entry);
+        } else if (IsRecordName(entry, &first) && first == name) {
+            records.push_back(folder + entry);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) ::unlink(path.c_str());
+    for (const std::string& path : records) DropRecordIfDone(path);
+}
+
+// Writes text into a new file for path under a temporary name of its own (created exclusively) and syncs
+// it: the temporary's path, or "" with errno set (nothing left behind).
+std::string WriteNewFile(const std::string& path, const std::string& text) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = NativeTempFor(path);
+        const int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
+        int err = 0;
+        for (size_t done = 0; !err && done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n > 0) done += static_cast<size_t>(n);
+            else if (n == 0) err = EIO;
+            else if (errno != EINTR) err = errno;
+        }
+        if (!err && !win32::SyncFileData(fd, temp)) err = errno ? errno : EIO;
+        if (::close(fd) != 0 && !err) err = errno;
+        if (!err) return temp;
+        ::unlink(temp.c_str());
+        errno = err;
+        return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 void SetError(CFileException* pError, int err, const CString& name) {
@@ -43,56 +422,12 @@ void SetError(CFileException* pError, int err, const CString& name) {
     pError->m_cause = CFileException::OsErrorToException(err);
     pError->m_lOsError = err;
     pError->m_strFileName = name;
+    pError->m_strReason.Empty();
 }
 
-// Removes the temporary files a save of target left behind when its process died before it could
-// commit or drop them ("~<name>.<pid>.<n>.tmp" of a process that no longer exists). Files of live
-// processes, this one included, are theirs to finish.
-void RemoveStaleTempFiles(const CString& target) {
-    const std::string folder = Native(afx::PathFolder(target));
-    const std::string prefix = "~" + Native(afx::PathFileName(target)) + ".";
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> stale;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - 4, 4, ".tmp") != 0)
-            continue;
-        // What lies between is "<pid>.<counter>", both decimal.
-        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-        const size_t dot = middle.find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == middle.size() ||
-            middle.find_first_not_of("0123456789.") != std::string::npos || middle.find('.', dot + 1) != std::string::npos)
-            continue;
-        const long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) stale.push_back(folder + name);
-    }
-    ::closedir(dir);
-    for (const std::string& path : stale) ::unlink(path.c_str());
-}
-
-// The journal's lines: "<temporary>\t<target>\n" per file (GBK paths hold neither byte).
-bool ReadJournal(const std::string& native, std::vector<std::pair<CString, CString>>& pairs) {
-    FILE* fp = std::fopen(native.c_str(), "rb");
-    if (!fp) return false;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
-    std::fclose(fp);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos) break;
-        const std::string line = text.substr(pos, eol - pos);
-        pos = eol + 1;
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) continue;
-        pairs.emplace_back(CString(line.substr(0, tab).c_str()), CString(line.substr(tab + 1).c_str()));
-    }
-    return true;
+void SetTempRemoved(CFileException* pError, const CString& temp) {
+    SetError(pError, ENOENT, temp);
+    if (pError) pError->m_strReason = kTempRemoved;
 }
 
 }  // namespace
@@ -116,12 +451,110 @@ BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException
     return TRUE;
 }
 
-BOOL CFileReplacement::Commit(CFileException* pError) {
+bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError) {
+    // The targets by folder (its real path, so that two spellings of one folder are one): each journal
+    // lists the pairs of its own folder.
+    struct Folder {
+        std::string real;
+        std::string pairs;
+    };
+    std::vector<Folder> folders;
+    std::vector<size_t> folderOf;
     for (const Entry& e : m_entries) {
-        if (!Exists(e.temp)) {
-            SetError(pError, ENOENT, e.target);
+        const std::string target = Native(e.target);
+        const std::string real = RealFolder(FolderPart(target));
+        if (real.empty()) {
+            SetError(pError, errno ? errno : ENOENT, e.target);
+            return false;
+        }
+        auto at = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.real == real; });
+        if (at == folders.end()) at = folders.insert(folders.end(), Folder{real, std::string()});
+        at->pairs += NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
+        folderOf.push_back(static_cast<size_t>(at - folders.begin()));
+    }
+    const std::string first = Native(m_entries.front().target);
+    const std::string recordName = NewRecordName(first);
+    const std::string& recordFolder = folders[folderOf.front()].real;
+    const std::string saver = "saver\t" + MachineTag() + "\t" + std::to_string(::getpid()) + "\n";
+
+    std::string listing;  // the record's text: every journal, relative to the record's folder
+    bool placed = false;
+    int err = 0;
+    CString failed;
+    auto fail = [&](const std::string& native) {
+        err = errno ? errno : EIO;
+        failed = CString(win32::NativePathToGbk(native).c_str());
+        return false;
+    };
+    auto writeAll = [&]() {
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const std::string target = Native(m_entries[i].target);
+            const Folder& f = folders[folderOf[i]];
+            const std::string journal = FolderPart(target) + "~" + NamePart(target) + ".commit";
+            const std::string text = "record\t" + RelativeFolder(f.real, recordFolder) + recordName + "\n" + saver + f.pairs;
+            const std::string temp = WriteNewFile(journal, text);
+            if (temp.empty()) return fail(journal);
+            if (!win32::RenameFile(temp, journal)) {
+                fail(journal);
+                ::unlink(temp.c_str());
+                return false;
+            }
+            rJournals.push_back(journal);
+            listing += RelativeFolder(recordFolder, f.real) + NamePart(journal) + "\n";
+            Step("journal");
+        }
+        // Every journal is on the disk, under its name, before the record commits them.
+        std::vector<size_t> synced;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (std::find(synced.begin(), synced.end(), folderOf[i]) != synced.end()) continue;
+            synced.push_back(folderOf[i]);
+            if (!win32::SyncFolderOf(rJournals[i])) return fail(rJournals[i]);
+        }
+        Step("journals synced");
+        // The commit point: the record appears whole or not at all (written and synced under a temporary
+        // name, then linked to its own, which fails when the name is taken), and the set with it.
+        rRecord = FolderPart(first) + recordName;
+        const std::string temp = WriteNewFile(rRecord, listing);
+        if (temp.empty()) return fail(rRecord);
+        bool linked = ::link(temp.c_str(), rRecord.c_str()) == 0;
+        if (!linked && errno != EEXIST) {
+            // A file system without hard links: the name is new (random) unless something is there.
+            struct stat st;
+            if (::lstat(rRecord.c_str(), &st) == 0) errno = EEXIST;
+            else linked = win32::RenameFile(temp, rRecord);
+        }
+        if (!linked) {
+            fail(rRecord);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        placed = true;
+        ::unlink(temp.c_str());
+        Step("record");
+        if (!win32::SyncFolderOf(rRecord)) return fail(rRecord);
+        Step("record synced");
+        return true;
+    };
+    if (writeAll()) return true;
+    if (placed) ::unlink(rRecord.c_str());
+    for (const std::string& j : rJournals) ::unlink(j.c_str());
+    rJournals.clear();
+    rRecord.clear();
+    SetError(pError, err, failed);
+    return false;
+}
+
+BOOL CFileReplacement::Commit(CFileException* pError) {
+    // Each temporary as it stands now: a rename that finds it gone later tells a reader's Recover (the
+    // target is this file) from another program's deletion.
+    std::vector<std::pair<dev_t, ino_t>> made;
+    for (const Entry& e : m_entries) {
+        struct stat st;
+        if (::lstat(Native(e.temp).c_str(), &st) != 0) {
+            SetTempRemoved(pError, e.temp);
             return FALSE;
         }
+        made.emplace_back(st.st_dev, st.st_ino);
     }
     for (const Entry& e : m_entries) {
         struct stat st;
@@ -135,86 +568,35 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             return FALSE;
         }
     }
-    // A save of several files leaves the same journal beside each of its targets, so that a reader of
-    // any one of them finishes the whole save (Recover) before it reads.
     std::vector<std::string> journals;
-    if (m_entries.size() > 1) {
-        std::string text;
-        for (const Entry& e : m_entries) text += e.temp.str() + "\t" + e.target.str() + "\n";
-        std::vector<std::string> folders;
-        bool ok = true;
-        int err = 0;
-        CString failed;
-        for (const Entry& e : m_entries) {
-            const CString journalName = JournalFor(e.target);
-            const std::string native = Native(journalName);
-            if (std::find(journals.begin(), journals.end(), native) != journals.end()) continue;
-            const CString journalTemp = TempNameFor(journalName);
-            const std::string nativeTemp = Native(journalTemp);
-            FILE* fp = std::fopen(nativeTemp.c_str(), "wb");
-            ok = fp != nullptr;
-            if (ok) {
-                ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size() && std::fflush(fp) == 0 &&
-                     win32::SyncFileData(::fileno(fp), nativeTemp);
-                if (!ok) err = errno;
-                if (std::fclose(fp) != 0 && ok) {
-                    ok = false;
-                    err = errno;
-                }
-            } else {
-                err = errno;
-            }
-            if (ok && !win32::RenameFile(nativeTemp, native)) {
-                ok = false;
-                err = errno;
-            }
-            if (!ok) {
-                ::unlink(nativeTemp.c_str());
-                failed = journalName;
-                break;
-            }
-            journals.push_back(native);
-            const std::string folder = native.substr(0, native.rfind('/') + 1);
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-        }
-        // Every journal is on the disk, under its name, before the first target changes.
-        for (size_t i = 0; ok && i < journals.size(); ++i) {
-            const std::string folder = journals[i].substr(0, journals[i].rfind('/') + 1);
-            auto at = std::find(folders.begin(), folders.end(), folder);
-            if (at == folders.end()) continue;
-            folders.erase(at);
-            if (!win32::SyncFolderOf(journals[i])) {
-                ok = false;
-                err = errno;
-                failed = CString(win32::NativePathToGbk(journals[i]).c_str());
-            }
-        }
-        if (!ok) {
-            for (const std::string& j : journals) ::unlink(j.c_str());
-            SetError(pError, err ? err : EIO, failed);
-            return FALSE;
-        }
-    }
+    std::string record;
+    if (m_entries.size() > 1 && !WriteJournals(journals, record, pError)) return FALSE;
     const bool journaled = !journals.empty();
-    // From here the journal names the temporaries: they are left for Recover when a rename fails.
+    // From here the journals name the temporaries: they are left for Recover when a rename fails.
     std::vector<Entry> entries;
     entries.swap(m_entries);
-    for (const Entry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
         if (!win32::RenameFile(Native(e.temp), Native(e.target))) {
             const int err = errno;
+            struct stat st;
             // A reader's Recover may have finished this rename already.
-            if (journaled && err == ENOENT && Exists(e.target)) continue;
+            if (journaled && err == ENOENT && ::stat(Native(e.target).c_str(), &st) == 0 && st.st_dev == made[i].first &&
+                st.st_ino == made[i].second)
+                continue;
             if (!journaled) ::unlink(Native(e.temp).c_str());
-            SetError(pError, err, e.target);
+            if (err == ENOENT) SetTempRemoved(pError, e.temp);
+            else SetError(pError, err, e.target);
             return FALSE;
         }
+        Step("renamed");
     }
-    // The renames are on the disk before the save is reported done (and before the journal goes, which
+    // The renames are on the disk before the save is reported done (and before the journals go, which
     // Recover would otherwise need).
     std::vector<std::string> synced;
     for (const Entry& e : entries) {
         const std::string target = Native(e.target);
-        const std::string folder = target.substr(0, target.rfind('/') + 1);
+        const std::string folder = FolderPart(target);
         if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
         synced.push_back(folder);
         if (!win32::SyncFolderOf(target)) {
@@ -222,7 +604,15 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             return FALSE;
         }
     }
-    for (const std::string& j : journals) ::unlink(j.c_str());
+    Step("folders synced");
+    for (const std::string& j : journals) {
+        ::unlink(j.c_str());
+        Step("journal removed");
+    }
+    if (journaled) {
+        ::unlink(record.c_str());
+        Step("record removed");
+    }
     std::vector<CString> removals;
     removals.swap(m_removals);
     for (const CString& path : removals) ::unlink(Native(path).c_str());
@@ -246,30 +636,47 @@ void CFileReplacement::Drop(const CString& temp) {
 
 void CFileReplacement::RemoveWhenCommitted(const CString& path) { m_removals.push_back(path); }
 
-void CFileReplacement::Recover(const CString& firstTarget) {
-    const std::string journal = Native(JournalFor(firstTarget));
-    std::vector<std::pair<CString, CString>> pairs;
-    if (!ReadJournal(journal, pairs)) return;
-    bool done = true;
-    for (const auto& p : pairs) {
-        if (!win32::RenameFile(Native(p.first), Native(p.second)) && errno != ENOENT) done = false;
+void CFileReplacement::Recover(const CString& path) {
+    const std::string native = Native(path);
+    const std::string folder = FolderPart(native);
+    const std::string journal = folder + "~" + NamePart(native) + ".commit";
+    Journal j;
+    std::string text;
+    switch (ReadJournal(journal, j, text)) {
+    case JournalRead::kMissing: return;
+    case JournalRead::kRefused: SayRefused(JournalFor(path)); return;
+    case JournalRead::kRead: break;
     }
-    // The journals go only once the renames they finished are on the disk: every target's copy, the
-    // one found last.
-    if (done) {
-        for (const auto& p : pairs)
-            if (!win32::SyncFolderOf(Native(p.second))) done = false;
+    if (j.record.empty()) {
+        // The older form: present only once its save had committed.
+        if (RollForward(folder, j, journal)) RemoveJournals(folder, j, journal, text);
+        return;
     }
-    if (!done) return;
-    for (const auto& p : pairs) {
-        const std::string other = Native(JournalFor(p.second));
-        if (other != journal) ::unlink(other.c_str());
+    const std::string record = folder + j.record;
+    struct stat st;
+    if (::lstat(record.c_str(), &st) == 0) {
+        if (!RollForward(folder, j, journal)) return;
+        RemoveJournals(folder, j, journal, text);
+        DropRecordIfDone(record);
+        return;
     }
-    ::unlink(journal.c_str());
+    if (errno != ENOENT) return;
+    // Never committed: the previous files stand. A saver of this machine that has died leaves its
+    // temporaries to nobody; a live one, or one of another machine, may still commit.
+    if (j.machine != MachineTag() || j.pid == ::getpid() || !ProcessGone(j.pid)) return;
+    for (const auto& p : j.pairs) {
+        long pid;
+        std::string machine;
+        if (ParseTempName(p.first, p.second, pid, machine) && pid == j.pid && machine == j.machine)
+            ::unlink((folder + p.first).c_str());
+    }
+    RemoveJournals(folder, j, journal, text);
 }
 
+CFileReplacement::StepHook CFileReplacement::SetStepHook(StepHook hook) { return g_stepHook.exchange(hook); }
+
 CString CFileReplacement::FailureText(const CString& path, const CFileException& e) {
-    CFileException named(e.m_cause, e.m_lOsError, e.m_strFileName.IsEmpty() ? static_cast<LPCTSTR>(path)
-                                                                              : static_cast<LPCTSTR>(e.m_strFileName));
+    CFileException named(e);
+    if (named.m_strFileName.IsEmpty()) named.m_strFileName = path;
     return named.GetErrorText();
 }

@@ -42,6 +42,8 @@ CString WorldFileName(const CString& path)
 
 int CNewDIB::ReadBMP(const CString& path)
 {
+    // The image and its world file are saved as one: a save a killed process left is finished first.
+    CFileReplacement::Recover(path);
     std::vector<BYTE> d;
     if (!ReadAll(path, d) || d.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return 0;
     const BITMAPFILEHEADER fh = At<BITMAPFILEHEADER>(d, 0);

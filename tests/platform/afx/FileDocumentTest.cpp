@@ -4,11 +4,13 @@
 #include "support/TempDir.h"
 #include <win32/codepage.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -164,6 +166,11 @@ TEST(Document, SaveRemovesTemporaryFilesOfDeadProcessesOnly) {
     own.Format("~图层.LYR.%d.9.tmp", static_cast<int>(::getpid()));
     other.Format("~其他.LYR.%d.0.tmp", static_cast<int>(child));
     for (const CString& name : {dead, live, own, other}) WriteText(dir(name), "half");
+    // These names carry no machine (saves from before names did): the dead one is taken once it is old
+    // enough not to be another machine's save in progress.
+    const struct timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    for (const CString& name : {dead, live, own, other})
+        ::utimensat(AT_FDCWD, win32::GbkPathToNative(dir(name).str()).c_str(), twoHoursAgo, 0);
 
     CDocument doc;
     CFileException fe;

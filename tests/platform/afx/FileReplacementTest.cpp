@@ -1,4 +1,5 @@
 #include "afx/FileReplacement.h"
+#include "afx/Document.h"
 #include "afx/File.h"
 
 #include "support/TempDir.h"
@@ -7,11 +8,18 @@
 #include <gtest/gtest.h>
 #include <win32/filesync.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -63,7 +71,7 @@ TEST(FileReplacement, TargetsChangeOnlyAtCommitAndAllTogether) {
     EXPECT_EQ(ReadFileBytes(dir("a.hdr")), "new header");
     EXPECT_EQ(Entries(dir.Path()), 2);
 
-    // A temporary never written fails the commit before any target changes.
+    // A temporary that is not there fails the commit before any target changes, naming the temporary.
     {
         CFileReplacement save;
         CString hdr, bil;
@@ -73,7 +81,7 @@ TEST(FileReplacement, TargetsChangeOnlyAtCommitAndAllTogether) {
         CFileException e;
         EXPECT_FALSE(save.Commit(&e));
         EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
-        EXPECT_EQ(e.m_strFileName, CString(dir("a.bil").c_str()));
+        EXPECT_EQ(e.m_strFileName, bil);
     }
     EXPECT_EQ(ReadFileBytes(dir("a.hdr")), "new header");
     EXPECT_EQ(Entries(dir.Path()), 2);
@@ -157,4 +165,312 @@ TEST(FileReplacement, TheSettingsFileIsSyncedBeforeItsRenameAndItsFolderAfter) {
     EXPECT_EQ(g_steps[1].substr(g_steps[1].size() - published.size()), published) << g_steps[1];
     EXPECT_EQ(g_steps[2], "folder synced " + dir.Path());
     EXPECT_EQ(app.GetProfileString("View", "Scale", ""), CString("1000"));
+}
+
+namespace {
+
+// Every file under folder with its bytes, by its path inside folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().string().substr(folder.size())] = ReadFileBytes(e.path().string());
+    return files;
+}
+
+// The files under folder whose names start with '~' (temporaries, journals, records).
+int Leftovers(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.path().filename().string()[0] == '~') ++n;
+    return n;
+}
+
+void SetAge(const std::string& path, int hours) {
+    const time_t when = ::time(nullptr) - hours * 3600;
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A process id that no process has any more.
+pid_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// This machine's tag, as a temporary's name carries it ("~<name>.<pid>.<n>.<machine>.tmp").
+std::string MachineTag(const std::string& folder) {
+    CFileReplacement save;
+    CString temp;
+    save.Add((folder + "/probe").c_str(), temp);
+    const std::string name = afx::PathFileName(temp).str();
+    return name.size() > 12 ? name.substr(name.size() - 12, 8) : std::string();
+}
+
+const char kRefused[] = ": 提交日志不属于本次保存, 未执行";
+
+}  // namespace
+
+// A journal found beside the file being opened may only finish its own folder's replacements. One that
+// names anything else (the first case is a map folder from a zip moving the user's notes away and
+// putting its payload in place of ~/.profile) is refused whole: nothing anywhere is renamed or deleted,
+// the file opens as it is, and the refusal is said once.
+TEST(FileReplacement, AJournalThatIsNotItsFoldersOwnIsRefusedWholeAndSaidOnce) {
+    const std::string record = "record\t~m.map.0123456789abcdef.committed\n";
+    const std::string saver = "saver\t00000000\t77\n";
+    const std::string own = "~m.map.77.0.tmp\tm.map\n";
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& maps, const std::string& home)> journal;
+    };
+    const Case cases[] = {
+        {"older form, files of other folders",
+         [](const std::string& maps, const std::string& home) {
+             return home + "/notes.txt\t" + maps + "/../share/notes.txt\n" + maps + "/payload\t" + home + "/.profile\n";
+         }},
+        {"older form, a temporary of the folder over a file outside",
+         [](const std::string& maps, const std::string& home) { return maps + "/~m.map.77.0.tmp\t" + home + "/.profile\n"; }},
+        {"a target outside", [&](const std::string&, const std::string&) { return record + saver + own + "~.profile.77.1.tmp\t../home/.profile\n"; }},
+        {"a temporary outside", [&](const std::string&, const std::string&) { return record + saver + own + "../home/~x.77.1.tmp\tx\n"; }},
+        {"a target that is the folder above", [&](const std::string&, const std::string&) { return record + saver + own + "~...77.1.tmp\t..\n"; }},
+        {"a temporary not named for its target", [&](const std::string&, const std::string&) { return record + saver + own + "payload\tnotes.txt\n"; }},
+        {"a temporary of another target", [&](const std::string&, const std::string&) { return record + saver + "~notes.txt.77.0.tmp\tm.map\n"; }},
+        {"an absolute record",
+         [&](const std::string& maps, const std::string&) { return "record\t" + maps + "/~m.map.0123456789abcdef.committed\n" + saver + own; }},
+        {"a record not named as one", [&](const std::string&, const std::string&) { return "record\t../home/.profile\n" + saver + own; }},
+        {"no line for its own target", [&](const std::string&, const std::string&) { return record + saver + "~a.LYR.77.0.tmp\ta.LYR\n"; }},
+        {"a line out of form", [&](const std::string&, const std::string&) { return record + saver + own + "rename\tx\ty\n"; }},
+        {"a last line cut off", [&](const std::string&, const std::string&) { return record + saver + "~m.map.77.0.tmp\tm.map"; }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string maps = dir("maps"), home = dir("home");
+        std::filesystem::create_directories(maps);
+        std::filesystem::create_directories(home);
+        WriteFileBytes(maps + "/m.map", "map");
+        WriteFileBytes(maps + "/payload", "payload");
+        WriteFileBytes(maps + "/~m.map.77.0.tmp", "planted map");
+        WriteFileBytes(maps + "/~m.map.0123456789abcdef.committed", "~m.map.commit\n");
+        WriteFileBytes(home + "/notes.txt", "notes");
+        WriteFileBytes(home + "/.profile", "profile");
+        WriteFileBytes(home + "/~.profile.77.1.tmp", "planted profile");
+        WriteFileBytes(maps + "/~m.map.commit", c.journal(maps, home));
+        const std::map<std::string, std::string> before = Snapshot(dir.Path());
+
+        const size_t said = AfxGetMessageLog().size();
+        CDocument doc;
+        CFileException e;
+        CFile* f = doc.GetFile((maps + "/m.map").c_str(), CFile::modeRead, &e);
+        ASSERT_NE(f, nullptr) << c.what;
+        char text[8] = {};
+        EXPECT_EQ(f->Read(text, sizeof text), 3u) << c.what;
+        EXPECT_STREQ(text, "map") << c.what;
+        doc.ReleaseFile(f, FALSE);
+        CFileReplacement::Recover((maps + "/m.map").c_str());
+
+        EXPECT_EQ(Snapshot(dir.Path()), before) << c.what;
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 1) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((maps + "/~m.map.commit" + kRefused).c_str())) << c.what;
+    }
+}
+
+// A journal of the form saves wrote before (paths, no record: it was written just before the renames)
+// is still finished when its paths are those of its own folder.
+TEST(FileReplacement, AJournalOfTheOlderFormIsFinishedInItsOwnFolder) {
+    TempDir dir;
+    WriteFileBytes(dir("b.hdr"), "old header");
+    WriteFileBytes(dir("b.bil"), "new grid");  // renamed before the kill
+    WriteFileBytes(dir("~b.hdr.55.0.tmp"), "new header");
+    const std::string journal = dir("~b.bil.55.1.tmp") + "\t" + dir("b.bil") + "\n" + dir("~b.hdr.55.0.tmp") + "\t" + dir("b.hdr") + "\n";
+    WriteFileBytes(dir("~b.bil.commit"), journal);
+    WriteFileBytes(dir("~b.hdr.commit"), journal);
+    CFileReplacement::Recover(dir("b.hdr").c_str());
+    EXPECT_EQ(ReadFileBytes(dir("b.hdr")), "new header");
+    EXPECT_EQ(ReadFileBytes(dir("b.bil")), "new grid");
+    EXPECT_EQ(Entries(dir.Path()), 2);
+}
+
+namespace {
+
+const int kStopped = 7;
+
+std::vector<std::string> g_commitSteps;
+void RecordCommitStep(const char* step) { g_commitSteps.push_back(step); }
+
+size_t g_stopAfter = 0;
+void StopHere(const char*) {
+    if (--g_stopAfter == 0) ::_exit(kStopped);
+}
+
+// One save of three files in two folders.
+const char* const kSet[] = {"m.map", "a.LYR", "sub/b.LYR"};
+
+bool SaveSet(const std::string& top, const std::string& save) {
+    CFileReplacement replacement;
+    for (const char* file : kSet) {
+        CString temp;
+        if (!replacement.Add((top + "/" + file).c_str(), temp)) return false;
+        WriteFileBytes(temp.str(), save + " " + file);
+    }
+    return replacement.Commit() != FALSE;
+}
+
+// The save the set reads as when its files are opened (Recover, then read) in order; "" when two files
+// come from different saves.
+std::string ReadSet(const std::string& top, const std::vector<int>& order) {
+    std::string seen;
+    for (int i : order) {
+        const std::string path = top + "/" + kSet[i];
+        CFileReplacement::Recover(path.c_str());
+        const std::string bytes = ReadFileBytes(path);
+        const std::string save = bytes.substr(0, bytes.find(' '));
+        if (bytes != save + " " + kSet[i] || (!seen.empty() && save != seen)) return "";
+        seen = save;
+    }
+    return seen;
+}
+
+}  // namespace
+
+// A save of several files stopped after any step of its commit (the process ends there, as when it is
+// killed) reads as one save, the previous one up to its commit record and the new one from it, in
+// whatever order its files are opened, and again after. The folder copied elsewhere reads the same
+// there, and reading the copy leaves the original as it was. The next save clears what was left.
+TEST(FileReplacement, ACommitStoppedAfterAnyStepReadsAsOneSaveInAnyOrderAndInACopy) {
+    {
+        TempDir dir;
+        std::filesystem::create_directories(dir("top/sub"));
+        ASSERT_TRUE(SaveSet(dir("top"), "old"));
+        g_commitSteps.clear();
+        CFileReplacement::SetStepHook(RecordCommitStep);
+        const bool saved = SaveSet(dir("top"), "new");
+        CFileReplacement::SetStepHook(nullptr);
+        ASSERT_TRUE(saved);
+    }
+    const std::vector<std::string> steps = g_commitSteps;
+    const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
+    ASSERT_LT(commit, steps.size());
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
+    for (size_t k = 0; k < steps.size(); ++k) {
+        TempDir dir;
+        const std::string top = dir("top");
+        std::filesystem::create_directories(top + "/sub");
+        ASSERT_TRUE(SaveSet(top, "old"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_stopAfter = k + 1;
+            CFileReplacement::SetStepHook(StopHere);
+            SaveSet(top, "new");
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStopped) << steps[k];
+        const std::map<std::string, std::string> stopped = Snapshot(top);
+        const std::string want = k >= commit ? "new" : "old";
+        for (size_t o = 0; o < orders.size(); ++o) {
+            const std::string copy = dir("copy" + std::to_string(o));
+            std::filesystem::copy(top, copy, std::filesystem::copy_options::recursive);
+            EXPECT_EQ(ReadSet(copy, orders[o]), want) << "stopped after " << k << ": " << steps[k] << ", order " << o;
+            EXPECT_EQ(ReadSet(copy, orders[o]), want) << "stopped after " << k << ": " << steps[k] << ", order " << o;
+        }
+        EXPECT_EQ(Snapshot(top), stopped) << "reading a copy changed the original; stopped after " << steps[k];
+        EXPECT_EQ(ReadSet(top, orders[1]), want) << "stopped after " << k << ": " << steps[k];
+        ASSERT_TRUE(SaveSet(top, "next"));
+        EXPECT_EQ(ReadSet(top, orders[0]), "next");
+        EXPECT_EQ(Leftovers(top), 0) << "stopped after " << k << ": " << steps[k];
+    }
+}
+
+// Two machines saving into one shared folder. Another machine's temporaries are left to it (its
+// processes cannot be seen from here), as are temporaries named before names carried their machine
+// unless they are old; and a save whose temporary another program removed says so, naming the
+// temporary, not the target that is still there.
+TEST(FileReplacement, TemporariesOfAnotherMachineAreLeftAndARemovedOneIsSaid) {
+    TempDir dir;
+    const std::string target = dir("m.map");
+    WriteFileBytes(target, "old");
+    const std::string tag = MachineTag(dir.Path());
+    ASSERT_EQ(tag.size(), 8u);
+    const std::string other = tag == "00000000" ? "00000001" : "00000000";
+    const std::string gone = std::to_string(DeadPid()), live = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        int hours;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"~m.map." + gone + ".1." + tag + ".tmp", 0, true},     // this machine's, its process ended
+        {"~m.map." + live + ".2." + tag + ".tmp", 30, false},   // this machine's, still running
+        {"~m.map." + gone + ".3." + other + ".tmp", 2, false},  // another machine's: its pid says nothing here
+        {"~m.map." + gone + ".4." + other + ".tmp", 30, true},  // ... unless a day old
+        {"~m.map." + gone + ".5.tmp", 0, false},                // no machine: young, may be another's
+        {"~m.map." + gone + ".6.tmp", 2, true},                 // no machine, old, no such process here
+        {"~m.map." + live + ".7.tmp", 2, false},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(dir(c.name), "half");
+        SetAge(dir(c.name), c.hours);
+    }
+    {
+        CFileReplacement save;
+        CString temp;
+        ASSERT_TRUE(save.Add(target.c_str(), temp));
+    }
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir(c.name)), !c.removed) << c.name;
+
+    // A save of one file and one of two, each losing a temporary before its commit.
+    for (int files = 1; files <= 2; ++files) {
+        CFileReplacement save;
+        CString temp, layer;
+        ASSERT_TRUE(save.Add(target.c_str(), temp));
+        WriteFileBytes(temp.str(), "new");
+        if (files == 2) {
+            ASSERT_TRUE(save.Add(dir("m.LYR").c_str(), layer));
+            WriteFileBytes(layer.str(), "new layer");
+        }
+        std::filesystem::remove(temp.str());
+        CFileException e;
+        EXPECT_FALSE(save.Commit(&e));
+        EXPECT_EQ(e.m_strFileName, temp);
+        EXPECT_EQ(CFileReplacement::FailureText(target.c_str(), e), temp + ": 临时文件已被其他程序删除。");
+        EXPECT_EQ(ReadFileBytes(target), "old");
+        EXPECT_FALSE(std::filesystem::exists(dir("m.LYR")));
+    }
+}
+
+// A journal whose record does not exist belongs to a save that never committed: the previous files
+// stand. Its journal and temporaries are deleted only when its saver is a process of this machine that
+// has ended; a live saver, or one of another machine, may still commit.
+TEST(FileReplacement, AnUncommittedJournalIsLeftToItsSaverUnlessItDied) {
+    TempDir probe;
+    const std::string tag = MachineTag(probe.Path());
+    const std::string other = tag == "00000000" ? "00000001" : "00000000";
+    const std::string gone = std::to_string(DeadPid()), live = std::to_string(::getppid());
+    struct Case {
+        const char* what;
+        std::string machine, pid;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"this machine, ended", tag, gone, true},
+        {"this machine, running", tag, live, false},
+        {"another machine", other, gone, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFileBytes(dir("m.map"), "old");
+        const std::string temp = "~m.map." + c.pid + ".0." + c.machine + ".tmp";
+        WriteFileBytes(dir(temp), "new");
+        WriteFileBytes(dir("~m.map.commit"), "record\t~m.map.00000000000000ff.committed\nsaver\t" + c.machine + "\t" + c.pid +
+                                                  "\n" + temp + "\tm.map\n");
+        const size_t said = AfxGetMessageLog().size();
+        CFileReplacement::Recover(dir("m.map").c_str());
+        EXPECT_EQ(ReadFileBytes(dir("m.map")), "old") << c.what;
+        EXPECT_EQ(std::filesystem::exists(dir(temp)), !c.cleared) << c.what;
+        EXPECT_EQ(std::filesystem::exists(dir("~m.map.commit")), !c.cleared) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().size(), said) << c.what;
+    }
 }

@@ -1,4 +1,5 @@
 // Image files read from bytes built here by hand (not by the library under test), and round trips.
+#include <afx/FileReplacement.h>
 #include <brisca/brisca.h>
 
 #include "support/TempDir.h"
@@ -7,6 +8,8 @@
 
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -379,3 +382,49 @@ TEST_F(ImageFileTest, SaveAndReadBackEveryDepthInBothFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_stopAfter = 0;
+void StopHere(const char*) {
+    if (--g_stopAfter == 0) _exit(7);
+}
+
+// A 4 x 4 grey image whose pixels and world file both tell the save (0 or 1).
+int SavePlaced(const std::string& path, int save) {
+    CNewDIB dib;
+    if (!dib.CreateDIB(4, 4, 8)) return 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) dib.SetPixelIndex(x, y, save * 100 + x + y);
+    dib.SetGeoPlacement(1000.0 * (save + 1), 5000.0, 2.0, 2.0);
+    return dib.SaveFile(path.c_str());
+}
+
+}  // namespace
+
+// A BMP and its world file are one save: stopped after any step of its commit (the process ending
+// there, as when killed), reading the image finishes or drops that save, so that image and world file
+// are read as the same save.
+TEST_F(ImageFileTest, ABmpAndItsWorldFileStoppedMidCommitReadAsOneSave) {
+    const std::string bmp = m_dir("placed.bmp"), world = m_dir("placed.bpw");
+    for (int step = 1;; ++step) {
+        ASSERT_EQ(SavePlaced(bmp, 0), 1);
+        const std::string before = testsupport::ReadFileBytes(world);
+        const pid_t child = fork();
+        if (child == 0) {
+            g_stopAfter = step;
+            CFileReplacement::SetStepHook(StopHere);
+            SavePlaced(bmp, 1);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WEXITSTATUS(status) != 7) break;  // the save went through: every step was tried
+        ASSERT_LT(step, 30);
+        CNewDIB back;
+        ASSERT_EQ(back.ReadFile(bmp.c_str()), 1) << "step " << step;
+        const int save = back.GetPixelIndex(0, 0) / 100;
+        EXPECT_EQ(back.GetPixelIndex(3, 3), save * 100 + 6) << "step " << step;
+        EXPECT_EQ(testsupport::ReadFileBytes(world) == before, save == 0) << "step " << step;
+    }
+}

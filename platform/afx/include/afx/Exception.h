@@ -84,6 +84,9 @@ public:
     int m_cause;
     LONG m_lOsError;
     CString m_strFileName;
+    // When not empty, said after the file name in place of the cause's text: for a failure the causes
+    // do not tell apart (a save's temporary file that another program removed is not a missing target).
+    CString m_strReason;
 };
 
 [[noreturn]] void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName = nullptr);

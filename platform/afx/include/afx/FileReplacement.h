@@ -1,32 +1,56 @@
 // Replacing files as a whole. Every file of one save is written beside its target under a temporary
-// name ("~<name>.<pid>.<n>.tmp" in the target's folder); only when all of them are complete are they
+// name ("~<name>.<pid>.<n>.<machine>.tmp" in the target's folder, <machine> 8 hexadecimal digits that
+// tell this machine from another sharing the folder); only when all of them are complete are they
 // renamed over their targets, so a save that fails or is killed halfway leaves the previous files as
-// they were.
+// they were. A save of one file is that one rename.
 //
-// A save of several files (a grid and its header, a map and its layer files, say) is committed through
-// a journal: before the first rename, a file "~<target's name>.commit" beside each target lists every
-// temporary and its target; the journals are removed after the last rename. A process killed between
-// two renames leaves them behind, and the next Recover of any of the targets (readers call it before
-// they open a file, CDocument's opener among them; the next save does it too) finishes the renames, so
-// the files are never found half old and half new.
+// A save of several files (a grid and its header, a map and its layer files, say) commits at one point
+// that every reader of any of its files sees. Before the first rename it leaves beside each target a
+// journal "~<target's name>.commit" listing, by bare file names, the temporaries and targets of this
+// save in that folder, the save's commit record by a path relative to the journal's folder, and the
+// saving process (machine and pid). Then the commit record "~<first target's name>.<16 hex
+// digits>.committed" appears beside the first target (whole or not at all); from that moment the save
+// has happened. The renames follow, then the journals go and the record last.
 //
-// Power cuts. Each temporary's data is synced to the disk before the first rename, a journal is synced
-// and its folder entry made durable before the first target changes, and the folders of the targets are
-// synced after the last rename (win32/filesync.h): once Commit returns TRUE, a power cut leaves the new
-// files; one during Commit leaves the previous files, the new ones, or (a save of several files) a
-// journal that Recover finishes.
+// Recover (readers call it for the file they open, CDocument's opener among them; the next save does
+// it too) finishes what a killed process left: when the journal beside the file names a record that
+// exists, the temporaries it lists are renamed over their targets; when the record does not exist the
+// save never committed, the previous files stand, and the journal and temporaries of a saver of this
+// machine that has died are deleted. So a save killed anywhere reads as the previous save or the new
+// one, in whatever order its files are opened (a layer alone, then the map, say). A folder copied,
+// moved or mounted elsewhere with an unfinished commit comes out the same there: nothing in a journal
+// names a path outside it, but for the record's, relative to it; a folder that comes without the
+// record's reads as the previous save, as one whose save never committed.
+//
+// A journal can only finish its own folder's replacements. Recover refuses, whole, a journal with a
+// line out of form, a name with a folder in it ('/', ".."), a temporary not named for its target as
+// this class names temporaries, a record not named as a record, or no line for its own target: it
+// renames and deletes nothing, leaves the journal for the user, and says so once per journal per
+// process ("<journal>: 提交日志不属于本次保存, 未执行"). A journal of the older form (paths, no record line;
+// it was complete once present) is carried out under the same check, its paths in the journal's folder.
+//
+// Temporaries left behind are deleted by the next save of their target when they cannot be finished:
+// this machine's when their process has ended; ones whose name carries no machine (older saves) when
+// their process does not run here and they are over an hour old; another machine's only after a day.
+//
+// Power cuts. Each temporary's data is synced to the disk before the first rename, every journal is
+// synced and its folder entry made durable before the record appears, the record likewise before the
+// first target changes, and the folders of the targets are synced after the last rename
+// (win32/filesync.h): once Commit returns TRUE, a power cut leaves the new files; one during Commit
+// leaves the previous files, the new ones, or journals that Recover carries out as above.
 //
 //     CFileReplacement save;
 //     CString temp;
 //     if (!save.Add(target, temp, &e)) ...   // write the new content to temp
 //     if (!save.Commit(&e)) ...               // the targets now hold the new content
 //
-// Paths are GBK, as everywhere in the class library.
+// Paths are GBK, as everywhere in the class library (the journals hold the file system's own names).
 #pragma once
 
 #include "afx/Exception.h"
 #include "afx/String.h"
 
+#include <string>
 #include <vector>
 
 class CFileReplacement {
@@ -38,19 +62,23 @@ public:
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
     // Takes target into this save and gives the temporary path to write its new content to (no file
-    // is made; the caller creates it). Finishes a committed save of target that a killed process left
-    // (Recover) and deletes the temporaries of dead processes first. A target that exists with no
-    // write permission for anyone (a read-only file) is refused: FALSE, with accessDenied and the
-    // target's name in *pError when given. Targets of one save must differ.
+    // is made; the caller creates it). Carries out a journal beside target first (Recover) and deletes
+    // the leftovers of saves that can no longer finish (see above). A target that exists with no write
+    // permission for anyone (a read-only file) is refused: FALSE, with accessDenied and the target's
+    // name in *pError when given. Targets of one save must differ.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
-    // bits of the file it replaces. A temporary that is missing (the caller never wrote it), or whose
-    // data the disk will not sync, fails the commit before anything is renamed. FALSE with the cause and the file in *pError when a rename
-    // fails; the files renamed before it stay in place, and the journal of a save of several files is
-    // left behind for Recover to finish when the failure was not the journal's own. FALSE also when
-    // the targets' folder cannot be synced after the renames (the new files are in place then, but a
-    // power cut may still undo them). TRUE when every target holds its new content on the disk. A save with no target commits nothing and returns TRUE.
+    // bits of the file it replaces. A temporary that is missing (another program removed it, or the
+    // caller never wrote it), or whose data the disk will not sync, fails the commit before anything is
+    // renamed; a missing one is named in *pError (fileNotFound, with m_strReason saying that the
+    // temporary file was removed), not its target. FALSE with the cause and the target in *pError when
+    // a journal or the commit record cannot be written (nothing changed then), or when a rename fails
+    // (the files renamed before it stay in place, and the journals and record of a save of several
+    // files are left for Recover to finish). FALSE also when the targets' folder cannot be synced after
+    // the renames (the new files are in place then, but a power cut may still undo them). TRUE when
+    // every target holds its new content on the disk. A save with no target commits nothing and
+    // returns TRUE.
     BOOL Commit(CFileException* pError = nullptr);
 
     // Deletes the temporaries and forgets the targets (and the files to remove); nothing already renamed
@@ -65,10 +93,21 @@ public:
     // fails or is aborted. For files that must outlive the save until its targets are in place.
     void RemoveWhenCommitted(const CString& path);
 
-    // Finishes the commit of a save whose first target was firstTarget when its journal is present (a
-    // process died between its renames): the temporaries still there are renamed over their targets
-    // and the journal is deleted. Nothing happens when there is no journal. Never throws.
-    static void Recover(const CString& firstTarget);
+    // Before path is read: carries out the journal "~<name>.commit" beside it, if there is one (see
+    // above). Committed: the temporaries still there are renamed over their targets of that folder,
+    // the folder is synced, the journals of that folder of the same save are deleted, and the record
+    // once no journal names it. Not committed: nothing changes, but a dead saver's journal and
+    // temporaries of this machine are deleted. A journal that does not pass the check is refused and
+    // said (once per process). A rename that fails leaves the journal for the next call. Never throws.
+    static void Recover(const CString& path);
+
+    // For tests: called with the step's name at each step of a commit as it is done ("journal" per
+    // journal in place, "journals synced", "record", "record synced", "renamed" per target, "folders
+    // synced", "journal removed" per journal, "record removed"), so that a test can stop a save at
+    // each (its process ending there, as a kill would). Null, the default, calls nothing. Returns the
+    // previous hook; set it while no save runs.
+    typedef void (*StepHook)(const char* step);
+    static StepHook SetStepHook(StepHook hook);
 
     // The text for a failed save of path: the cause in e (its file name when it has one, else path,
     // then the reason).
@@ -79,6 +118,9 @@ private:
         CString target;
         CString temp;
     };
+    // Puts the journals and then the commit record in place (native paths into the arguments); on
+    // failure removes what it put and fills *pError.
+    bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError);
     std::vector<Entry> m_entries;
     std::vector<CString> m_removals;
 };
