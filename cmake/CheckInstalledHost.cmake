@@ -132,13 +132,58 @@ foreach(expected
     "dem: elevations -5.0 - 140.0 m"
     "loaded image: origin \\(0, 3000000\\) m, ground \\(500000.0, 3997000.0\\) - \\(505970.0, 3999970.0\\) m"
     "loaded dem: origin \\(0, 3000000\\) m, ground \\(503000.0, 3997000.0\\) - \\(506000.0, 4000000.0\\) m"
-    "picture real_world.png 1194 x 594: written")
+    "picture real_world.png 1816 x 600: the whole at 1:50000, a close-up at 1:12500: written")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "real_world_map (${rc}) does not say \"${expected}\":\n${out}\n${err}")
   endif()
 endforeach()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "real_world_map failed (${rc}):\n${out}\n${err}")
+endif()
+
+# The same program on a country-sized pair (an image of 1,500 x 1,200 km in cells of 25 km, a DEM of
+# 900 x 750 km over its south-east): the view is fitted to the two, at 1:12,500,000, where a fixed
+# 1:50,000 would have asked for a picture of 300,000 pixels.
+set(rw ${work}/run/real_world_country)
+file(MAKE_DIRECTORY ${rw})
+set(asc "ncols 60\nnrows 48\nxllcorner 100000\nyllcorner 2500000\ncellsize 25000\n")
+foreach(r RANGE 47)
+  set(row "")
+  foreach(c RANGE 59)
+    math(EXPR v "(${c} * 4 + ${r} * 5) % 256")
+    string(APPEND row "${v} ")
+  endforeach()
+  string(APPEND asc "${row}\n")
+endforeach()
+file(WRITE ${rw}/image.asc "${asc}")
+set(asc "ncols 30\nnrows 25\nxllcorner 700000\nyllcorner 2500000\ncellsize 30000\nNODATA_value -9999\n")
+foreach(r RANGE 24)
+  set(row "")
+  foreach(c RANGE 29)
+    math(EXPR v "${c} * 100 + ${r} * 40")
+    string(APPEND row "${v} ")
+  endforeach()
+  string(APPEND asc "${row}\n")
+endforeach()
+file(WRITE ${rw}/dem.asc "${asc}")
+run_step("gdal_translate a country-sized GeoTIFF" ${GDAL_TRANSLATE} -q -of GTiff -ot Byte -b 1 -b 1 -b 1
+         -co PHOTOMETRIC=RGB -a_srs EPSG:32650 ${rw}/image.asc ${rw}/image.tif)
+run_step("gdal_translate a country-sized BIL" ${GDAL_TRANSLATE} -q -of EHdr -ot Int16 -a_srs EPSG:32650 ${rw}/dem.asc
+         ${rw}/dem.bil)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/real_world_map
+                        image.tif dem.bil
+                WORKING_DIRECTORY ${rw} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "real_world_map, a country:\n${out}")
+foreach(expected
+    "loaded image: origin \\(0, 2000000\\) m, ground \\(100000.0, 2500000.0\\) - \\(1575000.0, 3675000.0\\) m"
+    "loaded dem: origin \\(0, 2000000\\) m, ground \\(700000.0, 2500000.0\\) - \\(1600000.0, 3250000.0\\) m"
+    "picture real_world.png 2156 x 940: the whole at 1:12500000, a close-up at 1:3125000: written")
+  if(NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "real_world_map on a country-sized pair (${rc}) does not say \"${expected}\":\n${out}\n${err}")
+  endif()
+endforeach()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "real_world_map on a country-sized pair failed (${rc}):\n${out}\n${err}")
 endif()
 
 # A machine without Qt 6's development files: the examples still configure (the screen host is left

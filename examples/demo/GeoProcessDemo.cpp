@@ -1,5 +1,5 @@
 // The second half of the example host: land-use parcels dissolved by class, a road layer clipped to
-// a map-sheet outline, a parcel area intersected with the sheet, and the dissolved areas labelled
+// a map-sheet outline (drawn over the clipped roads), a parcel area intersected with the sheet, and the dissolved areas labelled
 // from their attribute records with a label set that is saved to a file and read back. The result is
 // drawn into a PNG.
 #include "annotation/AttributeLabel.h"
@@ -265,9 +265,9 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     CRect empty(0, 0, 0, 0);
     CGeoTheme roadTheme;
     std::unique_ptr<CGeoVectorLayer> clipped(CreateVectorLayer(&empty, &roadTheme, "图幅内道路", "", 0));
-    const double sl = 20000, sb = 20000, sr = 80000, st = 70000;
-    std::vector<DPoint> sheet = {{sl * 1000, sb * 1000}, {sr * 1000, sb * 1000}, {sr * 1000, st * 1000},
-                                 {sl * 1000, st * 1000}, {sl * 1000, sb * 1000}};
+    const LONG sl = 20000, sb = 20000, sr = 80000, st = 70000;
+    std::vector<DPoint> sheet = {{sl * 1000.0, sb * 1000.0}, {sr * 1000.0, sb * 1000.0}, {sr * 1000.0, st * 1000.0},
+                                 {sl * 1000.0, st * 1000.0}, {sl * 1000.0, sb * 1000.0}};
     CGeoVectorLayerList list;
     list.AddTail(roads.get());
     if (!LayerCut(list, sheet.data(), static_cast<LONG>(sheet.size()), clipped.get(), 1)) {
@@ -276,6 +276,17 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     }
     std::printf("roads: %d lines, %.1f m long; inside the sheet: %d pieces, %.1f m long\n", roads->GetObjectCount(),
                 Length(*roads) / 1000, clipped->GetObjectCount(), Length(*clipped) / 1000);
+    // The sheet itself, as a layer of its outline: drawn over the clipped roads, it shows where they were cut.
+    CRect sheetBounds(0, 0, 100000, 100000);
+    std::unique_ptr<CGeoVectorLayer> sheetLayer(CreateVectorLayer(&sheetBounds, nullptr, "图幅", "", 0));
+    POINT frame[] = {{sl, sb}, {sr, sb}, {sr, st}, {sl, st}, {sl, sb}};
+    auto* outline = new CGeoPLine(5, frame, FALSE);
+    GEOVIEW frameView = outline->GetGeoView();
+    frameView.m_crLineColor = RGB(200, 0, 160);
+    frameView.m_fLineWidth = 2;
+    frameView.m_nLineShape = PS_DASH | PS_ENDCAP_FLAT;
+    outline->SetGeoView(frameView);
+    sheetLayer->Add(outline);
 
     // 3. The part of the first dissolved area inside the sheet.
     CGeoPolygonLine sheetLine;
@@ -338,10 +349,11 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
                         static_cast<long>(a->MakeGeoAnno().m_ptPosition.x),
                         static_cast<long>(a->MakeGeoAnno().m_ptPosition.y));
 
-    // 5. The picture: dissolved areas, the sheet's roads and the labels.
+    // 5. The picture: dissolved areas, the sheet's roads with the sheet over them, and the labels.
     CGeoMap map;
     map.AddLayer(areas.release(), -1);
     map.AddLayer(clipped.release(), -1);
+    map.AddLayer(sheetLayer.release(), -1);
     map.AddLayer(annos.release(), -1);
     // The areas' label points carry their classes and records; the labels show them, not crosses.
     const LABELTYPE shown = GetLabelPointShowType();
@@ -374,6 +386,7 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
         std::printf("cannot write %s\n", png.c_str());
         return 1;
     }
-    std::printf("picture of the dissolved land use, the clipped roads and the labels: %s\n", png.c_str());
+    std::printf("picture of the dissolved land use, the roads clipped to the sheet, the sheet and the labels: %s\n",
+                png.c_str());
     return shownParcels == 24 ? 0 : 1;
 }

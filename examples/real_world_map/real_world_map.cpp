@@ -1,7 +1,9 @@
 // real_world_map: the map a GIS user's first hour builds from files other tools wrote, in UTM
 // coordinates: an RGB GeoTIFF as an image layer, a 16-bit BIL as a DEM layer in elevation classes, and a
 // vector layer with a tract and its name on top. It prints where each layer lies on the ground (the
-// numbers gdalinfo gives for the same files), saves the map, loads it back and draws it.
+// numbers gdalinfo gives for the same files), saves the map, loads it back and draws it: the whole of
+// the image and the DEM fitted into the picture, whatever their size (a sheet or a country), and a
+// close-up of the tract beside it.
 //
 //     real_world_map image.tif dem.bil
 //
@@ -26,6 +28,9 @@
 #include <win32/codepage.h>
 #include <win32/gdirecord.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +44,29 @@ void PrintGround(const char* what, CGeoLayer& layer) {
     std::printf("%s: origin (%.0f, %.0f) m, ground (%.1f, %.1f) - (%.1f, %.1f) m\n", what, ox, oy,
                 ox + b.left / 1000.0, oy + b.top / 1000.0, ox + b.right / 1000.0, oy + b.bottom / 1000.0);
 }
+
+// The layers drawn into one pane of the picture, at the given scale and drawing origin. The rectangle
+// given to Draw only passes over the objects wholly outside it: an object across its edge is drawn
+// whole, and an image paints its edge pixels whole. The DC is clipped to the pane for the calls, so
+// nothing reaches past it into the pane beside.
+void DrawPane(CDC& dc, RECT pane, UINT scale, CPoint origin, CGeoImageLayer& images, CGeoDEMLayer& terrain,
+              CGeoVectorLayer& tracts) {
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(&pane);
+    images.Draw(&dc, &pane, scale, origin);
+    terrain.Draw(&dc, &pane, scale, origin, CPoint(0, 0));
+    tagDisplayState ds{};
+    ds.m_nDisplayAttr = DISPLAYATTR_SELF;
+    ds.m_nShowMode = VISIBLE_ALL;
+    tracts.Draw(&dc, &pane, scale, scale, origin, ds, 0, nullptr);
+    dc.RestoreDC(saved);
+    // A frame on the pane's own edge pixels.
+    dc.SelectObject(::GetStockObject(NULL_BRUSH));
+    dc.Rectangle(&pane);
+}
+
+// A drawing origin coordinate, saturated: a close-up far from the layer's corner stays in range.
+LONG Saturate(double v) { return static_cast<LONG>(std::max(-2147483648.0, std::min(2147483647.0, std::floor(v)))); }
 
 bool Save(CGeoMap& map, const char* path) {
     CFile file(path, CFile::modeCreate | CFile::modeWrite);
@@ -85,20 +113,25 @@ int main(int argc, char** argv) {
     PrintGround("dem", *terrain);
     std::printf("dem: elevations %.1f - %.1f m\n", dem->GetRealMinElevation(), dem->GetRealMaxElevation());
 
-    // A tract in UTM metres, stored in millimetres from the image layer's origin. A vector layer's
+    // A tract over the image, stored in millimetres from the image layer's origin. A vector layer's
     // objects are measured from its bounds' corner (GetLayerBase) on top of its origin: bounds from
-    // (0, 0) keep the two the same, so the layer shares the image layer's drawing origin.
+    // (0, 0) keep the two the same, so the layer shares the image layer's drawing origin. The tract and
+    // its name are placed at fractions of the image's extent, so they lie on the image whatever its size.
     double ox = 0, oy = 0;
     images->GetLayerOrigin(ox, oy);
-    auto mm = [&](double east, double north) {
-        return POINT{static_cast<LONG>((east - ox) * 1000), static_cast<LONG>((north - oy) * 1000)};
+    const CRect onImage = images->GetBoundsInMillimeter();
+    auto at = [&](double fx, double fy) {
+        return POINT{static_cast<LONG>(onImage.left + fx * onImage.Width()),
+                     static_cast<LONG>(onImage.top + fy * onImage.Height())};
     };
     const CRect extent(0, 0, images->GetBounds().right, images->GetBounds().bottom);
     CGeoVectorLayer* tracts = CreateVectorLayer(&extent, nullptr, win32::Utf8ToGbk("普查区").c_str(), "", 0);
     tracts->SetLayerOrigin(ox, oy);
-    POINT ring[] = {mm(501000, 3997500), mm(504500, 3997800), mm(505200, 3999400), mm(501800, 3999200),
-                    mm(501000, 3997500)};
+    POINT ring[] = {at(0.17, 0.17), at(0.75, 0.27), at(0.87, 0.81), at(0.30, 0.74), at(0.17, 0.17)};
     auto* arc = new CGeoPLine(5, ring, FALSE);
+    GEOVIEW border = arc->GetGeoView();
+    border.m_crLineColor = RGB(200, 0, 0);
+    arc->SetGeoView(border);
     tracts->Add(arc);
     auto* tract = new CGeoPolygon;
     tracts->Add(tract);
@@ -106,12 +139,21 @@ int main(int argc, char** argv) {
     keys.Add(static_cast<LONG>(arc->GetID()));
     keys.Add(POLYGON_RING_END);
     tract->SetKeyString(keys);
-    // A label point is drawn as a small cross unless SetLabelPointShowType says otherwise.
-    auto* label = new CGeoLabelPoint(CPoint(mm(503000, 3998500)));
+    // A polygon takes its style from its label point: a transparent fill is combined with what is
+    // under it (a bitwise AND, as a mask pen paints), so yellow keeps the image's and the DEM's red and
+    // green. A label point is drawn as a small cross unless SetLabelPointShowType says otherwise.
+    auto* label = new CGeoLabelPoint(CPoint(at(0.5, 0.5)));
+    GEOVIEW fill = label->GetGeoView();
+    fill.m_crFillColor = RGB(255, 255, 0);
+    fill.m_nFillShape = 0;
+    fill.m_bTransparent = 1;
+    label->SetGeoView(fill);
     tracts->Add(label);
     tract->SetLabelPoint(label);
-    // Text 150 m high on the ground, anchored at its lower left corner.
-    tracts->Add(new CGeoAnno(win32::Utf8ToGbk("东湖区").c_str(), CPoint(mm(502200, 3998000)), 150000, 150000, 0.0f,
+    // Text a twentieth of the image's height high on the ground (150 m on a sheet of 3 km), anchored at
+    // its lower left corner.
+    const LONG textHeight = std::max<LONG>(1, onImage.Height() / 20);
+    tracts->Add(new CGeoAnno(win32::Utf8ToGbk("东湖区").c_str(), CPoint(at(0.37, 0.34)), textHeight, textHeight, 0.0f,
                              0.0f, 0, 0, 1, 0, 0, 0, 0));
 
     CGeoMap map;
@@ -136,8 +178,7 @@ int main(int argc, char** argv) {
     PrintGround("loaded image", *images2);
     PrintGround("loaded dem", *terrain2);
 
-    // Drawn at 1:50,000 (one device pixel is 0.1 mm on paper, 5 m on the ground). The layers share one
-    // origin, so one drawing origin serves them all: the negated north-west corner in millimetres.
+    // The layers share one origin, so one drawing origin serves them all.
     double dox = 0, doy = 0, iox = 0, ioy = 0;
     terrain2->GetLayerOrigin(dox, doy);
     images2->GetLayerOrigin(iox, ioy);
@@ -145,25 +186,47 @@ int main(int argc, char** argv) {
         std::printf("the DEM and image layers have different origins\n");
         return 1;
     }
-    const UINT scale = 50000;
-    const CRect shown = images2->GetBounds();
+    // The view fitted to the data: the scale that puts the image and the DEM together on at most
+    // kLongSide pixels (one device pixel is 0.1 mm on paper at 1:scale), the drawing origin the negated
+    // north-west corner of the two in millimetres.
+    const int kLongSide = 1200;
+    CRect shown = images2->GetBoundsInMillimeter();
+    shown |= terrain2->GetBoundsInMillimeter();
+    const double longest = std::max(static_cast<double>(shown.right) - shown.left,
+                                    static_cast<double>(shown.bottom) - shown.top);
+    const UINT scale = static_cast<UINT>(std::max(1.0, std::ceil(longest * 10 / kLongSide)));
     const CPoint origin(-shown.left, -shown.bottom);
-    const int width = static_cast<int>((static_cast<double>(shown.right) - shown.left) * 10 / scale);
-    const int height = static_cast<int>((static_cast<double>(shown.bottom) - shown.top) * 10 / scale);
+    const int width = std::max(1, static_cast<int>(std::ceil((static_cast<double>(shown.right) - shown.left) * 10 / scale)));
+    const int height = std::max(1, static_cast<int>(std::ceil((static_cast<double>(shown.bottom) - shown.top) * 10 / scale)));
+
+    // Beside the whole, a square close-up four times nearer, centred on the tract's south-west corner.
+    const int kGap = 16;
+    const int side = std::max(height, 400);
+    const RECT whole{0, 0, width, height};
+    const RECT closeUp{width + kGap, 0, width + kGap + side, side};
+    const UINT nearScale = std::max(1u, scale / 4);
+    const CPoint nearOrigin(Saturate((closeUp.left + side / 2.0) * nearScale / 10 - ring[0].x),
+                            Saturate(-(side / 2.0) * nearScale / 10 - ring[0].y));
+
     CDC dc;
-    dc.Attach(win32::CreateImageDC(width, height));
-    RECT clip{0, 0, width, height};
-    images2->Draw(&dc, &clip, scale, origin);
+    dc.Attach(win32::CreateImageDC(closeUp.right, side));
+    if (!dc.m_hDC) {
+        std::printf("no picture of %d x %d\n", closeUp.right, side);
+        return 1;
+    }
     const CObList& grids = terrain2->GetObjectList();
     for (POSITION pos = grids.GetHeadPosition(); pos;)
         static_cast<CGeoDEM*>(grids.GetNext(pos))->LevelShow(1);  // the classes' display is not stored
-    terrain2->Draw(&dc, &clip, scale, origin, CPoint(0, 0));
-    tagDisplayState ds{};
-    ds.m_nDisplayAttr = DISPLAYATTR_SELF;
-    ds.m_nShowMode = VISIBLE_ALL;
-    tracts2->Draw(&dc, &clip, scale, scale, origin, ds, 0, nullptr);
+    DrawPane(dc, whole, scale, origin, *images2, *terrain2, *tracts2);
+    DrawPane(dc, closeUp, nearScale, nearOrigin, *images2, *terrain2, *tracts2);
+    // The gap between the panes is left as it was: white.
+    int spilled = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = width; x < closeUp.left; ++x) spilled += dc.GetPixel(x, y) != RGB(255, 255, 255);
     const BOOL ok = win32::WriteDCToPNG(dc.m_hDC, "real_world.png");
+    std::printf("picture real_world.png %d x %d: the whole at 1:%u, a close-up at 1:%u: %s\n", closeUp.right,
+                side, scale, nearScale, ok ? "written" : "NOT WRITTEN");
     ::DeleteDC(dc.Detach());
-    std::printf("picture real_world.png %d x %d: %s\n", width, height, ok ? "written" : "NOT WRITTEN");
-    return ok ? 0 : 1;
+    if (spilled) std::printf("%d pixels drawn between the panes\n", spilled);
+    return ok && !spilled ? 0 : 1;
 }
