@@ -6,7 +6,13 @@
 //
 // Layer file (".LYR"): an archive holding the layer's run-time class name as a string, then the layer's
 // own Serialize. Map record: the CGeoObject part, a DWORD layer count, then one path string per layer,
-// head first. A layer whose save failed keeps its file's path (that file still holds the layer's last
+// head first. When the archive works on a file, a layer file in that file's folder or under it is named
+// relative to the folder ("roads.LYR", "sub/roads.LYR", '/' separating), so that the folder can be
+// copied, moved or mounted elsewhere; any other is named by its absolute path (a name given relative is
+// taken from the current folder, where the layer was saved). Loading opens a relative name from the map
+// file's folder, never from the current folder, and an absolute one as it stands (maps written before
+// named every layer so). An archive without a file (in memory) keeps and opens the names as they are.
+// A layer whose save failed keeps its file's path (that file still holds the layer's last
 // save), and the user is told ("图层未保存: <layer> (<file>)", with the cause when there is one); a layer
 // that has no file yet and was not saved (cancelled, or failed after its own message) is recorded as the
 // marker path "\\\" (three backslashes), which loading skips. Loading goes on past every layer file
