@@ -32,7 +32,13 @@
 //   display rules      CAttriDispParam::Serialize, when the version is 1.38 or more
 // Storing with a database first saves it as <folder of the layer file>N.mdb; the layer then works on
 // that file. Into an archive whose file has no path (a memory file) no database file is written.
-// Loading opens <folder of the layer file>N.mdb (".mdb" for an empty N). A file that cannot be opened
+// Loading opens <folder of the layer file>N.mdb (".mdb" for an empty N). A database lives beside its
+// layer file: an N with a folder part ('/' or '\\', as in "../x", "/home/x" or "a\\b") is refused, never
+// followed (a layer file may come from someone else): nothing outside the layer's folder is opened or
+// touched, the message
+// "图层文件所记的属性数据库[<N>]不在图层文件旁, 不予打开!\n图层不带属性载入, 属性不能修改。"
+// is shown once, and the layer keeps the binding as for a file that cannot be opened (below), without a
+// second message when attributes are written. A file that cannot be opened
 // (missing, damaged, empty or another program's) leaves the layer without a database but keeps the
 // binding: the message "属性数据库[<path>]无法打开!\n图层保留与它的连接, 属性不能修改。" is shown
 // once, storing writes "has database" 1 and the same N again, and every attribute write is refused
