@@ -224,6 +224,42 @@ TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
     ExpectThePreviousPairUnsaid(pair.lyr);
 }
 
+// Beside a layer's database lie files of the user's whose names begin as the library's kept
+// generations do; loads and saves drop only the library's own: kept generations ("~roads.mdb." and 16
+// hexadecimal digits) and what a copy of one cut off in a process that is gone left.
+TEST(LayerPairSave, OnlyTheLibrarysKeptCopiesAreDroppedBesideADatabase) {
+    SavedPair pair;
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string users[] = {"~roads.mdb.notes.txt", "~roads.mdb.0123456789ABCDEF",
+                                 "~roads.mdb.0123456789abcdef.txt", "~roads.mdb.01234567", "~roads.mdb.7.1.tmp",
+                                 "~roads.mdb.bak"};
+    const std::string ours[] = {"~roads.mdb.0123456789abcdef",
+                                "~roads.mdb.fedcba9876543210." + std::to_string(gone) + ".3.tmp",
+                                "~roads.mdb.fedcba9876543210." + std::to_string(gone) + ".3.tmp-journal"};
+    auto place = [&] {
+        for (const std::string& name : users) testsupport::WriteFileBytes(pair.dir(name), "mine: " + name);
+        for (const std::string& name : ours) testsupport::WriteFileBytes(pair.dir(name), "left over");
+    };
+    auto expectOnlyOursDropped = [&](const char* after) {
+        for (const std::string& name : users)
+            EXPECT_EQ(testsupport::ReadFileBytes(pair.dir(name)), "mine: " + name) << after << ": " << name;
+        for (const std::string& name : ours)
+            EXPECT_FALSE(std::filesystem::exists(pair.dir(name))) << after << ": " << name;
+    };
+    place();
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
+    ASSERT_NE(layer, nullptr);
+    expectOnlyOursDropped("load");
+    place();
+    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    ASSERT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    expectOnlyOursDropped("save");
+}
+
 // After a failed save, a layer file without a mark (a copy dropped it) still cannot silently meet
 // records newer than itself: the save marks it before the database commits anything.
 TEST(LayerPairSave, AFailedSaveOfAnUnmarkedLayerFileLeavesAPairThatLoadsAsOne) {
