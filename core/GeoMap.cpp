@@ -251,6 +251,7 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
     CFile* pFile = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (!pFile) {
         doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
+        pLayer->OnFileNotSaved();
         return 0;
     }
     CLayerFileMark::Publishing publishing;
@@ -265,6 +266,7 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         if (!mark.IsEmpty()) CLayerFileMark::Write(pFile, mark);
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
+        pLayer->OnFileNotSaved();
         // Refused after its own message because the attribute database could not commit: no layer
         // file is published whose records did not commit, the previous pair stays, and the save
         // answers 0. Any other layer's refusal goes on to the caller, as before.
@@ -274,9 +276,15 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         // The temporary file is dropped: the layer file keeps what it held before this save (and the
         // database generation it names stays kept for the next load).
         doc.ReleaseFile(pFile, TRUE);
+        pLayer->OnFileNotSaved();
         throw;
     }
-    doc.ReleaseFile(pFile, FALSE);
+    try {
+        doc.ReleaseFile(pFile, FALSE);
+    } catch (...) {
+        pLayer->OnFileNotSaved();
+        throw;
+    }
     // Once the layer file naming the new database is in place (at the end of the map's save when this
     // one is part of it), the previous generation is no longer needed.
     const CString kept = publishing.TakeKept();

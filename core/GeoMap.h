@@ -67,8 +67,12 @@ public:
     // (core/LayerFileMark.h); once 1 is returned, a power cut leaves the new pair. When the database
     // cannot commit (another program holds it, a full disk, the file deleted since the load) or its
     // previous generation cannot be kept, the result is 0 after a message naming the database and the
-    // cause, and no layer file is published: the previous pair stays. Inside a map's save through
-    // CDocument the layer file joins the map file's save (afx/Document.h) and is published with it.
+    // cause, and no layer file is published: the previous pair stays. Whatever step fails (the layer file
+    // refused, a full disk while it is written, the database), the layer is told (OnFileNotSaved), so
+    // that record edits its close still commits never meet the previous layer file unsaid: the next load
+    // gives the previous pair, or says that the layer file and its records are not of one save. Inside a
+    // map's save through CDocument the layer file joins the map file's save (afx/Document.h) and is
+    // published with it.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that

@@ -433,6 +433,8 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                     mark = m_pAttriDB->GetPairMark();
                 }
                 if (!m_pAttriDB->Save(dbPath)) RefuseSave();
+                // The database now works on the file this layer file names.
+                m_strPairedFile = layerPath;
                 if (publishing) CLayerFileMark::Hand(mark, kept);
                 else CLayerFileMark::Remove(layerPath);  // written in place: no mark rather than a stale one
             }
@@ -494,6 +496,7 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     m_bUnopenedDB = 0;
     m_strUnopenedDB.Empty();
     m_bUnopenedDBReported = 0;
+    m_strPairedFile.Empty();
     LONG hasDatabase = 0;
     ar >> hasDatabase;
     if (hasDatabase) {
@@ -534,6 +537,7 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 AfxMessageBox(text + keptText, MB_ICONEXCLAMATION | MB_OK);
             } else {
                 m_pAttriDB = pDB;
+                m_strPairedFile = layerPath;
                 const CString dbMark = pDB->GetPairMark();
                 if (!fileMark.IsEmpty() && fileMark != dbMark && (!dbMark.IsEmpty() || keptUnsound)) {
                     CString text;
@@ -565,6 +569,18 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         SetLayerType(static_cast<int>(type));
     }
     if (version >= 1.38f) m_AttriDispParam.Serialize(ar);
+}
+
+void CGeoVectorLayer::OnFileNotSaved() {
+    if (!m_pAttriDB || m_pAttriDB->IsReadOnly() || m_strPairedFile.IsEmpty()) return;
+    // The records written since the load or the last save are pending in the database, and its close
+    // commits them beside a layer file that does not know them. As when the database step of a save
+    // fails: the generation that file names is kept (unless a cut-off save kept it already), and the
+    // pending records take a fresh mark, so that the next load puts the kept generation back or, where
+    // none could be kept, says that the pair disagrees.
+    CString kept;
+    CLayerFileMark::KeepGeneration(m_strPairedFile, m_pAttriDB->GetPathName(), kept);
+    m_pAttriDB->SetPairMark(CLayerFileMark::NewMark());
 }
 
 void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,

@@ -193,6 +193,11 @@ public:
     // Whether the layer is bound to a database file it could not open (see the top of this file): its
     // schema must then not change, or the file and the layer would no longer match.
     int HasUnopenedDatabase() const { return m_bUnopenedDB; }
+    // A save of the layer failed (see CGeoLayer). As when its database could not commit: the database
+    // generation the layer file on disk names is kept beside it (where it can be) and the pending records
+    // take a fresh pairing mark, so that once the close has committed them the next load puts the kept
+    // generation back, or says that the layer file and its records are not of one save.
+    void OnFileNotSaved() override;
 
     // Whether the object (listed in this layer, with a feature class) has a record. 0 without a
     // database.
@@ -372,6 +377,9 @@ protected:
     int m_bUnopenedDB = 0;
     CString m_strUnopenedDB;
     int m_bUnopenedDBReported = 0;
+    // The layer file that names the database the layer works on (the file it was loaded from, or the
+    // one its last save committed the database for); "" while the database is a temporary one.
+    CString m_strPairedFile;
     CAvlTree m_AvlTree;
     int m_bAvlBuilt = 0;
     // While ResolveLoadedObjects runs (m_bResolving): the loaded objects by ID, which FindObj makes on
