@@ -78,6 +78,8 @@ void CGeoLayer::Serialize(CArchive& ar)
     }
 }
 
+void CGeoLayer::OnFileNotSaved() {}
+
 CGeoAccessorialObject* CGeoLayer::FindObj(UINT) { return nullptr; }
 
 CGeoAccessorialObject* CGeoLayer::FindObj(const CRect&, SELOBJMODE, int) { return nullptr; }

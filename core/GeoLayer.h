@@ -165,6 +165,11 @@ public:
     CString GetFileName() const { return m_strFileName; }
     void RemoveFileWhenDestruct(int bRemove) { m_bRemoveFileWhenDestruct = bRemove; }
     int IsRemoveFileWhenDestruct() const { return m_bRemoveFileWhenDestruct; }
+    // Told by the map when a save of the layer to its layer file failed, at whatever step (the file
+    // refused, a full disk, a record refused): what the layer keeps outside that file and would still
+    // commit (a vector layer's pending attribute records) must not meet the layer file on disk, which
+    // the save did not replace, unsaid. The base has nothing of the kind.
+    virtual void OnFileNotSaved();
 
     COleDateTime GetBuiltDateTime() const { return m_BuildTime; }
 

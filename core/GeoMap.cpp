@@ -4,9 +4,14 @@
 #include "core/GeoLayer.h"
 
 #include <ostrel/ostrel.h>
+#include <win32/codepage.h>
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 IMPLEMENT_SERIAL(CGeoMap, CGeoObject, 0)
 
@@ -34,6 +39,100 @@ CGeoLayer* CreateLayerByClassName(const CString& name) {
 
 const char kLayerNotSaved[] = "图层未保存: ";
 const char kLayerNotRead[] = "图层文件无法读取: ";
+
+// ---- layer names in the map record ----
+
+bool IsAbsolutePath(const CString& path) { return !path.IsEmpty() && (path[0] == '/' || path[0] == '\\'); }
+
+// The components of a GBK path, '/' and '\\' separating (a trail byte that looks like '\\' belongs to its
+// character).
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (win32::IsGbkLeadByte(c) && i + 1 < path.size()) {
+            parts.back() += path[i];
+            parts.back() += path[++i];
+        } else if (c == '/' || c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += path[i];
+        }
+    }
+    return parts;
+}
+
+// The components of the absolute path the path names (a relative one taken from the current folder, as
+// the file system takes it), "." and ".." taken out by their names. FALSE when the current folder cannot
+// be had.
+bool AbsoluteComponents(const CString& path, std::vector<std::string>& rParts) {
+    std::vector<std::string> all;
+    if (!IsAbsolutePath(path)) {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        if (ec) return false;
+        all = SplitPath(win32::NativePathToGbk(here.string()));
+    }
+    for (std::string& part : SplitPath(path.str())) all.push_back(std::move(part));
+    rParts.clear();
+    for (const std::string& part : all) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!rParts.empty()) rParts.pop_back();
+            continue;
+        }
+        rParts.push_back(part);
+    }
+    return true;
+}
+
+CString JoinPath(std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to,
+                 bool absolute) {
+    std::string text;
+    for (auto it = from; it != to; ++it) {
+        if (absolute || it != from) text += '/';
+        text += *it;
+    }
+    if (text.empty() && absolute) text = "/";
+    return CString(text.c_str());
+}
+
+// The folder of the file an archive works on, as absolute components; known is false for an archive
+// without a file (in memory), whose layer names are kept and opened as they are.
+struct RecordFolder {
+    bool known = false;
+    std::vector<std::string> parts;
+
+    explicit RecordFolder(CArchive& ar) {
+        CFile* pFile = ar.GetFile();
+        const CString path = pFile ? pFile->GetFilePath() : CString();
+        if (path.IsEmpty() || !AbsoluteComponents(path, parts) || parts.empty()) return;
+        parts.pop_back();  // the map file's own name
+        known = true;
+    }
+
+    // What the record keeps for a layer file: its path relative to this folder when it lies in it or
+    // under it, so that the folder can be copied, moved or mounted elsewhere; an absolute path otherwise
+    // (as given, or taken from the current folder when given relative).
+    CString Stored(const CString& layerPath) const {
+        std::vector<std::string> layer;
+        if (!known || layerPath.IsEmpty() || !AbsoluteComponents(layerPath, layer)) return layerPath;
+        if (layer.size() > parts.size() && std::equal(parts.begin(), parts.end(), layer.begin()))
+            return JoinPath(layer.begin() + static_cast<std::ptrdiff_t>(parts.size()), layer.end(), false);
+        return IsAbsolutePath(layerPath) ? layerPath : JoinPath(layer.begin(), layer.end(), true);
+    }
+
+    // The layer file a stored name names: a relative name from this folder, never from the current one;
+    // an absolute name as it stands.
+    CString Opened(const CString& stored) const {
+        if (!known || stored.IsEmpty() || IsAbsolutePath(stored)) return stored;
+        std::vector<std::string> all = parts;
+        for (std::string& part : SplitPath(stored.str())) all.push_back(std::move(part));
+        std::vector<std::string> layer;
+        if (!AbsoluteComponents(JoinPath(all.begin(), all.end(), true), layer)) return stored;
+        return JoinPath(layer.begin(), layer.end(), true);
+    }
+};
 
 bool EndsWithLyr(const CString& path) {
     if (path.GetLength() <= 4) return false;
@@ -152,6 +251,7 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
     CFile* pFile = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (!pFile) {
         doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
+        pLayer->OnFileNotSaved();
         return 0;
     }
     CLayerFileMark::Publishing publishing;
@@ -166,6 +266,7 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         if (!mark.IsEmpty()) CLayerFileMark::Write(pFile, mark);
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
+        pLayer->OnFileNotSaved();
         // Refused after its own message because the attribute database could not commit: no layer
         // file is published whose records did not commit, the previous pair stays, and the save
         // answers 0. Any other layer's refusal goes on to the caller, as before.
@@ -175,9 +276,15 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         // The temporary file is dropped: the layer file keeps what it held before this save (and the
         // database generation it names stays kept for the next load).
         doc.ReleaseFile(pFile, TRUE);
+        pLayer->OnFileNotSaved();
         throw;
     }
-    doc.ReleaseFile(pFile, FALSE);
+    try {
+        doc.ReleaseFile(pFile, FALSE);
+    } catch (...) {
+        pLayer->OnFileNotSaved();
+        throw;
+    }
     // Once the layer file naming the new database is in place (at the end of the map's save when this
     // one is part of it), the previous generation is no longer needed.
     const CString kept = publishing.TakeKept();
@@ -217,6 +324,7 @@ CGeoLayer* CGeoMap::LoadLayer(CString path) {
 
 void CGeoMap::Serialize(CArchive& ar) {
     CGeoObject::Serialize(ar);
+    const RecordFolder folder(ar);
     if (ar.IsStoring()) {
         ar << static_cast<DWORD>(m_layers.GetCount());
         for (POSITION p = m_layers.GetHeadPosition(); p;) {
@@ -232,7 +340,7 @@ void CGeoMap::Serialize(CArchive& ar) {
                 why = e.GetErrorText();
             }
             if (saved) {
-                ar << layer->GetFileName();
+                ar << folder.Stored(layer->GetFileName());
                 continue;
             }
             // The layer's file still holds its last save (layer files are replaced only when complete):
@@ -244,15 +352,16 @@ void CGeoMap::Serialize(CArchive& ar) {
             } else if (!why.IsEmpty()) {
                 AfxMessageBox(CString(kLayerNotSaved) + layer->GetObjectName() + "\n" + why, MB_OK | MB_ICONEXCLAMATION);
             }
-            ar << (before.IsEmpty() ? CString(kInvalidFileName) : before);
+            ar << (before.IsEmpty() ? CString(kInvalidFileName) : folder.Stored(before));
         }
     } else {
         DWORD n;
         ar >> n;
         while (n--) {
-            CString path;
-            ar >> path;
-            if (path == kInvalidFileName) continue;
+            CString stored;
+            ar >> stored;
+            if (stored == kInvalidFileName) continue;
+            const CString path = folder.Opened(stored);
             // One layer that cannot be read costs that layer only: the map goes on with the others.
             CGeoLayer* layer = nullptr;
             CString why;

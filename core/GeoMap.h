@@ -6,7 +6,13 @@
 //
 // Layer file (".LYR"): an archive holding the layer's run-time class name as a string, then the layer's
 // own Serialize. Map record: the CGeoObject part, a DWORD layer count, then one path string per layer,
-// head first. A layer whose save failed keeps its file's path (that file still holds the layer's last
+// head first. When the archive works on a file, a layer file in that file's folder or under it is named
+// relative to the folder ("roads.LYR", "sub/roads.LYR", '/' separating), so that the folder can be
+// copied, moved or mounted elsewhere; any other is named by its absolute path (a name given relative is
+// taken from the current folder, where the layer was saved). Loading opens a relative name from the map
+// file's folder, never from the current folder, and an absolute one as it stands (maps written before
+// named every layer so). An archive without a file (in memory) keeps and opens the names as they are.
+// A layer whose save failed keeps its file's path (that file still holds the layer's last
 // save), and the user is told ("图层未保存: <layer> (<file>)", with the cause when there is one); a layer
 // that has no file yet and was not saved (cancelled, or failed after its own message) is recorded as the
 // marker path "\\\" (three backslashes), which loading skips. Loading goes on past every layer file
@@ -61,8 +67,12 @@ public:
     // (core/LayerFileMark.h); once 1 is returned, a power cut leaves the new pair. When the database
     // cannot commit (another program holds it, a full disk, the file deleted since the load) or its
     // previous generation cannot be kept, the result is 0 after a message naming the database and the
-    // cause, and no layer file is published: the previous pair stays. Inside a map's save through
-    // CDocument the layer file joins the map file's save (afx/Document.h) and is published with it.
+    // cause, and no layer file is published: the previous pair stays. Whatever step fails (the layer file
+    // refused, a full disk while it is written, the database), the layer is told (OnFileNotSaved), so
+    // that record edits its close still commits never meet the previous layer file unsaid: the next load
+    // gives the previous pair, or says that the layer file and its records are not of one save. Inside a
+    // map's save through CDocument the layer file joins the map file's save (afx/Document.h) and is
+    // published with it.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that

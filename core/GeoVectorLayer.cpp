@@ -7,6 +7,7 @@
 #include "core/LayerFileMark.h"
 
 #include <tamsel/GeoAttributeDatabase.h>
+#include <win32/codepage.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,14 @@ namespace {
 CString DatabasePath(const CString& layerPath, const CString& name) {
     if (layerPath.IsEmpty()) return CString();
     return afx::PathFolder(layerPath) + name + ".mdb";
+}
+
+// Whether a stored database name names a file beside the layer file: no folder part, as the file system
+// reads the name ('\\' is a separator there too, and a byte that would pass for a character's lead
+// byte does not hide a '/' after it).
+bool IsNameBeside(const CString& name) {
+    return win32::GbkPathToNative(name.str()).find('/') == std::string::npos &&
+           name.str().find('/') == std::string::npos;
 }
 
 // The save stops, said already: the database could not commit, so no layer file may name its records.
@@ -424,6 +433,8 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                     mark = m_pAttriDB->GetPairMark();
                 }
                 if (!m_pAttriDB->Save(dbPath)) RefuseSave();
+                // The database now works on the file this layer file names.
+                m_strPairedFile = layerPath;
                 if (publishing) CLayerFileMark::Hand(mark, kept);
                 else CLayerFileMark::Remove(layerPath);  // written in place: no mark rather than a stale one
             }
@@ -485,13 +496,26 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     m_bUnopenedDB = 0;
     m_strUnopenedDB.Empty();
     m_bUnopenedDBReported = 0;
+    m_strPairedFile.Empty();
     LONG hasDatabase = 0;
     ar >> hasDatabase;
     if (hasDatabase) {
         CString name;
         ar >> name;
         CString dbPath = DatabasePath(layerPath, name);
-        if (!dbPath.IsEmpty()) {
+        if (!dbPath.IsEmpty() && !IsNameBeside(name)) {
+            // A layer file from elsewhere may name any file ("../../home/x"): followed, the load would
+            // read and write another folder's database and drop its kept generations. Nothing there is
+            // opened or touched; the binding stays, as for a database that cannot be opened, and is said
+            // here once (attribute writes are refused without a second message).
+            m_bUnopenedDB = 1;
+            m_strUnopenedDB = name;
+            m_bUnopenedDBReported = 1;
+            CString text;
+            text.Format("图层文件所记的属性数据库[%s]不在图层文件旁, 不予打开!\n图层不带属性载入, 属性不能修改。",
+                        static_cast<LPCTSTR>(name));
+            AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+        } else if (!dbPath.IsEmpty()) {
             // A save cut off between its database and its layer file left a later database beside this
             // file, and the generation this file names kept aside: that one is put back first.
             const CString fileMark = CLayerFileMark::Read(layerPath);
@@ -513,6 +537,7 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 AfxMessageBox(text + keptText, MB_ICONEXCLAMATION | MB_OK);
             } else {
                 m_pAttriDB = pDB;
+                m_strPairedFile = layerPath;
                 const CString dbMark = pDB->GetPairMark();
                 if (!fileMark.IsEmpty() && fileMark != dbMark && (!dbMark.IsEmpty() || keptUnsound)) {
                     CString text;
@@ -544,6 +569,18 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         SetLayerType(static_cast<int>(type));
     }
     if (version >= 1.38f) m_AttriDispParam.Serialize(ar);
+}
+
+void CGeoVectorLayer::OnFileNotSaved() {
+    if (!m_pAttriDB || m_pAttriDB->IsReadOnly() || m_strPairedFile.IsEmpty()) return;
+    // The records written since the load or the last save are pending in the database, and its close
+    // commits them beside a layer file that does not know them. As when the database step of a save
+    // fails: the generation that file names is kept (unless a cut-off save kept it already), and the
+    // pending records take a fresh mark, so that the next load puts the kept generation back or, where
+    // none could be kept, says that the pair disagrees.
+    CString kept;
+    CLayerFileMark::KeepGeneration(m_strPairedFile, m_pAttriDB->GetPathName(), kept);
+    m_pAttriDB->SetPairMark(CLayerFileMark::NewMark());
 }
 
 void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,

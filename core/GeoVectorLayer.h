@@ -32,7 +32,13 @@
 //   display rules      CAttriDispParam::Serialize, when the version is 1.38 or more
 // Storing with a database first saves it as <folder of the layer file>N.mdb; the layer then works on
 // that file. Into an archive whose file has no path (a memory file) no database file is written.
-// Loading opens <folder of the layer file>N.mdb (".mdb" for an empty N). A file that cannot be opened
+// Loading opens <folder of the layer file>N.mdb (".mdb" for an empty N). A database lives beside its
+// layer file: an N with a folder part ('/' or '\\', as in "../x", "/home/x" or "a\\b") is refused, never
+// followed (a layer file may come from someone else): nothing outside the layer's folder is opened or
+// touched, the message
+// "图层文件所记的属性数据库[<N>]不在图层文件旁, 不予打开!\n图层不带属性载入, 属性不能修改。"
+// is shown once, and the layer keeps the binding as for a file that cannot be opened (below), without a
+// second message when attributes are written. A file that cannot be opened
 // (missing, damaged, empty or another program's) leaves the layer without a database but keeps the
 // binding: the message "属性数据库[<path>]无法打开!\n图层保留与它的连接, 属性不能修改。" is shown
 // once, storing writes "has database" 1 and the same N again, and every attribute write is refused
@@ -187,6 +193,11 @@ public:
     // Whether the layer is bound to a database file it could not open (see the top of this file): its
     // schema must then not change, or the file and the layer would no longer match.
     int HasUnopenedDatabase() const { return m_bUnopenedDB; }
+    // A save of the layer failed (see CGeoLayer). As when its database could not commit: the database
+    // generation the layer file on disk names is kept beside it (where it can be) and the pending records
+    // take a fresh pairing mark, so that once the close has committed them the next load puts the kept
+    // generation back, or says that the layer file and its records are not of one save.
+    void OnFileNotSaved() override;
 
     // Whether the object (listed in this layer, with a feature class) has a record. 0 without a
     // database.
@@ -366,6 +377,9 @@ protected:
     int m_bUnopenedDB = 0;
     CString m_strUnopenedDB;
     int m_bUnopenedDBReported = 0;
+    // The layer file that names the database the layer works on (the file it was loaded from, or the
+    // one its last save committed the database for); "" while the database is a temporary one.
+    CString m_strPairedFile;
     CAvlTree m_AvlTree;
     int m_bAvlBuilt = 0;
     // While ResolveLoadedObjects runs (m_bResolving): the loaded objects by ID, which FindObj makes on

@@ -10,8 +10,11 @@
 #include <sys/xattr.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +31,41 @@ thread_local CString t_kept;
 thread_local bool t_refused = false;
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(path.str()); }
+
+const size_t kMarkDigits = 16;
+
+// Whether the text is a mark as NewMark writes it: 16 lowercase hexadecimal digits.
+bool IsMark(const std::string& text) {
+    return text.size() == kMarkDigits && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Whether the name (in the database's folder) is one of the files the library keeps for the database whose
+// kept generations are named prefix + mark: a kept generation ("~<database>.<mark>"), or, left by a copy
+// cut off in a process that is gone (or this one, whose copies are never left open between calls), the
+// temporary it was written under ("~<database>.<mark>.<pid>.<n>.tmp") or that temporary's journal.
+// Nothing else: a user's "~<database>.notes.txt" beside it is not the library's to delete.
+bool IsKeptFile(const std::string& name, const std::string& prefix) {
+    if (name.size() < prefix.size() + kMarkDigits || name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (!IsMark(name.substr(prefix.size(), kMarkDigits))) return false;
+    std::string rest = name.substr(prefix.size() + kMarkDigits);
+    if (rest.empty()) return true;
+    const std::string journal = "-journal";
+    if (rest.size() > journal.size() && rest.compare(rest.size() - journal.size(), journal.size(), journal) == 0)
+        rest.resize(rest.size() - journal.size());
+    // What is left: ".<pid>.<n>.tmp", both decimal.
+    const std::string tail = ".tmp";
+    if (rest.size() < 1 + 1 + 1 + 1 + tail.size() || rest[0] != '.' ||
+        rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string middle = rest.substr(1, rest.size() - 1 - tail.size());
+    const size_t dot = middle.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 9 || dot + 1 == middle.size() ||
+        middle.find('.', dot + 1) != std::string::npos || middle.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    const long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
+    if (pid <= 0) return false;
+    return pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH);
+}
 
 }  // namespace
 
@@ -57,7 +95,10 @@ BOOL CLayerFileMark::Write(const CString& path, const CString& mark) {
 CString CLayerFileMark::Read(const CString& path) {
     char value[64];
     ssize_t n = ::getxattr(Native(path).c_str(), kAttribute, value, sizeof value);
-    return n > 0 ? CString(value, static_cast<int>(n)) : CString();
+    // A mark names a file beside the database (GenerationPath): anything but a mark this library writes
+    // (a file from elsewhere may carry any text) is no mark.
+    if (n <= 0 || !IsMark(std::string(value, static_cast<size_t>(n)))) return CString();
+    return CString(value, static_cast<int>(n));
 }
 
 BOOL CLayerFileMark::Write(CFile* pFile, const CString& mark) {
@@ -81,7 +122,7 @@ BOOL CLayerFileMark::KeepGeneration(const CString& layerPath, const CString& dbP
         // database committed, so that this save can keep that generation; a fresh one when the database
         // has none, so that a database committed without its layer file is said at the next load.
         mark = CGeoAttributeDatabase::ReadPairMark(dbPath);
-        if (mark.IsEmpty()) mark = NewMark();
+        if (!IsMark(mark.str())) mark = NewMark();
         if (!Write(layerPath, mark)) mark.Empty();
     }
     if (mark.IsEmpty()) {
@@ -128,8 +169,7 @@ void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep)
     std::vector<std::string> drop;
     while (dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && name != keepName)
-            drop.push_back(folder + name);
+        if (name != keepName && IsKeptFile(name, prefix)) drop.push_back(folder + name);
     }
     ::closedir(dir);
     for (const std::string& path : drop) ::unlink(path.c_str());

@@ -38,7 +38,8 @@ public:
     // Writes the mark onto the file at the path (GBK) and syncs it. FALSE when the file is missing or its
     // file system keeps no marks.
     static BOOL Write(const CString& path, const CString& mark);
-    // The file's mark, "" when it has none (or the file is missing).
+    // The file's mark, "" when it has none (or the file is missing), or when what it carries is not a
+    // mark as NewMark writes it.
     static CString Read(const CString& path);
     // Writes the mark onto the open file (a temporary about to be renamed into place) and syncs it. FALSE
     // when the file is not a file of the file system or its file system keeps no marks.
@@ -66,7 +67,9 @@ public:
     // (CGeoAttributeDatabase::CheckCopy) and, when sound, put back in its place. Kept generations and
     // leftovers of cut-off saves are dropped. Nothing when fileMark is "".
     static Settled SettleDatabase(const CString& dbPath, const CString& fileMark);
-    // Drops every kept generation of the database at dbPath (and leftovers of their copies) but keep.
+    // Drops every kept generation of the database at dbPath ("~<database>.<mark>" beside it) but keep,
+    // and what copies of them cut off in a process that is gone left ("~<database>.<mark>.<pid>.<n>.tmp"
+    // and its "-journal"). No other file is touched, whatever its name begins with.
     static void DropGenerations(const CString& dbPath, const CString& keep = CString());
 
     // A save through the map's SaveLayer writes the layer file under a temporary name and renames it into

@@ -406,9 +406,10 @@ CString CGeoImage::FindAndReadImage(CArchive& ar, bool adoptName)
 {
     CFile* file = ar.GetFile();
     const CString archivePath = file ? file->GetFilePath() : CString();
-    CString candidates[3] = {m_strFileName, BareName(m_strFileName),
-                             archivePath.IsEmpty() ? CString() : ReplaceExtension(archivePath, ".tif")};
-    for (int i = 0; i < 3; ++i) {
+    // Never the bare name in the current folder: a file there is someone else's, not this image's.
+    const CString candidates[2] = {m_strFileName,
+                                   archivePath.IsEmpty() ? CString() : ReplaceExtension(archivePath, ".tif")};
+    for (int i = 0; i < 2; ++i) {
         const CString& name = candidates[i];
         if (name.IsEmpty() || !FileIsExist(name)) continue;
         if (i > 0) m_DIB.SetFileName(name);

@@ -16,9 +16,9 @@
 //                       control points, second control points, mosaic lines
 // Storing an image that has no file name asks for one (a save-file dialog); storing a modified image
 // writes its bitmap to that file first (replacing the file only once the new one is complete). Loading
-// looks for the image file at the stored path, then by its bare name in the current folder, then as the
-// archive's own path with ".tif"; a missing file leaves the image empty, its file name kept (an image
-// layer names the file to the user). Storing fails (CUserException, after telling the user) while
+// looks for the image file at the stored path (CGeoRasterObject.h: a relative one from the archive's
+// folder), then as the archive's own path with ".tif", never in the current folder; a missing file
+// leaves the image empty, its file name kept (an image layer names the file to the user). Storing fails (CUserException, after telling the user) while
 // partial loading is on, when the user cancels the file dialog, and when the bitmap cannot be written
 // ("图像文件保存失败: <file>" and the cause): a host that saves through a temporary file keeps its old
 // file.

@@ -53,15 +53,12 @@ CString FromCurrentFolder(const CString& path)
 }
 
 // The raster file a record names (stored: as written; directory: the archive's folder, "" for an
-// archive without a file). See the header for the rule.
+// archive without a file). See the header for the rule: never the current folder, whose file would be
+// someone else's.
 CString ResolveStoredName(const CString& directory, const CString& stored)
 {
     if (stored.IsEmpty() || directory.IsEmpty()) return stored;
-    const CString beside = WithSlashes(GetAbsolutePath(directory, stored));
-    if (FileIsExist(beside)) return beside;
-    const CString asStored = WithSlashes(stored);
-    if (GetAbsolutePath(directory, stored) != stored && FileIsExist(asStored)) return asStored;
-    return beside;
+    return WithSlashes(GetAbsolutePath(directory, stored));
 }
 
 }  // namespace

@@ -21,12 +21,11 @@
 //   bands              the band array's record (count, then tagged band records)
 // A file name relative to the process's current folder is stored relative to the archive's folder all
 // the same (both taken from the current folder), so that the record names the file wherever it is
-// opened from. Loading resolves the stored name by one rule, the same for images and DEMs: against the
-// archive's folder; when no file is there and the stored name is relative, as it stands (relative to
-// the current folder: how records written before by a host that named its files relative to its own
-// folder still find them); when neither exists, the first. A name joined on loading uses '/', the
-// platform's separator, so messages name the file as the system does. For records stamped below 1.35 the pixel size is recomputed
-// as scale * 25.4 / x dpi. A missing raster file does not stop loading. A pixel extent below -1 or of
+// opened from. Loading resolves the stored name by one rule, the same for images and DEMs: a relative
+// name against the archive's folder, never against the current folder (an archive without a file keeps
+// the name as stored); an absolute one as it stands. A name joined on loading uses '/', the platform's
+// separator, so messages name the file as the system does. For records stamped below 1.35 the pixel size
+// is recomputed as scale * 25.4 / x dpi. A missing raster file does not stop loading. A pixel extent below -1 or of
 // 2^31 - 1 (a width or height beyond the int range) raises CArchiveException.
 //
 // Default names: "栅格对象 " followed by a process-wide counter raised by the default and file

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,43 @@ std::vector<CString> Names(const CGeoMap& map) {
     for (int i = 0; i < map.GetLayerCount(); ++i) names.push_back(map.FindLayer(i)->GetObjectName());
     return names;
 }
+
+// Runs in another current folder while it lives (a GBK path).
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const CString& folder) : m_back(std::filesystem::current_path()) {
+        std::filesystem::current_path(win32::GbkPathToNative(folder.str()));
+    }
+    ~CurrentFolder() { std::filesystem::current_path(m_back); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path m_back;
+};
+
+// The map written to, or read from, the file at path as a host does (the path as it is given).
+void SaveMap(CGeoMap& map, const CString& path) {
+    CFile file(path, CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    map.Serialize(ar);
+    ar.Close();
+}
+
+void LoadMap(CGeoMap& map, const CString& path) {
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    map.Serialize(ar);
+}
+
+std::vector<CString> FileNames(const CGeoMap& map) {
+    std::vector<CString> names;
+    for (int i = 0; i < map.GetLayerCount(); ++i) names.push_back(map.FindLayer(i)->GetFileName());
+    return names;
+}
+
+// A string as the archive holds it (a length byte, under 255 bytes).
+std::string Stored(const CString& text) { return std::string(1, static_cast<char>(text.GetLength())) + text.str(); }
 
 // A map of layers named A, B, C... from the head.
 void Fill(CGeoMap& map, const char* names) {
@@ -412,4 +450,103 @@ TEST(GeoMap, LoadingGoesOnPastEveryLayerFileThatCannotBeRead) {
     EXPECT_EQ(log[0].text, "图层文件无法读取: " + dir("empty.LYR"));
     EXPECT_EQ(log[1].text.Left(log[1].text.Find('\n')), "图层文件无法读取: " + dir("cut.LYR"));
     EXPECT_EQ(log[2].text, dir("missing.LYR") + ": 找不到文件。");
+}
+
+// A host run in its project folder names its layer files relative to it ("a.LYR", "sub/图层.LYR"), and
+// one of them outside it. The map keeps the names inside its folder relative to the folder, the others
+// absolute, and opened from any current folder finds the project's layers, not a file of the same name
+// in the current folder.
+TEST(GeoMap, RelativeLayerNamesAreTakenFromTheMapsFolderNotTheCurrentOne) {
+    TempDir dir;
+    DriverScope scope(nullptr);
+    std::filesystem::create_directories(win32::GbkPathToNative(dir("proj/sub").str()));
+    std::filesystem::create_directories(win32::GbkPathToNative(dir("other").str()));
+    {
+        CurrentFolder here(dir("proj"));
+        CGeoMap map;
+        const char* given[] = {"a.LYR", "./sub/图层.LYR", "../other/c.LYR"};
+        const char* names[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i) {
+            CGeoVectorLayer* layer = VectorLayerWithBoxes(names[i], i + 1);
+            layer->SetFileName(given[i]);
+            map.AddLayer(layer, -1);
+        }
+        SaveMap(map, "m.map");
+    }
+    const std::string record = Slurp(dir("proj/m.map"));
+    EXPECT_NE(record.find(Stored("a.LYR")), std::string::npos);
+    EXPECT_NE(record.find(Stored("sub/图层.LYR")), std::string::npos);
+    EXPECT_NE(record.find(Stored(dir("other/c.LYR"))), std::string::npos);
+
+    // Another current folder holding a layer file of the same name as the project's first.
+    CGeoMap decoy;
+    CGeoVectorLayer* stranger = VectorLayerWithBoxes("别处", 1);
+    decoy.AddLayer(stranger, -1);
+    ASSERT_EQ(decoy.SaveLayer(stranger, dir("other/a.LYR")), 1);
+    CurrentFolder there(dir("other"));
+    AfxClearMessageLog();
+    CGeoMap loaded;
+    LoadMap(loaded, dir("proj/m.map"));
+    EXPECT_TRUE(AfxGetMessageLog().empty()) << AfxGetMessageLog()[0].text.str();
+    EXPECT_EQ(Names(loaded), (std::vector<CString>{"A", "B", "C"}));
+    EXPECT_EQ(FileNames(loaded),
+              (std::vector<CString>{dir("proj/a.LYR"), dir("proj/sub/图层.LYR"), dir("other/c.LYR")}));
+}
+
+// A project folder copied (or moved) elsewhere: its map loads the copy's layers, whatever became of the
+// original folder. A map written before, naming its layers absolutely, is read as written; its next save
+// names the layers inside its folder relative to it.
+TEST(GeoMap, ACopiedMapFolderLoadsItsOwnLayersAndOldAbsoluteNamesStillLoad) {
+    TempDir dir;
+    DriverScope scope(nullptr);
+    const std::string orig = win32::GbkPathToNative(dir("orig").str());
+    const std::string copy = win32::GbkPathToNative(dir("copy").str());
+    std::filesystem::create_directories(orig + "/sub");
+    CMemFile before;
+    {
+        CGeoMap map;
+        for (const char* name : {"a.LYR", "sub/b.LYR"}) {
+            CGeoVectorLayer* layer = VectorLayerWithBoxes(name, 2);
+            map.AddLayer(layer, -1);
+            ASSERT_EQ(map.SaveLayer(layer, dir((std::string("orig/") + name).c_str())), 1);
+        }
+        SaveMap(map, dir("orig/m.map"));
+        // The same map as a record of before: every layer named by its absolute path.
+        CArchive ar(&before, CArchive::store);
+        map.Serialize(ar);
+        ar.Close();
+    }
+    WriteBytes(dir("orig/old.map"), std::string(before.Data().begin(), before.Data().end()));
+    std::filesystem::copy(orig, copy, std::filesystem::copy_options::recursive);
+    // The original layers change after the copy.
+    {
+        CGeoMap map;
+        CGeoVectorLayer* changed = VectorLayerWithBoxes("原处", 1);
+        map.AddLayer(changed, -1);
+        ASSERT_EQ(map.SaveLayer(changed, dir("orig/a.LYR")), 1);
+    }
+
+    CGeoMap loaded;
+    LoadMap(loaded, dir("copy/m.map"));
+    EXPECT_EQ(Names(loaded), (std::vector<CString>{"a.LYR", "sub/b.LYR"}));
+    EXPECT_EQ(FileNames(loaded), (std::vector<CString>{dir("copy/a.LYR"), dir("copy/sub/b.LYR")}));
+
+    // The record of before names the original folder's files: an absolute name is absolute.
+    CGeoMap old;
+    LoadMap(old, dir("copy/old.map"));
+    EXPECT_EQ(Names(old), (std::vector<CString>{"原处", "sub/b.LYR"}));
+    EXPECT_EQ(FileNames(old), (std::vector<CString>{dir("orig/a.LYR"), dir("orig/sub/b.LYR")}));
+    // Saved again beside its layers, it names them relative to its folder; moved, it still finds them.
+    CGeoMap resaved;
+    LoadMap(resaved, dir("orig/old.map"));
+    SaveMap(resaved, dir("orig/old.map"));
+    EXPECT_NE(Slurp(dir("orig/old.map")).find(Stored("sub/b.LYR")), std::string::npos);
+    const std::string moved = win32::GbkPathToNative(dir("moved").str());
+    std::filesystem::rename(orig, moved);
+    AfxClearMessageLog();
+    CGeoMap again;
+    LoadMap(again, dir("moved/old.map"));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    EXPECT_EQ(Names(again), (std::vector<CString>{"原处", "sub/b.LYR"}));
+    EXPECT_EQ(FileNames(again), (std::vector<CString>{dir("moved/a.LYR"), dir("moved/sub/b.LYR")}));
 }

@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -411,6 +413,79 @@ TEST(GeoVectorLayerRecord, ReadOnlyMissingAndUnnamedDatabases) {
     CGeoVectorLayer layer;
     LoadLayer(layer, unnamed);
     EXPECT_NE(layer.GetAttributeDatabase(), nullptr);
+}
+
+// A layer file from elsewhere naming its database in another folder ("../x", an absolute path, a name
+// with a backslash): the load refuses the name, says so once and loads the layer without records; nothing
+// in another folder is opened, changed or deleted, by the load, by attribute writes or by a save, which
+// keeps the binding as it was.
+TEST(GeoVectorLayerRecord, ADatabaseNamedOutsideTheLayersFolderIsRefused) {
+    const CString root = TestDir("outside");
+    const CString in = root + "/in", out = root + "/out";
+    ASSERT_EQ(std::system(("mkdir -p '" + win32::GbkPathToNative(in.str()) + "/a' '" +
+                           win32::GbkPathToNative(out.str()) + "'").c_str()),
+              0);
+    // Someone's database, its kept generation and notes, in another folder and in a folder under the
+    // layer's.
+    {
+        CGeoVectorLayer theirs;
+        FillLayer(theirs);
+        StoreLayer(theirs, out + "/x.LYR");
+    }
+    ASSERT_EQ(std::system(("cp '" + win32::GbkPathToNative((out + "/x.mdb").str()) + "' '" +
+                           win32::GbkPathToNative((in + "/a/b.mdb").str()) + "'").c_str()),
+              0);
+    for (const CString& folder : {out + "/~x.mdb.", in + "/a/~b.mdb."})
+        for (const char* tail : {"0123456789abcdef", "notes.txt"}) {
+            std::ofstream(win32::GbkPathToNative((folder + tail).str()), std::ios::binary) << "theirs";
+        }
+    auto snapshot = [](const CString& folder) {
+        std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+        for (const auto& e : std::filesystem::directory_iterator(win32::GbkPathToNative(folder.str())))
+            files[e.path().filename().string()] = {Slurp(CString(e.path().string().c_str())), e.last_write_time()};
+        return files;
+    };
+    const auto outBefore = snapshot(out), underBefore = snapshot(in + "/a");
+
+    // The layer file, its stored database name replaced.
+    {
+        CGeoVectorLayer layer;
+        FillLayer(layer);
+        StoreLayer(layer, in + "/pairdb.LYR");
+    }
+    const std::string bytes = Slurp(in + "/pairdb.LYR");
+    const std::string storedName = std::string(1, '\x06') + "pairdb";
+    ASSERT_EQ(bytes.find(storedName), bytes.rfind(storedName));
+    ASSERT_NE(bytes.find(storedName), std::string::npos);
+    const CString names[] = {"../out/x", out + "/x", "a\\b"};
+    for (const CString& name : names) {
+        SCOPED_TRACE(name.str());
+        std::string patched = bytes;
+        patched.replace(patched.find(storedName), storedName.size(),
+                        std::string(1, static_cast<char>(name.GetLength())) + name.str());
+        const CString path = in + "/L.LYR";
+        std::ofstream(win32::GbkPathToNative(path.str()), std::ios::binary | std::ios::trunc) << patched;
+        AfxClearMessageLog();
+        {
+            CGeoVectorLayer layer;
+            LoadLayer(layer, path);
+            EXPECT_EQ(layer.GetObjectCount(), 3);
+            EXPECT_EQ(layer.GetAttributeDatabase(), nullptr);
+            EXPECT_TRUE(layer.HasUnopenedDatabase());
+            ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+            EXPECT_NE(AfxGetMessageLog()[0].text.Find("不在图层文件旁"), -1) << AfxGetMessageLog()[0].text.str();
+            EXPECT_NE(AfxGetMessageLog()[0].text.Find(name), -1);
+            CGeoValueList values;
+            Values({COleVariant("x"), COleVariant(1.0), COleVariant(LONG(2))}, values);
+            EXPECT_EQ(layer.SetAttribute(layer.GetMaxID(), 1, &values), 0);
+            EXPECT_EQ(AfxGetMessageLog().size(), 1u) << "said once";
+            StoreLayer(layer, path);
+        }
+        EXPECT_NE(Slurp(path).find(std::string(1, static_cast<char>(name.GetLength())) + name.str()), std::string::npos)
+            << "the binding is kept";
+        EXPECT_EQ(snapshot(out), outBefore);
+        EXPECT_EQ(snapshot(in + "/a"), underBefore);
+    }
 }
 
 TEST(GeoVectorLayerRecord, AnArchiveInMemoryWritesNoDatabaseFile) {

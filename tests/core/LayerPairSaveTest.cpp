@@ -7,6 +7,7 @@
 #include "core/GeoTheme.h"
 #include "core/GeoVectorLayer.h"
 #include "core/LayerFileMark.h"
+#include "support/FileSizeLimit.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
 #include "vector/GeoPLine.h"
@@ -53,11 +54,13 @@ int RenameAll(CGeoVectorLayer* layer, const char* text) {
     return written;
 }
 
-// The text every record of the layer holds; "" when they differ or one cannot be read.
+// The text every record of the layer holds (its objects of a class); "" when they differ or one cannot be
+// read.
 std::string RecordsSay(CGeoVectorLayer* layer) {
     std::string all;
     for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;) {
         auto* object = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p));
+        if (object->GetObjectClassID() == 0) continue;  // an object without a class has no record
         CGeoValueList values;
         if (!layer->GetAttribute(object, &values) || values.GetHead().vt != VT_BSTR) return "";
         const std::string text = values.GetHead().strVal.str();
@@ -222,6 +225,109 @@ TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
                                          "not be saved; 5, 6: the records could not be changed; 7: it threw";
     EXPECT_EQ(testsupport::ReadFileBytes(pair.lyr), layerFile);
     ExpectThePreviousPairUnsaid(pair.lyr);
+}
+
+// The layer file itself cannot be written once the records were changed: it is marked read-only, or the
+// disk fills while the objects are written, before the records' turn. SaveLayer fails and says why, and
+// the layer file stays; the close commits what the edits left pending, yet the next load gives the
+// previous pair, or says that the layer file and its records are not of one save: never the old layer
+// file with the new records unsaid.
+TEST(LayerPairSave, ALayerFileThatCannotBeWrittenLetsNoRecordEditThroughUnsaid) {
+    struct Case {
+        const char* name;
+        std::function<int(SavedPair&, CGeoMap&, CGeoVectorLayer*)> save;
+    };
+    const Case cases[] = {
+        {"the layer file read-only",
+         [](SavedPair& p, CGeoMap& map, CGeoVectorLayer* layer) {
+             ::chmod(p.lyr.c_str(), 0444);
+             const int saved = map.SaveLayer(layer, p.lyr.c_str());
+             ::chmod(p.lyr.c_str(), 0644);
+             return saved;
+         }},
+        {"a full disk while the objects are written",
+         [](SavedPair& p, CGeoMap& map, CGeoVectorLayer* layer) {
+             // Objects beyond the archive's buffer, so that they reach the disk before the records do,
+             // and no file may grow past 48 KB (the database and its copies stay below that).
+             std::vector<POINT> pts(20000);
+             for (size_t i = 0; i < pts.size(); ++i) pts[i] = {static_cast<LONG>(i), static_cast<LONG>(i % 7)};
+             layer->Add(new CGeoPLine(static_cast<int>(pts.size()), pts.data(), FALSE));
+             EXPECT_LT(std::filesystem::file_size(p.mdb), 48u * 1024);
+             testsupport::FileSizeLimit full(48 * 1024);
+             try {
+                 return map.SaveLayer(layer, p.lyr.c_str());
+             } catch (CException& e) {
+                 AfxMessageBox(e.GetErrorText());  // a host shows what a save throws
+                 return 0;
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SavedPair pair;
+        const std::string layerFile = testsupport::ReadFileBytes(pair.lyr);
+        {
+            CGeoMap map;
+            std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
+            ASSERT_NE(layer, nullptr) << c.name;
+            ASSERT_EQ(RenameAll(layer.get(), "新"), kLines) << c.name;
+            const size_t before = AfxGetMessageLog().size();
+            EXPECT_EQ(c.save(pair, map, layer.get()), 0) << c.name;
+            EXPECT_NE(MessagesSince(before), "") << c.name << ": the failure was not said";
+            EXPECT_EQ(testsupport::ReadFileBytes(pair.lyr), layerFile) << c.name;
+        }  // closed here: the database commits what it still holds
+
+        const size_t before = AfxGetMessageLog().size();
+        CGeoMap map;
+        std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
+        ASSERT_NE(again, nullptr) << c.name;
+        EXPECT_EQ(again->GetObjectCount(), kLines) << c.name;
+        const std::string records = RecordsSay(again.get()), said = MessagesSince(before);
+        if (records == "新") {
+            EXPECT_NE(said.find("不是同一次保存"), std::string::npos) << c.name << ": the pair disagrees unsaid";
+        } else {
+            EXPECT_EQ(records, "旧") << c.name;
+        }
+        if (pair.Marked()) {
+            EXPECT_EQ(records, "旧") << c.name << ": the kept generation comes back";
+            EXPECT_EQ(said, "") << c.name;
+        }
+    }
+}
+
+// Beside a layer's database lie files of the user's whose names begin as the library's kept
+// generations do; loads and saves drop only the library's own: kept generations ("~roads.mdb." and 16
+// hexadecimal digits) and what a copy of one cut off in a process that is gone left.
+TEST(LayerPairSave, OnlyTheLibrarysKeptCopiesAreDroppedBesideADatabase) {
+    SavedPair pair;
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string users[] = {"~roads.mdb.notes.txt", "~roads.mdb.0123456789ABCDEF",
+                                 "~roads.mdb.0123456789abcdef.txt", "~roads.mdb.01234567", "~roads.mdb.7.1.tmp",
+                                 "~roads.mdb.bak"};
+    const std::string ours[] = {"~roads.mdb.0123456789abcdef",
+                                "~roads.mdb.fedcba9876543210." + std::to_string(gone) + ".3.tmp",
+                                "~roads.mdb.fedcba9876543210." + std::to_string(gone) + ".3.tmp-journal"};
+    auto place = [&] {
+        for (const std::string& name : users) testsupport::WriteFileBytes(pair.dir(name), "mine: " + name);
+        for (const std::string& name : ours) testsupport::WriteFileBytes(pair.dir(name), "left over");
+    };
+    auto expectOnlyOursDropped = [&](const char* after) {
+        for (const std::string& name : users)
+            EXPECT_EQ(testsupport::ReadFileBytes(pair.dir(name)), "mine: " + name) << after << ": " << name;
+        for (const std::string& name : ours)
+            EXPECT_FALSE(std::filesystem::exists(pair.dir(name))) << after << ": " << name;
+    };
+    place();
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
+    ASSERT_NE(layer, nullptr);
+    expectOnlyOursDropped("load");
+    place();
+    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    ASSERT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    expectOnlyOursDropped("save");
 }
 
 // After a failed save, a layer file without a mark (a copy dropped it) still cannot silently meet

@@ -1,8 +1,11 @@
 // Layer files with their attribute databases, loaded through the map, then used as a host uses them:
 // drawn, hit-tested, and their TIN sources and mosaic lines built on (a vector layer's TIN, an image's
-// seam strips and seam TIN). The input is a 32-bit length L, then L bytes of layer file, then the
-// database file beside it (none when nothing follows). A small image the library wrote lies beside the
-// layer file under the names image layers look for ("img.tif", and the layer's own name with ".tif").
+// seam strips and seam TIN); then saved over themselves and loaded again, so that a value the reader let
+// in and the writer or the next reader trips over shows up too. The input is a 32-bit length L, then L
+// bytes of layer file, then the database file beside it (none when nothing follows). A small image the
+// library wrote lies beside the layer file under the names image layers look for ("img.tif", and the
+// layer's own name with ".tif"). Each input starts from a folder holding only those images: nothing a
+// save of the last input left (a mark on the layer file, a kept database) meets the next.
 #include "FuzzSupport.h"
 
 #include "annotation/GeoAnno.h"
@@ -36,6 +39,15 @@ void WriteBesideImages(const std::string& dir) {
         for (int x = 0; x < 16; ++x) dib.SetPixelIndex(x, y, (x * 13 + y * 7) & 0xFF);
     dib.SaveFile((dir + "/img.tif").c_str());
     dib.SaveFile((dir + "/f.tif").c_str());
+}
+
+// Takes away every file of the scratch folder but the images beside the layer file.
+void ClearScratch() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(fuzz::ScratchDir(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name != "img.tif" && name != "f.tif" && e.is_regular_file(ec)) std::filesystem::remove(e.path(), ec);
+    }
 }
 
 // Work bounded by the input's size: a TIN over at most this many vertices.
@@ -100,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&n, data, 4);
     const size_t layerBytes = std::min<size_t>(n, size - 4);
     const std::string lyr = fuzz::Scratch("f.LYR"), mdb = fuzz::Scratch("f.mdb");
+    ClearScratch();
     fuzz::WriteBytes(lyr, data + 4, layerBytes);
-    std::filesystem::remove(mdb);
     if (size - 4 > layerBytes) fuzz::WriteBytes(mdb, data + 4 + layerBytes, size - 4 - layerBytes);
     AfxSetUserDriver(nullptr);
     const int minusY = CGeoTinPoint::GetMinusY();
@@ -115,6 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 UseVectorLayer(*static_cast<CGeoVectorLayer*>(layer.get()), dc);
             else if (layer->IsKindOf(RUNTIME_CLASS(CGeoImageLayer)))
                 UseImageLayer(*static_cast<CGeoImageLayer*>(layer.get()), dc);
+            // Saved as it was loaded and loaded again, its database closed in between as a host's is.
+            if (map.SaveLayer(layer.get(), lyr.c_str())) {
+                layer.reset();
+                layer.reset(map.LoadLayer(lyr.c_str()));
+            }
         }
     } catch (CException&) {
     }

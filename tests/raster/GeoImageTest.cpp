@@ -397,7 +397,7 @@ TEST(GeoImage, LayerFileRoundTripKeepsPathsPointsAndPixels)
     delete loaded;
 }
 
-TEST(GeoImage, LoadingLooksForTheImageInThreePlacesAndKeepsMissingOnes)
+TEST(GeoImage, LoadingLooksBesideTheLayerFileNeverInTheCurrentFolderAndKeepsMissingOnes)
 {
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir("doc/img"));
@@ -411,18 +411,26 @@ TEST(GeoImage, LoadingLooksForTheImageInThreePlacesAndKeepsMissingOnes)
     delete layer;
     const std::string here = std::filesystem::current_path().string();
 
-    // 2: the bare name in the current folder.
+    // Missing beside the layer file, the image is not taken from the current folder, neither by its bare
+    // name nor by the name the record keeps: those are other images.
+    std::filesystem::create_directories(dir("elsewhere/img"));
     std::filesystem::rename(dir("doc/img/a.tif"), dir("doc/a.tif"));
-    ASSERT_EQ(chdir(dir("doc").c_str()), 0);
+    ASSERT_TRUE(WriteGreyTiff(dir("elsewhere/a.tif"), 4, 4, Gradient));
+    ASSERT_TRUE(WriteGreyTiff(dir("elsewhere/img/a.tif"), 4, 4, Gradient));
+    ASSERT_EQ(chdir(dir("elsewhere").c_str()), 0);
+    AfxClearMessageLog();
     CGeoLayer* l2 = map.LoadLayer(dir("doc/L.LYR").c_str());
     ASSERT_EQ(chdir(here.c_str()), 0);
     ASSERT_NE(l2, nullptr);
     ASSERT_EQ(static_cast<CGeoImageLayer*>(l2)->GetObjectCount(), 1);
-    EXPECT_EQ(static_cast<CGeoImage*>(static_cast<CGeoImageLayer*>(l2)->GetObjectList().GetHead())->GetFileName(),
-              CString("a.tif"));
+    auto* notFound = static_cast<CGeoImage*>(static_cast<CGeoImageLayer*>(l2)->GetObjectList().GetHead());
+    EXPECT_FALSE(notFound->GetDIB()->Ready());
+    EXPECT_EQ(notFound->GetFileName(), CString(dir("doc/img/a.tif").c_str()));
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_EQ(std::string((LPCSTR)AfxGetMessageLog()[0].text), "图像文件不存在: " + dir("doc/img/a.tif"));
     delete l2;
 
-    // 3: the layer file's own name with ".tif".
+    // The layer file's own name with ".tif".
     std::filesystem::rename(dir("doc/a.tif"), dir("doc/L.tif"));
     CGeoLayer* l3 = map.LoadLayer(dir("doc/L.LYR").c_str());
     ASSERT_NE(l3, nullptr);

@@ -585,8 +585,8 @@ T* First(CGeoLayer* layer)
 // A host run in its project folder names its files relative to it: the DEM and the image of d/ in
 // layers saved as d/dem.LYR and d/img.LYR of the map d/m.map. Opened again from the same folder (or the
 // layer file from anywhere), both layers find their rasters by the same rule, and names are written with
-// '/'. A layer file written before, whose record names the grid relative to the project folder, still
-// finds it there.
+// '/'. A layer file whose record names the grid relative to the current folder, not its own, does not
+// find it: a name in a file is taken from that file's folder only.
 TEST(GdalPeer, RasterLayersSavedInARelativeFolderFindTheirFilesAgain)
 {
     if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
@@ -620,7 +620,7 @@ TEST(GdalPeer, RasterLayersSavedInARelativeFolderFindTheirFilesAgain)
         CArchive ar(&file, CArchive::store);
         map.Serialize(ar);
         ar.Close();
-        // The same DEM layer as a layer file of before named its grid: relative to the project folder.
+        // The same DEM layer with its grid named relative to the project folder, the current one.
         CMemFile mem;
         CArchive old(&mem, CArchive::store);
         old << CString("CGeoDEMLayer");
@@ -643,9 +643,11 @@ TEST(GdalPeer, RasterLayersSavedInARelativeFolderFindTheirFilesAgain)
     ASSERT_NE(dem, nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_NE(dem->GetNodes(), nullptr);
-    EXPECT_EQ(dem->GetFileName(), CString("d/dem.bil"));
+    // The map names its layer files relative to its folder and opens them from there.
+    EXPECT_EQ(loaded.FindLayer(0)->GetFileName(), CString(dir("d/dem.LYR").c_str()));
+    EXPECT_EQ(dem->GetFileName(), CString(dir("d/dem.bil").c_str()));
     EXPECT_TRUE(image->GetDIB()->Ready());
-    EXPECT_EQ(image->GetFileName(), CString("d/img.tif"));
+    EXPECT_EQ(image->GetFileName(), CString(dir("d/img.tif").c_str()));
 
     // The layer file alone, from another folder: the grid beside it.
     ASSERT_EQ(chdir(here.c_str()), 0);
@@ -656,13 +658,13 @@ TEST(GdalPeer, RasterLayersSavedInARelativeFolderFindTheirFilesAgain)
     EXPECT_EQ(First<CGeoDEM>(far)->GetFileName(), CString(dir("d/dem.bil").c_str()));
     delete far;
 
-    // The layer file of before, from the project folder.
+    // That layer file, from the project folder: its grid is looked for beside it only.
     AfxClearMessageLog();
     CGeoLayer* before = loaded.LoadLayer("d/old.LYR");
     ASSERT_NE(First<CGeoDEM>(before), nullptr);
-    EXPECT_NE(First<CGeoDEM>(before)->GetNodes(), nullptr);
-    EXPECT_EQ(First<CGeoDEM>(before)->GetFileName(), CString("d/dem.bil"));
-    EXPECT_EQ(OnlyMessages(), "");
+    EXPECT_EQ(First<CGeoDEM>(before)->GetNodes(), nullptr);
+    EXPECT_EQ(First<CGeoDEM>(before)->GetFileName(), CString("d/d/dem.bil"));
+    EXPECT_EQ(OnlyMessages(), "DEM文件不存在: d/d/dem.bil\n");
     delete before;
 
     // The grid gone: the message names it with the platform's separator.

@@ -113,7 +113,10 @@ CArchive& operator<<(CArchive& ar, const COleDateTime& dt) { return ar << static
 CArchive& operator>>(CArchive& ar, COleDateTime& dt) {
     LONG status;
     ar >> status >> dt.m_dt;
-    dt.m_status = static_cast<COleDateTime::DateTimeStatus>(status);
+    // A file may hold any number here; the enum holds only its three values.
+    dt.m_status = status == COleDateTime::valid || status == COleDateTime::null
+                      ? static_cast<COleDateTime::DateTimeStatus>(status)
+                      : COleDateTime::invalid;
     return ar;
 }
 
@@ -124,7 +127,9 @@ CArchive& operator<<(CArchive& ar, const COleCurrency& cur) {
 CArchive& operator>>(CArchive& ar, COleCurrency& cur) {
     LONG status;
     ar >> status >> cur.m_cur.Hi >> cur.m_cur.Lo;
-    cur.m_status = static_cast<COleCurrency::CurrencyStatus>(status);
+    cur.m_status = status == COleCurrency::valid || status == COleCurrency::null
+                       ? static_cast<COleCurrency::CurrencyStatus>(status)
+                       : COleCurrency::invalid;
     return ar;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -544,5 +545,29 @@ TEST(Archive, ListOfObjectsWritesAsItsObjectsOneByOne) {
             delete bar;
             delete last;
         });
+    }
+}
+
+// A date or an amount read from a file carries whatever status number the file holds: any but the three
+// statuses reads as invalid, and is written back as invalid (1), never as a value the enum cannot hold.
+TEST(Archive, UnknownDateAndCurrencyStatusesReadAsInvalid) {
+    struct Case { LONG stored; LONG read; };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {-1, 1}, {2159616, 1}, {INT32_MIN, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const Bytes date = Store([&](CArchive& ar) { ar << c.stored << 45000.5; });
+        const Bytes amount =
+            Store([&](CArchive& ar) { ar << c.stored << static_cast<LONG>(-1) << static_cast<DWORD>(7); });
+        COleDateTime dt;
+        COleCurrency cur;
+        Load(date, [&](CArchive& ar) { ar >> dt; });
+        Load(amount, [&](CArchive& ar) { ar >> cur; });
+        EXPECT_EQ(static_cast<LONG>(dt.GetStatus()), c.read);
+        EXPECT_EQ(static_cast<LONG>(cur.GetStatus()), c.read);
+        EXPECT_EQ(dt.m_dt, 45000.5);
+        EXPECT_EQ(cur.m_cur.int64, -4294967289LL);
+        EXPECT_EQ(Store([&](CArchive& ar) { ar << dt; }), Store([&](CArchive& ar) { ar << c.read << 45000.5; }));
+        EXPECT_EQ(Store([&](CArchive& ar) { ar << cur; }),
+                  Store([&](CArchive& ar) { ar << c.read << static_cast<LONG>(-1) << static_cast<DWORD>(7); }));
     }
 }

@@ -68,7 +68,7 @@ public:
     DateTimeStatus m_status = valid;
 };
 
-// Archive form: LONG status, then the double.
+// Archive form: LONG status, then the double. A status read that is none of the three is read as invalid.
 CArchive& operator<<(CArchive& ar, const COleDateTime& dt);
 CArchive& operator>>(CArchive& ar, COleDateTime& dt);
 
@@ -97,7 +97,8 @@ public:
     CurrencyStatus m_status = valid;
 };
 
-// Archive form: LONG status, LONG high word, DWORD low word.
+// Archive form: LONG status, LONG high word, DWORD low word. A status read that is none of the three is
+// read as invalid.
 CArchive& operator<<(CArchive& ar, const COleCurrency& cur);
 CArchive& operator>>(CArchive& ar, COleCurrency& cur);
 
