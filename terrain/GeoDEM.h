@@ -11,6 +11,12 @@
 // cell past the last column and below the last row. The bounds' top field is the southern edge, their
 // bottom field the northern edge (GetMaxY).
 //
+// Units. A DEM read from a grid file keeps metres: its bounds and its cell. A DEM layer keeps its own
+// unit (millimetres as CreateDemLayer makes it): its bounds are its DEMs' bounds converted into that unit,
+// while each DEM keeps its own. Changing the layer's unit (ChangeUnit) converts each DEM's bounds and cell
+// together (CGeoRasterObject::OnUnitChanged), so node reads, contours, slopes and grid files give the
+// same ground in any unit. Elevations are metres (value x GetResZ) whatever the unit.
+//
 // A DEM whose band is missing, has no view or holds fewer than W x H x 4 bytes has "no grid": every
 // pixel path (GetPixel, the blocks, Paste, Draw, the writers, contours, slope) then reads nothing and
 // reports failure instead.
@@ -265,7 +271,8 @@ public:
     // ---- slope (GradeSlope.cpp) and contours (GeoDEMContour.cpp) ----
 
     // Steepest-descent slope and direction on a columns x rows grid (< 1: the DEM's size); out receives
-    // a new grid the caller owns (NULL without a grid).
+    // a new grid the caller owns (NULL without a grid). Slopes and drop rates take the cell in metres,
+    // as the heights are, whatever unit the DEM keeps.
     void CalculateGradeSlope(CGradeSlope*& out, int columns, int rows);
     // Drop rate to the lowest neighbour for count x rows nodes from column x, row y (from the north),
     // south row first; -1.0 for invalid nodes and nodes without a lower neighbour. 1, or 0 (out
