@@ -1,9 +1,11 @@
 #include "core/GeoLayer.h"
 
+#include <afx/WinApp.h>
 #include <ostrel/Misc.h>
 #include <ostrel/Units.h>
 
 #include <cmath>
+#include <cstdlib>
 
 IMPLEMENT_SERIAL(CGeoLayer, CGeoObject, 0)
 
@@ -205,4 +207,15 @@ CString CGeoLayer::SetFileName(CString strFileName)
     CString previous = m_strFileName;
     m_strFileName = strFileName;
     return previous;
+}
+
+int LayerFrameFits(const CRect& frame, const CString& name)
+{
+    const long long width = std::llabs(static_cast<long long>(frame.right) - frame.left);
+    const long long height = std::llabs(static_cast<long long>(frame.bottom) - frame.top);
+    if (width <= 2147483647LL && height <= 2147483647LL) return 1;
+    CString text;
+    text.Format("图层范围超出坐标范围(宽 %lld, 高 %lld)，未建立图层: %s", width, height, (LPCSTR)name);
+    AfxMessageBox(text);
+    return 0;
 }

@@ -192,3 +192,12 @@ protected:
     // The layer counter: -1 before the first layer, raised by every constructor.
     static int s_nLayerCount;
 };
+
+// Whether a frame given to a layer factory (CreateVectorLayer, CreateImageLayer, CreateDemLayer) is one a
+// layer can hold: its width and height, taken in 64 bits, at most 2,147,483,647 units (a layer measures
+// its objects from the frame's corner, in 32 bits). A frame computed in 32 bits that overflowed
+// (millimetres taken for metres and multiplied by 1,000, say) has its edges wrapped around the range and
+// is caught when that leaves it wider or taller than this; a wrap that happens to leave a frame of a
+// possible size cannot be told from a real one. 1 when it fits; otherwise the user is told ("图层范围超出
+// 坐标范围(宽 W, 高 H)，未建立图层: " and the layer's name) and 0.
+int LayerFrameFits(const CRect& frame, const CString& name);

@@ -755,12 +755,14 @@ BOOL CGeoVectorLayer::IsUserIDShared(UINT nUserID, const CGeoVectorObject* pObje
 CGeoVectorLayer* CreateVectorLayer(const CRect* pBounds, const CGeoTheme* pTheme, CString strName,
                                    CString strFile, int nReserved) {
     (void)nReserved;
-    CGeoVectorLayer* pLayer = new CGeoVectorLayer(pBounds ? *pBounds : CRect(0, 0, 5000000, 5000000));
-    if (pTheme) pLayer->m_Theme = *pTheme;
     strName.TrimLeft();
     strName.TrimRight();
     strFile.TrimLeft();
     strFile.TrimRight();
+    const CRect frame = pBounds ? *pBounds : CRect(0, 0, 5000000, 5000000);
+    if (!LayerFrameFits(frame, strName)) return nullptr;
+    CGeoVectorLayer* pLayer = new CGeoVectorLayer(frame);
+    if (pTheme) pLayer->m_Theme = *pTheme;
     if (!strName.IsEmpty()) pLayer->SetObjectName(strName);
     if (!strFile.IsEmpty()) pLayer->SetFileName(strFile);
     return pLayer;

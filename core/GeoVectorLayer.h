@@ -414,5 +414,10 @@ int GCIsVisible(UINT nClassID, int nMode, CDWordArray* pIDs);
 // A new editable vector layer: bounds (NULL = (0, 0, 5000000, 5000000)), a copy of the theme (NULL =
 // an empty theme), and the name and file name, each trimmed of blanks at both ends, when not empty.
 // The last argument is not used. The caller deletes the layer.
+// The layer's unit is millimetres, and the bounds (its frame) are taken in it; its objects are measured
+// from the frame's south-west corner, so a frame from (0, 0) keeps them where their coordinates say (a
+// contour layer for a DEM: (0, 0) to the DEM layer's far corner, both in millimetres; CGeoDEM::
+// CreateContour). NULL, after a message, for a frame wider or taller than 32 bits hold (LayerFrameFits in
+// core/GeoLayer.h): the wrapped result of an overflowed computation.
 CGeoVectorLayer* CreateVectorLayer(const CRect* pBounds, const CGeoTheme* pTheme, CString strName,
                                    CString strFile, int nReserved);

@@ -128,6 +128,9 @@ public:
     // and the drawn mosaic lines. Device mapping as CGeoObject::RPtoLP with scale, origin and offset; the
     // boundary (kept relative to the base point) is placed at the base point. Nothing is drawn for an
     // image in no layer, with an empty bitmap, or outside clip (NULL: no clipping). The int is not used.
+    // At a scale that makes the bounds span W - 1 by H - 1 device pixels (one device pixel an image
+    // pixel, as for an image placed by its file; within 1e-7 of the size and one unit) the pixels are
+    // copied one to one, W by H from the south-west corner, however large the image.
     virtual void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int nFlag);
     // Draws nothing.
     virtual void Hide(CDC* pDC, RECT* clip, UINT scale, CPoint origin, int nFlag);
@@ -372,6 +375,11 @@ protected:
     // The bitmap library's block copies with (other bitmap, position there, position here, size).
     int GetBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
     int PutBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
+    // Draw at one device pixel an image pixel: 1 when the scale is that one (the visible pixels under
+    // clip copied), else 0 and nothing drawn.
+    int DrawPixelForPixel(CDC* pDC, const CRect& clip, UINT scale, CPoint origin, CPoint offset);
+    // The boundary and the drawn mosaic lines over the pixels.
+    void DrawOverlays(CDC* pDC, UINT scale, CPoint origin, CPoint offset);
 
 private:
     // Looks for the image file as loading does; returns the path read (empty when none was found).

@@ -24,6 +24,15 @@ LONG Trunc(double v)
 // Half up, also below zero: map coordinates are signed (west or south of the layer's origin), and
 // adding 0.5 then truncating would round those toward zero, a unit off.
 LONG RoundHalfUp(double v) { return Trunc(std::floor(v + 0.5)); }
+
+// Whether a bounds edge of size millimetres spans pixels device pixels of mmPerDevice each: bounds sized
+// through the single-precision 25.4 (RecalcBounds) fall short of their size by 1.5e-8 of it, and are
+// truncated to whole units of unitMm.
+bool SpansDevicePixels(double size, LONG pixels, double mmPerDevice, double unitMm)
+{
+    const double want = pixels * mmPerDevice;
+    return pixels > 0 && std::fabs(size - want) <= 1e-7 * want + unitMm;
+}
 }  // namespace
 
 void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int)
@@ -43,6 +52,10 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
     if (C.left >= C.right || C.top >= C.bottom || D.right <= D.left || D.bottom <= D.top) return;
 
     const double W = GetWidth(), H = GetHeight();
+    if (DrawPixelForPixel(pDC, C, scale, origin, offset)) {
+        DrawOverlays(pDC, scale, origin, offset);
+        return;
+    }
     // Sizes in double: bounds may reach across the coordinate range, past what an int difference holds.
     const double dw = double(D.right) - D.left, dh = double(D.bottom) - D.top;
     // The source pixels under the visible part (rows from the top), one pixel more on every side so
@@ -69,7 +82,42 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
     T.bottom = geomath::ClampLong(LONGLONG(T.bottom) + 1);
     CRect S(sl, st, sr + 1, sb + 1);
     m_DIB.DrawDIB(pDC, &T, &S, SRCCOPY);
+    DrawOverlays(pDC, scale, origin, offset);
+}
 
+int CGeoImage::DrawPixelForPixel(CDC* pDC, const CRect& clip, UINT scale, CPoint origin, CPoint offset)
+{
+    // One image pixel a device pixel: the bounds span the last pixel's index (RecalcBounds) in device
+    // pixels, up to the single-precision 25.4's shortfall. Mapped edge by edge, a wide image's east edge
+    // (or a tall one's north edge) would then land a pixel short and the whole image be resampled onto
+    // one pixel fewer: it is placed by its pixel count from its south-west corner instead.
+    const LONG W = GetWidth(), H = GetHeight();
+    CRect bounds = GetBounds();
+    bounds.NormalizeRect();
+    const double unitMm = ::ChangeUnit(m_nUnit, 3, 1.0);
+    const double mmPerDevice = (scale == 0 ? 1.0 : double(scale)) / 10.0;
+    const double width = ::ChangeUnit(m_nUnit, 3, double(bounds.right) - bounds.left);
+    const double height = ::ChangeUnit(m_nUnit, 3, double(bounds.bottom) - bounds.top);
+    if (!SpansDevicePixels(width, W - 1, mmPerDevice, unitMm) || !SpansDevicePixels(height, H - 1, mmPerDevice, unitMm))
+        return 0;
+    const CPoint sw = RPtoLP(scale, origin, offset, CPoint(bounds.left, bounds.top));
+    // The device rectangle of the pixels (rows from the top), past the last one.
+    const LONGLONG left = sw.x, top = LONGLONG(sw.y) + 1 - H;
+    // The source pixels under the clip, one more on every side (and one more east and south, where a
+    // clip made from the same bounds may end a pixel short).
+    const LONGLONG sl = std::max<LONGLONG>(clip.left - left - 1, 0), st = std::max<LONGLONG>(clip.top - top - 1, 0);
+    const LONGLONG sr = std::min<LONGLONG>(clip.right - left + 1, W - 1);
+    const LONGLONG sb = std::min<LONGLONG>(clip.bottom - top + 1, H - 1);
+    if (sl > sr || st > sb) return 1;
+    CRect T(geomath::ClampLong(left + sl), geomath::ClampLong(top + st), geomath::ClampLong(left + sr + 1),
+            geomath::ClampLong(top + sb + 1));
+    CRect S(LONG(sl), LONG(st), LONG(sr + 1), LONG(sb + 1));
+    m_DIB.DrawDIB(pDC, &T, &S, SRCCOPY);
+    return 1;
+}
+
+void CGeoImage::DrawOverlays(CDC* pDC, UINT scale, CPoint origin, CPoint offset)
+{
     // The boundary is kept relative to the base point: it is drawn there, in red.
     GEOVIEW view = m_Boundary.GetGeoView();
     view.m_crLineColor = RGB(255, 0, 0);

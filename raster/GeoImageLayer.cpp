@@ -116,12 +116,13 @@ void CGeoImageLayer::Transform(CGeoCoordinateTransformer& transformer)
 
 CGeoImageLayer* CreateImageLayer(const CRect* bounds, CString name, CString fileName, int autoSize, int)
 {
-    CGeoImageLayer* layer = autoSize ? new CGeoImageLayer() : new CGeoImageLayer(bounds ? *bounds : CRect(0, 0, 0, 0));
-    layer->AutoSize(autoSize);
     name.TrimLeft();
     name.TrimRight();
     fileName.TrimLeft();
     fileName.TrimRight();
+    if (!autoSize && bounds && !LayerFrameFits(*bounds, name)) return nullptr;
+    CGeoImageLayer* layer = autoSize ? new CGeoImageLayer() : new CGeoImageLayer(bounds ? *bounds : CRect(0, 0, 0, 0));
+    layer->AutoSize(autoSize);
     if (!name.IsEmpty()) layer->SetObjectName(name);
     if (!fileName.IsEmpty()) layer->SetFileName(fileName);
     return layer;

@@ -51,5 +51,7 @@ protected:
 // A new image layer, owned by the caller. With autoSize nonzero the layer has no bounds, otherwise
 // *bounds (NULL: empty). AutoSize(autoSize) is applied. name and fileName are trimmed of blanks at both
 // ends; a non-empty name replaces the default name, a non-empty file name becomes the layer's file name.
-// The last argument is not used.
+// The last argument is not used. The layer's unit is millimetres (its bounds are in it); each image keeps
+// its own unit. NULL, after a message, for bounds (autoSize 0) wider or taller than 32 bits hold
+// (LayerFrameFits in core/GeoLayer.h).
 CGeoImageLayer* CreateImageLayer(const CRect* bounds, CString name, CString fileName, int autoSize, int reserved);

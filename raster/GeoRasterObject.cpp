@@ -223,6 +223,14 @@ void CGeoRasterObject::DefaultObjectName()
     m_strName = name;
 }
 
+void CGeoRasterObject::OnUnitChanged(int nOldUnit)
+{
+    CGeoAccessorialObject::OnUnitChanged(nOldUnit);
+    // The pixel size is kept in the object's unit, as the bounds are: left in the old unit, a DEM's cell
+    // would place every node read, contour and grid file a unit factor off.
+    m_RasterParameter.m_dPixelSize = ::ChangeUnit(nOldUnit, m_nUnit, m_RasterParameter.m_dPixelSize);
+}
+
 void CGeoRasterObject::Transform(CGeoCoordinateTransformer& transformer, double, double)
 {
     if (!transformer.IsKindOf(RUNTIME_CLASS(CGeoGaussTransformer))) return;

@@ -86,6 +86,9 @@ public:
     void MoveHandleTo(int nHandle, CPoint point) override;
     // "栅格对象 " + the instance counter.
     void DefaultObjectName() override;
+    // Converts the bounds and the raster parameter's pixel size (the ground size of a pixel, a DEM's
+    // cell) from the old unit to the current one; scale and resolutions stay.
+    void OnUnitChanged(int nOldUnit) override;
     // Only a Gauss transformer is acted on: the base point's ground position is mapped, the origin
     // follows it (snapped down to a multiple of 1 000 000 m when the mapped coordinate exceeds it, unless
     // the transformer carries an east input offset above 1.0) and the raster is moved by the rest. The

@@ -11,6 +11,12 @@
 // cell past the last column and below the last row. The bounds' top field is the southern edge, their
 // bottom field the northern edge (GetMaxY).
 //
+// Units. A DEM read from a grid file keeps metres: its bounds and its cell. A DEM layer keeps its own
+// unit (millimetres as CreateDemLayer makes it): its bounds are its DEMs' bounds converted into that unit,
+// while each DEM keeps its own. Changing the layer's unit (ChangeUnit) converts each DEM's bounds and cell
+// together (CGeoRasterObject::OnUnitChanged), so node reads, contours, slopes and grid files give the
+// same ground in any unit. Elevations are metres (value x GetResZ) whatever the unit.
+//
 // A DEM whose band is missing, has no view or holds fewer than W x H x 4 bytes has "no grid": every
 // pixel path (GetPixel, the blocks, Paste, Draw, the writers, contours, slope) then reads nothing and
 // reports failure instead.
@@ -274,7 +280,8 @@ public:
     // ---- slope (GradeSlope.cpp) and contours (GeoDEMContour.cpp) ----
 
     // Steepest-descent slope and direction on a columns x rows grid (< 1: the DEM's size); out receives
-    // a new grid the caller owns (NULL without a grid).
+    // a new grid the caller owns (NULL without a grid). Slopes and drop rates take the cell in metres,
+    // as the heights are, whatever unit the DEM keeps.
     void CalculateGradeSlope(CGradeSlope*& out, int columns, int rows);
     // Drop rate to the lowest neighbour for count x rows nodes from column x, row y (from the north),
     // south row first; -1.0 for invalid nodes and nodes without a lower neighbour. 1, or 0 (out
@@ -284,6 +291,15 @@ public:
     // the number of lines added, or -1 when refused (no grid, an interval below one stored unit, or more
     // than kMaxContourLevels levels between the minimum and maximum elevation, which is said in the
     // message "等高线层数过多: N 层，最多 100000 层，请加大等高距").
+    // The vertices are the DEM's own coordinates (relative to its origin) converted from the DEM's unit
+    // to the layer's and truncated; a crossing within 0.1 m of the last vertex in both x and y (open
+    // lines), or less than 1 m from it in |dx| + |dy| (rings), ground distances, makes no vertex.
+    // A vector layer measures its objects from its frame's corner, so for the lines to lie on the DEM
+    // give the contour layer a frame whose south-west corner is (0, 0), reaching the DEM layer's far
+    // corner in the contour layer's unit, and the DEM layer's origin (SetLayerOrigin). CreateVectorLayer
+    // and CreateDemLayer both make millimetre layers: the DEM layer's bounds then give the contour
+    // layer's frame as they stand, not metres to be scaled (a frame scaled past 32 bits is refused by
+    // the factory, see LayerFrameFits in core/GeoLayer.h).
     int CreateContour(CGeoVectorLayer& layer, double interval);
     static constexpr int kMaxContourLevels = 100000;
 

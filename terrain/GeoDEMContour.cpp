@@ -56,6 +56,11 @@ public:
         : m_v(v), m_w(w), m_h(h), m_invalid(invalid), m_cell(cell), m_ox(ox), m_oy(oy), m_scale(scale),
           m_demUnit(demUnit), m_layer(layer), m_stride(w + 4)
     {
+        // A crossing this near the last vertex makes none: 0.1 m in both x and y along an open line, 1 m
+        // in |dx| + |dy| along a ring, ground distances in the DEM's unit, so that a DEM in any unit
+        // traces the same lines.
+        m_openStep = ::ChangeUnit(6, demUnit, 0.1);
+        m_ringStep = ::ChangeUnit(6, demUnit, 1.0);
         const size_t n = static_cast<size_t>(w) * h;
         m_valid.assign(n, 1);
         for (size_t i = 0; i < n; ++i)
@@ -363,7 +368,7 @@ private:
                 return;
             }
             const Crossing& n = m_cr[static_cast<size_t>(cur)];
-            if (std::fabs(n.x - lx) > 0.1 || std::fabs(n.y - ly) > 0.1) {
+            if (std::fabs(n.x - lx) > m_openStep || std::fabs(n.y - ly) > m_openStep) {
                 xs.push_back(n.x);
                 ys.push_back(n.y);
                 lx = n.x;
@@ -405,7 +410,7 @@ private:
                 return;
             }
             n = &m_cr[static_cast<size_t>(cur)];
-            if (std::fabs(n->x - lx) + std::fabs(n->y - ly) >= 1.0) {
+            if (std::fabs(n->x - lx) + std::fabs(n->y - ly) >= m_ringStep) {
                 PutVertex(pts, *n);
                 lx = n->x;
                 ly = n->y;
@@ -421,6 +426,7 @@ private:
     LONG m_invalid;
     double m_cell, m_ox, m_oy, m_scale;
     int m_demUnit;
+    double m_openStep = 0.1, m_ringStep = 1.0;
     CGeoVectorLayer& m_layer;
     int m_stride;
     bool m_hasInvalid = false;

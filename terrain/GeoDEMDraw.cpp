@@ -22,9 +22,11 @@ namespace {
 
 DemLevelDialogHook g_levelDialog = nullptr;
 
-LONG RoundHalf(double v)
+// Half up, also below zero: a DEM west or south of its layer's origin has negative map edges, and +0.5
+// truncated toward zero would bring those a unit in (a south edge of -600,000 m drawn at -599,999).
+LONG RoundHalfUp(double v)
 {
-    v += 0.5;
+    v = std::floor(v + 0.5);
     if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
@@ -357,8 +359,8 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     const BITMAPINFO* bmi = m_Renderer.m_pBitmapInfo;
     const LONG bw = bmi->bmiHeader.biWidth, bh = bmi->bmiHeader.biHeight;
     // The source rectangle of the visible part, one pixel of margin.
-    CRect s(RoundHalf(double(bw) * (c.left - d.left) / d.Width()), RoundHalf(double(bh) * (c.top - d.top) / d.Height()),
-            RoundHalf(double(bw) * (c.right - d.left) / d.Width()), RoundHalf(double(bh) * (c.bottom - d.top) / d.Height()));
+    CRect s(RoundHalfUp(double(bw) * (c.left - d.left) / d.Width()), RoundHalfUp(double(bh) * (c.top - d.top) / d.Height()),
+            RoundHalfUp(double(bw) * (c.right - d.left) / d.Width()), RoundHalfUp(double(bh) * (c.bottom - d.top) / d.Height()));
     s.InflateRect(1, 1);
     s.IntersectRect(&s, CRect(0, 0, bw, bh));
     if (s.IsRectEmpty()) return;
@@ -366,8 +368,8 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     // Its map rectangle: S is exclusive already, so its right and bottom edges map as they are.
     const double bwMap = bounds.Width(), bhMap = bounds.Height();
     const LONG north = bounds.bottom;
-    CRect m(RoundHalf(bounds.left + bwMap * s.left / bw), RoundHalf(north - bhMap * s.bottom / bh),
-            RoundHalf(bounds.left + bwMap * s.right / bw), RoundHalf(north - bhMap * s.top / bh));
+    CRect m(RoundHalfUp(bounds.left + bwMap * s.left / bw), RoundHalfUp(north - bhMap * s.bottom / bh),
+            RoundHalfUp(bounds.left + bwMap * s.right / bw), RoundHalfUp(north - bhMap * s.top / bh));
     const CRect t = RPtoLP(scale, origin, offset, m);
     const int saved = pDC->SaveDC();
     // The piece keeps its own scale; the clip, not the destination, cuts it to the view.

@@ -55,10 +55,11 @@ void CGeoDEMLayer::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint 
 
 CGeoDEMLayer* CreateDemLayer(CRect rect, CString name, CString file, int autoSize, int)
 {
-    CGeoDEMLayer* layer = autoSize ? new CGeoDEMLayer() : new CGeoDEMLayer(rect);
-    layer->AutoSize(autoSize);
     name.TrimLeft();
     name.TrimRight();
+    if (!autoSize && !LayerFrameFits(rect, name)) return nullptr;
+    CGeoDEMLayer* layer = autoSize ? new CGeoDEMLayer() : new CGeoDEMLayer(rect);
+    layer->AutoSize(autoSize);
     if (!name.IsEmpty()) layer->SetObjectName(name);
     file.TrimLeft();
     file.TrimRight();

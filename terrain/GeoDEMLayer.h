@@ -35,5 +35,11 @@ public:
 
 // A new DEM layer (the caller owns it): auto-sized (autoSize nonzero) or with rect as its bounds; name
 // and file, trimmed of blanks, become its name and file name when not empty. The last argument is not
-// used.
+// used. NULL, after a message, for a rect (autoSize 0) wider or taller than 32 bits hold (LayerFrameFits
+// in core/GeoLayer.h).
+// Units: the layer's unit is millimetres, and its bounds are its DEMs' converted into it; a DEM read
+// from a file keeps metres (bounds and cell) inside the layer. ChangeUnit on the layer converts every
+// DEM's bounds and cell to the new unit (GeoDEM.h). A contour layer for these DEMs takes a frame from
+// (0, 0) to this layer's far corner in its own unit: this layer's bounds as they are when both are in
+// millimetres (CGeoDEM::CreateContour).
 CGeoDEMLayer* CreateDemLayer(CRect rect, CString name, CString file, int autoSize, int unused);

@@ -2,6 +2,8 @@
 
 #include "terrain/GeoDEM.h"
 
+#include <ostrel/Units.h>
+
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -58,7 +60,8 @@ void CGeoDEM::CalculateGradeSlope(CGradeSlope*& out, int columns, int rows)
     const double a = columns > 1 ? double(w - 1) / (columns - 1) : 0.0;
     const double d = rows > 1 ? double(h - 1) / (rows - 1) : 0.0;
     const LONG invalid = GetInvalidElevation();
-    const double scale = m_dScale, cell = GetCellSize();
+    // Heights are metres: the cell too, whatever unit the DEM keeps it in.
+    const double scale = m_dScale, cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
     std::vector<int> colOf(static_cast<size_t>(columns)), rowOf(static_cast<size_t>(rows));
     for (int j = 0; j < columns; ++j) colOf[static_cast<size_t>(j)] = static_cast<int>(j * a);
     for (int i = 0; i < rows; ++i) rowOf[static_cast<size_t>(i)] = static_cast<int>(i * d);
@@ -99,7 +102,8 @@ int CGeoDEM::GetGradeBlock(int band, DWORD x, DWORD y, DWORD count, DWORD rows, 
     const int64_t w = GetWidth(), h = GetHeight();
     if (!v || !out || int64_t(x) + count > w || int64_t(y) + rows > h) return 0;
     const LONG invalid = GetInvalidElevation();
-    const double scale = m_dScale, cell = GetCellSize();
+    // Heights are metres: the cell too, whatever unit the DEM keeps it in.
+    const double scale = m_dScale, cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
     const int64_t firstBandRow = h - y - rows;
     // Candidates in the order SW, W, NW, S, N, SE, E, NE: (column step, band row step).
     static const int kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};

@@ -33,7 +33,7 @@ CGeoImage* Checker()
 }
 
 struct Canvas {
-    Canvas() { dc.Attach(win32::CreateImageDC(60, 60)); }
+    explicit Canvas(int w = 60, int h = 60) { dc.Attach(win32::CreateImageDC(w, h)); }
     ~Canvas() { ::DeleteDC(dc.Detach()); }
     COLORREF At(int x, int y) { return ::GetPixel(dc, x, y); }
     CDC dc;
@@ -97,6 +97,50 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOnEitherSideOfTheOrigin)
                 const int v = x >= 0 && x < W && row >= 0 && row < H ? value(x, row) : 255;
                 EXPECT_EQ(canvas.At(dx, dy), RGB(v, v, v)) << sw.x << "," << sw.y << " device " << dx << "," << dy;
             }
+    }
+}
+
+// At one device pixel per image pixel a wide or tall image still shows its own pixels, each once: its
+// bounds are sized through the single-precision 25.4 and fall short of their size by 1.5e-8 of it, a
+// millimetre over 70 km, which made the device rectangle a pixel short and resampled the whole image.
+TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
+{
+    testsupport::TempDir dir;
+    const auto value = [](int x, int row) { return (7 * x + 13 * row) % 250; };
+    struct Case {
+        int w, h;
+        POINT sw;  // south-west corner, metres
+    } const cases[] = {
+        {351, 4, {100000, 200000}},   // 70 km of 200 m pixels
+        {351, 4, {-80000, -30000}},   // the same west and south of the origin
+        {4, 351, {100000, 200000}},   // 70 km tall
+        {18, 4, {100000, 200000}},    // 3.4 km: never short
+    };
+    for (const Case& k : cases) {
+        const std::string path = dir("wide.tif");
+        ASSERT_TRUE(imagefixtures::WriteGreyTiff(path, k.w, k.h, value,
+                                                 imagefixtures::NorthUpMatrix(k.sw.x, k.sw.y, 200, k.h).data()));
+        auto* image = new CGeoImage;
+        ASSERT_EQ(image->LoadRasterFile(path.c_str()), 1);
+        image->GetGeoBoundary()->Clear();
+        CGeoImageLayer layer;
+        ASSERT_EQ(layer.Add(image), 1);
+        const CRect b = image->GetBounds();
+        // Scale 2,000,000: 200 m a device pixel; the image's north-west corner on the ground (its south
+        // edge and k.h - 1 pixels) at device (1, 1).
+        const LONG pixel = 200000;
+        const LONG north = b.top + (k.h - 1) * pixel;
+        Canvas canvas(k.w + 2, k.h + 2);
+        layer.Draw(&canvas.dc, nullptr, 2000000, CPoint(pixel - b.left, -pixel - north));
+        int wrong = 0;
+        for (int dy = 0; dy < k.h + 2; ++dy)
+            for (int dx = 0; dx < k.w + 2; ++dx) {
+                const int x = dx - 1, row = dy - 1;
+                const int v = x >= 0 && x < k.w && row >= 0 && row < k.h ? value(x, row) : 255;
+                if (canvas.At(dx, dy) != RGB(v, v, v) && ++wrong <= 3)
+                    ADD_FAILURE() << k.w << "x" << k.h << " device " << dx << "," << dy;
+            }
+        EXPECT_EQ(wrong, 0) << k.w << "x" << k.h << " at " << k.sw.x << "," << k.sw.y;
     }
 }
 

@@ -135,6 +135,24 @@ TEST(RasterLayer, OriginAndUnitChangesReachObjects)
     EXPECT_EQ(a->GetBounds(), CRect(0, 0, 200, 200));
 }
 
+// A raster keeps its pixel size in its own unit, as it keeps its bounds: turned to metres with its layer,
+// its pixels are found and placed where they were (the size left in millimetres made every pixel a
+// thousand times too large).
+TEST(RasterLayer, AUnitChangeConvertsThePixelSizeWithTheBounds)
+{
+    tagRasterParameter p = GetBuiltinRasterParameter();
+    p.m_dPixelSize = 10000.0;  // 10 m in millimetres
+    auto* raster = new CGeoRasterObject(8, 6, 8, 20000, 60000, p);  // north-west corner (20 m, 60 m)
+    CGeoRasterLayer layer;
+    ASSERT_EQ(layer.Add(raster), 1);
+    layer.ChangeUnit(6);
+    EXPECT_EQ(raster->GetBounds(), CRect(20, 0, 100, 60));
+    EXPECT_DOUBLE_EQ(raster->GetRasterParameter().m_dPixelSize, 10.0);
+    // Pixel (3, 2) from the south-west corner covers 50..60 m by 20..30 m.
+    EXPECT_EQ(raster->GetRasterPoint(3, CPoint(55000, 25000)), CPoint(3, 2));
+    EXPECT_EQ(raster->GetWhereFromRaster(3, CPoint(3, 2)), CPoint(50000, 20000));
+}
+
 TEST(RasterLayer, RecordRoundTripAndForeignElements)
 {
     CGeoRasterLayer layer;

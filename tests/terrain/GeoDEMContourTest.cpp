@@ -1,16 +1,22 @@
 #include "terrain/GeoDEM.h"
 
 #include "core/GeoVectorLayer.h"
+#include "raster/GeoImageLayer.h"
+#include "terrain/GeoDEMLayer.h"
 #include "vector/GeoPLine.h"
 #include "vector/GeoPolygonLine.h"
 #include "DemFixtures.h"
 
+#include <afx/Dc.h>
 #include <afx/WinApp.h>
+#include <win32/gdirecord.h>
 
 #include <gtest/gtest.h>
 #include <string>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <map>
 #include <set>
 #include <vector>
@@ -189,4 +195,58 @@ TEST(GeoDEMContour, LevelCountIsBounded)
             EXPECT_TRUE(AfxGetMessageLog().empty()) << c.top;
         }
     }
+}
+
+// A contour layer's frame taken from a DEM layer's bounds, which are in the DEM layer's unit (millimetres),
+// by a host that took them for metres and multiplied by 1,000 in 32 bits, has its edges wrapped round the
+// range (-1,890,262,976 for an easting of 882,873 m): the layer factories refuse such a frame with a
+// message and make no layer, where the layer used to take it and show none of the contours traced into
+// it. The frame from (0, 0) over the DEM layer's bounds, in the same millimetres, shows them on the DEM.
+TEST(Contours, AWrappedContourFrameIsRefusedAndOneFromTheCornerShowsTheLines)
+{
+    // 101 x 51 nodes of 200 m, north-west corner (882,873 m, 10,200 m); a cone of 1,000 m at node
+    // (50, 25), falling 10 m a node.
+    const auto cone = [](int c, int r) {
+        return static_cast<LONG>(std::lround(1000 - 10 * std::hypot(c - 50, r - 25)));
+    };
+    auto owned = MakeDemFn(101, 51, cone, 882873, 10200, 200.0, 1.0);
+    CGeoDEM* dem = owned.get();
+    CGeoDEMLayer dems;
+    ASSERT_EQ(dems.GetUnit(), 3);
+    ASSERT_EQ(dems.Add(owned.release()), 1);
+    const CRect b = dems.GetBounds();
+    ASSERT_EQ(b, CRect(882873000, 0, 903073000, 10200000));
+    const auto times1000 = [](LONG v) { return static_cast<LONG>(static_cast<uint32_t>(int64_t(v) * 1000)); };
+    const CRect wrapped(times1000(b.left), times1000(b.top), times1000(b.right), times1000(b.bottom));
+    ASSERT_EQ(wrapped.left, -1890262976);
+    AfxClearMessageLog();
+    EXPECT_EQ(CreateVectorLayer(&wrapped, nullptr, "等高线", "", 0), nullptr);
+    EXPECT_EQ(CreateDemLayer(wrapped, "高程", "", 0, 0), nullptr);
+    EXPECT_EQ(CreateImageLayer(&wrapped, "影像", "", 0, 0), nullptr);
+    ASSERT_EQ(AfxGetMessageLog().size(), 3u);
+    EXPECT_EQ(std::string(static_cast<LPCTSTR>(AfxGetMessageLog()[0].text)),
+              "图层范围超出坐标范围(宽 " + std::to_string(int64_t(wrapped.right) - wrapped.left) + ", 高 " +
+                  std::to_string(std::llabs(int64_t(wrapped.bottom) - wrapped.top)) + ")，未建立图层: 等高线");
+    // Self-sizing raster layers take no frame.
+    std::unique_ptr<CGeoDEMLayer> sized(CreateDemLayer(wrapped, "高程", "", 1, 0));
+    EXPECT_NE(sized, nullptr);
+
+    const CRect frame(0, 0, b.right, b.bottom);
+    std::unique_ptr<CGeoVectorLayer> contours(CreateVectorLayer(&frame, nullptr, "等高线", "", 0));
+    ASSERT_NE(contours, nullptr);
+    ASSERT_GT(dem->CreateContour(*contours, 100.0), 0);
+    // 200 m a device pixel, the DEM's north-west corner at device (0, 0): the 900 m ring, ten nodes from
+    // the peak, crosses the peak's row at device (60, 25).
+    CDC dc;
+    dc.Attach(win32::CreateImageDC(101, 51));
+    tagDisplayState ds{};
+    ds.m_nDisplayAttr = DISPLAYATTR_SELF;
+    ds.m_nShowMode = VISIBLE_ALL;
+    CRect view(0, 0, 101, 51);
+    contours->Draw(&dc, &view, 2000000, 2000000, CPoint(-b.left, -b.bottom), ds, 0, nullptr);
+    int drawn = 0;
+    for (int y = 24; y <= 26; ++y)
+        for (int x = 59; x <= 61; ++x) drawn += ::GetPixel(dc.GetSafeHdc(), x, y) != RGB(255, 255, 255);
+    ::DeleteDC(dc.Detach());
+    EXPECT_GT(drawn, 0);
 }

@@ -223,6 +223,56 @@ TEST(DemDrawing, ClassesAtOneToOneAreTheRenderersOfTheFloatGrid)
     CLorrinDll::FreeBitmap(reference.m_pBits, reference.m_pBitmapInfo);
 }
 
+// At a node a device pixel, a DEM shows every node once whichever side of its layer's origin it lies
+// on: map edges below zero rounded toward zero came a unit short, so the last row was squeezed out and
+// drawn white. A grid 100 km wide shows every column too (its edges are whole metres: no shortfall).
+TEST(DemDrawing, OneToOneShowsEveryNodeOnEitherSideOfTheOrigin)
+{
+    // Stored values in hundreds over 0 .. 900, so that the default classes break every 100: a node
+    // takes the colour of its hundreds; node (0, 0) holds the maximum, the white last level.
+    const COLORREF colours[10] = {RGB(0x00, 0x75, 0x21), RGB(0x02, 0xAE, 0x4A), RGB(0x49, 0xC4, 0x2E),
+                                  RGB(0xBC, 0xDF, 0x07), RGB(0xD5, 0xBA, 0x09), RGB(0xAD, 0x5A, 0x18),
+                                  RGB(0xAE, 0x69, 0x6C), RGB(0xBC, 0xBA, 0xBD), RGB(0xFF, 0xFF, 0xFF),
+                                  RGB(0xFF, 0xFF, 0xFF)};
+    const auto value = [](int c, int r) { return c == 0 && r == 0 ? 900 : (c + 3 * r) % 8 * 100; };
+    struct Case {
+        int w, h;
+        double cell;  // metres
+        int west, north;
+    } const cases[] = {
+        {5, 200, 3000.0, 0, 600000},        // north of the origin: the south edge on it
+        {5, 200, 3000.0, 0, 0},             // south of it: the south edge at -600,000 m
+        {5, 200, 3000.0, -9000, 300000},    // across both axes
+        {500, 3, 200.0, -100000, -400},     // 100 km wide, west and south of the origin
+    };
+    for (const Case& k : cases) {
+        auto owned = MakeDemFn(k.w, k.h, value, k.west, k.north, k.cell, 1.0);
+        CGeoDEM* dem = owned.get();
+        CGeoDEMLayer layer;
+        layer.SetUnit(6);
+        ASSERT_EQ(layer.Add(owned.release()), 1);
+        dem->LevelShow(1);
+        // A node a device pixel; the north-west corner at device (1, 1).
+        const LONG node = static_cast<LONG>(k.cell * 1000);  // millimetres
+        const UINT scale = static_cast<UINT>(node * 10);
+        const CPoint origin(node - k.west * 1000, -node - k.north * 1000);
+        ImageDC img(k.w + 2, k.h + 2);
+        RECT view{0, 0, k.w + 2, k.h + 2};
+        layer.Draw(&img.dc, &view, scale, origin, CPoint(0, 0));
+        int wrong = 0;
+        for (int y = 0; y < k.h + 2; ++y)
+            for (int x = 0; x < k.w + 2; ++x) {
+                const int c = x - 1, r = y - 1;
+                const bool inside = c >= 0 && c < k.w && r >= 0 && r < k.h;
+                const COLORREF want = inside ? colours[value(c, r) / 100] : RGB(0xFF, 0xFF, 0xFF);
+                if (img.At(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << k.w << "x" << k.h << " at (" << k.west << ", " << k.north << "): device " << x
+                                  << "," << y;
+            }
+        EXPECT_EQ(wrong, 0) << k.w << "x" << k.h << " at (" << k.west << ", " << k.north << ")";
+    }
+}
+
 // Zoomed out, the bitmap has a pixel per device pixel, each the class of the node at its centre; a pan
 // at the same scale keeps the bitmap and classes what comes into view.
 TEST(DemDrawing, ZoomedOutClassesAtTheDrawnResolutionAndAPanKeepsThem)

@@ -4,12 +4,18 @@
 #include "DemFixtures.h"
 #include "support/TempDir.h"
 
+#include "core/GeoVectorLayer.h"
+#include "vector/GeoPLine.h"
+
 #include <afx/afx.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using demtest::MakeDem;
 using demtest::MakeDemFn;
@@ -277,4 +283,94 @@ TEST(GeoDEM, FarDemKeepsItsGroundPositionInAFreshLayer)
     EXPECT_EQ(oy, 9000000.0);
     EXPECT_EQ(dem->GetPosition(), CRect(500000, 1080, 500180, 1200));  // + the origin: the same ground
     EXPECT_EQ(layer.GetBounds(), CRect(500000000, 1080000, 500180000, 1200000));
+}
+
+// A DEM keeps its cell in its own unit, as it keeps its bounds: in a layer turned to another unit it reads
+// the node under a node's map position, traces the same contours, finds the same slopes and writes the
+// same grid files as in metres. The cell left in metres read another node (a grid a thousand times too
+// fine), traced contours into a thousandth of the grid and wrote 0.1 m cells.
+TEST(GeoDEM, ALayerTurnedToAnotherUnitReadsContoursAndSavesTheSameGround)
+{
+    testsupport::TempDir dir;
+    // 12 x 9 nodes of 100 m, north-west corner (1000 m, 5000 m), heights in decimetres; node (4, 6) a
+    // spike 0.1 m above the 575 m level, whose ring there is a diamond of crossings under 0.2 m from it:
+    // under the ground distance that makes a vertex, so in no unit is it a line.
+    const auto value = [](int c, int r) {
+        return c == 4 && r == 6 ? 5751 : 4000 + 370 * c - 230 * r + (c * r) % 7 * 110;
+    };
+    struct Ground {
+        std::vector<double> reads;
+        std::vector<double> z;
+        std::vector<std::vector<CPoint>> lines;  // millimetres
+        std::vector<double> slopes;
+        std::string hdr, blw, bil;
+    };
+    const auto run = [&](int unit, double mmPerUnit) {
+        Ground g;
+        auto owned = MakeDemFn(12, 9, value, 1000, 5000, 100.0, 0.1);
+        CGeoDEM* dem = owned.get();
+        CGeoDEMLayer layer;
+        layer.SetUnit(6);
+        EXPECT_EQ(layer.Add(owned.release()), 1);
+        layer.ChangeUnit(unit);
+        EXPECT_EQ(dem->GetUnit(), unit);
+        EXPECT_DOUBLE_EQ(dem->GetCellSize(), 100000.0 / mmPerUnit);
+        // Every node at its map position (nearest; the northern row lies on the bounds' north edge,
+        // which is outside), and a point between four nodes (bilinear).
+        const auto at = [&](double metres) { return metres * 1000.0 / mmPerUnit; };
+        for (int r = 1; r < 9; ++r)
+            for (int c = 0; c < 12; ++c) {
+                double out = 0;
+                EXPECT_EQ(dem->GetPixel(at(1000 + 100 * c), at(5000 - 100 * r), out, INTERPOLATE_NEAREST), 1);
+                EXPECT_DOUBLE_EQ(out, value(c, r) * 0.1) << "unit " << unit << " node " << c << "," << r;
+                g.reads.push_back(out);
+            }
+        double between = 0;
+        EXPECT_EQ(dem->GetPixel(at(1425), at(4735), between, INTERPOLATE_BILINEAR), 1);
+        g.reads.push_back(between);
+        // Contours every 25 m into a layer of millimetres.
+        CGeoVectorLayer contours;
+        EXPECT_GT(dem->CreateContour(contours, 25.0), 0);
+        for (int id = 1; id <= contours.GetMaxID(); ++id) {
+            auto* line = static_cast<CGeoPLine*>(contours.FindObj(static_cast<UINT>(id)));
+            if (!line) continue;
+            g.z.push_back(line->GetZ());
+            std::vector<CPoint> pts;
+            for (int i = 0; i < line->GetPoints(); ++i) pts.push_back(line->GetPoint(i));
+            g.lines.push_back(pts);
+        }
+        std::vector<double> drops(12 * 9);
+        EXPECT_EQ(dem->GetGradeBlock(0, 0, 0, 12, 9, drops.data()), 1);
+        g.slopes = drops;
+        const std::string base = dir("u" + std::to_string(unit));
+        EXPECT_EQ(dem->SaveAsBil(CString((base + ".bil").c_str()), 32), 1);
+        g.hdr = testsupport::ReadFileBytes(base + ".hdr");
+        g.blw = testsupport::ReadFileBytes(base + ".blw");
+        g.bil = testsupport::ReadFileBytes(base + ".bil");
+        return g;
+    };
+    const Ground metres = run(6, 1000.0);
+    EXPECT_EQ(metres.blw.substr(0, metres.blw.find('\n')), "100.000000");
+    const struct {
+        int unit;
+        double mm;
+    } units[] = {{4, 10.0}, {3, 1.0}};
+    for (const auto& u : units) {
+        const Ground g = run(u.unit, u.mm);
+        EXPECT_EQ(g.reads, metres.reads) << "unit " << u.unit;
+        EXPECT_EQ(g.slopes, metres.slopes) << "unit " << u.unit;
+        EXPECT_EQ(g.z, metres.z) << "unit " << u.unit;
+        ASSERT_EQ(g.lines.size(), metres.lines.size()) << "unit " << u.unit;
+        for (size_t i = 0; i < g.lines.size(); ++i) {
+            ASSERT_EQ(g.lines[i].size(), metres.lines[i].size()) << "unit " << u.unit << " line " << i;
+            for (size_t j = 0; j < g.lines[i].size(); ++j) {
+                // Vertices are truncated to whole millimetres from doubles computed in either unit.
+                EXPECT_LE(std::abs(g.lines[i][j].x - metres.lines[i][j].x), 1) << "unit " << u.unit << " line " << i;
+                EXPECT_LE(std::abs(g.lines[i][j].y - metres.lines[i][j].y), 1) << "unit " << u.unit << " line " << i;
+            }
+        }
+        EXPECT_EQ(g.hdr, metres.hdr) << "unit " << u.unit;
+        EXPECT_EQ(g.blw, metres.blw) << "unit " << u.unit;
+        EXPECT_EQ(g.bil, metres.bil) << "unit " << u.unit;
+    }
 }
