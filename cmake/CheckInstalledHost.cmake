@@ -1,5 +1,6 @@
 # Run by CTest: installs the build into a temporary prefix and builds hosts against that package alone
-# (as a stranger's project would): the examples through find_package(Corvane), the README's host through
+# (as a stranger's project would): the examples through find_package(Corvane) (among them a record host
+# for each spelling of a record's value list), the README's host through
 # pkg-config with GCC and again with clang, each run and its version checked against the project's.
 # It also checks the installed files a host relies on (versioned shared libraries, headers without
 # non-ASCII literals, a pkg-config line that forces no flag) and that a host configures without Qt 6.
@@ -87,6 +88,18 @@ run_step("configure the examples" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B 
          -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Debug ${flags})
 run_step("build the examples" ${CMAKE_COMMAND} --build ${work}/examples -j 2)
 run_hello("hello_map (CMake)" ${work}/examples/hello_map)
+
+# The record hosts, one per spelling of a record's value list: each writes, reads and labels records.
+foreach(form ref default)
+  set(dir ${work}/run/record_values_${form})
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/record_values_${form}
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message(STATUS "record_values_${form}:\n${out}")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "record north, 12.5 / north, 12.5\n.*batch west, 4.5\n.*label north 12.5 m\n.*: ok\n")
+    message(FATAL_ERROR "record_values_${form} failed (${rc}):\n${out}\n${err}")
+  endif()
+endforeach()
 
 # real_world_map on files GDAL writes, in UTM zone 50 at a northing of 4,000 km: an RGB GeoTIFF
 # (200 x 100 pixels of 30 m) and a 16-bit signed BIL with NODATA (30 x 30 nodes of 100 m, heights from

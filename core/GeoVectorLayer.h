@@ -78,7 +78,8 @@ typedef CTypedPtrList<CObList, CGeoPolygon*> CGeoPolygonList;
 #define WM_GEO_ATTRIBUTE_CHANGED 9832
 
 // The values of one attribute record, in field order. Elements are added by const reference, so a
-// temporary goes in as it is: values.AddTail(COleVariant(x)).
+// temporary goes in as it is: values.AddTail(COleVariant(x)). CList<COleVariant, COleVariant&> is this
+// same type (afx/Collections.h), so a list declared in either form is passed as it is.
 typedef CList<COleVariant, const COleVariant&> CGeoValueList;
 
 class CGeoVectorLayer : public CGeoLayer {

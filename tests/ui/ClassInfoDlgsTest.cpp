@@ -3,6 +3,7 @@
 #include "ui/GCInfoDlg.h"
 #include "ui/SelectGCDlg.h"
 
+#include <afx/WindowPicture.h>
 #include <afx/afxtest.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,18 @@ std::vector<std::string> Chosen(CSelectGCDlg& dlg) {
         if (e->bChosen) out.push_back(std::string(e->strScheme) + "/" + std::string(e->strName));
     }
     return out;
+}
+
+// The pixels of a picture of the window as it stands.
+std::vector<COLORREF> Picture(HWND h) {
+    RECT rc;
+    GetWindowRect(h, &rc);
+    HDC dc = AfxDrawWindowPicture(h);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.bottom - rc.top; ++y)
+        for (int x = 0; x < rc.right - rc.left; ++x) pixels.push_back(GetPixel(dc, x, y));
+    DeleteDC(dc);
+    return pixels;
 }
 
 }  // namespace
@@ -117,6 +130,30 @@ TEST(SelectGCDlg, MovesKeepTextOrderAndOkReportsSchemaOrder) {
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(Chosen(dlg), (std::vector<std::string>{"b/z", "a/x"}));
+    for (POSITION p = themes.GetHeadPosition(); p;) delete themes.GetNext(p);
+    EXPECT_TRUE(s.Verify());
+}
+
+TEST(SelectGCDlg, TheFocusShowsOnTheEmptyChosenListTheFirstTabTakesItTo) {
+    afxtest::Session s;
+    Strict(s);
+    CTypedPtrList<CObList, CGeoTheme*> themes;
+    themes.AddTail(fixtures::MakeTheme("b", {{9, "z"}, {3, "y"}}));
+    CSelectGCDlg dlg;
+    dlg.SetSchemeList(&themes);
+    s.ExpectDialog(2024, [](CDialog& d) {
+        HWND chosen = d.GetDlgItem(1149)->m_hWnd;
+        ASSERT_EQ(afxtest::FocusId(), 1148);
+        const std::vector<COLORREF> plain = Picture(chosen);
+        afxtest::Tab();
+        ASSERT_EQ(afxtest::FocusId(), 1149);
+        EXPECT_TRUE(afxtest::Items(d, 1149).empty());
+        EXPECT_NE(Picture(chosen), plain) << "no focus rectangle";
+        afxtest::Tab();
+        EXPECT_EQ(Picture(chosen), plain) << "the rectangle stayed behind";
+        afxtest::Cancel(d);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     for (POSITION p = themes.GetHeadPosition(); p;) delete themes.GetNext(p);
     EXPECT_TRUE(s.Verify());
 }

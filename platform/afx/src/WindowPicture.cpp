@@ -155,10 +155,20 @@ void DrawListBox(HDC dc, HWND h, RECT r) {
         bool sel = SendMessageA(h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
         if (sel) Fill(dc, ir, kHighlight);
         Text(dc, t, RECT{ir.left + 2, ir.top, ir.right, ir.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, sel ? kWhite : kBlack);
-        // A focused list shows its caret (the selection of a single-selection list, the item the keys
-        // are on in a multiple-selection one) with the focus rectangle.
-        if (GetFocus() == h && i == static_cast<int>(SendMessageA(h, LB_GETCURSEL, 0, 0))) DrawFocusRect(dc, &ir);
     }
+    // A focused list shows its caret with the focus rectangle: the selection of a single-selection list,
+    // the item the keys are on in a multiple-selection one, and the first row when there is neither (an
+    // empty list's first row is where its first item would be), so that the focus is always seen.
+    if (GetFocus() != h) return;
+    const int caret = static_cast<int>(SendMessageA(h, LB_GETCARETINDEX, 0, 0));
+    RECT ir;
+    if (caret < top || SendMessageA(h, LB_GETITEMRECT, static_cast<WPARAM>(caret), reinterpret_cast<LPARAM>(&ir)) == LB_ERR) return;
+    OffsetRect(&ir, r.left, r.top);
+    if (ir.top >= r.bottom - 2) return;
+    ir.left += 2;
+    ir.right -= 2;
+    if (ir.top < r.top + 2) ir.top = r.top + 2;
+    DrawFocusRect(dc, &ir);
 }
 
 void DrawScrollBar(HDC dc, RECT r, bool vertical, int min, int max, int page, int pos) {

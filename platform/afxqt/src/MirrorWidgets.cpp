@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
@@ -554,11 +555,13 @@ private:
     bool m_watching = false;
 };
 
+const int kListBoxRowHeight = 16;
+
 class ListBoxMirror : public QListWidget {
 public:
     ListBoxMirror(HWND h, QWidget* parent) : QListWidget(parent), m_h(h) {
         setUniformItemSizes(true);
-        setItemDelegate(new RowHeightDelegate(16, this));
+        setItemDelegate(new RowHeightDelegate(kListBoxRowHeight, this));
     }
     HWND m_h;
 
@@ -580,8 +583,9 @@ public:
             it->setSelected(SendMessageA(m_h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0);
         }
         // The caret is the view's current row, which the style marks with the focus rectangle while the
-        // list has the focus; setting it selects nothing.
-        const int cur = static_cast<int>(SendMessageA(m_h, LB_GETCURSEL, 0, 0));
+        // list has the focus; setting it selects nothing. A list without a selection or caret has its
+        // caret on the first row, as the model draws it.
+        const int cur = static_cast<int>(SendMessageA(m_h, LB_GETCARETINDEX, 0, 0));
         if (cur >= 0 && cur < n) {
             selectionModel()->setCurrentIndex(model()->index(cur, 0), QItemSelectionModel::NoUpdate);
             scrollToItem(item(cur));
@@ -589,6 +593,18 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QListWidget::paintEvent(e);
+        // An empty list has no row to carry the focus mark: it goes where the first row would be, so that
+        // the focus is seen there too.
+        if (count() > 0 || !hasFocus()) return;
+        QPainter p(viewport());
+        QStyleOptionFocusRect o;
+        o.initFrom(this);
+        o.rect = QRect(0, 0, viewport()->width(), kListBoxRowHeight);
+        o.backgroundColor = palette().color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         MirrorModifiers(e->modifiers());
         const int row = indexAt(e->pos()).row();
@@ -663,6 +679,18 @@ CTreeCtrl* TreeOf(HWND h) { return static_cast<CTreeCtrl*>(Wnd(h)); }
 POINT ModelClientPoint(const QAbstractScrollArea* view, QPoint viewportPos) {
     const QPoint w = view->viewport()->mapTo(view, viewportPos);
     return POINT{w.x(), w.y()};
+}
+
+// Makes the model's caret (the item the keys stand on) the view's current item, which the style marks
+// while the view has the focus; nothing is selected or scrolled by it. Left unset after the view's items
+// were made again, the view would make its first item current when the focus comes back to it (after a
+// box closes): a second mark beside the selection.
+void ShowCaret(QAbstractItemView* view, const QModelIndex& caret) {
+    if (!caret.isValid()) return;
+    const bool autoScroll = view->hasAutoScroll();
+    view->setAutoScroll(false);
+    view->selectionModel()->setCurrentIndex(caret, QItemSelectionModel::NoUpdate);
+    view->setAutoScroll(autoScroll);
 }
 
 // A press, a drag and a release on the rows of a list view or the items of a tree, as a person makes
@@ -773,6 +801,16 @@ protected:
             show(i, texts, ListIcon(this->m_h, list->GetItemImage(i)), (st & (LVIS_SELECTED | LVIS_DROPHILITED)) != 0);
         }
     }
+    // The row the model's keys stand on: the focused one, else the selection mark, else the first
+    // selected; -1 for none.
+    int CaretRow() const {
+        CListCtrl* list = ListOf(this->m_h);
+        const int n = list->GetItemCount();
+        int row = list->GetNextItem(-1, LVNI_FOCUSED);
+        if (row < 0 || row >= n) row = list->GetSelectionMark();
+        if (row < 0 || row >= n) row = list->GetNextItem(-1, LVNI_SELECTED);
+        return row >= 0 && row < n ? row : -1;
+    }
     int RefAt(QPoint pos) const override { return this->indexAt(pos).isValid() ? this->indexAt(pos).row() : -1; }
     int NoItem() const override { return -1; }
     void ShowInModel(int row) override {
@@ -852,6 +890,7 @@ public:
             // An owner-drawn row shows what the list's own drawing code paints for it.
             if (owner) m_rows.push_back(OwnerDrawnRow(m_h, i));
         });
+        ShowCaret(this, model()->index(CaretRow(), 0));
         const int n = list->GetItemCount();
         if (n > 0) scrollToItem(topLevelItem(std::min(n - 1, std::max(0, list->GetTopIndex()))), PositionAtTop);
         horizontalScrollBar()->setValue(across);
@@ -891,6 +930,7 @@ public:
         ForEachRow(1, [&](int, const QStringList& texts, const QIcon& icon, bool selected) {
             (new QListWidgetItem(icon, texts.front(), this))->setSelected(selected);
         });
+        ShowCaret(this, model()->index(CaretRow(), 0));
     }
 };
 
@@ -917,7 +957,10 @@ public:
         setRootIsDecorated((s & TVS_LINESATROOT) != 0);
         clear();
         m_icons = tree->GetImageList(TVSIL_NORMAL);
+        m_selected = nullptr;
         for (HTREEITEM h = tree->GetRootItem(); h; h = tree->GetNextSiblingItem(h)) Add(tree, h, nullptr);
+        // A tree's caret is its selected item.
+        if (m_selected) ShowCaret(this, indexFromItem(m_selected));
         verticalScrollBar()->setValue(GetScrollPos(m_h, SB_VERT));
     }
 
@@ -973,8 +1016,10 @@ private:
         for (HTREEITEM c = tree->GetChildItem(h); c; c = tree->GetNextSiblingItem(c)) Add(tree, c, it);
         it->setExpanded((st & TVIS_EXPANDED) != 0);
         it->setSelected(selected || (st & TVIS_DROPHILITED));
+        if (selected) m_selected = it;
     }
     CImageList* m_icons = nullptr;
+    QTreeWidgetItem* m_selected = nullptr;  // the model's selected item, while Refresh builds the items
 };
 
 // ---- common state --------------------------------------------------------------------------------------

@@ -9,8 +9,6 @@
 namespace win32 {
 namespace {
 
-// Converts with iconv; an unconvertible input byte is replaced by `bad` and skipped, so that
-// bad data never stops the conversion or loses the rest of the string.
 // One converter per direction and thread, opened on first use: opening a converter costs far more
 // than converting a short string, and every attribute value and path goes through here.
 class Converter {
@@ -27,7 +25,45 @@ private:
     iconv_t m_cd;
 };
 
-std::string Convert(iconv_t cd, const char* in, size_t len, const std::string& bad, size_t inUnit) {
+// How many bytes at p (left of them, at least one) make up the character iconv stopped at, in the
+// encoding converted from: the whole of it is skipped and replaced once. A character that converts to
+// nothing (or is malformed) is still one character: skipping a byte at a time would replace each of its
+// bytes, and could read a trail byte as the start of another character.
+using CharLength = size_t (*)(const unsigned char* p, size_t left);
+
+// UTF-8: a lead byte and the continuation bytes that follow it, up to the count it announces (an
+// overlong form, an encoded surrogate or a code past U+10FFFF is one bad character, a truncated one is
+// what there is of it); a byte that starts nothing is one on its own.
+size_t Utf8CharLength(const unsigned char* p, size_t left) {
+    const unsigned char c = p[0];
+    const size_t announced = c >= 0xC0 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 1;
+    size_t n = 1;
+    while (n < announced && n < left && (p[n] & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+// UTF-16LE: a surrogate pair is one character; a lone surrogate or any other unit is one unit (an odd
+// last byte is one on its own).
+size_t Utf16LeCharLength(const unsigned char* p, size_t left) {
+    if (left < 2) return left;
+    const unsigned unit = p[0] | (p[1] << 8);
+    if (unit >= 0xD800 && unit <= 0xDBFF && left >= 4) {
+        const unsigned next = p[2] | (p[3] << 8);
+        if (next >= 0xDC00 && next <= 0xDFFF) return 4;
+    }
+    return 2;
+}
+
+// GBK: a lead byte and a byte that can trail it (0x40..0x7E, 0x80..0xFE) are one character even when
+// the pair is unassigned; anything else is one byte, so an ASCII byte after a lone lead byte stays.
+size_t GbkCharLength(const unsigned char* p, size_t left) {
+    if (left >= 2 && IsGbkLeadByte(p[0]) && p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F) return 2;
+    return 1;
+}
+
+// Converts with iconv; a character that does not convert is replaced by `bad` once and skipped whole, so
+// that bad data never stops the conversion or loses the rest of the string.
+std::string Convert(iconv_t cd, const char* in, size_t len, const std::string& bad, CharLength charLength) {
     if (cd == (iconv_t)-1) return std::string(in, len);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for every string
     // Converted straight into the result, which grows when a conversion runs out of room.
@@ -46,10 +82,11 @@ std::string Convert(iconv_t cd, const char* in, size_t len, const std::string& b
                 out.resize(out.size() * 2);
                 continue;
             }
-            // EILSEQ or EINVAL (truncated sequence): replace one unit and go on.
+            // EILSEQ or EINVAL (a sequence cut off at the end): iconv stopped at the character's first
+            // byte; replace the character and go on.
             out.replace(used, bad.size(), bad);
             used += bad.size();
-            size_t step = left < inUnit ? left : inUnit;
+            const size_t step = charLength(reinterpret_cast<const unsigned char*>(src), left);
             src += step;
             left -= step;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -96,7 +133,7 @@ iconv_t Utf16ToGbkCd() {
 }  // namespace
 
 std::string GbkToUtf8(const std::string& gbk) {
-    return Convert(GbkToUtf8Cd(), gbk.data(), gbk.size(), "\xEF\xBF\xBD", 1);
+    return Convert(GbkToUtf8Cd(), gbk.data(), gbk.size(), "\xEF\xBF\xBD", GbkCharLength);
 }
 
 namespace {
@@ -176,11 +213,11 @@ bool GbkToUtf8Exact(const std::string& gbk, std::string& utf8) {
 }
 
 std::string Utf8ToGbk(const std::string& utf8) {
-    return Convert(Utf8ToGbkCd(), utf8.data(), utf8.size(), "?", 1);
+    return Convert(Utf8ToGbkCd(), utf8.data(), utf8.size(), "?", Utf8CharLength);
 }
 
 std::string Utf16ToGbk(const std::u16string& utf16) {
-    return Convert(Utf16ToGbkCd(), reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, "?", 2);
+    return Convert(Utf16ToGbkCd(), reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, "?", Utf16LeCharLength);
 }
 
 std::string GbkPathToNative(const std::string& gbkPath) {

@@ -1,6 +1,7 @@
 // What a person sees of the focus and of what the model draws: every focusable control shows a focus
-// mark once the keyboard moved the focus to it, owner-drawn lists show their items, and message boxes
-// speak the desktop's language.
+// mark once the keyboard moved the focus to it (an empty list too), a view the focus comes back to marks
+// its selection and nothing else, owner-drawn lists show their items, and message boxes speak the
+// desktop's language.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMessageBox>
@@ -17,11 +18,21 @@
 #include <map>
 #include <set>
 
+#include <QListWidget>
+#include <QMenu>
+
 #include "ScreenTestSupport.h"
+#include "support/TempDir.h"
+#include "support/UiFixtures.h"
 #include "terrain/GeoDEM.h"
 #include "ui/DEMLevelDlg.h"
+#include "ui/SchemaDesignDlg.h"
+#include "ui/SchemaDesignFixture.h"
+#include "ui/SelectGCDlg.h"
 #include "ui/StyleSheet.h"
+#include "ui/resources/ClassDialogTemplates.h"
 #include "ui/resources/DemDialogTemplates.h"
+#include "ui/resources/SchemeDesignTemplates.h"
 
 namespace {
 
@@ -87,6 +98,105 @@ TEST_F(FocusAndDrawing, EveryControlTheKeyboardReachesShowsAFocusMark) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Lets the screen catch up: the model's changes shown, posted calls run.
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        AfxQtSync();
+        QApplication::processEvents();
+    }
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr) << "key " << key;
+    QTest::keyClick(to, key, mods);
+    Settle();
+}
+
+// After a box closes, the view the focus comes back to marks its caret and nothing else: the scheme
+// designer's tree (the box from its menu) and its field list (the box of a double-clicked field).
+TEST_F(FocusAndDrawing, AfterABoxTheSchemeDesignersViewsMarkOnlyTheirSelection) {
+    testsupport::TempDir dir;
+    const std::string path =
+        sdtest::WriteScheme(dir("water.sch"), {sdtest::Theme("水系", {{5, "河流"}}, {"名称", "宽度", "深度"})});
+    CSchemaDesignDlg dlg;
+    dlg.InitData(path.c_str());
+    screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget* top) {
+        auto* model = static_cast<CTreeCtrl*>(dlg.GetDlgItem(IDC_SD_TREE));
+        auto* tree = qobject_cast<QTreeWidget*>(Control(dlg, IDC_SD_TREE));
+        ASSERT_NE(tree, nullptr);
+        Settle();
+        ASSERT_EQ(afxtest::FocusId(), IDC_SD_TREE);
+        Press(Qt::Key_Home);
+        for (int i = 0; i < 5; ++i) Press(Qt::Key_Right);
+        ASSERT_EQ(model->GetItemText(model->GetSelectedItem()), CString("水系"));
+        // The layer's menu, 新建地物类, and the box it opens cancelled.
+        screentest::When([](QWidget* w) { return qobject_cast<QMenu*>(w) != nullptr; }, [&](QWidget* w) {
+            auto* menu = static_cast<QMenu*>(w);
+            for (int i = 0; i < 20 && !(menu->activeAction() && menu->activeAction()->text() == screentest::Q("新建地物类")); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        screentest::When([](QWidget* w) { return w->windowTitle() == screentest::Q("地物信息"); },
+                         [&](QWidget*) { Press(Qt::Key_Escape); });
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        // The offscreen platform gives the activation back only when asked; a desktop does it itself.
+        if (!QApplication::activeWindow()) top->activateWindow();
+        Settle();
+        ASSERT_EQ(afxtest::FocusId(), IDC_SD_TREE);
+        EXPECT_TRUE(tree->hasFocus());
+        // The view's current item carries the focus mark: it is the model's selection, not the root.
+        ASSERT_NE(tree->currentItem(), nullptr) << "no focus mark";
+        EXPECT_EQ(tree->currentItem()->text(0), screentest::Q("水系"));
+        screentest::SaveShot(top, "scheme_designer_after_box");
+
+        // The layer's third field double-clicked, its box cancelled.
+        auto* fields = qobject_cast<QTreeWidget*>(Control(dlg, IDC_SD_FIELDS));
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(fields->topLevelItemCount(), 3);
+        const QPoint third = fields->visualItemRect(fields->topLevelItem(2)).center();
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, third);
+        Settle();
+        screentest::When([](QWidget* w) { return w->windowTitle() == screentest::Q("字段属性"); },
+                         [&](QWidget*) { Press(Qt::Key_Escape); });
+        QTest::mouseDClick(fields->viewport(), Qt::LeftButton, {}, third);
+        Settle();
+        if (!QApplication::activeWindow()) top->activateWindow();
+        Settle();
+        ASSERT_EQ(afxtest::FocusId(), IDC_SD_FIELDS);
+        ASSERT_NE(fields->currentItem(), nullptr) << "no focus mark";
+        EXPECT_EQ(fields->currentItem()->text(0), screentest::Q("深度"));
+        Press(Qt::Key_O, Qt::AltModifier);  // 保存结束
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+TEST_F(FocusAndDrawing, AnEmptyListTheFocusComesToShowsAFocusMark) {
+    CTypedPtrList<CObList, CGeoTheme*> themes;
+    themes.AddTail(fixtures::MakeTheme("b", {{9, "z"}, {3, "y"}}));
+    CSelectGCDlg dlg;
+    dlg.SetSchemeList(&themes);
+    screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget* top) {
+        auto* chosen = qobject_cast<QListWidget*>(Control(dlg, IDC_SELGC_CHOSEN));
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_EQ(chosen->count(), 0);
+        Settle();
+        ASSERT_EQ(afxtest::FocusId(), IDC_SELGC_AVAILABLE);
+        const QImage plain = Shot(chosen);
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(afxtest::FocusId(), IDC_SELGC_CHOSEN);
+        EXPECT_TRUE(chosen->hasFocus());
+        EXPECT_NE(Shot(chosen), plain) << "no focus mark";
+        screentest::SaveShot(top, "select_classes_empty_list_focused");
+        // The mark leaves with the focus.
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(Shot(chosen), plain);
+        Press(Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    for (POSITION p = themes.GetHeadPosition(); p;) delete themes.GetNext(p);
 }
 
 TEST_F(FocusAndDrawing, TheFillPagesPatternListShowsEveryPatternItsListDraws) {

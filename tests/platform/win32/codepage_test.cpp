@@ -1,4 +1,5 @@
-// GBK to UTF-8 and back: whole strings, bad bytes, strings that grow past the first guess of their
+// GBK to UTF-8 and back: whole strings, one replacement for each character that does not convert
+// (however many bytes it takes, malformed or not), strings that grow past the first guess of their
 // converted length, and the exact form that attribute texts take.
 #include "win32/codepage.h"
 
@@ -18,6 +19,11 @@ TEST(Codepage, GbkToUtf8ReplacesWhatIsNotGbk) {
         {"Chinese between ASCII", "A\xBA\xD3" "1\xC1\xF7" "z", "A\xE6\xB2\xB3" "1\xE6\xB5\x81" "z"},
         {"a byte that starts nothing", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
         {"a lead byte at the end", "a\x81", "a\xEF\xBF\xBD"},
+        {"a lead byte before an ASCII byte that cannot trail it", "\xBA" "1\x81\x7F", "\xEF\xBF\xBD" "1\xEF\xBF\xBD\x7F"},
+        // A pair GBK leaves unassigned is one character: its trail byte is neither kept as '@' nor read
+        // as the lead of another character ("\xE3z" is one).
+        {"an unassigned pair with an ASCII trail", "a\xA1\x40z", "a\xEF\xBF\xBD" "z"},
+        {"an unassigned pair with a lead byte as its trail", "a\xA2\xE3z", "a\xEF\xBF\xBD" "z"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
@@ -30,6 +36,50 @@ TEST(Codepage, GbkToUtf8ReplacesWhatIsNotGbk) {
             EXPECT_EQ(exact, c.utf8);
             EXPECT_EQ(win32::Utf8ToGbk(c.utf8), c.gbk);
         }
+    }
+}
+
+TEST(Codepage, EachCharacterGbkCannotHoldBecomesOneQuestionMark) {
+    const struct {
+        const char* what;
+        std::string utf8, gbk;
+    } cases[] = {
+        {"o with diaeresis (two bytes)", "H\xC3\xB6ri", "H?ri"},
+        {"an emoji (four bytes)", "a\xF0\x9F\x98\x80z", "a?z"},
+        {"CJK extension A (three bytes)", "\xE3\x90\x80\xE6\xB2\xB3", "?\xBA\xD3"},  // U+3400, 河
+        {"CJK extension B (four bytes)", "\xF0\xA0\x80\x80!", "?!"},
+        {"Hangul", "\xEA\xB0\x80\xEA\xB0\x80", "??"},
+        {"a sequence cut short by ASCII", "a\xE6\xB2z", "a?z"},
+        {"a sequence cut short by another character", "\xE6\xB2\xE6\xB5\x81", "?\xC1\xF7"},  // 流
+        {"a sequence cut off at the end", "a\xF0\x9F\x98", "a?"},
+        {"a lone continuation byte", "a\x80z", "a?z"},
+        {"a byte that starts nothing", "a\xFF\xFEz", "a??z"},
+        {"an encoded surrogate", "a\xED\xA0\x80z", "a?z"},
+        {"an overlong form", "a\xC0\xAFz", "a?z"},
+        {"text GBK holds", "Z\xC3\xBCrich \xE6\xB2\xB3", "Z\xA8\xB9rich \xBA\xD3"},  // Zürich 河
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(win32::Utf8ToGbk(c.utf8), c.gbk);
+        EXPECT_EQ(win32::NativePathToGbk(c.utf8), c.gbk);
+    }
+
+    const struct {
+        const char* what;
+        std::u16string utf16;
+        std::string gbk;
+    } units[] = {
+        {"o with diaeresis", u"H\u00F6ri", "H?ri"},
+        {"a surrogate pair", u"a\U0001F600z", "a?z"},
+        {"a lone high surrogate", std::u16string{u'a', 0xD83D, u'z'}, "a?z"},
+        {"a high surrogate at the end", std::u16string{u'a', 0xD83D}, "a?"},
+        {"a lone low surrogate", std::u16string{u'a', 0xDE00, u'z'}, "a?z"},
+        {"a pair the wrong way round", std::u16string{0xDE00, 0xD83D}, "??"},
+        {"text GBK holds", u"Z\u00FCrich \u6CB3", "Z\xA8\xB9rich \xBA\xD3"},
+    };
+    for (const auto& c : units) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(win32::Utf16ToGbk(c.utf16), c.gbk);
     }
 }
 

@@ -550,14 +550,17 @@ public:
     }
 };
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList : public CObject, public afx::ListImpl<TYPE, ARG_TYPE> {
+namespace afx {
+
+// The list behind CList<TYPE, ARG_TYPE>.
+template <class TYPE, class ARG_TYPE>
+class List : public CObject, public ListImpl<TYPE, ARG_TYPE> {
 public:
-    explicit CList(int nBlockSize = 10) : afx::ListImpl<TYPE, ARG_TYPE>(nBlockSize) {}
-    using afx::ListImpl<TYPE, ARG_TYPE>::AddHead;
-    using afx::ListImpl<TYPE, ARG_TYPE>::AddTail;
-    void AddHead(CList* pNewList) { this->AddHeadList(pNewList); }
-    void AddTail(CList* pNewList) { this->AddTailList(pNewList); }
+    explicit List(int nBlockSize = 10) : ListImpl<TYPE, ARG_TYPE>(nBlockSize) {}
+    using ListImpl<TYPE, ARG_TYPE>::AddHead;
+    using ListImpl<TYPE, ARG_TYPE>::AddTail;
+    void AddHead(List* pNewList) { this->AddHeadList(pNewList); }
+    void AddTail(List* pNewList) { this->AddTailList(pNewList); }
     // The count, then each element. Loading appends.
     void Serialize(CArchive& ar) override {
         if (ar.IsStoring()) {
@@ -573,6 +576,25 @@ public:
         }
     }
 };
+
+// A list stores copies, so an element argument taken by reference is taken by const reference: the
+// element is never changed through it, and a temporary goes in as it is.
+template <class ARG_TYPE>
+struct ListElementArg {
+    typedef ARG_TYPE type;
+};
+template <class TYPE>
+struct ListElementArg<TYPE&> {
+    typedef const TYPE& type;
+};
+
+}  // namespace afx
+
+// A list of TYPE whose elements go in as ARG_TYPE. CList<T, T&> and CList<T, const T&> (the default) are
+// one and the same type, so code written to either form passes its lists to the other:
+// CList<COleVariant, COleVariant&> is CList<COleVariant>.
+template <class TYPE, class ARG_TYPE = const TYPE&>
+using CList = afx::List<TYPE, typename afx::ListElementArg<ARG_TYPE>::type>;
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject,

@@ -7,8 +7,10 @@
 
 namespace win32 {
 
-// GBK bytes -> UTF-8. A byte sequence that is not valid GBK is carried over byte for byte
-// where it is ASCII and replaced by U+FFFD otherwise; the result is never shorter in meaning.
+// GBK bytes -> UTF-8. What is not valid GBK becomes one U+FFFD per character: a lead byte with a byte
+// that can trail it (0x40..0x7E, 0x80..0xFE) is one character even when GBK assigns the pair nothing; a
+// lead byte without one, or a byte that starts nothing, is one on its own (an ASCII byte after it is
+// kept). Valid text converts unchanged in meaning.
 std::string GbkToUtf8(const std::string& gbk);
 
 // GBK bytes -> UTF-8 into utf8 (its buffer reused), for text that must come back unchanged: true when
@@ -16,10 +18,14 @@ std::string GbkToUtf8(const std::string& gbk);
 // holds nothing of use).
 bool GbkToUtf8Exact(const std::string& gbk, std::string& utf8);
 
-// UTF-8 -> GBK. Characters GBK cannot hold become '?'.
+// UTF-8 -> GBK. Each character GBK cannot hold becomes one '?', whatever its length in UTF-8. Malformed
+// UTF-8 also gives one '?' per character: a lead byte with the continuation bytes that follow it (up to
+// the count it announces; cut short, at the end or by another byte, it is what there is of it); a byte
+// that starts nothing is one on its own.
 std::string Utf8ToGbk(const std::string& utf8);
 
-// UTF-16LE code units -> GBK ('?' for characters GBK cannot hold).
+// UTF-16LE code units -> GBK. Each character GBK cannot hold becomes one '?': a surrogate pair is one
+// character; a lone surrogate (at the end or not) is one too.
 std::string Utf16ToGbk(const std::u16string& utf16);
 
 // True when the byte starts a two-byte GBK character (0x81..0xFE); its trail byte
