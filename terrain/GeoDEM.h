@@ -292,8 +292,8 @@ public:
     // than kMaxContourLevels levels between the minimum and maximum elevation, which is said in the
     // message "等高线层数过多: N 层，最多 100000 层，请加大等高距").
     // The vertices are the DEM's own coordinates (relative to its origin) converted from the DEM's unit
-    // to the layer's and truncated; a crossing within 0.1 m of the last vertex in both x and y (open
-    // lines), or less than 1 m from it in |dx| + |dy| (rings), ground distances, makes no vertex.
+    // to the layer's and truncated; a crossing within 0.1 of the last vertex in both x and y (open
+    // lines), or less than 1 from it in |dx| + |dy| (rings), in the DEM's unit, makes no vertex.
     // A vector layer measures its objects from its frame's corner, so for the lines to lie on the DEM
     // give the contour layer a frame whose south-west corner is (0, 0), reaching the DEM layer's far
     // corner in the contour layer's unit, and the DEM layer's origin (SetLayerOrigin). CreateVectorLayer

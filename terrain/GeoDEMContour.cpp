@@ -56,11 +56,6 @@ public:
         : m_v(v), m_w(w), m_h(h), m_invalid(invalid), m_cell(cell), m_ox(ox), m_oy(oy), m_scale(scale),
           m_demUnit(demUnit), m_layer(layer), m_stride(w + 4)
     {
-        // A crossing this near the last vertex makes none: 0.1 m in both x and y along an open line, 1 m
-        // in |dx| + |dy| along a ring, ground distances in the DEM's unit, so that a DEM in any unit
-        // traces the same lines.
-        m_openStep = ::ChangeUnit(6, demUnit, 0.1);
-        m_ringStep = ::ChangeUnit(6, demUnit, 1.0);
         const size_t n = static_cast<size_t>(w) * h;
         m_valid.assign(n, 1);
         for (size_t i = 0; i < n; ++i)
@@ -426,6 +421,9 @@ private:
     LONG m_invalid;
     double m_cell, m_ox, m_oy, m_scale;
     int m_demUnit;
+    // A crossing this near the last vertex makes none: 0.1 in both x and y along an open line, 1 in
+    // |dx| + |dy| along a ring, in the DEM's own unit (the lines lie on the same ground in any unit; a
+    // DEM kept in a finer unit keeps more of its crossings as vertices).
     double m_openStep = 0.1, m_ringStep = 1.0;
     CGeoVectorLayer& m_layer;
     int m_stride;

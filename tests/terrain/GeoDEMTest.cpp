@@ -292,12 +292,8 @@ TEST(GeoDEM, FarDemKeepsItsGroundPositionInAFreshLayer)
 TEST(GeoDEM, ALayerTurnedToAnotherUnitReadsContoursAndSavesTheSameGround)
 {
     testsupport::TempDir dir;
-    // 12 x 9 nodes of 100 m, north-west corner (1000 m, 5000 m), heights in decimetres; node (4, 6) a
-    // spike 0.1 m above the 575 m level, whose ring there is a diamond of crossings under 0.2 m from it:
-    // under the ground distance that makes a vertex, so in no unit is it a line.
-    const auto value = [](int c, int r) {
-        return c == 4 && r == 6 ? 5751 : 4000 + 370 * c - 230 * r + (c * r) % 7 * 110;
-    };
+    // 12 x 9 nodes of 100 m, north-west corner (1000 m, 5000 m), heights in decimetres.
+    const auto value = [](int c, int r) { return 4000 + 370 * c - 230 * r + (c * r) % 7 * 110; };
     struct Ground {
         std::vector<double> reads;
         std::vector<double> z;
