@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
@@ -260,10 +259,10 @@ bool FileExists(const std::string& native) {
     return ::stat(native.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
 }
 
-// A new empty file next to `base` (or in the temporary folder when base is empty), created with the
-// usual permissions; its name is returned, "" on failure.
+// A new empty file next to `base` (or in the temporary folder when base is empty), created exclusively
+// with the usual permissions (win32::CreateTempBeside: a name taken by anything, a planted link
+// included, is passed over); its name is returned, "" on failure.
 std::string NewFileBeside(const std::string& base) {
-    static std::atomic<unsigned> s_counter{0};
     std::string stem;
     if (base.empty()) {
         const char* tmp = std::getenv("TMPDIR");
@@ -271,16 +270,11 @@ std::string NewFileBeside(const std::string& base) {
     } else {
         stem = base;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = stem + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
-        int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) break;
-    }
-    return std::string();
+    std::string name;
+    const int fd = win32::CreateTempBeside(stem, name);
+    if (fd < 0) return std::string();
+    ::close(fd);
+    return name;
 }
 
 }  // namespace
