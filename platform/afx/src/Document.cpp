@@ -4,7 +4,10 @@
 #include "afx/WinApp.h"
 #include "win32/codepage.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 
@@ -30,6 +33,19 @@ public:
     CString GetFilePath() const override { return m_strTarget; }
     CString GetFileName() const override { return afx::PathFileName(m_strTarget); }
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strTarget); }
+
+    // Opens the temporary the save made for this file (CFileReplacement::Add) for reading and writing.
+    // Nothing is created and no link followed: the name is this save's own empty file.
+    BOOL OpenTemporary(CFileException* pError) {
+        m_fd = ::open(win32::GbkPathToNative(m_strTemp.str()).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) {
+            const int err = errno;
+            if (pError) *pError = CFileException(CFileException::OsErrorToException(err), err, m_strTarget);
+            return FALSE;
+        }
+        m_strFileName = m_strTarget;
+        return TRUE;
+    }
 };
 
 }  // namespace
@@ -60,16 +76,13 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         return nullptr;
     }
     f->m_strTemp = tempName;
-    UINT flags = (nOpenFlags & ~(CFile::modeNoTruncate | CFile::modeWrite)) | CFile::modeCreate | CFile::modeReadWrite;
-    if (!f->Open(tempName, flags, pError)) {
-        if (pError) pError->m_strFileName = lpszFileName;
+    // Write failures name the file the user knows, not its temporary.
+    if (!f->OpenTemporary(pError)) {
         save.Drop(tempName);
         delete f;
         return nullptr;
     }
     if (!f->m_pOuter) t_pSaving = f;
-    // Write failures name the file the user knows, not its temporary.
-    f->SetFilePath(lpszFileName);
     if (nOpenFlags & CFile::modeNoTruncate) {
         // Start from the target's present content.
         CFile old;

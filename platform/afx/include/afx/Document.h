@@ -23,8 +23,9 @@ public:
     ~CDocument() override;
 
     // A new open file (owned by the document until ReleaseFile), or NULL with the cause in *pError.
-    // Flags with modeCreate, modeWrite or modeReadWrite write through a temporary file
-    // (CFileReplacement); a target without write permission for anyone is refused (accessDenied).
+    // Flags with modeCreate, modeWrite or modeReadWrite write through a temporary file that the save
+    // creates exclusively beside the target (CFileReplacement::Add: never through a link found in the
+    // folder); a target without write permission for anyone is refused (accessDenied).
     virtual CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
     // Closes and deletes the file. For a written file: bAbort FALSE commits it to its target
     // (throwing CFileException when that fails; a joined file is committed with the file it joined),

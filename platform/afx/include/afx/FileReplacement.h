@@ -37,15 +37,20 @@ public:
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
-    // Takes target into this save and gives the temporary path to write its new content to (no file
-    // is made; the caller creates it). Finishes a committed save of target that a killed process left
-    // (Recover) and deletes the temporaries of dead processes first. A target that exists with no
-    // write permission for anyone (a read-only file) is refused: FALSE, with accessDenied and the
-    // target's name in *pError when given. Targets of one save must differ.
+    // Takes target into this save, creates its temporary beside it, and gives the temporary's path: a
+    // new empty regular file (permissions 0666 less the umask) that this save alone made, which the
+    // caller opens for writing (without creating: the name is already its own) and fills with the new
+    // content. The file is created exclusively and never through a link: a name already taken (by any
+    // file, symbolic link or hard link) is passed over for the next temporary name. Finishes a committed
+    // save of target that a killed process left (Recover) and deletes the temporaries of dead processes
+    // first. FALSE, with the cause and the target's name in *pError when given, when the temporary
+    // cannot be created (the folder is missing or not writable, 65536 names in a row are taken...), or
+    // when the target exists with no write permission for anyone (a read-only file: accessDenied).
+    // Targets of one save must differ.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
-    // bits of the file it replaces. A temporary that is missing (the caller never wrote it), or whose
+    // bits of the file it replaces. A temporary that is missing (deleted since Add made it), or whose
     // data the disk will not sync, fails the commit before anything is renamed. FALSE with the cause and the file in *pError when a rename
     // fails; the files renamed before it stay in place, and the journal of a save of several files is
     // left behind for Recover to finish when the failure was not the journal's own. FALSE also when
