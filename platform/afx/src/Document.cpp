@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 
@@ -48,9 +51,50 @@ public:
     }
 };
 
+// Files whose ReleaseFile(f, FALSE) threw, each with the document that released it. As the class
+// library's own ReleaseFile, a throwing release leaves the object for the handler's ReleaseFile(f, TRUE)
+// to free; one nobody releases again is freed with its document.
+struct FailedRelease {
+    const CDocument* pDoc;
+    CFile* pFile;
+};
+std::mutex g_failedMutex;
+std::vector<FailedRelease> g_failed;
+
+void KeepFailedRelease(const CDocument* pDoc, CFile* pFile) {
+    std::lock_guard<std::mutex> lock(g_failedMutex);
+    g_failed.push_back({pDoc, pFile});
+}
+
+// True (and forgotten) when pFile is a file whose release threw.
+bool TakeFailedRelease(CFile* pFile) {
+    std::lock_guard<std::mutex> lock(g_failedMutex);
+    auto it = std::find_if(g_failed.begin(), g_failed.end(), [&](const FailedRelease& f) { return f.pFile == pFile; });
+    if (it == g_failed.end()) return false;
+    g_failed.erase(it);
+    return true;
+}
+
 }  // namespace
 
-CDocument::~CDocument() = default;
+CDocument::~CDocument() {
+    std::vector<CFile*> left;
+    {
+        std::lock_guard<std::mutex> lock(g_failedMutex);
+        for (auto it = g_failed.begin(); it != g_failed.end();) {
+            if (it->pDoc == this) {
+                left.push_back(it->pFile);
+                it = g_failed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (CFile* f : left) {
+        f->Abort();
+        delete f;
+    }
+}
 
 CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     bool writing = (nOpenFlags & (CFile::modeCreate | CFile::modeWrite | CFile::modeReadWrite)) != 0;
@@ -98,6 +142,12 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
 
 void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
     if (!pFile) return;
+    if (TakeFailedRelease(pFile)) {
+        // Its release threw: everything but freeing it is done.
+        pFile->Abort();
+        delete pFile;
+        return;
+    }
     auto* temp = dynamic_cast<CTempTargetFile*>(pFile);
     if (!temp) {
         if (bAbort) pFile->Abort();
@@ -105,7 +155,7 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
             try {
                 pFile->Close();
             } catch (...) {
-                delete pFile;
+                KeepFailedRelease(this, pFile);
                 throw;
             }
         }
@@ -126,7 +176,8 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
             temp->Close();
         } catch (...) {
             outer.Drop(temp->m_strTemp);
-            delete temp;
+            temp->m_pOuter = nullptr;
+            KeepFailedRelease(this, temp);
             throw;
         }
         delete temp;
@@ -137,16 +188,23 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
         delete temp;  // drops the temporary file (and those of the files that joined its save)
         return;
     }
+    // A failure throws before the file is freed, as the class library's own ReleaseFile does, so that
+    // the usual handler's ReleaseFile(pFile, TRUE) frees it (once). The save is over by then: its
+    // temporaries are dropped at once.
     try {
         temp->Close();
     } catch (...) {
-        delete temp;
+        temp->m_replacement.Abort();
+        KeepFailedRelease(this, temp);
         throw;
     }
     CFileException e;
-    const BOOL committed = temp->m_replacement.Commit(&e);
+    if (!temp->m_replacement.Commit(&e)) {
+        temp->m_replacement.Abort();
+        KeepFailedRelease(this, temp);
+        throw e;
+    }
     delete temp;
-    if (!committed) throw e;
 }
 
 void CDocument::RemoveWhenSaved(LPCTSTR lpszPathName) {
