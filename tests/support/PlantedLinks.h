@@ -26,10 +26,11 @@ public:
 
     const std::string& OwnFile() const { return m_own; }
 
-    // Plants a link at path (a full path); the kinds take turns.
-    void PlantAt(const std::string& path) {
+    enum Kind { kToOwnFile, kHardLink, kToNewFile };
+    // Plants a link at path (a full path): of the kind given, or else the kinds in turn.
+    void PlantAt(const std::string& path, int kind = -1) {
         bool made = false;
-        switch (m_planted.size() % 3) {
+        switch (kind >= 0 ? kind : static_cast<int>(m_planted.size() % 3)) {
         case 0: made = ::symlink(m_own.c_str(), path.c_str()) == 0; break;
         case 1: made = ::link(m_own.c_str(), path.c_str()) == 0; break;
         default: made = ::symlink(m_home("made-through-a-link").c_str(), path.c_str()) == 0; break;

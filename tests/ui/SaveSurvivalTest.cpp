@@ -789,8 +789,8 @@ protected:
 // process id and a counter from 0 are easy to guess), pointing at the user's own files anywhere. Links
 // to the user's file, hard links to it and links to a file not there yet are planted at every name the
 // next saves of this process would try, for every file the save writes (the temporaries of the
-// replacement and of the attribute database, and the database's rollback journals): the save still
-// succeeds, writes nothing through a link, and leaves no file that is one.
+// replacement and of the attribute database), and at the names of the databases' rollback journals: the
+// save still succeeds, writes nothing through a link, and leaves no file that is one.
 TEST_P(PlantedLinkSave, ASaveNeverWritesThroughALinkAtItsTemporariesNames) {
     ASSERT_TRUE(w.save(path, 0)) << w.name;
     std::vector<std::string> names;
@@ -808,7 +808,15 @@ TEST_P(PlantedLinkSave, ASaveNeverWritesThroughALinkAtItsTemporariesNames) {
     ::unlink(database.c_str());
     testsupport::PlantedLinks links;
     ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(replacement.str(), "probe", names, 160));
-    ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(database, "probe", names, 40, {"", "-journal"}));
+    ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(database, "probe", names, 40));
+    // SQLite's journals: beside each database copy, whatever name it takes (links to a file not there
+    // yet, which SQLite neither follows nor removes), and beside the databases themselves, under their
+    // fixed names.
+    for (int k = 1; k <= 40; ++k)
+        for (const std::string& name : names)
+            links.PlantAt(testsupport::PlantedLinks::NextTemporaryName(database, "probe", name, k) + "-journal",
+                          testsupport::PlantedLinks::kToNewFile);
+    for (const std::string& name : names) links.PlantAt(dir(name + "-journal"));
 
     AfxClearMessageLog();
     EXPECT_TRUE(w.save(path, 1)) << w.name;
