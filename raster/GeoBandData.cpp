@@ -252,7 +252,7 @@ int CGeoBandData::WriteHugeData(CFile* file)
     CString temp;
     if (!save.Add(m_strExternFileName, temp)) return 0;
     try {
-        CFile out(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone);
+        CFile out(temp, CFile::modeReadWrite | CFile::shareDenyNone);  // the save's own new file
         if (m_dwLength) out.Write(data, m_dwLength);
         out.Close();
     } catch (CFileException&) {

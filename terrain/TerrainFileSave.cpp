@@ -3,6 +3,9 @@
 #include <afx/WinApp.h>
 #include <win32/codepage.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
@@ -10,9 +13,16 @@ FILE* CTerrainFileSave::Open(const CString& target, const char* mode)
 {
     CString temp;
     if (!m_save.Add(target, temp, &m_error)) return nullptr;
+    // The temporary is the save's own new file (Add made it): opened, not created, and never through a
+    // link.
     errno = 0;
-    FILE* fp = std::fopen(win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(temp))).c_str(), mode);
-    if (!fp) Fail(target, errno);
+    const int fd = ::open(win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(temp))).c_str(),
+                          O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    FILE* fp = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
+    if (!fp) {
+        Fail(target, errno);
+        if (fd >= 0) ::close(fd);
+    }
     return fp;
 }
 

@@ -10,8 +10,9 @@
 
 class CTerrainFileSave {
 public:
-    // The temporary for target opened with the fopen mode; NULL when it cannot be made (the cause is
-    // kept for Report).
+    // The temporary for target (a new file the save creates exclusively, never through a link found in
+    // the folder) opened for writing with the fopen mode ("w" or "wb"); NULL when it cannot be made (the
+    // cause is kept for Report).
     FILE* Open(const CString& target, const char* mode);
     // Closes fp; false (the cause kept) when a write before failed (written false, the cause in errno)
     // or closing fails.

@@ -3,6 +3,7 @@
 #include "core/GeoFieldList.h"
 
 #include <afx/Document.h>
+#include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <brisca/FileFunctions.h>
 #include <brisca/StringFunctions.h>
@@ -31,19 +32,29 @@ void ReportFailure(const CString& strPath, CException& e) {
 }
 
 // Creates the text file, lets body write it and opens it in Notepad; a failure is reported and gives 0.
+// The text is written to a temporary beside the file and put in its place whole, as every save is:
+// never through a link found at the file's name.
 template <class Body>
 int WriteReportFile(const CString& strPath, Body body) {
-    CStdioFile file;
+    CFileReplacement save;
+    CString temp;
     CFileException fe;
-    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::typeText, &fe)) {
+    CStdioFile file;
+    if (!save.Add(strPath, temp, &fe) || !file.Open(temp, CFile::modeWrite | CFile::typeText, &fe)) {
+        fe.m_strFileName = strPath;
         ReportFailure(strPath, fe);
         return 0;
     }
+    file.SetFilePath(strPath);  // write failures name the user's file
     try {
         body(&file);
         file.Close();
     } catch (CFileException& e) {
         ReportFailure(strPath, e);
+        return 0;
+    }
+    if (!save.Commit(&fe)) {
+        ReportFailure(strPath, fe);
         return 0;
     }
     CString cmd;

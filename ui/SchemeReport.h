@@ -17,9 +17,11 @@
 // title with ".txt") and writes the report there; 0 when the person cancels, else as below.
 int WriteSchemeToFile(CScheme* pScheme);
 
-// Writes the report of the scheme to the file (created or truncated) and opens it in Notepad; 1 when
-// written. A file that cannot be created or written is reported with the document's save failure box
-// and gives 0 (Notepad is not started).
+// Writes the report of the scheme to the file and opens it in Notepad; 1 when written. The report is
+// written beside the file and renamed into its place, as every save is (CFileReplacement): a link at
+// the file's name is replaced, never written through, and a read-only file is not replaced. A file that
+// cannot be created or written is reported with the document's save failure box and gives 0 (Notepad
+// is not started).
 int WriteSchemeToFile(CScheme* pScheme, CString strPath);
 
 // The report of the schemas of the vector layers of the list (each theme named after its layer), at

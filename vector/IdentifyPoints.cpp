@@ -12,6 +12,7 @@
 
 #include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
+#include <win32/codepage.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
@@ -21,6 +22,9 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -494,7 +498,7 @@ void InputIPAttributeImmediately(int bOn) { g_bInputImmediately = bOn; }
 
 int LoadIdentificationPointFile(CString strPath, CIPInfoList& list) {
     if (strPath.IsEmpty()) return 0;
-    FILE* f = std::fopen(strPath, "r");
+    FILE* f = std::fopen(win32::GbkPathToNative(strPath.str()).c_str(), "r");
     if (!f) return 0;
     list.ClearAll();
     int code = 0, classID = 0, type = 0;
@@ -511,8 +515,13 @@ int SaveIdentificationPointFile(CString strPath, CIPInfoList& list) {
     CFileReplacement save;
     CString temp;
     if (!save.Add(strPath, temp)) return 0;
-    FILE* f = std::fopen(temp, "wt");
-    if (!f) return 0;
+    // The temporary is the save's own new file: opened, not created, and never through a link.
+    const int fd = ::open(win32::GbkPathToNative(temp.str()).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
     bool ok = true;
     for (POSITION p = list.GetHeadPosition(); p;) {
         const CIPInfo* pInfo = static_cast<CIPInfo*>(list.GetNext(p));

@@ -2,6 +2,7 @@
 
 #include "RegKey.h"
 
+#include "support/PlantedLinks.h"
 #include "support/TempDir.h"
 #include "win32/module.h"
 
@@ -213,4 +214,38 @@ TEST_F(RegKeyTest, SystemFolderTooLongForAPathFails) {
     EXPECT_EQ(key.CreateFoxDataSource("geo", "d", "geo", 1, 1), 0);
     EXPECT_EQ(Sz(kDsnKey, "Driver"), "<missing>");
     EXPECT_EQ(Sz(kDsnKey, "Description"), "");  // the values before it stay written
+}
+
+// The templates are copied into a folder that may come from someone else: links found at the copies'
+// names (to the user's file, or to a file not there yet) are replaced, never written through.
+TEST_F(RegKeyTest, TheTemplatesAreNeverCopiedThroughALink) {
+    testsupport::TempDir app("legacygeom-app"), data("legacygeom-data");
+    testsupport::PlantedLinks links;
+    WriteFile(app("FoxDataSource.dbc"), "c");
+    WriteFile(app("FoxDataSource.DCT"), "t");
+    WriteFile(app("FoxDataSource.DCX"), "x");
+    {
+        CRegKey setup;
+        ASSERT_EQ(setup.Open(HKEY_CURRENT_USER, "SOFTWARE\\KESTRAVION"), ERROR_SUCCESS);
+        ASSERT_EQ(setup.Write("APPPATH", app.Path().c_str()), ERROR_SUCCESS);
+    }
+    for (const char* name : {"geo.DBC", "geo.DCT", "geo.DCX"}) links.PlantAt(data(name));
+    ASSERT_EQ(links.Planted(), 3u);
+    CRegKey key;
+    EXPECT_EQ(key.CreateFoxDataSource("geo", (data.Path() + "/").c_str(), "geo", 0, 0), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(data("geo.DBC")), "c");
+    EXPECT_EQ(testsupport::ReadFileBytes(data("geo.DCT")), "t");
+    EXPECT_EQ(testsupport::ReadFileBytes(data("geo.DCX")), "x");
+    EXPECT_TRUE(links.NothingWrittenThrough());
+    for (const char* name : {"geo.DBC", "geo.DCT", "geo.DCX"}) {
+        struct stat st;
+        ASSERT_EQ(::lstat(data(name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name;
+    }
+    // A link counts as a file there: with failIfExists it is left alone and the copy fails.
+    std::filesystem::remove(data("geo.DBC"));
+    ASSERT_EQ(::symlink(data("nowhere").c_str(), data("geo.DBC").c_str()), 0);
+    CRegKey again;
+    EXPECT_EQ(again.CreateFoxDataSource("geo", (data.Path() + "/").c_str(), "geo", 0, 1), 2);
+    EXPECT_FALSE(std::filesystem::exists(data("nowhere")));
 }

@@ -1,8 +1,10 @@
 // The file-backed registry the registry key class runs on.
 #include "GeomTestSupport.h"
 
+#include "win32/filesync.h"
 #include "win32/registry.h"
 
+#include "support/PlantedLinks.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +116,29 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
     EXPECT_EQ(SetSz(child, "v", "x"), ERROR_KEY_DELETED);
     RegCloseKey(child);
     RegCloseKey(key);
+}
+
+// The registry file is written to a temporary of its own beside it and renamed into place: a link left
+// at the name it once always used ("<file>.tmp"), or at the names its temporaries take next, is not
+// written through.
+TEST_F(RegistryTest, TheRegistryFileIsNeverWrittenThroughALink) {
+    testsupport::TempDir dir("registry");
+    testsupport::PlantedLinks links;
+    std::string made;
+    const int fd = win32::CreateTempBeside(dir("probe"), made);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ::unlink(made.c_str());
+    ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(made, "probe", {"reg.txt"}, 40));
+    links.PlantAt(dir("reg.txt.tmp"));
+    win32::SetRegistryFile(dir("reg.txt"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Lasting", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SetSz(key, "kept", "yes"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string file = testsupport::ReadFileBytes(dir("reg.txt"));
+    EXPECT_NE(file.find("\"kept\"=sz:796573\n"), std::string::npos) << file;
+    EXPECT_TRUE(links.NothingWrittenThrough());
+    EXPECT_TRUE(links.SavedFilesAreTheirOwn(dir.Path()));
 }

@@ -11,14 +11,19 @@
 #include "core/GeoVectorLayer.h"
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
+#include "support/PlantedLinks.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
 #include "terrain/DemFixtures.h"
+#include "terrain/GeoDEMLayer.h"
 #include "ui/Scheme.h"
+#include "ui/SchemeReport.h"
 #include "vector/GeoPLine.h"
+#include "vector/IdentifyPoints.h"
 
 #include <afx/Document.h>
 #include <afx/FileReplacement.h>
+#include <brisca/NewDIB.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
 #include <win32/filesync.h>
@@ -863,3 +868,178 @@ TEST(CommitJournal, AJournalPlantedBesideAMapALayerOrAGridMovesNothing) {
         std::filesystem::remove(maps + "/" + c.journal);
     }
 }
+// ---- links planted at the names of a save's temporaries ----
+
+namespace {
+
+// The writers above, and savers that only this test takes (their files are not loaded back as a map's
+// are, or their failures are said elsewhere).
+Writer DemLayerWriter() {
+    Grids grids = MakeGrids();
+    return {"DEM layer", "terrain.LYR",
+            [](const std::string& path, int variant) {
+                // A grid made in memory is written to the grid file the user names as its layer is saved.
+                struct Driver : CUserDriver {
+                    CString grid;
+                    int OnMessageBox(const CString&, UINT, UINT) override { return IDOK; }
+                    int OnFileDialog(CFileDialog&, CString& out) override {
+                        out = grid;
+                        return IDOK;
+                    }
+                } driver;
+                driver.grid = (path.substr(0, path.rfind('/') + 1) + "height.bil").c_str();
+                std::unique_ptr<CGeoDEMLayer> layer(CreateDemLayer(CRect(), "dem", "", 1, 0));
+                layer->SetUnit(6);
+                // The grid of MakeGrids' variant, made anew: its file name is set when it is saved.
+                auto dem = demtest::MakeDemFn(variant ? 120 : 180, variant ? 180 : 120,
+                                              [variant](int c, int r) { return c * 3 + r * 7 + variant * 1000; }, 5000, 90000);
+                layer->Add(dem.release());
+                AfxSetUserDriver(&driver);
+                CGeoMap map;
+                const bool saved = SaveAsHost(map, layer.get(), path);
+                AfxSetUserDriver(nullptr);
+                return saved;
+            },
+            [grids](const std::string& path) {
+                CGeoMap map;
+                bool quiet = false;
+                const std::unique_ptr<CGeoLayer> layer = Load(map, path, &quiet);
+                auto* dems = dynamic_cast<CGeoDEMLayer*>(layer.get());
+                if (!dems || dems->GetObjectCount() != 1 || !quiet) return -1;
+                auto* dem = static_cast<CGeoDEM*>(dems->GetObjectList().GetHead());
+                for (int v = 0; v < 2; ++v) {
+                    const CGeoDEM& want = *grids[v];
+                    if (dem->GetWidth() != want.GetWidth() || dem->GetHeight() != want.GetHeight() || !dem->GetNodes()) continue;
+                    const size_t n = static_cast<size_t>(want.GetWidth()) * want.GetHeight();
+                    if (std::memcmp(dem->GetNodes(), want.GetNodes(), n * sizeof(LONG)) == 0) return v;
+                }
+                return -1;
+            }};
+}
+
+Writer IdentificationPointsWriter() {
+    return {"identification points", "points.txt",
+            [](const std::string& path, int variant) {
+                CIPInfoList rows;
+                for (int i = 0; i < Entries(variant); ++i) rows.AddTail(new CIPInfo(static_cast<UINT>(i + 1), 10, 0));
+                return SaveIdentificationPointFile(path.c_str(), rows) == 1;
+            },
+            [](const std::string& path) {
+                CIPInfoList rows;
+                if (!LoadIdentificationPointFile(path.c_str(), rows)) return -1;
+                for (int v = 0; v < 2; ++v)
+                    if (rows.GetCount() == Entries(v)) return v;
+                return -1;
+            }};
+}
+
+// An image placed on the ground: a BMP with its world file beside it, or a TIFF carrying its placement.
+Writer PlacedImageWriter(const char* file) {
+    return {std::string("placed image (") + file + ")", file,
+            [](const std::string& path, int variant) {
+                CNewDIB dib;
+                if (!dib.CreateDIB(64, 48, 8)) return false;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x) dib.SetPixelIndex(x, y, PixelOf(x, y, variant));
+                dib.SetGeoPlacement(500000, 3000000, variant + 1.0, variant + 1.0);
+                return dib.SaveFile(path.c_str()) == 1;
+            },
+            [](const std::string& path) {
+                CNewDIB dib;
+                if (!dib.ReadFile(path.c_str()) || dib.GetWidth() != 64) return -1;
+                const std::string world = path.substr(0, path.rfind('.')) + ".bpw";
+                const bool bmp = path.compare(path.size() - 4, 4, ".bmp") == 0;
+                for (int v = 0; v < 2; ++v) {
+                    if (dib.GetPixelIndex(5, 7) != PixelOf(5, 7, v)) continue;
+                    if (bmp && testsupport::ReadFileBytes(world).rfind(v ? "2.0" : "1.0", 0) != 0) return -1;
+                    return v;
+                }
+                return -1;
+            }};
+}
+
+Writer SchemeReportWriter() {
+    return {"scheme report", "report.txt",
+            [](const std::string& path, int variant) {
+                CScheme scheme;
+                scheme.m_strPath = variant ? "d:\\maps\\v1.sch" : "d:\\maps\\v0.sch";
+                return WriteSchemeToFile(&scheme, path.c_str()) == 1;
+            },
+            [](const std::string& path) {
+                const std::string text = testsupport::ReadFileBytes(path);
+                for (int v = 0; v < 2; ++v)
+                    if (text.find(v ? "V1.SCH" : "V0.SCH") != std::string::npos) return v;
+                return -1;
+            }};
+}
+
+const char* const kLinkWriterNames[] = {"DemLayer", "IdentificationPoints", "PlacedBmp", "PlacedTif", "SchemeReport"};
+const int kWriters = sizeof kWriterNames / sizeof *kWriterNames;
+
+Writer MakeLinkWriter(int i) {
+    if (i < kWriters) return MakeWriter(i);
+    switch (i - kWriters) {
+    case 0: return DemLayerWriter();
+    case 1: return IdentificationPointsWriter();
+    case 2: return PlacedImageWriter("photo.bmp");
+    case 3: return PlacedImageWriter("photo.tif");
+    default: return SchemeReportWriter();
+    }
+}
+
+class PlantedLinkSave : public ::testing::TestWithParam<int> {
+protected:
+    const Writer w = MakeLinkWriter(GetParam());
+    TempDir dir;
+    const std::string path = dir(w.file);
+};
+
+}  // namespace
+
+// A folder received from someone may hold links at the names a save tries for its temporaries (the
+// process id and a counter from 0 are easy to guess), pointing at the user's own files anywhere. Links
+// to the user's file, hard links to it and links to a file not there yet are planted at every name the
+// next saves of this process would try, for every file the save writes (the temporaries of the
+// replacement and of the attribute database), and at the names of the databases' rollback journals: the
+// save still succeeds, writes nothing through a link, and leaves no file that is one.
+TEST_P(PlantedLinkSave, ASaveNeverWritesThroughALinkAtItsTemporariesNames) {
+    ASSERT_TRUE(w.save(path, 0)) << w.name;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    // Where the next temporaries of each kind will be looked for: a name each counter gives now.
+    CString replacement;
+    {
+        CFileReplacement probe;
+        ASSERT_TRUE(probe.Add(dir("probe").c_str(), replacement));
+    }
+    std::string database;
+    const int fd = win32::CreateTempBeside(dir("probe"), database);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ::unlink(database.c_str());
+    testsupport::PlantedLinks links;
+    ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(replacement.str(), "probe", names, 160));
+    ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(database, "probe", names, 40));
+    // SQLite's journals: beside each database copy, whatever name it takes (links to a file not there
+    // yet, which SQLite neither follows nor removes), and beside the databases themselves, under their
+    // fixed names.
+    for (int k = 1; k <= 40; ++k)
+        for (const std::string& name : names)
+            links.PlantAt(testsupport::PlantedLinks::NextTemporaryName(database, "probe", name, k) + "-journal",
+                          testsupport::PlantedLinks::kToNewFile);
+    for (const std::string& name : names) links.PlantAt(dir(name + "-journal"));
+
+    AfxClearMessageLog();
+    EXPECT_TRUE(w.save(path, 1)) << w.name;
+    for (const auto& said : AfxGetMessageLog()) ADD_FAILURE() << w.name << " said: " << said.text.str();
+    EXPECT_EQ(w.which(path), 1) << w.name;
+    EXPECT_TRUE(links.NothingWrittenThrough()) << w.name;
+    EXPECT_TRUE(links.SavedFilesAreTheirOwn(dir.Path())) << w.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, PlantedLinkSave,
+                         ::testing::Range(0, kWriters + static_cast<int>(sizeof kLinkWriterNames / sizeof *kLinkWriterNames)),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param < kWriters ? kWriterNames[info.param]
+                                                                      : kLinkWriterNames[info.param - kWriters]);
+                         });

@@ -3,6 +3,7 @@
 #include "ui/SchemeReport.h"
 
 #include "core/GeoVectorLayer.h"
+#include "support/PlantedLinks.h"
 #include "support/TempDir.h"
 
 #include <afx/afxtest.h>
@@ -206,4 +207,23 @@ TEST(SchemeReport, UncreatableFileIsReported) {
     EXPECT_EQ(WriteSchemeToFile(&scheme, CString(dir("no/such/folder.txt").c_str())), 0);
     EXPECT_TRUE(s.Verify());
     EXPECT_TRUE(win32::GetWinExecLog().empty());
+}
+
+// The report's name is easy to guess (the scheme's own, with ".txt"): a link found there, to the user's
+// file or a hard link to it, is replaced by the report, never written through.
+TEST(SchemeReport, ALinkAtTheReportsNameIsReplacedNotWrittenThrough) {
+    TempDir dir;
+    testsupport::PlantedLinks links;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        links.PlantAt(dir(name));
+        CScheme scheme;
+        scheme.m_strPath = "d:\\maps\\roads.sch";
+        win32::ClearWinExecLog();
+        EXPECT_EQ(WriteSchemeToFile(&scheme, CString(dir(name).c_str())), 1) << name;
+        EXPECT_NE(ReadFileBytes(dir(name)).find("ROADS.SCH"), std::string::npos) << name;
+        struct stat st;
+        ASSERT_EQ(::lstat(dir(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name;
+    }
+    EXPECT_TRUE(links.NothingWrittenThrough());
 }

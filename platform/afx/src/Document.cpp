@@ -4,7 +4,13 @@
 #include "afx/WinApp.h"
 #include "win32/codepage.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 
@@ -30,11 +36,65 @@ public:
     CString GetFilePath() const override { return m_strTarget; }
     CString GetFileName() const override { return afx::PathFileName(m_strTarget); }
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strTarget); }
+
+    // Opens the temporary the save made for this file (CFileReplacement::Add) for reading and writing.
+    // Nothing is created and no link followed: the name is this save's own empty file.
+    BOOL OpenTemporary(CFileException* pError) {
+        m_fd = ::open(win32::GbkPathToNative(m_strTemp.str()).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) {
+            const int err = errno;
+            if (pError) *pError = CFileException(CFileException::OsErrorToException(err), err, m_strTarget);
+            return FALSE;
+        }
+        m_strFileName = m_strTarget;
+        return TRUE;
+    }
 };
+
+// Files whose ReleaseFile(f, FALSE) threw, each with the document that released it. As the class
+// library's own ReleaseFile, a throwing release leaves the object for the handler's ReleaseFile(f, TRUE)
+// to free; one nobody releases again is freed with its document.
+struct FailedRelease {
+    const CDocument* pDoc;
+    CFile* pFile;
+};
+std::mutex g_failedMutex;
+std::vector<FailedRelease> g_failed;
+
+void KeepFailedRelease(const CDocument* pDoc, CFile* pFile) {
+    std::lock_guard<std::mutex> lock(g_failedMutex);
+    g_failed.push_back({pDoc, pFile});
+}
+
+// True (and forgotten) when pFile is a file whose release threw.
+bool TakeFailedRelease(CFile* pFile) {
+    std::lock_guard<std::mutex> lock(g_failedMutex);
+    auto it = std::find_if(g_failed.begin(), g_failed.end(), [&](const FailedRelease& f) { return f.pFile == pFile; });
+    if (it == g_failed.end()) return false;
+    g_failed.erase(it);
+    return true;
+}
 
 }  // namespace
 
-CDocument::~CDocument() = default;
+CDocument::~CDocument() {
+    std::vector<CFile*> left;
+    {
+        std::lock_guard<std::mutex> lock(g_failedMutex);
+        for (auto it = g_failed.begin(); it != g_failed.end();) {
+            if (it->pDoc == this) {
+                left.push_back(it->pFile);
+                it = g_failed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (CFile* f : left) {
+        f->Abort();
+        delete f;
+    }
+}
 
 CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     bool writing = (nOpenFlags & (CFile::modeCreate | CFile::modeWrite | CFile::modeReadWrite)) != 0;
@@ -60,16 +120,13 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         return nullptr;
     }
     f->m_strTemp = tempName;
-    UINT flags = (nOpenFlags & ~(CFile::modeNoTruncate | CFile::modeWrite)) | CFile::modeCreate | CFile::modeReadWrite;
-    if (!f->Open(tempName, flags, pError)) {
-        if (pError) pError->m_strFileName = lpszFileName;
+    // Write failures name the file the user knows, not its temporary.
+    if (!f->OpenTemporary(pError)) {
         save.Drop(tempName);
         delete f;
         return nullptr;
     }
     if (!f->m_pOuter) t_pSaving = f;
-    // Write failures name the file the user knows, not its temporary.
-    f->SetFilePath(lpszFileName);
     if (nOpenFlags & CFile::modeNoTruncate) {
         // Start from the target's present content.
         CFile old;
@@ -85,6 +142,12 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
 
 void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
     if (!pFile) return;
+    if (TakeFailedRelease(pFile)) {
+        // Its release threw: everything but freeing it is done.
+        pFile->Abort();
+        delete pFile;
+        return;
+    }
     auto* temp = dynamic_cast<CTempTargetFile*>(pFile);
     if (!temp) {
         if (bAbort) pFile->Abort();
@@ -92,7 +155,7 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
             try {
                 pFile->Close();
             } catch (...) {
-                delete pFile;
+                KeepFailedRelease(this, pFile);
                 throw;
             }
         }
@@ -113,7 +176,8 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
             temp->Close();
         } catch (...) {
             outer.Drop(temp->m_strTemp);
-            delete temp;
+            temp->m_pOuter = nullptr;
+            KeepFailedRelease(this, temp);
             throw;
         }
         delete temp;
@@ -124,16 +188,23 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
         delete temp;  // drops the temporary file (and those of the files that joined its save)
         return;
     }
+    // A failure throws before the file is freed, as the class library's own ReleaseFile does, so that
+    // the usual handler's ReleaseFile(pFile, TRUE) frees it (once). The save is over by then: its
+    // temporaries are dropped at once.
     try {
         temp->Close();
     } catch (...) {
-        delete temp;
+        temp->m_replacement.Abort();
+        KeepFailedRelease(this, temp);
         throw;
     }
     CFileException e;
-    const BOOL committed = temp->m_replacement.Commit(&e);
+    if (!temp->m_replacement.Commit(&e)) {
+        temp->m_replacement.Abort();
+        KeepFailedRelease(this, temp);
+        throw e;
+    }
     delete temp;
-    if (!committed) throw e;
 }
 
 void CDocument::RemoveWhenSaved(LPCTSTR lpszPathName) {

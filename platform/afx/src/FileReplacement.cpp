@@ -434,6 +434,34 @@ void SetTempRemoved(CFileException* pError, const CString& temp) {
 
 CFileReplacement::~CFileReplacement() { Abort(); }
 
+namespace {
+
+// Makes target's temporary: a new empty file under the first of its temporary names that nothing holds
+// yet. Exclusive creation refuses every name already taken (a file, a symbolic or hard link planted there
+// by whoever gave us the folder), so a save never writes through one; it takes the next name instead.
+bool CreateTempFor(const CString& target, CString& rTemp, int& err) {
+    // The counter never goes back, so a name found taken is passed once; the bound only stops a save in a
+    // folder crowded beyond reason.
+    const int kNamesTried = 1 << 16;
+    for (int i = 0; i < kNamesTried; ++i) {
+        const CString name = TempNameFor(target);
+        const int fd = ::open(Native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            rTemp = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            err = errno;
+            return false;
+        }
+    }
+    err = EEXIST;
+    return false;
+}
+
+}  // namespace
+
 BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException* pError) {
     const std::string native = Native(target);
     Recover(target);
@@ -446,7 +474,13 @@ BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException
         SetError(pError, EACCES, target);
         return FALSE;
     }
-    rTemp = TempNameFor(target);
+    CString temp;
+    int err = 0;
+    if (!CreateTempFor(target, temp, err)) {
+        SetError(pError, err, target);
+        return FALSE;
+    }
+    rTemp = temp;
     m_entries.push_back({target, rTemp});
     return TRUE;
 }

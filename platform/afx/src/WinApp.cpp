@@ -6,7 +6,9 @@
 #include "win32/codepage.h"
 #include "win32/winuser.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -98,10 +100,20 @@ BOOL CWinApp::SaveProfile() {
     CFileReplacement save;
     CString temp;
     if (!save.Add(m_strProfileFile, temp)) return FALSE;
-    std::ofstream f(win32::GbkPathToNative(temp.str()), std::ios::binary | std::ios::trunc);
-    f << out;
-    f.close();
-    const BOOL saved = f.good() && save.Commit();
+    // The temporary is the save's own new file: opened, not created, and never through a link.
+    bool written = false;
+    const int fd = ::open(win32::GbkPathToNative(temp.str()).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        written = ::close(fd) == 0 && done == out.size();
+    }
+    const BOOL saved = written && save.Commit();
     m_loadedStamp = FileStamp(m_strProfileFile);
     return saved;
 }

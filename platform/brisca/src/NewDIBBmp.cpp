@@ -111,8 +111,9 @@ int CNewDIB::SaveBMP(const CString& path)
     if (!save.Add(path, temp, &e)) return SaveFailed(path, e);
     // The world file is part of the same save: a BMP is never left beside another save's placement.
     if (m_bPlaced && !save.Add(WorldFileName(path), worldTemp, &e)) return SaveFailed(path, e);
+    // The temporaries are the save's own new files (Add made them): opened, not created.
     try {
-        CFile f(temp, CFile::modeCreate | CFile::modeWrite);
+        CFile f(temp, CFile::modeWrite);
         f.Write(&fh, sizeof fh);
         f.Write(&ih, sizeof ih);
         if (tableBytes) f.Write(GetBitmapInfo()->bmiColors, tableBytes);
@@ -123,7 +124,7 @@ int CNewDIB::SaveBMP(const CString& path)
             const double px = m_placement[2], py = m_placement[3];
             const int n = std::snprintf(text, sizeof text, "%.10f\n0.0000000000\n0.0000000000\n%.10f\n%.10f\n%.10f\n", px, -py,
                                         m_placement[0] + px / 2, m_placement[1] - py / 2);
-            CFile w(worldTemp, CFile::modeCreate | CFile::modeWrite);
+            CFile w(worldTemp, CFile::modeWrite);
             w.Write(text, (UINT)n);
             w.Close();
         }

@@ -16,6 +16,9 @@
 #include <memory>
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct TiffCloser {
@@ -27,6 +30,23 @@ TiffPtr OpenTiff(const CString& path, const char* mode)
 {
     BriscaRegisterGeoTIFFTags();
     return TiffPtr(TIFFOpen(win32::GbkPathToNative((LPCSTR)path).c_str(), mode));
+}
+
+// The save's own temporary (made by CFileReplacement::Add) opened for libtiff to write: not created,
+// not truncated, never through a link.
+TiffPtr OpenTiffTemporary(const CString& temp)
+{
+    BriscaRegisterGeoTIFFTags();
+    const std::string native = win32::GbkPathToNative((LPCSTR)temp);
+    const int fd = ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    TIFF* tif = TIFFFdOpen(fd, native.c_str(), "w");
+    if (!tif) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return TiffPtr(tif);
 }
 
 // How many bytes of samples the file's strips (or tiles) can give at most: what they hold, each count
@@ -347,7 +367,7 @@ int CNewDIB::SaveTIFF(const CString& path)
         return SaveFailed(path, CFileException(CFileException::OsErrorToException(err), err, path));
     };
     errno = 0;
-    TiffPtr tif = OpenTiff(temp, "w");
+    TiffPtr tif = OpenTiffTemporary(temp);
     if (!tif) return failed(errno);
     const int width = GetWidth(), height = GetHeight(), bits = GetBitCount();
     const BITMAPINFO* bmi = GetBitmapInfo();

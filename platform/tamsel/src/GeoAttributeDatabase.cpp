@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
@@ -260,10 +259,10 @@ bool FileExists(const std::string& native) {
     return ::stat(native.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
 }
 
-// A new empty file next to `base` (or in the temporary folder when base is empty), created with the
-// usual permissions; its name is returned, "" on failure.
+// A new empty file next to `base` (or in the temporary folder when base is empty), created exclusively
+// with the usual permissions (win32::CreateTempBeside: a name taken by anything, a planted link
+// included, is passed over); its name is returned, "" on failure.
 std::string NewFileBeside(const std::string& base) {
-    static std::atomic<unsigned> s_counter{0};
     std::string stem;
     if (base.empty()) {
         const char* tmp = std::getenv("TMPDIR");
@@ -271,16 +270,32 @@ std::string NewFileBeside(const std::string& base) {
     } else {
         stem = base;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = stem + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
-        int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) break;
+    std::string name;
+    const int fd = win32::CreateTempBeside(stem, name);
+    if (fd < 0) return std::string();
+    ::close(fd);
+    return name;
+}
+
+// A copy is made into a new file of its own under a name anyone can guess: its rollback journal is kept
+// in memory, so that no journal file is opened beside it (SQLite refuses a link planted at that name,
+// which would fail the copy). A failed copy is deleted whole, so it needs no journal on the disk.
+bool OpenCopyTarget(const std::string& temp, int flags, sqlite3** dst) {
+    return sqlite3_open_v2(temp.c_str(), dst, flags, nullptr) == SQLITE_OK &&
+           sqlite3_exec(*dst, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// SQLite keeps a database's journal under fixed names beside it and never opens a link there
+// (O_NOFOLLOW): one planted in a received folder would fail every commit, and a hard link to another
+// file would be written into. Neither is a file SQLite made (it makes no links), so both go before the
+// database is opened for writing; a journal a crash left stays for SQLite to roll back.
+void RemoveLinksAtJournalNames(const std::string& native) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = native + suffix;
+        struct stat st;
+        if (::lstat(side.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)))
+            ::unlink(side.c_str());
     }
-    return std::string();
 }
 
 }  // namespace
@@ -379,6 +394,7 @@ public:
 
 bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString& gbk, bool readOnly, bool create) {
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (!readOnly) RemoveLinksAtJournalNames(native);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -867,7 +883,7 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
         return FALSE;
     }
     sqlite3* dst = nullptr;
-    bool ok = sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = OpenCopyTarget(temp, SQLITE_OPEN_READWRITE, &dst);
     if (ok) {
         sqlite3_backup* b = sqlite3_backup_init(dst, "main", d.m_db, "main");
         ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
@@ -1082,7 +1098,7 @@ BOOL CGeoAttributeDatabase::CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, 
     }
     if (ok) {
         sqlite3* dst = nullptr;
-        ok = sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        ok = OpenCopyTarget(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &dst);
         if (ok) {
             sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
             ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;

@@ -48,6 +48,19 @@ bool SyncFileData(const std::string& path) {
     return ok;
 }
 
+int CreateTempBeside(const std::string& path, std::string& temp) {
+    static std::atomic<unsigned> s_counter{0};
+    // The counter never goes back, so a name found taken is passed once; the bound only stops a save in
+    // a folder crowded beyond reason.
+    for (int i = 0; i < (1 << 16); ++i) {
+        temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     Trace(FileStep::Renamed, from, to, -1);

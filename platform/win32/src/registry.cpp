@@ -3,6 +3,10 @@
 #include "win32/codepage.h"
 #include "win32/filesync.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,18 +203,32 @@ std::string DumpAll(Registry& r, bool withVolatile) {
     return out.str();
 }
 
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void Save(Registry& r) {
     if (r.file.empty()) return;
     const std::string text = DumpAll(r, false);
-    const std::string tmp = r.file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << text;
-        if (!out.flush()) return;
-    }
+    std::string tmp;
+    // A new file of this save's own, never one found at a fixed name (a link planted there would be
+    // written through).
+    const int fd = win32::CreateTempBeside(r.file, tmp);
+    if (fd < 0) return;
     // Synced before the rename and the folder after, so that a power cut leaves the old keys or the new.
-    if (win32::SyncFileData(tmp) && win32::RenameFile(tmp, r.file)) win32::SyncFolderOf(r.file);
+    bool ok = WriteAll(fd, text) && win32::SyncFileData(fd, tmp);
+    if (::close(fd) != 0) ok = false;
+    if (ok && win32::RenameFile(tmp, r.file))
+        win32::SyncFolderOf(r.file);
+    else
+        ::unlink(tmp.c_str());
 }
 
 // Drops the persistent keys, keeping the volatile ones with their volatile ancestors.

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -195,4 +196,63 @@ TEST(Document, OpenFailureAndReport) {
     ASSERT_EQ(AfxGetMessageLog().size(), 1u);
     EXPECT_EQ(AfxGetMessageLog()[0].nIDHelp, static_cast<UINT>(AFX_IDP_FAILED_TO_OPEN_DOC));
     EXPECT_NE(AfxGetMessageLog()[0].text.Find("missing.LYR"), -1);
+}
+
+// A save whose commit fails, released the way the class library's hosts release it: ReleaseFile(f,
+// FALSE) throws before it frees the file, so the handler's ReleaseFile(f, TRUE) frees it, once (the
+// sanitizers would see a second free, or a file never freed). A handler that does not release it again
+// leaves it to the document.
+TEST(Document, ACommitThatFailsThrowsBeforeTheFileIsFreed) {
+    const struct {
+        const char* what;
+        bool targetTaken;    // the target's name is taken by a folder the rename cannot replace; else
+                             // the temporary is deleted under the save
+        bool releasedAgain;  // the handler calls ReleaseFile(f, TRUE)
+        int cause;
+    } cases[] = {
+        {"temporary gone", false, true, CFileException::fileNotFound},
+        {"target unrenameable", true, true, CFileException::accessDenied},
+        {"temporary gone, not released again", false, false, CFileException::fileNotFound},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const CString target = dir("layer.LYR");
+        const std::string folder = dir("").str();
+        if (c.targetTaken) {
+            std::filesystem::create_directory(folder + "layer.LYR");
+            WriteText(dir("layer.LYR/inside"), "kept");
+        } else {
+            WriteText(target, "old content");
+        }
+        CDocument doc;
+        CFileException fe;
+        CFile* f = doc.GetFile(target, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
+        ASSERT_NE(f, nullptr) << c.what;
+        if (!c.targetTaken) {
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                if (e.path().filename().string().rfind("~layer.LYR.", 0) == 0) std::filesystem::remove(e.path());
+        }
+        bool thrown = false;
+        try {
+            CArchive ar(f, CArchive::store | CArchive::bNoFlushOnDelete);
+            ar << CString("new");
+            ar.Close();
+            doc.ReleaseFile(f, FALSE);
+        } catch (CFileException& e) {
+            thrown = true;
+            EXPECT_EQ(e.m_cause, c.cause) << c.what;
+            EXPECT_EQ(e.m_strFileName, target) << c.what;
+            if (c.releasedAgain) doc.ReleaseFile(f, TRUE);
+        }
+        EXPECT_TRUE(thrown) << c.what;
+        if (c.targetTaken)
+            EXPECT_EQ(ReadText(dir("layer.LYR/inside")), "kept") << c.what;
+        else
+            EXPECT_EQ(ReadText(target), "old content") << c.what;
+        // The save left nothing behind: its temporary went with the failure.
+        int temporaries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string()[0] == '~') ++temporaries;
+        EXPECT_EQ(temporaries, 0) << c.what;
+    }
 }

@@ -2,6 +2,7 @@
 #include "afx/Document.h"
 #include "afx/File.h"
 
+#include "support/PlantedLinks.h"
 #include "support/TempDir.h"
 
 #include <afx/WinApp.h>
@@ -78,6 +79,7 @@ TEST(FileReplacement, TargetsChangeOnlyAtCommitAndAllTogether) {
         ASSERT_TRUE(save.Add(dir("a.hdr").c_str(), hdr));
         ASSERT_TRUE(save.Add(dir("a.bil").c_str(), bil));
         WriteFileBytes(hdr.str(), "half");
+        std::filesystem::remove(bil.str());
         CFileException e;
         EXPECT_FALSE(save.Commit(&e));
         EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
@@ -473,4 +475,63 @@ TEST(FileReplacement, AnUncommittedJournalIsLeftToItsSaverUnlessItDied) {
         EXPECT_EQ(std::filesystem::exists(dir("~m.map.commit")), !c.cleared) << c.what;
         EXPECT_EQ(AfxGetMessageLog().size(), said) << c.what;
     }
+// The temporary is made by Add, exclusively: a name that holds anything (a link to the user's file, a
+// hard link to it, a link to a file not there yet, someone's file, a folder) is passed over, never
+// written through, and the save goes on under the next free name.
+TEST(FileReplacement, AddMakesItsTemporaryAndPassesOverEveryNameAlreadyTaken) {
+    TempDir dir;
+    testsupport::PlantedLinks links;
+    WriteFileBytes(dir("map.wmp"), "previous");
+    CString probe;
+    {
+        CFileReplacement first;
+        ASSERT_TRUE(first.Add(dir("probe").c_str(), probe));
+    }
+    auto next = [&](int k) { return testsupport::PlantedLinks::NextTemporaryName(probe.str(), "probe", "map.wmp", k); };
+    ASSERT_NE(next(1), "") << probe.str();
+    for (int k = 1; k <= 3; ++k) links.PlantAt(next(k));
+    ASSERT_EQ(links.Planted(), 3u);
+    WriteFileBytes(next(4), "someone else's");
+    std::filesystem::create_directory(next(5));
+    const mode_t mask = ::umask(027);
+    {
+        CFileReplacement save;
+        CString temp;
+        ASSERT_TRUE(save.Add(dir("map.wmp").c_str(), temp));
+        EXPECT_EQ(temp.str(), next(6));
+        // An empty regular file of the save's own, made with the usual permissions.
+        struct stat st;
+        ASSERT_EQ(::lstat(temp.str().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        WriteFileBytes(temp.str(), "new");
+        ASSERT_TRUE(save.Commit());
+    }
+    ::umask(mask);
+    EXPECT_EQ(ReadFileBytes(dir("map.wmp")), "new");
+    EXPECT_EQ(ReadFileBytes(next(4)), "someone else's");
+    EXPECT_TRUE(links.NothingWrittenThrough());
+    EXPECT_TRUE(links.SavedFilesAreTheirOwn(dir.Path()));
+}
+
+// The settings file too: links at its temporaries' names and at its own name are not written through;
+// the settings land in a file of their own.
+TEST(FileReplacement, TheSettingsFileIsNeverWrittenThroughALink) {
+    TempDir dir;
+    testsupport::PlantedLinks links;
+    CString probe;
+    {
+        CFileReplacement first;
+        ASSERT_TRUE(first.Add(dir("probe").c_str(), probe));
+    }
+    ASSERT_NO_FATAL_FAILURE(links.PlantAtNextTemporaries(probe.str(), "probe", {"app.ini"}, 40));
+    ASSERT_EQ(::symlink(links.OwnFile().c_str(), dir("app.ini").c_str()), 0);
+    CWinApp app("settings");
+    app.m_strProfileFile = dir("app.ini").c_str();
+    ASSERT_TRUE(app.WriteProfileString("View", "Scale", "1000"));
+    EXPECT_EQ(ReadFileBytes(dir("app.ini")), "[View]\r\nScale=1000\r\n");
+    EXPECT_TRUE(links.NothingWrittenThrough());
+    EXPECT_TRUE(links.SavedFilesAreTheirOwn(dir.Path()));
 }

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <win32/codepage.h>
 
+#include "support/PlantedLinks.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -565,4 +567,29 @@ TEST(TamselDatabase, AnEditBlockedByAnotherWriterWaitsThenSaysWhy) {
     EXPECT_FALSE(db.NewID(1, &l, 12345));
     EXPECT_TRUE(db.NewID(1, &l, 7));
     EXPECT_TRUE(AfxGetMessageLog().empty());
+}
+
+// SQLite keeps a database's rollback journal beside it under a fixed name. A link planted there in a
+// folder from someone else (to the user's file, a hard link to it, a link to a file not there yet) is
+// neither written through nor fails the commits of the database opened from that folder.
+TEST(TamselDatabase, ALinkAtTheJournalsNameIsNotWrittenThroughNorFailsACommit) {
+    const std::string dir = TestDir("journal-links");
+    const std::string path = dir + "/roads.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    testsupport::PlantedLinks links;
+    for (int kind : {testsupport::PlantedLinks::kToOwnFile, testsupport::PlantedLinks::kHardLink,
+                     testsupport::PlantedLinks::kToNewFile}) {
+        links.PlantAt(path + "-journal", kind);
+        CGeoAttributeDatabase again(GetDAOEngine(), path.c_str(), 0);
+        ASSERT_TRUE(again.IsOpen()) << kind;
+        ValueList l;
+        ASSERT_TRUE(again.NewID(static_cast<UINT>(kind + 1), Values({COleVariant("x"), Null(), Null()}, &l), 7)) << kind;
+        EXPECT_TRUE(again.Save(path.c_str())) << kind;
+    }
+    EXPECT_EQ(Rows(path, "SELECT UserID FROM GC_7 ORDER BY UserID"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_TRUE(links.NothingWrittenThrough());
 }

@@ -23,12 +23,18 @@ public:
     ~CDocument() override;
 
     // A new open file (owned by the document until ReleaseFile), or NULL with the cause in *pError.
-    // Flags with modeCreate, modeWrite or modeReadWrite write through a temporary file
-    // (CFileReplacement); a target without write permission for anyone is refused (accessDenied).
+    // Flags with modeCreate, modeWrite or modeReadWrite write through a temporary file that the save
+    // creates exclusively beside the target (CFileReplacement::Add: never through a link found in the
+    // folder); a target without write permission for anyone is refused (accessDenied).
     virtual CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
-    // Closes and deletes the file. For a written file: bAbort FALSE commits it to its target
-    // (throwing CFileException when that fails; a joined file is committed with the file it joined),
-    // TRUE discards it.
+    // Closes and deletes the file. For a written file: bAbort FALSE commits it to its target (a joined
+    // file is committed with the file it joined), TRUE discards it.
+    // bAbort FALSE throws CFileException when closing or committing fails, and then, as the class
+    // library's own ReleaseFile, before the file is deleted. The save is over by then: the targets hold
+    // what CFileReplacement::Commit says a failed commit leaves (the previous files when it failed
+    // before its first rename, or a journal that the next load finishes), its other temporaries are
+    // deleted, and pFile is closed, waiting for the handler's ReleaseFile(pFile, TRUE), which deletes
+    // it. A file that is never released again is deleted with this document.
     virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
 
     // Deletes the file at lpszPathName once the save this thread has open (see above) is published, or

@@ -61,24 +61,28 @@ public:
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
-    // Takes target into this save and gives the temporary path to write its new content to (no file
-    // is made; the caller creates it). Carries out a journal beside target first (Recover) and deletes
-    // the leftovers of saves that can no longer finish (see above). A target that exists with no write
-    // permission for anyone (a read-only file) is refused: FALSE, with accessDenied and the target's
-    // name in *pError when given. Targets of one save must differ.
+    // Takes target into this save, creates its temporary beside it, and gives the temporary's path: a
+    // new empty regular file (permissions 0666 less the umask) that this save alone made, which the
+    // caller opens for writing (without creating: the name is already its own) and fills with the new
+    // content. The file is created exclusively and never through a link: a name already taken (by any
+    // file, symbolic link or hard link) is passed over for the next temporary name. Carries out a
+    // journal beside target first (Recover) and deletes the leftovers of saves that can no longer
+    // finish (see above). FALSE, with the cause and the target's name in *pError when given, when the
+    // temporary cannot be created (the folder is missing or not writable, 65536 names in a row are
+    // taken...), or when the target exists with no write permission for anyone (a read-only file:
+    // accessDenied). Targets of one save must differ.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
-    // bits of the file it replaces. A temporary that is missing (another program removed it, or the
-    // caller never wrote it), or whose data the disk will not sync, fails the commit before anything is
-    // renamed; a missing one is named in *pError (fileNotFound, with m_strReason saying that the
-    // temporary file was removed), not its target. FALSE with the cause and the target in *pError when
-    // a journal or the commit record cannot be written (nothing changed then), or when a rename fails
-    // (the files renamed before it stay in place, and the journals and record of a save of several
-    // files are left for Recover to finish). FALSE also when the targets' folder cannot be synced after
-    // the renames (the new files are in place then, but a power cut may still undo them). TRUE when
-    // every target holds its new content on the disk. A save with no target commits nothing and
-    // returns TRUE.
+    // bits of the file it replaces. A temporary that is missing (another program deleted it since Add
+    // made it), or whose data the disk will not sync, fails the commit before anything is renamed; a
+    // missing one is named in *pError (fileNotFound, with m_strReason saying that the temporary file
+    // was removed), not its target. FALSE with the cause and the target in *pError when a journal or
+    // the commit record cannot be written (nothing changed then), or when a rename fails (the files
+    // renamed before it stay in place, and the journals and record of a save of several files are left
+    // for Recover to finish). FALSE also when the targets' folder cannot be synced after the renames
+    // (the new files are in place then, but a power cut may still undo them). TRUE when every target
+    // holds its new content on the disk. A save with no target commits nothing and returns TRUE.
     BOOL Commit(CFileException* pError = nullptr);
 
     // Deletes the temporaries and forgets the targets (and the files to remove); nothing already renamed

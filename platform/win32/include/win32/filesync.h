@@ -21,6 +21,13 @@ bool SyncFileData(int fd, const std::string& path);
 // the sync fails.
 bool SyncFileData(const std::string& path);
 
+// Creates a new empty file beside path to write its replacement in: "<path>.<pid>.<n>.tmp", n a counter
+// of this process, permissions 0666 less the umask. The file is created exclusively and never through
+// a link: a name already taken (by any file, or a symbolic or hard link planted in the folder) is passed
+// over for the next. The descriptor, open for writing, with the name in temp; -1 with errno set when no
+// file can be made there (EEXIST when 65536 names in a row are taken).
+int CreateTempBeside(const std::string& path, std::string& temp);
+
 // Renames from over to (one rename(2)). False with errno set when it fails.
 bool RenameFile(const std::string& from, const std::string& to);
 
