@@ -868,6 +868,7 @@ TEST(CommitJournal, AJournalPlantedBesideAMapALayerOrAGridMovesNothing) {
         std::filesystem::remove(maps + "/" + c.journal);
     }
 }
+
 // ---- links planted at the names of a save's temporaries ----
 
 namespace {

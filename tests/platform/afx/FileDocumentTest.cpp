@@ -241,7 +241,11 @@ TEST(Document, ACommitThatFailsThrowsBeforeTheFileIsFreed) {
         } catch (CFileException& e) {
             thrown = true;
             EXPECT_EQ(e.m_cause, c.cause) << c.what;
-            EXPECT_EQ(e.m_strFileName, target) << c.what;
+            // A vanished temporary is named itself (another program removed it), not the target.
+            if (c.targetTaken)
+                EXPECT_EQ(e.m_strFileName, target) << c.what;
+            else
+                EXPECT_EQ(e.m_strFileName.str().rfind(folder + "~layer.LYR.", 0), 0u) << c.what;
             if (c.releasedAgain) doc.ReleaseFile(f, TRUE);
         }
         EXPECT_TRUE(thrown) << c.what;

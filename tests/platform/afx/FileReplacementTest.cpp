@@ -475,6 +475,8 @@ TEST(FileReplacement, AnUncommittedJournalIsLeftToItsSaverUnlessItDied) {
         EXPECT_EQ(std::filesystem::exists(dir("~m.map.commit")), !c.cleared) << c.what;
         EXPECT_EQ(AfxGetMessageLog().size(), said) << c.what;
     }
+}
+
 // The temporary is made by Add, exclusively: a name that holds anything (a link to the user's file, a
 // hard link to it, a link to a file not there yet, someone's file, a folder) is passed over, never
 // written through, and the save goes on under the next free name.
