@@ -519,7 +519,9 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
             // A save cut off between its database and its layer file left a later database beside this
             // file, and the generation this file names kept aside: that one is put back first.
             const CString fileMark = CLayerFileMark::Read(layerPath);
-            const bool keptUnsound = CLayerFileMark::SettleDatabase(dbPath, fileMark) == CLayerFileMark::kKeptUnsound;
+            const CLayerFileMark::Settled settled = CLayerFileMark::SettleDatabase(dbPath, fileMark);
+            const bool keptUnsound = settled == CLayerFileMark::kKeptUnsound;
+            const bool unmarked = settled == CLayerFileMark::kUnmarked;
             // A kept generation that did not read back whole was not put in place; the load says so
             // with whatever it says of the database itself.
             CString keptText;
@@ -539,7 +541,9 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 m_pAttriDB = pDB;
                 m_strPairedFile = layerPath;
                 const CString dbMark = pDB->GetPairMark();
-                if (!fileMark.IsEmpty() && fileMark != dbMark && (!dbMark.IsEmpty() || keptUnsound)) {
+                if (unmarked)
+                    keptText = "\n图层文件不带保存标记(复制时未带扩展属性), 旁边留有另一次保存的属性数据库副本, 无法判定哪一个与它配对。";
+                if ((!fileMark.IsEmpty() && fileMark != dbMark && (!dbMark.IsEmpty() || keptUnsound)) || unmarked) {
                     CString text;
                     text.Format("属性数据库[%s]与图层文件不是同一次保存的结果,\n属性可能与图形对不上。",
                                 static_cast<LPCTSTR>(dbPath));

@@ -143,7 +143,26 @@ BOOL CLayerFileMark::KeepGeneration(const CString& layerPath, const CString& dbP
 }
 
 CLayerFileMark::Settled CLayerFileMark::SettleDatabase(const CString& dbPath, const CString& fileMark) {
-    if (fileMark.IsEmpty()) return kNothing;
+    if (fileMark.IsEmpty()) {
+        // Kept generations exist only while a save is on or after one was cut off, and only where the
+        // file system keeps marks; a layer file without one beside them has lost it (a folder copied
+        // or unpacked without extended attributes). It may be the file of the kept generation or of the
+        // database: nothing is put back or dropped, and the load says that the pair may disagree.
+        const std::string folder = Native(afx::PathFolder(dbPath));
+        const std::string prefix = "~" + Native(afx::PathFileName(dbPath)) + ".";
+        const std::string dbMark = CGeoAttributeDatabase::ReadPairMark(dbPath).str();
+        bool other = false;
+        if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+            while (dirent* e = ::readdir(dir)) {
+                const std::string name = e->d_name;
+                if (name.size() == prefix.size() + kMarkDigits && IsKeptFile(name, prefix) &&
+                    name.compare(prefix.size(), kMarkDigits, dbMark) != 0)
+                    other = true;
+            }
+            ::closedir(dir);
+        }
+        return other ? kUnmarked : kNothing;
+    }
     const CString kept = GenerationPath(dbPath, fileMark);
     struct stat st;
     Settled settled = kNothing;

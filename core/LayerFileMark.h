@@ -61,11 +61,15 @@ public:
         kNothing,       // the database stays as it is (it holds the generation named, or none was kept)
         kPutBack,       // the kept generation was put back in place of the database
         kKeptUnsound,   // a kept generation was there, but did not pass its check: the database stays
+        kUnmarked,      // the layer file carries no mark (copied without its extended attributes) while
+                        // a generation other than the database's is kept beside it: a save was cut off
+                        // between the two, and which of them pairs with this file cannot be told; both
+                        // stay as they are
     };
     // Before a load opens the database at dbPath for a layer file whose mark is fileMark: when the
     // database holds another generation and the one the mark names was kept, the kept one is checked
     // (CGeoAttributeDatabase::CheckCopy) and, when sound, put back in its place. Kept generations and
-    // leftovers of cut-off saves are dropped. Nothing when fileMark is "".
+    // leftovers of cut-off saves are dropped. When fileMark is "": kUnmarked as above, else nothing.
     static Settled SettleDatabase(const CString& dbPath, const CString& fileMark);
     // Drops every kept generation of the database at dbPath ("~<database>.<mark>" beside it) but keep,
     // and what copies of them cut off in a process that is gone left ("~<database>.<mark>.<pid>.<n>.tmp"
