@@ -80,16 +80,39 @@ bool IsBareName(const std::string& s) {
 }
 
 // The whole file at path into text; false when it cannot be read (*pOpened false when not even opened).
+// Journals and records are small files the library writes itself: one found under such a name that is
+// anything else (a link, a FIFO that would block the reader, a device, something huge) is not read; it
+// counts as found, so that its journal is refused and said rather than ignored.
+const off_t kMaxJournalBytes = 16 << 20;
+
 bool ReadText(const std::string& path, std::string& text, bool* pOpened = nullptr) {
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (pOpened) *pOpened = fp != nullptr;
-    if (!fp) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (pOpened) *pOpened = fd >= 0 || errno == ELOOP;
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournalBytes) {
+        ::close(fd);
+        return false;
+    }
     text.clear();
     char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
-    const bool ok = !std::ferror(fp);
-    std::fclose(fp);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<size_t>(n));
+            if (text.size() > static_cast<size_t>(kMaxJournalBytes)) {
+                ok = false;
+                break;
+            }
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
     return ok;
 }
 

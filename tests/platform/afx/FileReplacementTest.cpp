@@ -277,6 +277,37 @@ TEST(FileReplacement, AJournalThatIsNotItsFoldersOwnIsRefusedWholeAndSaidOnce) {
     }
 }
 
+// A journal's name held by something that is not a file the library wrote (a FIFO, which would block
+// the reader for ever; a link to an endless device; a link to a journal elsewhere) is not read: the file
+// opens as it is, at once, and the refusal is said.
+TEST(FileReplacement, AJournalThatIsNotAPlainFileIsNeitherReadNorFollowed) {
+    TempDir other;
+    WriteFileBytes(other("elsewhere"), "record\t~m.map.0123456789abcdef.committed\nsaver\t00000000\t77\n~m.map.77.0.tmp\tm.map\n");
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    } cases[] = {
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [](const std::string& at) { ASSERT_EQ(::symlink("/dev/zero", at.c_str()), 0); }},
+        {"a link to a journal", [&](const std::string& at) { ASSERT_EQ(::symlink(other("elsewhere").c_str(), at.c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        // A folder each: a refusal is said once per journal.
+        TempDir dir;
+        WriteFileBytes(dir("m.map"), "old");
+        WriteFileBytes(dir("~m.map.77.0.tmp"), "planted");
+        WriteFileBytes(dir("~m.map.0123456789abcdef.committed"), "~m.map.commit\n");
+        const std::string journal = dir("~m.map.commit");
+        c.plant(journal);
+        const size_t said = AfxGetMessageLog().size();
+        CFileReplacement::Recover(dir("m.map").c_str());
+        EXPECT_EQ(ReadFileBytes(dir("m.map")), "old") << c.what;
+        EXPECT_EQ(ReadFileBytes(dir("~m.map.77.0.tmp")), "planted") << c.what;
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 1) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((journal + kRefused).c_str())) << c.what;
+    }
+}
+
 // A journal of the form saves wrote before (paths, no record: it was written just before the renames)
 // is still finished when its paths are those of its own folder.
 TEST(FileReplacement, AJournalOfTheOlderFormIsFinishedInItsOwnFolder) {
