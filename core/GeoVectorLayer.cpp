@@ -9,9 +9,14 @@
 #include <tamsel/GeoAttributeDatabase.h>
 #include <win32/codepage.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +38,21 @@ CString DatabasePath(const CString& layerPath, const CString& name) {
 bool IsNameBeside(const CString& name) {
     return win32::GbkPathToNative(name.str()).find('/') == std::string::npos &&
            name.str().find('/') == std::string::npos;
+}
+
+// A database file beside the layer that is a link into another folder (or to nothing yet, which the
+// database would create wherever it leads) takes the layer's records out of its folder as a stored path
+// would.
+bool LinksOutOfItsFolder(const CString& dbPath) {
+    const std::string native = win32::GbkPathToNative(dbPath.str());
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+    char real[PATH_MAX], realFolder[PATH_MAX];
+    if (!::realpath(native.c_str(), real) || !::realpath(folder.c_str(), realFolder)) return true;
+    const std::string target = real;
+    return target.substr(0, target.rfind('/')) != std::string(realFolder);
 }
 
 // The save stops, said already: the database could not commit, so no layer file may name its records.
@@ -503,7 +523,7 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         CString name;
         ar >> name;
         CString dbPath = DatabasePath(layerPath, name);
-        if (!dbPath.IsEmpty() && !IsNameBeside(name)) {
+        if (!dbPath.IsEmpty() && (!IsNameBeside(name) || LinksOutOfItsFolder(dbPath))) {
             // A layer file from elsewhere may name any file ("../../home/x"): followed, the load would
             // read and write another folder's database and drop its kept generations. Nothing there is
             // opened or touched; the binding stays, as for a database that cannot be opened, and is said

@@ -166,7 +166,14 @@ CLayerFileMark::Settled CLayerFileMark::SettleDatabase(const CString& dbPath, co
     const CString kept = GenerationPath(dbPath, fileMark);
     struct stat st;
     Settled settled = kNothing;
-    if (::stat(Native(kept).c_str(), &st) == 0 && CGeoAttributeDatabase::ReadPairMark(dbPath) != fileMark) {
+    // A kept generation is a file of its own that a save copied: a link (or a second name of another
+    // file) found there is no copy of the library's and never becomes the database, which would then
+    // write into the file it leads to.
+    if (::lstat(Native(kept).c_str(), &st) == 0 && CGeoAttributeDatabase::ReadPairMark(dbPath) != fileMark) {
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            DropGenerations(dbPath);
+            return kKeptUnsound;
+        }
         // Only a copy read whole and found sound replaces the database: outside damage (a cut or emptied
         // copy) must not destroy records that are readable.
         if (CGeoAttributeDatabase::CheckCopy(kept, fileMark))

@@ -457,7 +457,15 @@ TEST(GeoVectorLayerRecord, ADatabaseNamedOutsideTheLayersFolderIsRefused) {
     const std::string storedName = std::string(1, '\x06') + "pairdb";
     ASSERT_EQ(bytes.find(storedName), bytes.rfind(storedName));
     ASSERT_NE(bytes.find(storedName), std::string::npos);
-    const CString names[] = {"../out/x", out + "/x", "a\\b"};
+    // Beside the layer, a link to their database and a link to a file not there yet: as far out of the
+    // folder as a stored path.
+    ASSERT_EQ(::symlink(win32::GbkPathToNative((out + "/x.mdb").str()).c_str(),
+                        win32::GbkPathToNative((in + "/lnk.mdb").str()).c_str()),
+              0);
+    ASSERT_EQ(::symlink(win32::GbkPathToNative((out + "/new.mdb").str()).c_str(),
+                        win32::GbkPathToNative((in + "/dangling.mdb").str()).c_str()),
+              0);
+    const CString names[] = {"../out/x", out + "/x", "a\\b", "lnk", "dangling"};
     for (const CString& name : names) {
         SCOPED_TRACE(name.str());
         std::string patched = bytes;
