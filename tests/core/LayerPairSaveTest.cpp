@@ -358,12 +358,15 @@ TEST(LayerPairSave, AnUnsoundKeptCopyNeverReplacesASoundDatabase) {
         const char* name;
         std::function<std::string(const std::string& copy)> keptBytes;
         bool putBack;
+        bool link = false;  // the kept copy's name is a link to a sound copy in another folder
     };
     const Case cases[] = {
         {"empty", [](const std::string&) { return std::string(); }, false},
         {"cut", [](const std::string& copy) { return copy.substr(0, copy.size() / 2); }, false},
         {"sound", [](const std::string& copy) { return copy; }, true},
+        {"a link to a sound copy elsewhere", [](const std::string& copy) { return copy; }, false, true},
     };
+    testsupport::TempDir elsewhere;
     for (const Case& c : cases) {
         SavedPair pair;
         if (!pair.Marked()) GTEST_SKIP() << "this file system keeps no extended attributes";
@@ -380,7 +383,14 @@ TEST(LayerPairSave, AnUnsoundKeptCopyNeverReplacesASoundDatabase) {
         testsupport::WriteFileBytes(pair.lyr, oldLayerFile);
         ASSERT_TRUE(CLayerFileMark::Write(pair.lyr.c_str(), firstMark));
         const std::string kept = pair.dir("~roads.mdb." + firstMark.str());
-        testsupport::WriteFileBytes(kept, c.keptBytes(oldDatabase));
+        const std::string theirs = elsewhere("theirs.mdb");
+        if (c.link) {
+            // Written into, it would be someone's file outside the folder that the database turned into.
+            testsupport::WriteFileBytes(theirs, c.keptBytes(oldDatabase));
+            ASSERT_EQ(::symlink(theirs.c_str(), kept.c_str()), 0);
+        } else {
+            testsupport::WriteFileBytes(kept, c.keptBytes(oldDatabase));
+        }
         const std::string newDatabase = testsupport::ReadFileBytes(pair.mdb);
 
         const size_t before = AfxGetMessageLog().size();
@@ -401,6 +411,11 @@ TEST(LayerPairSave, AnUnsoundKeptCopyNeverReplacesASoundDatabase) {
         again.reset();
         if (!c.putBack) {
             EXPECT_EQ(testsupport::ReadFileBytes(pair.mdb), newDatabase) << c.name;
+        }
+        if (c.link) {
+            EXPECT_EQ(testsupport::ReadFileBytes(theirs), oldDatabase) << c.name;
+            struct stat st;
+            EXPECT_TRUE(::lstat(pair.mdb.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << c.name;
         }
         EXPECT_FALSE(std::filesystem::exists(kept)) << c.name;
     }
