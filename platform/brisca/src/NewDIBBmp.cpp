@@ -4,8 +4,11 @@
 #include <afx/FileReplacement.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -36,6 +39,26 @@ CString WorldFileName(const CString& path)
     const int dot = path.ReverseFind('.');
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return (dot > slash ? path.Left(dot) : path) + ".bpw";
+}
+
+// Whether the world file at path would place an image: six numbers, no rotation, a pixel positive east
+// and south. Only a plain file of a world file's size is read.
+bool WorldFilePlaces(const CString& path)
+{
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status) || status.m_size > 4096) return false;
+    std::vector<BYTE> d;
+    if (!ReadAll(path, d)) return false;
+    const std::string text(d.begin(), d.end());
+    const char* p = text.c_str();
+    double v[6];
+    for (double& x : v) {
+        char* end = nullptr;
+        x = std::strtod(p, &end);
+        if (end == p || !std::isfinite(x)) return false;
+        p = end;
+    }
+    return v[1] == 0.0 && v[2] == 0.0 && v[0] > 0.0 && v[3] < 0.0;
 }
 
 }  // namespace
@@ -111,6 +134,10 @@ int CNewDIB::SaveBMP(const CString& path)
     if (!save.Add(path, temp, &e)) return SaveFailed(path, e);
     // The world file is part of the same save: a BMP is never left beside another save's placement.
     if (m_bPlaced && !save.Add(WorldFileName(path), worldTemp, &e)) return SaveFailed(path, e);
+    // An image saved without a placement over one saved with it: the older world file would place the new
+    // image where the old one lay, so it goes with this save. One that places nothing (turned, unreadable)
+    // is left as it is: readers refuse it all the same.
+    if (!m_bPlaced && WorldFilePlaces(WorldFileName(path))) save.RemoveWhenCommitted(WorldFileName(path));
     // The temporaries are the save's own new files (Add made them): opened, not created.
     try {
         CFile f(temp, CFile::modeWrite);

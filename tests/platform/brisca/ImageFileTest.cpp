@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -427,4 +428,24 @@ TEST_F(ImageFileTest, ABmpAndItsWorldFileStoppedMidCommitReadAsOneSave) {
         EXPECT_EQ(back.GetPixelIndex(3, 3), save * 100 + 6) << "step " << step;
         EXPECT_EQ(testsupport::ReadFileBytes(world) == before, save == 0) << "step " << step;
     }
+}
+
+// A BMP saved without a placement over one saved with it: the older world file would place the new image
+// where the old one lay, so it goes with the save. A turned one, which places nothing, stays.
+TEST_F(ImageFileTest, ABmpSavedWithoutPlacementTakesNoOlderPlacement) {
+    const std::string bmp = m_dir("plain.bmp"), world = m_dir("plain.bpw");
+    const auto savePlain = [&] {
+        CNewDIB dib;
+        ASSERT_TRUE(dib.CreateDIB(4, 4, 8));
+        ASSERT_EQ(dib.SaveFile(bmp.c_str()), 1);
+    };
+    ASSERT_EQ(SavePlaced(bmp, 0), 1);
+    ASSERT_TRUE(std::filesystem::exists(world));
+    savePlain();
+    EXPECT_FALSE(std::filesystem::exists(world));
+
+    const std::string turned = "2.0\n0.5\n0.0\n-2.0\n1001.0\n4999.0\n";
+    testsupport::WriteFileBytes(world, turned);
+    savePlain();
+    EXPECT_EQ(testsupport::ReadFileBytes(world), turned);
 }

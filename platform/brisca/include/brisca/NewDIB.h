@@ -114,8 +114,8 @@ public:
     // BMP in a world file beside it (the path with ".bpw" for its extension: six lines, the pixel width,
     // 0, 0, minus the pixel height, and the centre of the first pixel), written and replaced with the
     // image as one save. Kept until replaced or cleared; a placement that is not finite or has a pixel
-    // size <= 0 is ignored (cleared). Without one, files carry no placement (and a BMP's old world file
-    // is left as it is).
+    // size <= 0 is ignored (cleared). Without one, files carry no placement: a BMP's older world file
+    // that would place it goes with the save; one that places nothing (turned, unreadable) is left.
     void SetGeoPlacement(double west, double north, double pixelWidth, double pixelHeight);
     void ClearGeoPlacement() { m_bPlaced = false; }
     int HasGeoPlacement() const { return m_bPlaced; }
