@@ -11,6 +11,7 @@
 #include "core/GeoVectorLayer.h"
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
+#include "support/CommitSteps.h"
 #include "support/PlantedLinks.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
@@ -663,40 +664,15 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 12),
 
 namespace {
 
-const int kStopped = 7;
-
-std::vector<std::string> g_commitSteps;
-void RecordCommitStep(const char* step) { g_commitSteps.push_back(step); }
-
-size_t g_stopAfter = 0;
-void StopHere(const char*) {
-    if (--g_stopAfter == 0) _exit(kStopped);
-}
-
 // The steps of the commit of the save, done whole in this process.
 std::vector<std::string> CommitSteps(const std::function<bool()>& save) {
-    g_commitSteps.clear();
-    CFileReplacement::SetStepHook(RecordCommitStep);
-    const bool saved = save();
-    CFileReplacement::SetStepHook(nullptr);
+    bool saved = false;
+    std::vector<std::string> steps = testsupport::CommitSteps(save, &saved);
     EXPECT_TRUE(saved);
-    return g_commitSteps;
+    return steps;
 }
 
-// Runs the save in a child process that ends right after the given step of its commit (0 the first);
-// false when it did not end there.
-bool StopAfterStep(size_t step, const std::function<bool()>& save) {
-    const pid_t child = fork();
-    if (child == 0) {
-        g_stopAfter = step + 1;
-        CFileReplacement::SetStepHook(StopHere);
-        save();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == kStopped;
-}
+using testsupport::StopAfterStep;
 
 // A map of three layers with their databases: two beside the map, one in a folder below it.
 const char* const kThreeLayers[] = {"roads.LYR", "rivers.LYR", "lakes/lakes.LYR"};

@@ -2,6 +2,7 @@
 #include "afx/Document.h"
 #include "afx/File.h"
 
+#include "support/CommitSteps.h"
 #include "support/PlantedLinks.h"
 #include "support/TempDir.h"
 
@@ -326,16 +327,6 @@ TEST(FileReplacement, AJournalOfTheOlderFormIsFinishedInItsOwnFolder) {
 
 namespace {
 
-const int kStopped = 7;
-
-std::vector<std::string> g_commitSteps;
-void RecordCommitStep(const char* step) { g_commitSteps.push_back(step); }
-
-size_t g_stopAfter = 0;
-void StopHere(const char*) {
-    if (--g_stopAfter == 0) ::_exit(kStopped);
-}
-
 // One save of three files in two folders.
 const char* const kSet[] = {"m.map", "a.LYR", "sub/b.LYR"};
 
@@ -371,17 +362,15 @@ std::string ReadSet(const std::string& top, const std::vector<int>& order) {
 // whatever order its files are opened, and again after. The folder copied elsewhere reads the same
 // there, and reading the copy leaves the original as it was. The next save clears what was left.
 TEST(FileReplacement, ACommitStoppedAfterAnyStepReadsAsOneSaveInAnyOrderAndInACopy) {
+    std::vector<std::string> steps;
     {
         TempDir dir;
         std::filesystem::create_directories(dir("top/sub"));
         ASSERT_TRUE(SaveSet(dir("top"), "old"));
-        g_commitSteps.clear();
-        CFileReplacement::SetStepHook(RecordCommitStep);
-        const bool saved = SaveSet(dir("top"), "new");
-        CFileReplacement::SetStepHook(nullptr);
+        bool saved = false;
+        steps = testsupport::CommitSteps([&] { return SaveSet(dir("top"), "new"); }, &saved);
         ASSERT_TRUE(saved);
     }
-    const std::vector<std::string> steps = g_commitSteps;
     const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
     ASSERT_LT(commit, steps.size());
     const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
@@ -390,17 +379,7 @@ TEST(FileReplacement, ACommitStoppedAfterAnyStepReadsAsOneSaveInAnyOrderAndInACo
         const std::string top = dir("top");
         std::filesystem::create_directories(top + "/sub");
         ASSERT_TRUE(SaveSet(top, "old"));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            g_stopAfter = k + 1;
-            CFileReplacement::SetStepHook(StopHere);
-            SaveSet(top, "new");
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStopped) << steps[k];
+        ASSERT_TRUE(testsupport::StopAfterStep(k, [&] { return SaveSet(top, "new"); })) << steps[k];
         const std::map<std::string, std::string> stopped = Snapshot(top);
         const std::string want = k >= commit ? "new" : "old";
         for (size_t o = 0; o < orders.size(); ++o) {

@@ -2,6 +2,7 @@
 #include <afx/FileReplacement.h>
 #include <brisca/brisca.h>
 
+#include "support/CommitSteps.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -386,11 +387,6 @@ TEST_F(ImageFileTest, SaveAndReadBackEveryDepthInBothFormats) {
 
 namespace {
 
-int g_stopAfter = 0;
-void StopHere(const char*) {
-    if (--g_stopAfter == 0) _exit(7);
-}
-
 // A 4 x 4 grey image whose pixels and world file both tell the save (0 or 1).
 int SavePlaced(const std::string& path, int save) {
     CNewDIB dib;
@@ -411,16 +407,8 @@ TEST_F(ImageFileTest, ABmpAndItsWorldFileStoppedMidCommitReadAsOneSave) {
     for (int step = 1;; ++step) {
         ASSERT_EQ(SavePlaced(bmp, 0), 1);
         const std::string before = testsupport::ReadFileBytes(world);
-        const pid_t child = fork();
-        if (child == 0) {
-            g_stopAfter = step;
-            CFileReplacement::SetStepHook(StopHere);
-            SavePlaced(bmp, 1);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WEXITSTATUS(status) != 7) break;  // the save went through: every step was tried
+        // Stopped after step - 1 (0 the first); once the save goes through, every step was tried.
+        if (!testsupport::StopAfterStep(step - 1, [&] { return SavePlaced(bmp, 1) == 1; })) break;
         ASSERT_LT(step, 30);
         CNewDIB back;
         ASSERT_EQ(back.ReadFile(bmp.c_str()), 1) << "step " << step;
