@@ -1,6 +1,7 @@
 #include "core/LayerFileMark.h"
 
 #include <afx/File.h>
+#include <afx/FileReplacement.h>
 #include <tamsel/GeoAttributeDatabase.h>
 #include <win32/codepage.h>
 
@@ -9,13 +10,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -69,20 +66,7 @@ bool IsKeptFile(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-CString CLayerFileMark::NewMark() {
-    static std::atomic<unsigned long long> counter{0};
-    static const unsigned long long seed =
-        std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    // A different value per call within the process, unlikely to repeat across processes.
-    unsigned long long v = seed + 0x9E3779B97F4A7C15ull * ++counter;
-    v ^= v >> 31;
-    v *= 0xBF58476D1CE4E5B9ull;
-    v ^= v >> 29;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", v);
-    return CString(text);
-}
+CString CLayerFileMark::NewMark() { return CFileReplacement::NewToken(); }
 
 BOOL CLayerFileMark::Write(const CString& path, const CString& mark) {
     const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);

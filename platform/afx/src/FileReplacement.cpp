@@ -210,17 +210,7 @@ bool IsRecordName(const std::string& name, std::string* first = nullptr) {
 }
 
 std::string NewRecordName(const std::string& firstTarget) {
-    static std::atomic<unsigned long long> counter{0};
-    static const unsigned long long seed =
-        std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    unsigned long long v = seed + 0x9E3779B97F4A7C15ull * ++counter;
-    v ^= v >> 31;
-    v *= 0xBF58476D1CE4E5B9ull;
-    v ^= v >> 29;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", v);
-    return "~" + NamePart(firstTarget) + "." + hex + ".committed";
+    return "~" + NamePart(firstTarget) + "." + CFileReplacement::NewToken().str() + ".committed";
 }
 
 // A path relative to a folder: not absolute, no empty step.
@@ -736,4 +726,19 @@ CString CFileReplacement::FailureText(const CString& path, const CFileException&
     CFileException named(e);
     if (named.m_strFileName.IsEmpty()) named.m_strFileName = path;
     return named.GetErrorText();
+}
+
+CString CFileReplacement::NewToken() {
+    static std::atomic<unsigned long long> counter{0};
+    static const unsigned long long seed =
+        std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // A different value per call within the process, unlikely to repeat across processes.
+    unsigned long long v = seed + 0x9E3779B97F4A7C15ull * ++counter;
+    v ^= v >> 31;
+    v *= 0xBF58476D1CE4E5B9ull;
+    v ^= v >> 29;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", v);
+    return CString(text);
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
 #include <string>

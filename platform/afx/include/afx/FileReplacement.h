@@ -113,6 +113,10 @@ public:
     typedef void (*StepHook)(const char* step);
     static StepHook SetStepHook(StepHook hook);
 
+    // 16 lowercase hexadecimal digits, different at each call in this process and unlikely to repeat in
+    // another: the names of commit records, and marks that tell one save's files from another's.
+    static CString NewToken();
+
     // The text for a failed save of path: the cause in e (its file name when it has one, else path,
     // then the reason).
     static CString FailureText(const CString& path, const CFileException& e);
