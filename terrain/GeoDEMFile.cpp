@@ -16,6 +16,7 @@
 #include <ostrel/Units.h>
 #include <win32/codepage.h>
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -60,10 +61,18 @@ FILE* OpenFile(const CString& path, const char* mode) { return std::fopen(Native
 
 // A companion file for reading: the exact name, else the one name in its folder that differs only in
 // case.
+// Only a plain file is opened (a link to one counts): a FIFO or a device found under a companion's name
+// would block the load or never end it.
+FILE* OpenPlainFile(const std::string& native, const char* mode)
+{
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(native.c_str(), mode) : nullptr;
+}
+
 FILE* OpenCompanion(const CString& path, const char* mode)
 {
     const std::string native = Native(path);
-    if (FILE* fp = std::fopen(native.c_str(), mode)) return fp;
+    if (FILE* fp = OpenPlainFile(native, mode)) return fp;
     namespace fs = std::filesystem;
     const fs::path p(native);
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
@@ -75,7 +84,7 @@ FILE* OpenCompanion(const CString& path, const char* mode)
             std::equal(name.begin(), name.end(), want.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             }))
-            return std::fopen(it->path().string().c_str(), mode);
+            return OpenPlainFile(it->path().string(), mode);
     }
     return nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -671,4 +673,36 @@ TEST(DemFiles, EmptyAndCutGridFilesAreSaid)
         ASSERT_EQ(AfxGetMessageLog().size(), 1u) << c.file;
         EXPECT_EQ(AfxGetMessageLog()[0].text, CString(c.said) + dir(c.file).c_str()) << c.file;
     }
+}
+
+// A folder from someone else may hold a FIFO or a link to a device under a grid's companion names: the
+// load neither blocks on it nor reads without end. Such a header is no header; such a world file none.
+TEST(DemFiles, CompanionsThatAreNotPlainFilesAreNotRead)
+{
+    TempDir dir;
+    // Placed by its header too, so that it loads without the world file.
+    const std::string hdr = "NROWS 1\nNCOLS 1\nNBITS 16\nULXMAP 105\nULYMAP 195\nXDIM 10\nYDIM 10\n";
+    const struct {
+        const char* what;
+        const char* companion;
+        bool loads;
+    } cases[] = {
+        {"a FIFO world file", ".blw", true},
+        {"a FIFO header", ".hdr", false},
+    };
+    for (const auto& c : cases) {
+        const std::string base = std::string("f") + (c.loads ? "w" : "h");
+        WriteBil(dir, base, hdr, Bytes({0x02, 0x01}));
+        std::filesystem::remove(dir(base + c.companion));
+        ASSERT_EQ(::mkfifo(dir(base + c.companion).c_str(), 0644), 0) << c.what;
+        CGeoDEM dem;
+        EXPECT_EQ(dem.LoadRasterFile(CString(dir(base + ".bil").c_str())), c.loads ? 1 : 0) << c.what;
+    }
+    // A world file that is a link to an endless device.
+    WriteBil(dir, "z", hdr, Bytes({0x02, 0x01}));
+    std::filesystem::remove(dir("z.blw"));
+    std::filesystem::create_symlink("/dev/zero", dir("z.blw"));
+    CGeoDEM dem;
+    ASSERT_EQ(dem.LoadRasterFile(CString(dir("z.bil").c_str())), 1);
+    EXPECT_EQ(dem.GetNodes()[0], 258);
 }

@@ -1,5 +1,6 @@
 // BMP files: the file header, a 40-byte (or longer) information header, the colour table and the rows.
 #include "brisca/NewDIB.h"
+#include "brisca/FileFunctions.h"
 
 #include <afx/FileReplacement.h>
 
@@ -46,7 +47,7 @@ CString WorldFileName(const CString& path)
 bool WorldFilePlaces(const CString& path)
 {
     CFileStatus status;
-    if (!CFile::GetStatus(path, status) || status.m_size > 4096) return false;
+    if (!FileIsExist(path) || !CFile::GetStatus(path, status) || status.m_size > 4096) return false;
     std::vector<BYTE> d;
     if (!ReadAll(path, d)) return false;
     const std::string text(d.begin(), d.end());

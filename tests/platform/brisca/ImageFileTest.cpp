@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <string>
@@ -435,4 +436,15 @@ TEST_F(ImageFileTest, ABmpSavedWithoutPlacementTakesNoOlderPlacement) {
     testsupport::WriteFileBytes(world, turned);
     savePlain();
     EXPECT_EQ(testsupport::ReadFileBytes(world), turned);
+}
+
+// A FIFO under the world file's name beside a BMP saved without a placement: the save neither blocks on
+// it nor removes it.
+TEST_F(ImageFileTest, ABmpSaveDoesNotReadAFifoAtItsWorldFilesName) {
+    const std::string bmp = m_dir("fifo.bmp"), world = m_dir("fifo.bpw");
+    ASSERT_EQ(::mkfifo(world.c_str(), 0644), 0);
+    CNewDIB dib;
+    ASSERT_TRUE(dib.CreateDIB(4, 4, 8));
+    EXPECT_EQ(dib.SaveFile(bmp.c_str()), 1);
+    EXPECT_TRUE(std::filesystem::exists(world));
 }
