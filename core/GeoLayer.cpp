@@ -82,6 +82,8 @@ void CGeoLayer::Serialize(CArchive& ar)
 
 void CGeoLayer::OnFileNotSaved() {}
 
+void CGeoLayer::PublishWithFile(CFile* pFile) { (void)pFile; }
+
 CGeoAccessorialObject* CGeoLayer::FindObj(UINT) { return nullptr; }
 
 CGeoAccessorialObject* CGeoLayer::FindObj(const CRect&, SELOBJMODE, int) { return nullptr; }

@@ -166,10 +166,14 @@ public:
     void RemoveFileWhenDestruct(int bRemove) { m_bRemoveFileWhenDestruct = bRemove; }
     int IsRemoveFileWhenDestruct() const { return m_bRemoveFileWhenDestruct; }
     // Told by the map when a save of the layer to its layer file failed, at whatever step (the file
-    // refused, a full disk, a record refused): what the layer keeps outside that file and would still
-    // commit (a vector layer's pending attribute records) must not meet the layer file on disk, which
-    // the save did not replace, unsaid. The base has nothing of the kind.
+    // refused, a full disk, a record refused). The base has nothing to undo.
     virtual void OnFileNotSaved();
+    // Called by the map's SaveLayer once the layer's record is written whole to pFile, the new layer file
+    // (a CDocument file not yet in place, GetFilePath its target): a layer that keeps files of its own
+    // beside the layer file (a vector layer's attribute database) writes them now into the same save, so
+    // that they are published with the layer file, as one change, or not at all. Throws CUserException,
+    // after saying why, when they cannot be written. The base keeps no such file.
+    virtual void PublishWithFile(CFile* pFile);
 
     COleDateTime GetBuiltDateTime() const { return m_BuildTime; }
 

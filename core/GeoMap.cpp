@@ -38,6 +38,11 @@ CGeoLayer* CreateLayerByClassName(const CString& name) {
 }
 
 const char kLayerNotSaved[] = "图层未保存: ";
+const char kMapNotSaved[] = "地图未保存。";
+
+// Set by SaveLayer when the user cancelled its file dialog: the map's record then leaves that layer out,
+// as the user chose, where any other failure stops the map's save.
+thread_local bool t_saveCancelled = false;
 const char kLayerNotRead[] = "图层文件无法读取: ";
 
 // ---- layer names in the map record ----
@@ -241,7 +246,10 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         CFileDialog dlg(FALSE, "*.LYR", pLayer->GetObjectName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         "Layer Files(*.LYR)|*.LYR|All Files(*.*)|*.*||");
         dlg.m_ofn.lpstrTitle = "保存图层";
-        if (dlg.DoModal() != IDOK) return 0;
+        if (dlg.DoModal() != IDOK) {
+            t_saveCancelled = true;
+            return 0;
+        }
         path = dlg.GetPathName();
     }
     if (!EndsWithLyr(path)) path += ".LYR";
@@ -260,10 +268,8 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         ar << CString(pLayer->GetRuntimeClass()->m_lpszClassName);
         pLayer->Serialize(ar);
         ar.Close();
-        // The new layer file takes the generation mark its database was saved with before it is renamed
-        // into place, so that file and mark arrive together.
-        const CString mark = publishing.Take();
-        if (!mark.IsEmpty()) CLayerFileMark::Write(pFile, mark);
+        // What the layer keeps beside its file joins this save, to be published with the file.
+        pLayer->PublishWithFile(pFile);
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
         pLayer->OnFileNotSaved();
@@ -285,10 +291,6 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         pLayer->OnFileNotSaved();
         throw;
     }
-    // Once the layer file naming the new database is in place (at the end of the map's save when this
-    // one is part of it), the previous generation is no longer needed.
-    const CString kept = publishing.TakeKept();
-    if (!kept.IsEmpty()) CDocument::RemoveWhenSaved(kept);
     pLayer->SetFileName(path);
     return 1;
 }
@@ -327,32 +329,41 @@ void CGeoMap::Serialize(CArchive& ar) {
     const RecordFolder folder(ar);
     if (ar.IsStoring()) {
         ar << static_cast<DWORD>(m_layers.GetCount());
+        // A map's save is all or nothing: the layer files join the map file's save and are published with
+        // it. A layer that cannot be saved stops the whole save (said, with the layer and why), so nothing
+        // of it is published, the previous map and layer files stay, and the host keeps its document
+        // modified. The layers saved before it take back their file names.
+        std::vector<std::pair<CGeoLayer*, CString>> renamed;
         for (POSITION p = m_layers.GetHeadPosition(); p;) {
             CGeoLayer* layer = m_layers.GetNext(p);
             const CString before = layer->GetFileName();
             CString why;
             bool saved = false;
+            t_saveCancelled = false;
             try {
                 saved = SaveLayer(layer, before) != 0;
             } catch (CUserException&) {
                 // Cancelled, or refused after its own message.
             } catch (CException& e) {
                 why = e.GetErrorText();
+                if (why.IsEmpty()) why = "?";
             }
             if (saved) {
+                if (layer->GetFileName() != before) renamed.emplace_back(layer, before);
                 ar << folder.Stored(layer->GetFileName());
                 continue;
             }
-            // The layer's file still holds its last save (layer files are replaced only when complete):
-            // the map keeps pointing at it rather than forgetting the layer.
-            if (!before.IsEmpty()) {
-                CString text = CString(kLayerNotSaved) + layer->GetObjectName() + " (" + before + ")";
-                if (!why.IsEmpty()) text += "\n" + why;
-                AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-            } else if (!why.IsEmpty()) {
-                AfxMessageBox(CString(kLayerNotSaved) + layer->GetObjectName() + "\n" + why, MB_OK | MB_ICONEXCLAMATION);
+            if (before.IsEmpty() && why.IsEmpty() && t_saveCancelled) {
+                // A new layer the user chose not to name: the map's record marks it, as before.
+                ar << CString(kInvalidFileName);
+                continue;
             }
-            ar << (before.IsEmpty() ? CString(kInvalidFileName) : folder.Stored(before));
+            for (auto& r : renamed) r.first->SetFileName(r.second);
+            CString text = CString(kLayerNotSaved) + layer->GetObjectName();
+            if (!before.IsEmpty()) text += " (" + before + ")";
+            if (!why.IsEmpty()) text += "\n" + why;
+            AfxMessageBox(text + "\n" + kMapNotSaved, MB_OK | MB_ICONEXCLAMATION);
+            AfxThrowUserException();
         }
     } else {
         DWORD n;

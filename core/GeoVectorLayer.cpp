@@ -6,6 +6,8 @@
 #include "core/GeoVectorObject.h"
 #include "core/LayerFileMark.h"
 
+#include <afx/Document.h>
+#include <afx/FileReplacement.h>
 #include <tamsel/GeoAttributeDatabase.h>
 #include <win32/codepage.h>
 
@@ -429,34 +431,15 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         if (m_pAttriDB) {
             CString name = afx::PathFileTitle(layerPath);
             CString dbPath = DatabasePath(layerPath, name);
-            if (!dbPath.IsEmpty()) {
-                // A fresh generation mark goes into the database with its data; the layer file gets the
-                // same mark as it is put in place, so a load can tell files of different saves apart.
-                // Until then the generation the layer file on disk names is kept aside, so that a save
-                // cut off in between loads as the previous pair.
-                // A save whose records cannot be committed (or whose previous generation cannot be kept)
-                // fails here, after saying why: the layer file is not written, and the previous pair
-                // stays as it was.
-                const bool publishing = CLayerFileMark::IsPublishing();
-                CString kept;
-                if (publishing && !CLayerFileMark::KeepGeneration(layerPath, dbPath, kept)) {
-                    CString text;
-                    text.Format("属性数据库[%s]的上一次保存无法留存(磁盘已满或不能写入), 图层未保存。",
-                                static_cast<LPCTSTR>(dbPath));
-                    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-                    RefuseSave();
+            // Inside the map's SaveLayer the database is written by PublishWithFile, into the layer
+            // file's own save, once the layer file is whole. Written anywhere else, the database is saved
+            // on its own; it then records no digest, since none can be taken of a file still being written.
+            if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing()) {
+                if (!m_pAttriDB->IsReadOnly()) {
+                    m_pAttriDB->SetPairMark(CString());
+                    if (!m_pAttriDB->Save(dbPath)) RefuseSave();
                 }
-                CString mark = CLayerFileMark::NewMark();
-                if (!m_pAttriDB->SetPairMark(mark)) {
-                    // A read-only database is saved as it stands; any other refusal has been said.
-                    if (!m_pAttriDB->IsReadOnly()) RefuseSave();
-                    mark = m_pAttriDB->GetPairMark();
-                }
-                if (!m_pAttriDB->Save(dbPath)) RefuseSave();
-                // The database now works on the file this layer file names.
                 m_strPairedFile = layerPath;
-                if (publishing) CLayerFileMark::Hand(mark, kept);
-                else CLayerFileMark::Remove(layerPath);  // written in place: no mark rather than a stale one
             }
             ar << name;
         } else if (m_bUnopenedDB) {
@@ -538,16 +521,14 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         } else if (!dbPath.IsEmpty()) {
             // A save cut off between its database and its layer file left a later database beside this
             // file, and the generation this file names kept aside: that one is put back first.
+            // Layer files of older versions carry their mark as an extended attribute; the copies their
+            // saves kept aside are no longer needed.
             const CString fileMark = CLayerFileMark::Read(layerPath);
-            const CLayerFileMark::Settled settled = CLayerFileMark::SettleDatabase(dbPath, fileMark);
-            const bool keptUnsound = settled == CLayerFileMark::kKeptUnsound;
-            const bool unmarked = settled == CLayerFileMark::kUnmarked;
-            // A kept generation that did not read back whole was not put in place; the load says so
-            // with whatever it says of the database itself.
-            CString keptText;
-            if (keptUnsound)
-                keptText = "\n上一次保存留存的属性数据库副本已损坏, 未用它替换现有的数据库。";
-            CGeoAttributeDatabase* pDB = new CGeoAttributeDatabase(GetDAOEngine(), dbPath, 0);
+            CLayerFileMark::DropGenerations(dbPath);
+            // While a saver still publishes the pair, the database it committed is read, as the layer
+            // file was.
+            CGeoAttributeDatabase* pDB =
+                new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
             if (!pDB->IsOpen()) {
                 delete pDB;
                 // The layer keeps the binding it was stored with.
@@ -556,18 +537,22 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 CString text;
                 text.Format("属性数据库[%s]无法打开!\n图层保留与它的连接, 属性不能修改。",
                             static_cast<LPCTSTR>(dbPath));
-                AfxMessageBox(text + keptText, MB_ICONEXCLAMATION | MB_OK);
+                AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
             } else {
                 m_pAttriDB = pDB;
                 m_strPairedFile = layerPath;
+                // The database changes on the disk only with a save of the layer file.
+                if (!pDB->IsReadOnly()) pDB->HoldWritesUntilSaved();
                 const CString dbMark = pDB->GetPairMark();
-                if (unmarked)
-                    keptText = "\n图层文件不带保存标记(复制时未带扩展属性), 旁边留有另一次保存的属性数据库副本, 无法判定哪一个与它配对。";
-                if ((!fileMark.IsEmpty() && fileMark != dbMark && (!dbMark.IsEmpty() || keptUnsound)) || unmarked) {
+                // The database records the digest of the layer file it was saved with.
+                bool mixed;
+                if (CLayerFileMark::IsDigest(dbMark)) mixed = CLayerFileMark::Digest(pFile) != dbMark;
+                else mixed = !fileMark.IsEmpty() && !dbMark.IsEmpty() && fileMark != dbMark;
+                if (mixed) {
                     CString text;
                     text.Format("属性数据库[%s]与图层文件不是同一次保存的结果,\n属性可能与图形对不上。",
                                 static_cast<LPCTSTR>(dbPath));
-                    AfxMessageBox(text + keptText, MB_ICONEXCLAMATION | MB_OK);
+                    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
                 }
                 if (pDB->IsReadOnly()) {
                     CString text;
@@ -595,16 +580,47 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     if (version >= 1.38f) m_AttriDispParam.Serialize(ar);
 }
 
-void CGeoVectorLayer::OnFileNotSaved() {
-    if (!m_pAttriDB || m_pAttriDB->IsReadOnly() || m_strPairedFile.IsEmpty()) return;
-    // The records written since the load or the last save are pending in the database, and its close
-    // commits them beside a layer file that does not know them. As when the database step of a save
-    // fails: the generation that file names is kept (unless a cut-off save kept it already), and the
-    // pending records take a fresh mark, so that the next load puts the kept generation back or, where
-    // none could be kept, says that the pair disagrees.
-    CString kept;
-    CLayerFileMark::KeepGeneration(m_strPairedFile, m_pAttriDB->GetPathName(), kept);
-    m_pAttriDB->SetPairMark(CLayerFileMark::NewMark());
+void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
+    if (!m_pAttriDB || !pFile) return;
+    const CString layerPath = pFile->GetFilePath();
+    const CString dbPath = DatabasePath(layerPath, afx::PathFileTitle(layerPath));
+    if (dbPath.IsEmpty()) return;
+    // A read-only database is saved as it stands: its file stays.
+    if (m_pAttriDB->IsReadOnly()) {
+        m_strPairedFile = layerPath;
+        return;
+    }
+    // The database records the digest of the layer file it is saved with, then is written whole into a
+    // new file of the layer file's save: the two are published together, whatever file system holds
+    // them, and the file the database was opened from (another folder's, for a save elsewhere) is
+    // never written.
+    CLayerFileMark::DropGenerations(dbPath);
+    const CString digest = CLayerFileMark::Digest(pFile);
+    if (digest.IsEmpty() || !m_pAttriDB->SetPairMark(digest)) {
+        CString text;
+        text.Format("属性数据库[%s]不能写入, 图层未保存。", static_cast<LPCTSTR>(dbPath));
+        AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+        RefuseSave();
+    }
+    CDocument doc;
+    CFileException fe;
+    CFile* pDBFile = doc.GetFile(dbPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
+    if (!pDBFile) {
+        doc.ReportSaveLoadException(dbPath, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
+        RefuseSave();
+    }
+    if (!m_pAttriDB->WriteCopy(pDBFile, dbPath)) {
+        doc.ReleaseFile(pDBFile, TRUE);
+        RefuseSave();
+    }
+    try {
+        doc.ReleaseFile(pDBFile, FALSE);
+    } catch (CException& e) {
+        doc.ReleaseFile(pDBFile, TRUE);
+        doc.ReportSaveLoadException(dbPath, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        RefuseSave();
+    }
+    m_strPairedFile = layerPath;
 }
 
 void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,

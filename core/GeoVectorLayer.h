@@ -198,7 +198,7 @@ public:
     // generation the layer file on disk names is kept beside it (where it can be) and the pending records
     // take a fresh pairing mark, so that once the close has committed them the next load puts the kept
     // generation back, or says that the layer file and its records are not of one save.
-    void OnFileNotSaved() override;
+    void PublishWithFile(CFile* pFile) override;
 
     // Whether the object (listed in this layer, with a feature class) has a record. 0 without a
     // database.

@@ -1,8 +1,6 @@
 #include "core/LayerFileMark.h"
 
 #include <afx/File.h>
-#include <afx/FileReplacement.h>
-#include <tamsel/GeoAttributeDatabase.h>
 #include <win32/codepage.h>
 
 #include <dirent.h>
@@ -11,6 +9,9 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -21,10 +22,8 @@ namespace {
 
 const char* const kAttribute = "user.corvane.generation";
 
-// One save at a time per thread: the mark handed over by the layer's record, and whether a save is on.
+// One save at a time per thread: whether a save is on, and whether the layer's record refused it.
 thread_local int t_depth = 0;
-thread_local CString t_handed;
-thread_local CString t_kept;
 thread_local bool t_refused = false;
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(path.str()); }
@@ -66,7 +65,62 @@ bool IsKeptFile(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-CString CLayerFileMark::NewMark() { return CFileReplacement::NewToken(); }
+CString CLayerFileMark::Digest(CFile* pFile) {
+    const int fd = pFile ? pFile->GetDescriptor() : -1;
+    if (fd < 0) return CString();
+    // Four lanes of 64-bit multiply-and-rotate over 8-byte words, folded with the length: a fingerprint
+    // that tells one save's file from another's at the speed the file is read from memory.
+    const uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    uint64_t lane[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    auto rotl = [](uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
+    auto round = [&](uint64_t acc, uint64_t word) { return rotl(acc + word * kPrime2, 31) * kPrime1; };
+    std::vector<unsigned char> buf(1 << 20);
+    uint64_t total = 0;
+    size_t lanePos = 0;
+    unsigned char tail[8];
+    size_t tailLen = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(total));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return CString();
+        }
+        if (n == 0) break;
+        total += static_cast<uint64_t>(n);
+        size_t i = 0;
+        // Bytes left over from the last block complete a word first.
+        while (tailLen > 0 && tailLen < 8 && i < static_cast<size_t>(n)) tail[tailLen++] = buf[i++];
+        if (tailLen == 8) {
+            uint64_t w;
+            std::memcpy(&w, tail, 8);
+            lane[lanePos] = round(lane[lanePos], w);
+            lanePos = (lanePos + 1) & 3;
+            tailLen = 0;
+        }
+        for (; i + 8 <= static_cast<size_t>(n); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, buf.data() + i, 8);
+            lane[lanePos] = round(lane[lanePos], w);
+            lanePos = (lanePos + 1) & 3;
+        }
+        while (i < static_cast<size_t>(n)) tail[tailLen++] = buf[i++];
+    }
+    uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18) + total;
+    for (size_t i = 0; i < tailLen; ++i) h = rotl(h ^ (tail[i] * kPrime1), 11) * kPrime2;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= 0x165667B19E3779F9ull;
+    h ^= h >> 32;
+    char text[18];
+    std::snprintf(text, sizeof text, "d%016llx", static_cast<unsigned long long>(h));
+    return CString(text);
+}
+
+BOOL CLayerFileMark::IsDigest(const CString& text) {
+    const std::string& s = text.str();
+    return s.size() == 1 + kMarkDigits && s[0] == 'd' && IsMark(s.substr(1));
+}
 
 BOOL CLayerFileMark::Write(const CString& path, const CString& mark) {
     const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -85,91 +139,6 @@ CString CLayerFileMark::Read(const CString& path) {
     return CString(value, static_cast<int>(n));
 }
 
-BOOL CLayerFileMark::Write(CFile* pFile, const CString& mark) {
-    const int fd = pFile ? pFile->GetDescriptor() : -1;
-    if (fd < 0 || ::fsetxattr(fd, kAttribute, mark.str().data(), mark.str().size(), 0) != 0) return FALSE;
-    return ::fsync(fd) == 0;
-}
-
-void CLayerFileMark::Remove(const CString& path) { ::removexattr(Native(path).c_str(), kAttribute); }
-
-CString CLayerFileMark::GenerationPath(const CString& dbPath, const CString& mark) {
-    return afx::PathFolder(dbPath) + "~" + afx::PathFileName(dbPath) + "." + mark;
-}
-
-BOOL CLayerFileMark::KeepGeneration(const CString& layerPath, const CString& dbPath, CString& rKept) {
-    rKept.Empty();
-    CString mark = Read(layerPath);
-    struct stat st;
-    if (mark.IsEmpty() && ::stat(Native(layerPath).c_str(), &st) == 0) {
-        // The pair on disk was loaded together without a check: the layer file takes the mark its
-        // database committed, so that this save can keep that generation; a fresh one when the database
-        // has none, so that a database committed without its layer file is said at the next load.
-        mark = CGeoAttributeDatabase::ReadPairMark(dbPath);
-        if (!IsMark(mark.str())) mark = NewMark();
-        if (!Write(layerPath, mark)) mark.Empty();
-    }
-    if (mark.IsEmpty()) {
-        DropGenerations(dbPath);
-        return TRUE;
-    }
-    const CString kept = GenerationPath(dbPath, mark);
-    DropGenerations(dbPath, kept);
-    // A save cut off after its database was committed left the generation the layer file names here;
-    // the database file holds a later one now.
-    if (::stat(Native(kept).c_str(), &st) == 0) {
-        rKept = kept;
-        return TRUE;
-    }
-    BOOL writeFailed = FALSE;
-    if (CGeoAttributeDatabase::CopyCommitted(dbPath, kept, mark, &writeFailed)) rKept = kept;
-    return !writeFailed;
-}
-
-CLayerFileMark::Settled CLayerFileMark::SettleDatabase(const CString& dbPath, const CString& fileMark) {
-    if (fileMark.IsEmpty()) {
-        // Kept generations exist only while a save is on or after one was cut off, and only where the
-        // file system keeps marks; a layer file without one beside them has lost it (a folder copied
-        // or unpacked without extended attributes). It may be the file of the kept generation or of the
-        // database: nothing is put back or dropped, and the load says that the pair may disagree.
-        const std::string folder = Native(afx::PathFolder(dbPath));
-        const std::string prefix = "~" + Native(afx::PathFileName(dbPath)) + ".";
-        const std::string dbMark = CGeoAttributeDatabase::ReadPairMark(dbPath).str();
-        bool other = false;
-        if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-            while (dirent* e = ::readdir(dir)) {
-                const std::string name = e->d_name;
-                if (name.size() == prefix.size() + kMarkDigits && IsKeptFile(name, prefix) &&
-                    name.compare(prefix.size(), kMarkDigits, dbMark) != 0)
-                    other = true;
-            }
-            ::closedir(dir);
-        }
-        return other ? kUnmarked : kNothing;
-    }
-    const CString kept = GenerationPath(dbPath, fileMark);
-    struct stat st;
-    Settled settled = kNothing;
-    // A kept generation is a file of its own that a save copied: a link (or a second name of another
-    // file) found there is no copy of the library's and never becomes the database, which would then
-    // write into the file it leads to.
-    if (::lstat(Native(kept).c_str(), &st) == 0 && CGeoAttributeDatabase::ReadPairMark(dbPath) != fileMark) {
-        if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
-            DropGenerations(dbPath);
-            return kKeptUnsound;
-        }
-        // Only a copy read whole and found sound replaces the database: outside damage (a cut or emptied
-        // copy) must not destroy records that are readable.
-        if (CGeoAttributeDatabase::CheckCopy(kept, fileMark))
-            settled = CGeoAttributeDatabase::PutInPlace(kept, dbPath) ? kPutBack : kNothing;
-        else
-            settled = kKeptUnsound;
-    }
-    DropGenerations(dbPath);
-    return settled;
-}
-
-
 void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep) {
     const std::string folder = Native(afx::PathFolder(dbPath));
     const std::string prefix = "~" + Native(afx::PathFileName(dbPath)) + ".";
@@ -186,31 +155,11 @@ void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep)
 }
 
 CLayerFileMark::Publishing::Publishing() {
-    if (t_depth++ == 0) {
-        t_handed.Empty();
-        t_kept.Empty();
-        t_refused = false;
-    }
+    if (t_depth++ == 0) t_refused = false;
 }
 
 CLayerFileMark::Publishing::~Publishing() {
-    if (--t_depth == 0) {
-        t_handed.Empty();
-        t_kept.Empty();
-        t_refused = false;
-    }
-}
-
-CString CLayerFileMark::Publishing::TakeKept() {
-    CString kept = t_kept;
-    t_kept.Empty();
-    return kept;
-}
-
-CString CLayerFileMark::Publishing::Take() {
-    CString mark = t_handed;
-    t_handed.Empty();
-    return mark;
+    if (--t_depth == 0) t_refused = false;
 }
 
 bool CLayerFileMark::Publishing::Refused() const { return t_refused; }
@@ -219,9 +168,4 @@ bool CLayerFileMark::IsPublishing() { return t_depth > 0; }
 
 void CLayerFileMark::Refuse() {
     if (t_depth > 0) t_refused = true;
-}
-
-void CLayerFileMark::Hand(const CString& mark, const CString& kept) {
-    t_handed = mark;
-    t_kept = kept;
 }

@@ -371,51 +371,50 @@ TEST(GeoMap, LayerLeftOutForWantOfADriverIsLogged) {
     EXPECT_EQ(AfxGetMessageLog()[0].text, "保存图层 无名");
 }
 
-TEST(GeoMap, LayersThatCannotBeSavedKeepTheirFilesInTheMapAndAreNamed) {
+// A layer that cannot be saved stops the map's save: the map's record throws CUserException after naming
+// the layer and why, with the words that the map was not saved; the layer's file stays as it was. (Saved
+// through a document, nothing of the map's save is published then: see the shared-folder save tests.)
+TEST(GeoMap, ALayerThatCannotBeSavedStopsTheMapsSaveAndIsNamed) {
     TempDir dir;
     DriverScope scope(nullptr);
-    CMemFile record;
-    {
-        CGeoMap map;
-        CGeoVectorLayer* a = VectorLayerWithBoxes("A", 1);
-        CGeoVectorLayer* b = VectorLayerWithBoxes("B", 2);
-        auto* c = new CThrowingTestLayer;
-        c->SetObjectName("C");
-        map.AddLayer(a, -1);
-        map.AddLayer(b, -1);
-        map.AddLayer(c, -1);
-        a->SetFileName(dir("a.LYR"));
-        ASSERT_EQ(map.SaveLayer(b, dir("b.LYR")), 1);
-        // A layer file marked read-only is not replaced, though its folder would allow it.
-        ASSERT_EQ(::chmod(win32::GbkPathToNative(dir("b.LYR").str()).c_str(), 0444), 0);
-        const std::string before = Slurp(dir("b.LYR"));
-        b->Add(new CTestShape(CRect(500, 500, 510, 510)));
-        c->SetFileName(dir("c.LYR"));
-        WriteBytes(dir("c.LYR"), "previous");
+    CGeoMap map;
+    CGeoVectorLayer* a = VectorLayerWithBoxes("A", 1);
+    CGeoVectorLayer* b = VectorLayerWithBoxes("B", 2);
+    auto* c = new CThrowingTestLayer;
+    c->SetObjectName("C");
+    map.AddLayer(a, -1);
+    map.AddLayer(b, -1);
+    map.AddLayer(c, -1);
+    a->SetFileName(dir("a.LYR"));
+    ASSERT_EQ(map.SaveLayer(b, dir("b.LYR")), 1);
+    c->SetFileName(dir("c.LYR"));
+    WriteBytes(dir("c.LYR"), "previous");
+    // A layer file marked read-only is not replaced, though its folder would allow it.
+    ASSERT_EQ(::chmod(win32::GbkPathToNative(dir("b.LYR").str()).c_str(), 0444), 0);
+    const std::string before = Slurp(dir("b.LYR"));
+    b->Add(new CTestShape(CRect(500, 500, 510, 510)));
+    for (int round = 0; round < 2; ++round) {
         AfxClearMessageLog();
+        CMemFile record;
         CArchive ar(&record, CArchive::store);
-        map.Serialize(ar);
-        ar.Close();
-        EXPECT_EQ(Slurp(dir("b.LYR")), before);
-        EXPECT_EQ(Slurp(dir("c.LYR")), "previous");
+        EXPECT_THROW(map.Serialize(ar), CUserException) << round;
+        ar.Abort();
         const auto& log = AfxGetMessageLog();
-        ASSERT_EQ(log.size(), 3u);
-        EXPECT_EQ(log[0].text, dir("b.LYR") + ": 拒绝访问。");
-        EXPECT_EQ(log[1].text, "图层未保存: B (" + dir("b.LYR") + ")");
-        EXPECT_EQ(log[2].text.Left(log[2].text.Find('\n')), "图层未保存: C (" + dir("c.LYR") + ")");
+        if (round == 0) {
+            EXPECT_EQ(Slurp(dir("b.LYR")), before);
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_EQ(log[0].text, dir("b.LYR") + ": 拒绝访问。");
+            EXPECT_EQ(log[1].text, "图层未保存: B (" + dir("b.LYR") + ")\n地图未保存。");
+            ::chmod(win32::GbkPathToNative(dir("b.LYR").str()).c_str(), 0644);
+        } else {
+            // The layer's own failure, as its exception tells it.
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].text.Left(log[0].text.Find('\n')), "图层未保存: C (" + dir("c.LYR") + ")");
+            EXPECT_NE(log[0].text.Find("地图未保存。"), -1);
+        }
+        EXPECT_EQ(Slurp(dir("c.LYR")), "previous");
+        EXPECT_EQ(c->GetFileName(), dir("c.LYR"));
     }
-    // The record still names b.LYR, which loads as the layer's last save; c.LYR cannot be read and is
-    // named, and the map goes on without it.
-    AfxClearMessageLog();
-    CGeoMap loaded;
-    record.SeekToBegin();
-    CArchive ar(&record, CArchive::load);
-    loaded.Serialize(ar);
-    EXPECT_EQ(Names(loaded), (std::vector<CString>{"A", "B"}));
-    EXPECT_EQ(static_cast<CGeoVectorLayer*>(loaded.FindLayer(1))->GetObjectCount(), 2);
-    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
-    EXPECT_EQ(AfxGetMessageLog()[0].text.Left(AfxGetMessageLog()[0].text.Find('\n')), "图层文件无法读取: " + dir("c.LYR"));
-    ::chmod(win32::GbkPathToNative(dir("b.LYR").str()).c_str(), 0644);
 }
 
 TEST(GeoMap, LoadingGoesOnPastEveryLayerFileThatCannotBeRead) {

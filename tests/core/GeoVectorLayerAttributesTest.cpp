@@ -434,9 +434,9 @@ struct RoadsPair {
 
 }  // namespace
 
-// A save cut off after the database was published but before the layer file was renamed into place
-// leaves the new database beside the old layer file: the load says so. Files of one save, and a layer
-// file written in place without a mark, load without a word.
+// A layer file beside a database of another save (an older layer file copied back, say): the load says
+// so. Files of one save, and a layer file written through an archive of the host's own, load without a
+// word.
 TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart) {
     RoadsPair pair{"corvane-mark"};
     CGeoMap& map = pair.map;
@@ -444,23 +444,19 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
     const CString& lyr = pair.lyr;
     ASSERT_EQ(pair.Name("旧", 1), 1);
     ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
-    const CString first = CLayerFileMark::Read(lyr);
-    if (first.IsEmpty()) GTEST_SKIP() << "this file system keeps no extended attributes";
-    EXPECT_EQ(first, layer->GetAttributeDatabase()->GetPairMark());
+    EXPECT_TRUE(CLayerFileMark::IsDigest(layer->GetAttributeDatabase()->GetPairMark()));
     const std::string oldLayerFile = testsupport::ReadFileBytes(pair.dir("roads.LYR"));
 
     ASSERT_EQ(pair.Name("新", 2), 1);
+    Shape(*layer, 1);
     ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
-    const CString second = CLayerFileMark::Read(lyr);
-    EXPECT_NE(second, first);
 
     AfxClearMessageLog();
     std::unique_ptr<CGeoLayer>(map.LoadLayer(lyr));
     EXPECT_TRUE(AfxGetMessageLog().empty()) << "one save: no word";
 
-    // The old layer file back beside the new database, as a save killed before its rename leaves them.
+    // The old layer file back beside the new database.
     testsupport::WriteFileBytes(pair.dir("roads.LYR"), oldLayerFile);
-    ASSERT_TRUE(CLayerFileMark::Write(lyr, first));
     AfxClearMessageLog();
     std::unique_ptr<CGeoLayer> mixed(map.LoadLayer(lyr));
     ASSERT_NE(mixed, nullptr);
@@ -468,7 +464,8 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
     EXPECT_NE(AfxGetMessageLog()[0].text.Find("不是同一次保存"), -1);
     EXPECT_NE(static_cast<CGeoVectorLayer*>(mixed.get())->GetAttributeDatabase(), nullptr) << "the layer still loads";
 
-    // Written in place through an archive of the host's own: the stale mark goes, nothing is checked.
+    // Written in place through an archive of the host's own: the database records no digest, nothing is
+    // checked.
     {
         CFile file(lyr, CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store);
@@ -476,7 +473,7 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
         layer->Serialize(ar);
         ar.Close();
     }
-    EXPECT_TRUE(CLayerFileMark::Read(lyr).IsEmpty());
+    EXPECT_TRUE(layer->GetAttributeDatabase()->GetPairMark().IsEmpty());
     AfxClearMessageLog();
     std::unique_ptr<CGeoLayer>(map.LoadLayer(lyr));
     EXPECT_TRUE(AfxGetMessageLog().empty());
@@ -484,8 +481,8 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
 
 namespace {
 
-// Where the child's save is cut off: 1 with the new database committed and the layer file's data
-// synced, just before its rename; 2 just after the rename, before the kept generation is dropped.
+// Where the child's save is cut off: 1 with the layer file's data synced, before anything is published;
+// 2 just after the layer file's rename, before its database's.
 int g_cutAt = 0;
 
 void CutSave(win32::FileStep step, const std::string& path, const std::string& to, long long) {
@@ -507,7 +504,6 @@ TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave
         const CString& lyr = pair.lyr;
         ASSERT_EQ(pair.Name("旧", 1), 1);
         ASSERT_EQ(map.SaveLayer(layer, lyr), 1);
-        if (CLayerFileMark::Read(lyr).IsEmpty()) GTEST_SKIP() << "this file system keeps no extended attributes";
 
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -532,12 +528,12 @@ TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave
         CGeoValueList values;
         ASSERT_TRUE(again->GetAttribute(static_cast<CGeoVectorObject*>(again->m_ObjList.GetHead()), &values));
         EXPECT_EQ(values.GetHead().strVal, CString(cut == 1 ? "旧" : "新")) << "cut " << cut;
-        // The kept generation has done its work (the cut-off layer file's own temporary goes with the
-        // next save).
-        int kept = 0;
+        // The next save clears what the cut-off one left.
+        ASSERT_EQ(map.SaveLayer(again, lyr), 1) << "cut " << cut;
+        int left = 0;
         for (const auto& e : std::filesystem::directory_iterator(pair.dir.Path()))
-            if (e.path().filename().string().rfind("~roads.mdb.", 0) == 0) ++kept;
-        EXPECT_EQ(kept, 0) << "cut " << cut;
+            if (e.path().filename().string()[0] == '~') ++left;
+        EXPECT_EQ(left, 0) << "cut " << cut;
     }
 }
 

@@ -1,7 +1,6 @@
-// A layer file and its attribute database as a pair on disk: a save whose records cannot commit fails,
-// says why and leaves the previous pair; closing the layer after it does not make the pair disagree
-// unsaid; a load never puts an unreadable kept generation in place of a sound database; a refusal of
-// the disk is said once, not once per record.
+// A layer file and its attribute database as a pair on disk: a save whose records cannot be written
+// fails, says why and leaves the previous pair; closing the layer after it lets no edit through to the
+// files; another program holding or deleting the database does not stop a save.
 #include "core/GeoGClass.h"
 #include "core/GeoMap.h"
 #include "core/GeoTheme.h"
@@ -104,82 +103,49 @@ struct SavedPair {
             EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
         }
     }
-    bool Marked() const { return !CLayerFileMark::Read(lyr.c_str()).IsEmpty(); }
 };
 
 }  // namespace
 
-// Three ways a host meets a database that cannot commit while its layer is saved: another program
-// reading it (SQLITE_BUSY after the wait), the file deleted since the load, a disk that fills up. In
-// each, SaveLayer returns 0 after a message naming the database, the layer file is not replaced, and
-// once the layer is closed (its pending records committed as a close does) the next load finds the
-// previous pair, or says that the pair disagrees; never the old layer file with the new records unsaid.
-TEST(LayerPairSave, ADatabaseThatCannotCommitFailsTheSaveAndKeepsThePreviousPair) {
+// Another program reading the database, or the database deleted since the load: neither stops a save,
+// which writes the pair anew (the database is never written in place); the next load gives the new pair
+// without a word, and the reader keeps reading what it had.
+TEST(LayerPairSave, ADatabaseHeldOrDeletedSinceTheLoadDoesNotStopTheSave) {
     struct Case {
         const char* name;
-        // Done after the records were changed, before the save; undone (where it can be) after it.
         std::function<void(SavedPair&, sqlite3*&)> fault;
-        std::function<void(sqlite3*&)> clear;
-        bool databaseGone;
     };
     const Case cases[] = {
         {"a reader holds the database",
          [](SavedPair& p, sqlite3*& reader) {
              ASSERT_EQ(sqlite3_open(p.mdb.c_str(), &reader), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
-         },
-         [](sqlite3*& reader) {
-             sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
-             sqlite3_close(reader);
-             reader = nullptr;
-         },
-         false},
-        {"the database deleted since the load", [](SavedPair& p, sqlite3*&) { std::remove(p.mdb.c_str()); },
-         [](sqlite3*&) {}, true},
+         }},
+        {"the database deleted since the load", [](SavedPair& p, sqlite3*&) { std::remove(p.mdb.c_str()); }},
     };
     for (const Case& c : cases) {
         SavedPair pair;
-        const std::string layerFile = testsupport::ReadFileBytes(pair.lyr);
         {
             CGeoMap map;
             std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
             ASSERT_NE(layer, nullptr) << c.name;
             ASSERT_EQ(RenameAll(layer.get(), "新"), kLines) << c.name;
-            const POINT pts[2] = {{1, 1}, {2, 2}};
-            layer->Add(new CGeoPLine(2, pts, FALSE));
             sqlite3* reader = nullptr;
             ASSERT_NO_FATAL_FAILURE(c.fault(pair, reader)) << c.name;
-
             const size_t before = AfxGetMessageLog().size();
-            EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 0) << c.name;
-            const std::string said = MessagesSince(before);
-            EXPECT_NE(said.find("roads.mdb"), std::string::npos) << c.name << ": " << said;
-            EXPECT_NE(said.find("保存未完成"), std::string::npos) << c.name << ": " << said;
-            EXPECT_EQ(testsupport::ReadFileBytes(pair.lyr), layerFile) << c.name << ": a layer file was published";
-            c.clear(reader);
-        }  // closed here: the database commits what it still holds
-
+            EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1) << c.name;
+            EXPECT_EQ(MessagesSince(before), "") << c.name;
+            if (reader) {
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(reader);
+            }
+        }
         const size_t before = AfxGetMessageLog().size();
         CGeoMap map;
         std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
         ASSERT_NE(again, nullptr) << c.name;
-        EXPECT_EQ(again->GetObjectCount(), kLines) << c.name;
-        const std::string said = MessagesSince(before);
-        if (c.databaseGone) {
-            EXPECT_NE(said.find("无法打开"), std::string::npos) << c.name << ": " << said;
-            continue;
-        }
-        // The previous pair, or a word that the records are not the layer file's.
-        const std::string records = RecordsSay(again.get());
-        if (records == "新") {
-            EXPECT_NE(said.find("不是同一次保存"), std::string::npos) << c.name << ": the pair disagrees unsaid";
-        } else {
-            EXPECT_EQ(records, "旧") << c.name;
-        }
-        if (pair.Marked()) {
-            EXPECT_EQ(records, "旧") << c.name << ": the kept generation comes back";
-            EXPECT_TRUE(said.empty()) << c.name << ": " << said;
-        }
+        EXPECT_EQ(RecordsSay(again.get()), "新") << c.name;
+        EXPECT_EQ(MessagesSince(before), "") << c.name;
     }
 }
 
@@ -228,10 +194,9 @@ TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
 }
 
 // The layer file itself cannot be written once the records were changed: it is marked read-only, or the
-// disk fills while the objects are written, before the records' turn. SaveLayer fails and says why, and
-// the layer file stays; the close commits what the edits left pending, yet the next load gives the
-// previous pair, or says that the layer file and its records are not of one save: never the old layer
-// file with the new records unsaid.
+// disk fills while the objects are written, before the records' turn. SaveLayer fails and says why, the
+// layer file stays, and closing the layer drops the edits no save took: the next load gives the previous
+// pair without a word.
 TEST(LayerPairSave, ALayerFileThatCannotBeWrittenLetsNoRecordEditThroughUnsaid) {
     struct Case {
         const char* name;
@@ -281,16 +246,9 @@ TEST(LayerPairSave, ALayerFileThatCannotBeWrittenLetsNoRecordEditThroughUnsaid) 
         std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
         ASSERT_NE(again, nullptr) << c.name;
         EXPECT_EQ(again->GetObjectCount(), kLines) << c.name;
-        const std::string records = RecordsSay(again.get()), said = MessagesSince(before);
-        if (records == "新") {
-            EXPECT_NE(said.find("不是同一次保存"), std::string::npos) << c.name << ": the pair disagrees unsaid";
-        } else {
-            EXPECT_EQ(records, "旧") << c.name;
-        }
-        if (pair.Marked()) {
-            EXPECT_EQ(records, "旧") << c.name << ": the kept generation comes back";
-            EXPECT_EQ(said, "") << c.name;
-        }
+        // The edits never reached the database's file: the previous pair, whole.
+        EXPECT_EQ(RecordsSay(again.get()), "旧") << c.name;
+        EXPECT_EQ(MessagesSince(before), "") << c.name;
     }
 }
 
@@ -330,118 +288,32 @@ TEST(LayerPairSave, OnlyTheLibrarysKeptCopiesAreDroppedBesideADatabase) {
     expectOnlyOursDropped("save");
 }
 
-// After a failed save, a layer file without a mark (a copy dropped it) still cannot silently meet
-// records newer than itself: the save marks it before the database commits anything.
-TEST(LayerPairSave, AFailedSaveOfAnUnmarkedLayerFileLeavesAPairThatLoadsAsOne) {
-    SavedPair pair;
-    if (!pair.Marked()) GTEST_SKIP() << "this file system keeps no extended attributes";
-    CLayerFileMark::Remove(pair.lyr.c_str());
-    {
-        CGeoMap map;
-        std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
-        ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
-        sqlite3* reader = nullptr;
-        ASSERT_EQ(sqlite3_open(pair.mdb.c_str(), &reader), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
-        EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 0);
-        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(reader);
-    }
-    ExpectThePreviousPairUnsaid(pair.lyr);
-}
-
-// A kept generation that is not what it claims (emptied, cut short) beside a sound later database
-// whose layer file names it: the load keeps the sound database and says both what it found and that
-// the pair disagrees. A sound kept copy is put back without a word.
-TEST(LayerPairSave, AnUnsoundKeptCopyNeverReplacesASoundDatabase) {
-    struct Case {
-        const char* name;
-        std::function<std::string(const std::string& copy)> keptBytes;
-        bool putBack;
-        bool link = false;  // the kept copy's name is a link to a sound copy in another folder
-    };
-    const Case cases[] = {
-        {"empty", [](const std::string&) { return std::string(); }, false},
-        {"cut", [](const std::string& copy) { return copy.substr(0, copy.size() / 2); }, false},
-        {"sound", [](const std::string& copy) { return copy; }, true},
-        {"a link to a sound copy elsewhere", [](const std::string& copy) { return copy; }, false, true},
-    };
-    testsupport::TempDir elsewhere;
-    for (const Case& c : cases) {
-        SavedPair pair;
-        if (!pair.Marked()) GTEST_SKIP() << "this file system keeps no extended attributes";
-        const CString firstMark = CLayerFileMark::Read(pair.lyr.c_str());
-        const std::string oldLayerFile = testsupport::ReadFileBytes(pair.lyr);
-        const std::string oldDatabase = testsupport::ReadFileBytes(pair.mdb);
-        {
-            CGeoMap map;
-            std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
-            ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
-            ASSERT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
-        }
-        // A save cut off before its layer file's rename leaves the old layer file and the kept copy.
-        testsupport::WriteFileBytes(pair.lyr, oldLayerFile);
-        ASSERT_TRUE(CLayerFileMark::Write(pair.lyr.c_str(), firstMark));
-        const std::string kept = pair.dir("~roads.mdb." + firstMark.str());
-        const std::string theirs = elsewhere("theirs.mdb");
-        if (c.link) {
-            // Written into, it would be someone's file outside the folder that the database turned into.
-            testsupport::WriteFileBytes(theirs, c.keptBytes(oldDatabase));
-            ASSERT_EQ(::symlink(theirs.c_str(), kept.c_str()), 0);
-        } else {
-            testsupport::WriteFileBytes(kept, c.keptBytes(oldDatabase));
-        }
-        const std::string newDatabase = testsupport::ReadFileBytes(pair.mdb);
-
-        const size_t before = AfxGetMessageLog().size();
-        CGeoMap map;
-        std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
-        ASSERT_NE(again, nullptr) << c.name;
-        ASSERT_NE(again->GetAttributeDatabase(), nullptr) << c.name;
-        const std::string said = MessagesSince(before);
-        if (c.putBack) {
-            EXPECT_EQ(RecordsSay(again.get()), "旧") << c.name;
-            EXPECT_EQ(said, "") << c.name;
-        } else {
-            EXPECT_EQ(RecordsSay(again.get()), "新") << c.name << ": the sound database was replaced";
-            EXPECT_EQ(AfxGetMessageLog().size(), before + 1) << c.name << ": " << said;
-            EXPECT_NE(said.find("不是同一次保存"), std::string::npos) << c.name << ": " << said;
-            EXPECT_NE(said.find("副本已损坏"), std::string::npos) << c.name << ": " << said;
-        }
-        again.reset();
-        if (!c.putBack) {
-            EXPECT_EQ(testsupport::ReadFileBytes(pair.mdb), newDatabase) << c.name;
-        }
-        if (c.link) {
-            EXPECT_EQ(testsupport::ReadFileBytes(theirs), oldDatabase) << c.name;
-            struct stat st;
-            EXPECT_TRUE(::lstat(pair.mdb.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << c.name;
-        }
-        EXPECT_FALSE(std::filesystem::exists(kept)) << c.name;
-    }
-}
-
-// A layer in a folder that refuses the database's writes: sixty edits, one message.
-TEST(LayerPairSave, ARefusedFolderIsSaidOnceForARunOfEdits) {
+// A layer in a folder that refuses writes: its edits are held until a save (the database's file is
+// never written in place), the save fails aloud and keeps them, and once the folder takes writes again
+// the next save publishes them.
+TEST(LayerPairSave, ARefusedFolderFailsTheSaveAloudAndKeepsTheEdits) {
     SavedPair pair;
     CGeoMap map;
     std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
     ASSERT_NE(layer, nullptr);
-    // The folder is made read-only; a folder in the journal's place refuses it even to root.
-    std::filesystem::create_directory(pair.mdb + "-journal");
     ASSERT_EQ(::chmod(pair.dir.Path().c_str(), 0555), 0);
+    if (::access(pair.dir.Path().c_str(), W_OK) == 0) {
+        ::chmod(pair.dir.Path().c_str(), 0755);
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    EXPECT_EQ(RenameAll(layer.get(), "新"), kLines);
     const size_t before = AfxGetMessageLog().size();
-    const int written = RenameAll(layer.get(), "新");
+    EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 0);
     const std::string said = MessagesSince(before);
     ::chmod(pair.dir.Path().c_str(), 0755);
-    EXPECT_EQ(written, 0);
-    ASSERT_EQ(AfxGetMessageLog().size(), before + 1) << said;
-    EXPECT_EQ(said.rfind("属性数据库不能写入，修改未完成: ", 0), 0u) << said;
-
-    // Once the folder takes writes again, the edits go through.
-    std::filesystem::remove(pair.mdb + "-journal");
-    EXPECT_EQ(RenameAll(layer.get(), "新"), kLines);
+    EXPECT_NE(said.find("roads.LYR"), std::string::npos) << said;
     EXPECT_EQ(RecordsSay(layer.get()), "新");
+    ExpectThePreviousPairUnsaid(pair.lyr);
+    EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    CGeoMap again;
+    std::unique_ptr<CGeoVectorLayer> reread(Load(again, pair.lyr));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(RecordsSay(reread.get()), "新");
 }
 
 // The layer files a map's record writes while the map's document is written are published with the map

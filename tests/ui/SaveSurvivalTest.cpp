@@ -753,10 +753,9 @@ TEST(CommitJournal, AMapSaveStoppedAfterAnyStepOfItsCommitIsOneSaveInEveryOrder)
                 EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
                 EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
             } else {
-                // The stopped folder copied elsewhere first (a zip, another mount): a copy with its
-                // extended attributes (where the layer files keep their marks) loads its own layers as
-                // the same one save; one without them loads as one save or says that a layer's records
-                // may not be its own, never a mixed pair unsaid. Neither changes the original.
+                // The stopped folder copied elsewhere first (a zip, another mount), with and without
+                // extended attributes: each copy loads its own layers as the same one save, and neither
+                // changes the original.
                 TempDir elsewhere;
                 const std::string copy = elsewhere("copy"), plain = elsewhere("plain");
                 const std::map<std::string, std::string> stopped = Snapshot(dir.Path());
@@ -769,12 +768,7 @@ TEST(CommitJournal, AMapSaveStoppedAfterAnyStepOfItsCommitIsOneSaveInEveryOrder)
                     for (int i = 0; i < map.GetLayerCount(); ++i)
                         EXPECT_EQ(map.FindLayer(i)->GetFileName().str().rfind(copy + "/", 0), 0u) << at << ": layer " << i;
                 }
-                {
-                    CGeoMap map;
-                    if (LoadMapDocument(map, plain + "/world.map")) {
-                        EXPECT_EQ(ThreeLayerMap(plain), want) << at << ": the plain copy";
-                    }
-                }
+                EXPECT_EQ(ThreeLayerMap(plain), want) << at << ": the plain copy";
                 EXPECT_EQ(Snapshot(dir.Path()), stopped) << at << ": loading the copy changed the original";
                 EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
                 for (const char* layer : kThreeLayers) EXPECT_EQ(LayerAlone(dir(layer)), want) << at << ": " << layer;

@@ -1,5 +1,6 @@
 #include "afx/Document.h"
 #include "afx/FileReplacement.h"
+#include "afx/FolderLock.h"
 
 #include "afx/WinApp.h"
 #include "win32/codepage.h"
@@ -51,6 +52,19 @@ public:
     }
 };
 
+// A file opened for reading under its folder's shared commit lock (CFolderLock), held until the file is
+// released, so that no save of several files is published in the folder while it is read. It may read
+// the committed new file of a save still being published (CFileReplacement::PathToRead), under the name
+// of the file it stands for.
+class CReadFile : public CFile {
+public:
+    CFolderLock m_lock;
+    CString m_strShown;
+    CString GetFilePath() const override { return m_strShown; }
+    CString GetFileName() const override { return afx::PathFileName(m_strShown); }
+    CString GetFileTitle() const override { return afx::PathFileTitle(m_strShown); }
+};
+
 // Files whose ReleaseFile(f, FALSE) threw, each with the document that released it. As the class
 // library's own ReleaseFile, a throwing release leaves the object for the handler's ReleaseFile(f, TRUE)
 // to free; one nobody releases again is freed with its document.
@@ -99,11 +113,16 @@ CDocument::~CDocument() {
 CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     bool writing = (nOpenFlags & (CFile::modeCreate | CFile::modeWrite | CFile::modeReadWrite)) != 0;
     if (!writing) {
+        auto* f = new CReadFile;
+        // A save of several files publishing in the folder ends first (past the wait, the files are read
+        // as they stand), and none starts before this file is released.
+        f->m_lock.Acquire(lpszFileName, CFolderLock::kRead);
         // A save of several files that a killed process left between its renames is finished first, so
         // that the file is read as one save with the others.
         CFileReplacement::Recover(lpszFileName);
-        CFile* f = new CFile;
-        if (!f->Open(lpszFileName, nOpenFlags, pError)) {
+        f->m_strShown = lpszFileName;
+        if (!f->Open(CFileReplacement::PathToRead(lpszFileName), nOpenFlags, pError)) {
+            if (pError) pError->m_strFileName = lpszFileName;
             delete f;
             return nullptr;
         }
@@ -210,6 +229,15 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
 void CDocument::RemoveWhenSaved(LPCTSTR lpszPathName) {
     if (t_pSaving) t_pSaving->m_replacement.RemoveWhenCommitted(lpszPathName);
     else ::unlink(win32::GbkPathToNative(CString(lpszPathName).str()).c_str());
+}
+
+void CDocument::WhenSaved(std::function<void(BOOL)> fn) {
+    if (!fn) return;
+    if (!t_pSaving) {
+        fn(FALSE);
+        return;
+    }
+    t_pSaving->m_replacement.WhenDone([fn](bool committed) { fn(committed ? TRUE : FALSE); });
 }
 
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {

@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,6 +34,10 @@ namespace {
 const char* const kTempRemoved = "临时文件已被其他程序删除。";
 // What Recover says, after the journal's name, of a journal it will not carry out.
 const char* const kNotThisSave = ": 提交日志不属于本次保存, 未执行";
+// What a save says when another process saves the same folder all the time it waits.
+const char* const kFolderBusy = "文件所在的文件夹正被另一程序保存";
+// ... and when readers keep reading its folders all the time it waits to publish.
+const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
 
 // Temporaries whose name does not say which machine made them (older saves) are taken for stale only
 // this long after their last write; another machine's only after a day (a save never takes that long).
@@ -477,6 +482,17 @@ bool CreateTempFor(const CString& target, CString& rTemp, int& err) {
 
 BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException* pError) {
     const std::string native = Native(target);
+    const std::string real = RealFolder(FolderPart(native));
+    if (!real.empty() && std::none_of(m_saveLocks.begin(), m_saveLocks.end(),
+                                      [&](const auto& l) { return l.first == real; })) {
+        std::unique_ptr<CFolderLock> lock(new CFolderLock);
+        if (!lock->Acquire(target, CFolderLock::kSave)) {
+            SetError(pError, EBUSY, target);
+            if (pError) pError->m_strReason = kFolderBusy;
+            return FALSE;
+        }
+        m_saveLocks.emplace_back(real, std::move(lock));
+    }
     Recover(target);
     RemoveStaleTempFiles(target);
     RemoveStaleTempFiles(JournalFor(target));
@@ -615,6 +631,37 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             return FALSE;
         }
     }
+    // Readers of the folders wait while the files of several are published, and the save waits while
+    // they read: all of the folders' commit locks or none, so that a reader holding one folder while it
+    // asks for another never waits on a saver that waits on it.
+    std::vector<std::unique_ptr<CFolderLock>> commitLocks;
+    if (m_entries.size() > 1) {
+        std::vector<CString> folders;
+        for (const Entry& e : m_entries)
+            if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
+                folders.push_back(afx::PathFolder(e.target));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kCommit));
+        std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
+        for (;;) {
+            bool all = true;
+            for (const CString& folder : folders) {
+                std::unique_ptr<CFolderLock> lock(new CFolderLock);
+                if (!lock->Acquire(folder + CFolderLock::FileName(), CFolderLock::kCommit, 0)) {
+                    all = false;
+                    break;
+                }
+                commitLocks.push_back(std::move(lock));
+            }
+            if (all) break;
+            commitLocks.clear();
+            if (std::chrono::steady_clock::now() >= deadline) {
+                SetError(pError, EBUSY, m_entries.front().target);
+                if (pError) pError->m_strReason = kFolderRead;
+                return FALSE;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 25));
+        }
+    }
     std::vector<std::string> journals;
     std::string record;
     if (m_entries.size() > 1 && !WriteJournals(journals, record, pError)) return FALSE;
@@ -663,6 +710,9 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     std::vector<CString> removals;
     removals.swap(m_removals);
     for (const CString& path : removals) ::unlink(Native(path).c_str());
+    commitLocks.clear();
+    m_saveLocks.clear();
+    Finish(true);
     return TRUE;
 }
 
@@ -670,6 +720,16 @@ void CFileReplacement::Abort() {
     for (const Entry& e : m_entries) ::unlink(Native(e.temp).c_str());
     m_entries.clear();
     m_removals.clear();
+    m_saveLocks.clear();
+    Finish(false);
+}
+
+void CFileReplacement::WhenDone(std::function<void(bool)> fn) { m_whenDone.push_back(std::move(fn)); }
+
+void CFileReplacement::Finish(bool committed) {
+    std::vector<std::function<void(bool)>> calls;
+    calls.swap(m_whenDone);
+    for (auto& fn : calls) fn(committed);
 }
 
 void CFileReplacement::Drop(const CString& temp) {
@@ -694,6 +754,9 @@ void CFileReplacement::Recover(const CString& path) {
     case JournalRead::kRefused: SayRefused(JournalFor(path)); return;
     case JournalRead::kRead: break;
     }
+    // A saver of this machine that still runs finishes its own save (or drops it): nothing of it is
+    // rolled forward, rolled back or deleted under it.
+    if (!j.record.empty() && j.machine == MachineTag() && j.pid != ::getpid() && !ProcessGone(j.pid)) return;
     if (j.record.empty()) {
         // The older form: present only once its save had committed.
         if (RollForward(folder, j, journal)) RemoveJournals(folder, j, journal, text);
@@ -718,6 +781,25 @@ void CFileReplacement::Recover(const CString& path) {
             ::unlink((folder + p.first).c_str());
     }
     RemoveJournals(folder, j, journal, text);
+}
+
+CString CFileReplacement::PathToRead(const CString& path) {
+    const std::string native = Native(path);
+    const std::string folder = FolderPart(native);
+    Journal j;
+    std::string text;
+    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead || j.record.empty() ||
+        j.machine != MachineTag() || j.pid == ::getpid() || ProcessGone(j.pid))
+        return path;
+    struct stat st;
+    if (::lstat((folder + j.record).c_str(), &st) != 0) return path;
+    for (const auto& p : j.pairs) {
+        if (p.second != NamePart(native)) continue;
+        // Only a plain file the saver made, never a link planted at its name.
+        if (::lstat((folder + p.first).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+            return CString(win32::NativePathToGbk(folder + p.first).c_str());
+    }
+    return path;
 }
 
 CFileReplacement::StepHook CFileReplacement::SetStepHook(StepHook hook) { return g_stepHook.exchange(hook); }

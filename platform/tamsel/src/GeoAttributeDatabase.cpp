@@ -2,6 +2,8 @@
 
 #include "tamsel/ValueConvert.h"
 
+#include <afx/Document.h>
+#include <afx/File.h>
 #include <afx/WinApp.h>
 #include <win32/codepage.h>
 #include <win32/filesync.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -304,7 +307,10 @@ void RemoveLinksAtJournalNames(const std::string& native) {
 
 class CGeoAttributeDatabase::Impl {
 public:
-    ~Impl() { Close(); }
+    ~Impl() {
+        *m_alive = false;
+        Close();
+    }
 
     bool Open(const std::string& native, const CString& gbk, bool readOnly, bool create);
     void Close();
@@ -360,6 +366,24 @@ public:
     ino_t m_ino = 0;
     // The kind of refusal last reported (0 none, 1 busy, 2 cannot write): said once, not per record.
     int m_reported = 0;
+    // Whether the file is never written in place (HoldWritesUntilSaved), and how many changes went
+    // through so far (a copy knows whether the database changed after it).
+    bool m_hold = false;
+    unsigned long long m_changes = 0;
+    // False once this object is gone: a save's callback may outlive it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Sets the connection to hold its writes in memory.
+    bool Hold();
+    // The database as this connection sees it (committed and pending) into the file descriptor fd, or
+    // through pFile when fd is -1; false with the reason.
+    bool WriteImage(int fd, CFile* pFile, std::string& reason);
+    // Goes on working on the file at native (GBK gbk), holding writes: the pending writes of the file
+    // worked on are dropped (they are in the new file). False, changing nothing, when it does not open.
+    bool SwitchTo(const std::string& native, const CString& gbk);
+    // A copy written for target was published: the database goes on working on it.
+    void CopyPublished(const std::string& native, const CString& gbk, unsigned long long changes);
+    // Save for a database that holds its writes.
+    BOOL SaveHeld(const std::string& target, const CString& gbk);
     FieldList m_common;
     std::map<UINT, FieldList> m_classes;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
@@ -451,7 +475,12 @@ std::string CGeoAttributeDatabase::Impl::PragmaText(const char* name) {
 
 void CGeoAttributeDatabase::Impl::Close() {
     if (!m_db) return;
-    Commit();
+    // Writes held until a save that never came are dropped with the connection.
+    if (m_hold) {
+        if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    } else {
+        Commit();
+    }
     ForgetStatements();
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -478,6 +507,7 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     if (fn()) {
         SchemaMayChange();
         m_reported = 0;
+        ++m_changes;
         return Exec("RELEASE change");
     }
     const int rc = sqlite3_errcode(m_db);
@@ -497,6 +527,7 @@ bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     if (sqlite3_get_autocommit(m_db) && !Exec("BEGIN")) return false;
     if (fn()) {
         m_reported = 0;
+        ++m_changes;
         return true;
     }
     // The engine may have rolled back more than this change: what was known of the tables' keys goes.
@@ -858,6 +889,7 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     // A save is an operation of its own: a refusal it meets is said even when an edit said it before.
     d.m_reported = 0;
     std::string target = win32::GbkPathToNative(gbk.str());
+    if (d.m_hold) return d.SaveHeld(target, gbk);
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino)
         return d.m_readOnly ? TRUE : d.CommitForSave();
@@ -905,23 +937,148 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     }
 
     // Go on working on the saved file.
+    d.SwitchTo(target, gbk);
+    return TRUE;
+}
+
+bool CGeoAttributeDatabase::Impl::Hold() {
+    if (m_hold) return true;
+    if (!m_db || m_readOnly || !sqlite3_get_autocommit(m_db)) return false;
+    // No page is written into the file before a commit, and the rollback journal lives in memory: with
+    // no journal beside the file, nothing of this connection can ever be rolled into a file that a save
+    // put at its name.
+    if (!Exec("PRAGMA cache_spill=OFF") || !Exec("PRAGMA journal_mode=MEMORY")) return false;
+    m_hold = true;
+    return true;
+}
+
+bool CGeoAttributeDatabase::Impl::WriteImage(int fd, CFile* pFile, std::string& reason) {
+    sqlite3_int64 size = 0;
+    // The pages as this connection reads them, its own uncommitted ones included.
+    unsigned char* image = sqlite3_serialize(m_db, "main", &size, 0);
+    if (!image) {
+        reason = "out of memory";
+        return false;
+    }
+    bool ok = true;
+    try {
+        for (sqlite3_int64 done = 0; ok && done < size;) {
+            const size_t chunk = static_cast<size_t>(std::min<sqlite3_int64>(size - done, 1 << 24));
+            if (pFile) {
+                pFile->Write(image + done, static_cast<UINT>(chunk));
+                done += static_cast<sqlite3_int64>(chunk);
+                continue;
+            }
+            const ssize_t n = ::write(fd, image + done, chunk);
+            if (n > 0) done += n;
+            else if (n < 0 && errno == EINTR) continue;
+            else {
+                reason = std::strerror(n < 0 ? errno : EIO);
+                ok = false;
+            }
+        }
+    } catch (CFileException& e) {
+        reason = e.m_lOsError ? std::strerror(static_cast<int>(e.m_lOsError)) : "I/O error";
+        ok = false;
+    }
+    sqlite3_free(image);
+    return ok;
+}
+
+bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CString& gbk) {
     Impl next;
-    if (!next.Open(target, gbk, false, false)) return TRUE;  // saved; stay where we were
-    d.ForgetStatements();
-    sqlite3_close(d.m_db);
-    if (d.m_temporary) ::unlink(d.m_native.c_str());
-    d.m_db = next.m_db;
-    d.m_native = next.m_native;
-    d.m_gbk = next.m_gbk;
-    d.m_readOnly = false;
-    d.m_temporary = false;
-    d.m_dev = next.m_dev;
-    d.m_ino = next.m_ino;
-    d.m_common.swap(next.m_common);
-    d.m_classes.swap(next.m_classes);
-    d.m_statements.swap(next.m_statements);
-    d.m_keyBound.clear();
+    if (!next.Open(native, gbk, false, false)) return false;
+    if (m_hold && !next.Hold()) return false;
+    ForgetStatements();
+    if (m_hold && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    sqlite3_close(m_db);
+    if (m_temporary) ::unlink(m_native.c_str());
+    m_db = next.m_db;
+    m_native = next.m_native;
+    m_gbk = next.m_gbk;
+    m_readOnly = false;
+    m_temporary = false;
+    m_dev = next.m_dev;
+    m_ino = next.m_ino;
+    m_common.swap(next.m_common);
+    m_classes.swap(next.m_classes);
+    m_statements.swap(next.m_statements);
+    m_writeSql.clear();
+    m_lastWriter = nullptr;
+    SchemaMayChange();
+    m_keyBound.clear();
     next.m_db = nullptr;
+    return true;
+}
+
+void CGeoAttributeDatabase::Impl::CopyPublished(const std::string& native, const CString& gbk,
+                                                unsigned long long changes) {
+    if (!m_db) return;
+    // The published file is one of a set saved together: from now on it changes only with the set.
+    m_hold = true;
+    if (changes == m_changes && SwitchTo(native, gbk)) return;
+    // Changed after the copy (or the new file does not open): the connection keeps every write pending,
+    // so that the next save has them all; it works on the published file from now on.
+    if (!m_temporary) m_native = native;
+    m_gbk = gbk;
+}
+
+BOOL CGeoAttributeDatabase::Impl::SaveHeld(const std::string& target, const CString& gbk) {
+    CFileStatus status;
+    if (CFile::GetStatus(gbk, status) && (status.m_attribute & CFile::readOnly)) {
+        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + std::strerror(EACCES) + ")", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    std::string temp = NewFileBeside(target);
+    std::string reason;
+    bool ok = !temp.empty();
+    if (!ok) reason = std::strerror(errno ? errno : EIO);
+    if (ok) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        ok = fd >= 0 && WriteImage(fd, nullptr, reason);
+        if (fd < 0) reason = std::strerror(errno);
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            reason = std::strerror(errno);
+            ok = false;
+        }
+        if (ok && !(win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target))) {
+            reason = std::strerror(errno ? errno : EIO);
+            ok = false;
+        }
+        if (!ok) ::unlink(temp.c_str());
+    }
+    if (!ok) {
+        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + reason.c_str() + ")", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!SwitchTo(target, gbk)) {
+        // Saved, but the new file does not open: the connection keeps its writes, now for that file.
+        if (!m_temporary) m_native = target;
+        m_gbk = gbk;
+    }
+    return TRUE;
+}
+
+BOOL CGeoAttributeDatabase::HoldWritesUntilSaved() { return m_pImpl->Hold() ? TRUE : FALSE; }
+
+BOOL CGeoAttributeDatabase::IsHoldingWrites() const { return m_pImpl->m_db && m_pImpl->m_hold; }
+
+BOOL CGeoAttributeDatabase::WriteCopy(CFile* pFile, LPCTSTR lpszTarget) {
+    Impl& d = *m_pImpl;
+    if (!d.m_db || !pFile) return FALSE;
+    const CString gbk(lpszTarget);
+    std::string reason;
+    if (!d.WriteImage(-1, pFile, reason)) {
+        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + reason.c_str() + ")", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    std::shared_ptr<bool> alive = d.m_alive;
+    Impl* impl = &d;
+    const std::string native = win32::GbkPathToNative(gbk.str());
+    const unsigned long long changes = d.m_changes;
+    CDocument::WhenSaved([alive, impl, native, gbk, changes](BOOL published) {
+        if (published && *alive) impl->CopyPublished(native, gbk, changes);
+    });
     return TRUE;
 }
 

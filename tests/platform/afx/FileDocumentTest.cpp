@@ -1,5 +1,6 @@
 // Files with GBK paths, the document opener's all-or-nothing save, and file status as root sees it.
 #include <afx/afx.h>
+#include <afx/FolderLock.h>
 #include <gtest/gtest.h>
 #include "support/TempDir.h"
 #include <win32/codepage.h>
@@ -141,13 +142,13 @@ TEST(Document, SaveThroughTemporaryFileKeepsOldFileOnFailure) {
     doc.ReleaseFile(f, FALSE);
     EXPECT_EQ(ReadText(target), std::string("\x03new"));
 
-    // No temporary file is left behind either way.
+    // No temporary file is left behind either way (the folder's lock file stays for its next save).
     CFileFind find;
     int n = 0;
     BOOL more = find.FindFile(dir("*"));
     while (more) {
         more = find.FindNextFile();
-        if (!find.IsDots()) ++n;
+        if (!find.IsDots() && find.GetFileName() != CFolderLock::FileName()) ++n;
     }
     EXPECT_EQ(n, 1);
 }

@@ -1,4 +1,5 @@
 #include "afx/FileReplacement.h"
+#include "afx/FolderLock.h"
 #include "afx/Document.h"
 #include "afx/File.h"
 
@@ -34,9 +35,11 @@ int Mode(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
+// The files in the folder, but the lock file its saves share (which stays for good).
 int Entries(const std::string& folder) {
     int n = 0;
-    for (auto it = std::filesystem::directory_iterator(folder); it != std::filesystem::directory_iterator(); ++it) ++n;
+    for (auto it = std::filesystem::directory_iterator(folder); it != std::filesystem::directory_iterator(); ++it)
+        if (it->path().filename() != CFolderLock::FileName()) ++n;
     return n;
 }
 

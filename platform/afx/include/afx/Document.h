@@ -16,6 +16,8 @@
 #include "afx/File.h"
 #include "afx/Object.h"
 
+#include <functional>
+
 class CDocument : public CObject {
     DECLARE_DYNAMIC(CDocument)
 public:
@@ -41,6 +43,10 @@ public:
     // at once when none is open; never when that save fails or is aborted. For files that must last
     // until the files replacing them are in place.
     static void RemoveWhenSaved(LPCTSTR lpszPathName);
+
+    // Calls fn once the save this thread has open (see above) is over: TRUE when it was published,
+    // FALSE when it failed or was aborted. With no save open, fn is called at once with FALSE.
+    static void WhenSaved(std::function<void(BOOL)> fn);
 
     // Shows the load or save failure box for the exception (or for nIDPDefault when the exception
     // says nothing more precise). The text names the file and the cause.

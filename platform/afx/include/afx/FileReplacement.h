@@ -48,8 +48,11 @@
 #pragma once
 
 #include "afx/Exception.h"
+#include "afx/FolderLock.h"
 #include "afx/String.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,9 @@ public:
     // temporary cannot be created (the folder is missing or not writable, 65536 names in a row are
     // taken...), or when the target exists with no write permission for anyone (a read-only file:
     // accessDenied). Targets of one save must differ.
+    // One save at a time per folder: the first target of a folder takes the folder's save lock
+    // (CFolderLock), held until the save is over; when another process holds it past the wait, FALSE
+    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
@@ -83,6 +89,9 @@ public:
     // for Recover to finish). FALSE also when the targets' folder cannot be synced after the renames
     // (the new files are in place then, but a power cut may still undo them). TRUE when every target
     // holds its new content on the disk. A save with no target commits nothing and returns TRUE.
+    // A save of several files publishes them under the commit locks of their folders (CFolderLock),
+    // waiting while readers read; FALSE with sharingViolation, nothing changed, when readers hold a folder
+    // past the wait.
     BOOL Commit(CFileException* pError = nullptr);
 
     // Deletes the temporaries and forgets the targets (and the files to remove); nothing already renamed
@@ -97,13 +106,24 @@ public:
     // fails or is aborted. For files that must outlive the save until its targets are in place.
     void RemoveWhenCommitted(const CString& path);
 
+    // Calls fn once this save is over: with true after Commit has put every target in place, with false
+    // when the save is aborted or dropped without committing (Abort, the destructor; a failed Commit is
+    // followed by one of them). For those who must know whether the files they wrote were published.
+    void WhenDone(std::function<void(bool)> fn);
+
     // Before path is read: carries out the journal "~<name>.commit" beside it, if there is one (see
-    // above). Committed: the temporaries still there are renamed over their targets of that folder,
+    // above), unless its saver is a process of this machine that still runs (its save is its own to
+    // finish: nothing is renamed or deleted). Committed: the temporaries still there are renamed over their targets of that folder,
     // the folder is synced, the journals of that folder of the same save are deleted, and the record
     // once no journal names it. Not committed: nothing changes, but a dead saver's journal and
     // temporaries of this machine are deleted. A journal that does not pass the check is refused and
     // said (once per process). A rename that fails leaves the journal for the next call. Never throws.
     static void Recover(const CString& path);
+    // The file a reader reads for path, after Recover: path itself, or, while a saver of this machine
+    // that still runs is between the commit point of a save of several files and the rename of path, the
+    // new file it committed for path under its temporary name, so that the reader sees the committed
+    // save whole without touching a file of it.
+    static CString PathToRead(const CString& path);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per
     // journal in place, "journals synced", "record", "record synced", "renamed" per target, "folders
@@ -131,4 +151,8 @@ private:
     bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError);
     std::vector<Entry> m_entries;
     std::vector<CString> m_removals;
+    std::vector<std::function<void(bool)>> m_whenDone;
+    // The save locks of the targets' folders (CFolderLock), by real folder, held until the save is over.
+    std::vector<std::pair<std::string, std::unique_ptr<CFolderLock>>> m_saveLocks;
+    void Finish(bool committed);
 };

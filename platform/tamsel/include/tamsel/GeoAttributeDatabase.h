@@ -82,7 +82,31 @@ public:
     // - lpszPath is the path the database was opened from, but the file there is no longer the one open
     //   (deleted or replaced since): "属性数据库文件在打开后已被删除或替换，保存未完成: <file>"; nothing is
     //   committed (a save to another path still writes a full copy).
+    //
+    // A database that holds its writes until saved (HoldWritesUntilSaved) commits nothing onto any file:
+    // Save writes the whole database, committed and pending writes, into a new file beside lpszPath,
+    // puts it in that place (one rename) and goes on working on it, whether lpszPath is its own file or
+    // another; the file it was opened from is never written, so a save elsewhere leaves it byte for byte
+    // as it was, and a file replaced under it since it was opened is simply replaced again. The failure
+    // message is then "属性数据库不能写入，保存未完成: <file> (<reason>)", the pending writes stay pending.
     BOOL Save(LPCTSTR lpszPath);
+
+    // From this call on, the file the database was opened from is never written: pending writes stay in
+    // memory (none is spilled into the file, the rollback journal is kept in memory) until Save or
+    // WriteCopy writes them into a new file, and closing the database drops the writes no save took.
+    // This makes the database one of a set of files saved together: it changes on the disk only when the
+    // save it joined is published. FALSE (nothing changes) when not open, read-only, or writes are already
+    // pending; TRUE when it holds its writes already.
+    BOOL HoldWritesUntilSaved();
+    BOOL IsHoldingWrites() const;
+    // Writes the database as it stands, its committed content and its pending writes, into pFile (a new,
+    // empty file of a save that will put it at lpszTarget, as CDocument::GetFile for writing gives) and
+    // leaves the file open to its owner. The database's own file is not touched. When the save this thread
+    // has open (CDocument) is published, the database goes on working on lpszTarget, holding its writes
+    // until saved, with nothing pending, or, when it was changed after the copy, with every write pending
+    // still; when the save fails, it stays as it was. FALSE after a message naming lpszTarget and the
+    // cause when the copy cannot be written; FALSE quietly when not open or pFile is NULL.
+    BOOL WriteCopy(CFile* pFile, LPCTSTR lpszTarget);
 
     // The pairing mark: a short text the owner of the database writes with each save and keeps with the
     // file the database belongs to, so that a later open can tell whether the two come from one save.
