@@ -113,8 +113,9 @@ public:
     // Coordinates are taken as metres. A grid in longitude and latitude still loads (a few metres wide),
     // and the user is told to project it first ("DEM的坐标是经纬度(度), 不是米: 请先将格网投影: " and the
     // path): when the ".prj" beside it (the path's last four characters replaced) names a geographic
-    // system and no projection, or, without a ".prj" that names one, when its cell is below 0.01 and
-    // its bounds lie within -180..360 and -90..90. LoadBilBlock says the same.
+    // system and no projection; without a ".prj" that names one, when a BIL header says PROJECTION
+    // GEOGRAPHIC (any case), or, when nothing names one, when its cell is below 0.01 and its bounds lie
+    // within -180..360 and -90..90. LoadBilBlock says the same.
     int LoadRasterFile(CString path) override;
     // After a load that re-read the grid file: skips the band bytes stored in the document (the file
     // advances by their lengths) and keeps the grid from the file. Otherwise the raster's; a node band
@@ -210,7 +211,15 @@ public:
 
     // Reads base + ".hdr" and base + ".blw" (base = path without its last four characters) into the
     // DEM's geometry and elevation members; without a ".blw", a header holding ULXMAP, ULYMAP (the
-    // north-west cell's centre), XDIM and YDIM stands for it. reserved is 0, intelOrder 1 for "I", 0
+    // north-west cell's centre), XDIM and YDIM stands for it. The header is read line by line (LF, CR LF
+    // or CR ends): a line's first word is a key (any case) followed by its value, and further keys and
+    // values may follow on the line; words of other keys are passed over with their values, and a '#'
+    // starts a remark that runs to the end of its line. A line where a known key has no value, or a key
+    // that takes a number (NROWS, NCOLS, NBITS, NODATA, XDIM, ...) has another word, is refused: 0 with
+    // "BIL文件头的第<n>行不能读入(<the line>): <base>.hdr". The grid holds one cell size: cells whose
+    // height (YDIM, |world value 4|) differs from their width (XDIM, world value 1) by more than the
+    // digits both were written with (raster/WorldFile.h) are refused, 0 with "不支持格网不是正方形的
+    // BIL格式DEM(格网宽 <width>, 高 <height>): <path>". reserved is 0, intelOrder 1 for "I", 0
     // otherwise; bits is the header's NBITS (unchanged when absent). Values are unsigned unless the
     // header says PIXELTYPE SIGNEDINT, or says no PIXELTYPE but a negative NODATA (8 and 16 bits are
     // then two's complement; 32-bit values are read signed either way). The invalid value is the header's InvalidValue; without it, a NODATA that is a
@@ -363,7 +372,9 @@ protected:
 
 // The extent of a BIL grid from base + ".hdr" (nrows, ncols) and base + ".blw" (base = path without
 // its last four characters; without a ".blw", the header's placement keys as ReadBilInfoFile takes
-// them): (x1, y1) the north-west corner, (x2, y2) the south-east one. 0 when a file is missing.
+// them): (x1, y1) the north-west corner, (x2, y2) the south-east one, with rows of their own height
+// when the cells are not square (a grid that ReadBilInfoFile refuses). 0 when a file is missing or
+// the header cannot be read (no message).
 int GetBilRange(CString path, double& x1, double& y1, double& x2, double& y2);
 // dx = |world value 1|, dy = |world value 4| (XDIM and YDIM of a header without a ".blw"); 0 when
 // neither gives them.

@@ -53,6 +53,8 @@ const char kCutHeader[] = "DEM文件头不完整: ";
 const char kBilLayout[] = "BIL文件头的数据排列不能读入(每行数据 %.15g 字节";
 const char kValuesTooWide[] = "DEM的存储高程值(%ld 至 %ld)超出%d位BIL的范围(0 至 %ld)，未保存: ";
 const char kInvalidTooWide[] = "DEM的无效值(%ld)超出%d位BIL的范围(0 至 %ld)，未保存: ";
+const char kBadHeaderLine[] = "BIL文件头的第%d行不能读入(%s): ";
+const char kNotSquare[] = "不支持格网不是正方形的BIL格式DEM(格网宽 %.15g, 高 %.15g): ";
 const char kInDegrees[] = "DEM的坐标是经纬度(度), 不是米: 请先将格网投影: ";
 
 std::string Native(const CString& path) { return win32::GbkPathToNative(std::string(static_cast<LPCTSTR>(path))); }
@@ -194,6 +196,9 @@ bool SizeOk(int64_t w, int64_t h)
     return w >= 1 && h >= 1 && w <= 0x3FFFFFFF && h <= 0x3FFFFFFF && w * h * 4 <= 0xFFFFFFFFLL;
 }
 
+// What a ".prj" (or a BIL header's PROJECTION key) says of a grid's coordinates.
+enum class Crs { kUnknown, kGeographic, kProjected };
+
 // The header keys of a BIL ".hdr" as the reader understands them.
 struct BilHeader {
     bool intel = true;
@@ -216,62 +221,141 @@ struct BilHeader {
     double skipBytes = 0;
     bool hasBandRowBytes = false, hasTotalRowBytes = false;
     double bandRowBytes = 0, totalRowBytes = 0;
+    // PROJECTION: GEOGRAPHIC (longitude and latitude in degrees), or the name of a projection.
+    Crs crs = Crs::kUnknown;
 };
 
-LONG ToLong(const std::string& s) { return TruncLong(std::strtod(s.c_str(), nullptr)); }
+// A header line that could not be read: its number (from 1) and its text as shown to the user.
+struct BilHeaderFault {
+    int line = 0;
+    std::string text;
+};
+
+// The whole of text as a number ("C" form): false for anything else, a number with a tail included.
+bool WholeNumber(const std::string& text, double& v)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
 
 // A placement number of the header and the precision it was written with.
 void Placed(const std::string& text, double& value, double& slack)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    slack = WrittenSlack(text.c_str(), end);
+    value = std::strtod(text.c_str(), nullptr);
+    slack = WrittenSlack(text.c_str(), text.c_str() + text.size());
 }
 
-bool ParseBilHeader(FILE* fp, BilHeader& h)
+// The keys whose value is a number.
+bool NumericKey(const std::string& key)
 {
-    std::string text;
-    if (!ReadAll(fp, text)) return false;
-    Tokenizer t{text.data(), text.data() + text.size()};
+    static const char* const kKeys[] = {"nrows",  "ncols",  "nbands", "nbits",  "bandrowbytes", "totalrowbytes",
+                                        "hzoom",  "invalidvalue", "offset", "ulxmap", "ulymap", "xdim",
+                                        "ydim",   "nodata", "skipbytes"};
+    return std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) != std::end(kKeys);
+}
+
+bool KnownKey(const std::string& key)
+{
+    return NumericKey(key) || key == "byteorder" || key == "layout" || key == "bandgapbytes" || key == "pixeltype" ||
+           key == "projection";
+}
+
+// One key and its value into h; false when a key that takes a number is given something else.
+bool TakeBilKey(const std::string& key, const std::string& value, BilHeader& h)
+{
+    double v = 0;
+    if (NumericKey(key) && !WholeNumber(value, v)) return false;
+    // "I" and "LSBFIRST" (or any word starting with L) are little-endian; "M" and "MSBFIRST" are not.
+    if (key == "byteorder") h.intel = !value.empty() && (value[0] == 'i' || value[0] == 'I' || value[0] == 'l' || value[0] == 'L');
+    else if (key == "nrows") { h.rows = TruncLong(v); h.hasRows = true; }
+    else if (key == "ncols") { h.cols = TruncLong(v); h.hasCols = true; }
+    else if (key == "nbits") { h.bits = TruncLong(v); h.hasBits = true; }
+    else if (key == "nbands") h.bands = TruncLong(v);
+    else if (key == "hzoom") { h.hzoom = TruncLong(v); h.hasHZoom = true; }
+    else if (key == "invalidvalue") { h.invalid = TruncLong(v); h.hasInvalid = true; }
+    else if (key == "offset") { h.offset = TruncLong(v); h.hasOffset = true; }
+    else if (key == "ulxmap") { Placed(value, h.ulxmap, h.ulxSlack); h.placementKeys |= 1; }
+    else if (key == "ulymap") { Placed(value, h.ulymap, h.ulySlack); h.placementKeys |= 2; }
+    else if (key == "xdim") { Placed(value, h.xdim, h.xdimSlack); h.placementKeys |= 4; }
+    else if (key == "ydim") { Placed(value, h.ydim, h.ydimSlack); h.placementKeys |= 8; }
+    else if (key == "skipbytes") h.skipBytes = v;
+    else if (key == "bandrowbytes") {
+        h.bandRowBytes = v;
+        h.hasBandRowBytes = true;
+    } else if (key == "totalrowbytes") {
+        h.totalRowBytes = v;
+        h.hasTotalRowBytes = true;
+    } else if (key == "pixeltype") {
+        h.hasPixelType = true;
+        h.floating = Lower(value) == "float";
+        h.signedInt = Lower(value) == "signedint";
+    } else if (key == "projection") {
+        h.crs = Lower(value) == "geographic" ? Crs::kGeographic : Crs::kProjected;
+    } else if (key == "nodata") {
+        h.hasNoData = v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0;
+        if (h.hasNoData) h.noData = static_cast<LONG>(v);
+    }
+    return true;
+}
+
+// One line of a header: a key (its first word, any case) and its value, then, as older headers put
+// several on a line, further keys and values; other keys are passed over with their values. A '#'
+// starts a comment that runs to the end of the line, so words of a remark are never taken for keys.
+// False when a key has no value on its line or a number key's value is not a number.
+bool ReadBilHeaderLine(std::string line, BilHeader& h)
+{
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    Tokenizer t{line.data(), line.data() + line.size()};
     std::string key, value;
     while (t.Next(key)) {
         key = Lower(key);
-        static const char* const kKeys[] = {"byteorder", "layout", "nrows", "ncols", "nbands", "nbits", "bandrowbytes",
-                                            "totalrowbytes", "bandgapbytes", "hzoom", "invalidvalue", "offset",
-                                            "ulxmap", "ulymap", "xdim", "ydim", "pixeltype", "nodata", "skipbytes"};
-        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
-            continue;  // other tokens are skipped
-        if (!t.Next(value)) break;
-        // "I" and "LSBFIRST" (or any word starting with L) are little-endian; "M" and "MSBFIRST" are not.
-        if (key == "byteorder") h.intel = !value.empty() && (value[0] == 'i' || value[0] == 'I' || value[0] == 'l' || value[0] == 'L');
-        else if (key == "nrows") { h.rows = ToLong(value); h.hasRows = true; }
-        else if (key == "ncols") { h.cols = ToLong(value); h.hasCols = true; }
-        else if (key == "nbits") { h.bits = ToLong(value); h.hasBits = true; }
-        else if (key == "nbands") h.bands = ToLong(value);
-        else if (key == "hzoom") { h.hzoom = ToLong(value); h.hasHZoom = true; }
-        else if (key == "invalidvalue") { h.invalid = ToLong(value); h.hasInvalid = true; }
-        else if (key == "offset") { h.offset = ToLong(value); h.hasOffset = true; }
-        else if (key == "ulxmap") { Placed(value, h.ulxmap, h.ulxSlack); h.placementKeys |= 1; }
-        else if (key == "ulymap") { Placed(value, h.ulymap, h.ulySlack); h.placementKeys |= 2; }
-        else if (key == "xdim") { Placed(value, h.xdim, h.xdimSlack); h.placementKeys |= 4; }
-        else if (key == "ydim") { Placed(value, h.ydim, h.ydimSlack); h.placementKeys |= 8; }
-        else if (key == "skipbytes") h.skipBytes = std::strtod(value.c_str(), nullptr);
-        else if (key == "bandrowbytes") {
-            h.bandRowBytes = std::strtod(value.c_str(), nullptr);
-            h.hasBandRowBytes = true;
-        } else if (key == "totalrowbytes") {
-            h.totalRowBytes = std::strtod(value.c_str(), nullptr);
-            h.hasTotalRowBytes = true;
+        const bool known = KnownKey(key);
+        if (!t.Next(value)) return !known;
+        if (known && !TakeBilKey(key, value, h)) return false;
+    }
+    return true;
+}
+
+// A header line as a message shows it: without its line end, control characters as blanks, and cut
+// (between characters of the code page) after about 60 bytes.
+std::string ShownLine(const std::string& line)
+{
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        if (out.size() >= 60) {
+            out += "...";
+            break;
         }
-        else if (key == "pixeltype") {
-            h.hasPixelType = true;
-            h.floating = Lower(value) == "float";
-            h.signedInt = Lower(value) == "signedint";
-        } else if (key == "nodata") {
-            const double v = std::strtod(value.c_str(), nullptr);
-            h.hasNoData = v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0;
-            if (h.hasNoData) h.noData = static_cast<LONG>(v);
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        const size_t n = c >= 0x81 && c <= 0xFE && i + 1 < line.size() ? 2 : 1;
+        if (n == 1 && c < 0x20) out += ' ';
+        else out.append(line, i, n);
+        i += n;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// Reads a ".hdr" line by line (LF, CR LF or CR line ends). False when the file cannot be read, or at the
+// first line that cannot (fault, when given, names it).
+bool ParseBilHeader(FILE* fp, BilHeader& h, BilHeaderFault* fault = nullptr)
+{
+    std::string text;
+    if (!ReadAll(fp, text)) return false;
+    size_t pos = 0;
+    for (int number = 1; pos < text.size(); ++number) {
+        size_t eol = text.find_first_of("\r\n", pos);
+        if (eol == std::string::npos) eol = text.size();
+        const std::string line = text.substr(pos, eol - pos);
+        if (!ReadBilHeaderLine(line, h)) {
+            if (fault) *fault = BilHeaderFault{number, ShownLine(line)};
+            return false;
         }
+        // A CR LF pair ends one line.
+        pos = eol + (eol + 1 < text.size() && text[eol] == '\r' && text[eol + 1] == '\n' ? 2 : 1);
     }
     return true;
 }
@@ -305,6 +389,14 @@ Placement ReadBilPlacement(const CString& base, const BilHeader& h, tagWorldFile
     world = tagWorldFile{{h.xdim, 0.0, 0.0, -h.ydim, h.ulxmap, h.ulymap},
                          {h.xdimSlack, 0.0, 0.0, h.ydimSlack, h.ulxSlack, h.ulySlack}};
     return Placement::kRead;
+}
+
+// Whether the cells of a world file are square: the height of a row (|E|) equals the width of a column
+// (A) within the precision both were written with, or within rounding of the arithmetic that wrote them.
+bool SquareCells(const tagWorldFile& wf)
+{
+    const double a = wf.v[0], e = std::fabs(wf.v[3]);
+    return std::fabs(a - e) <= wf.slack[0] + wf.slack[3] + 1e-9 * std::max(std::fabs(a), e);
 }
 
 // Converts one file row of n values of bits bits into 32-bit stored values; 8 and 16-bit values are
@@ -462,9 +554,6 @@ inline char* PutLong(char* out, LONG v)
     return out;
 }
 
-// What a ".prj" beside a grid says of its coordinates.
-enum class Crs { kUnknown, kGeographic, kProjected };
-
 // The coordinate system text (WKT, or the older "Projection GEOGRAPHIC" form) of base + ".prj".
 Crs ReadPrj(const CString& base)
 {
@@ -493,7 +582,16 @@ Crs ReadPrj(const CString& base)
 // lies within longitudes and latitudes tells the case (no elevation grid in metres has such cells).
 void CGeoDEM::SayWhenInDegrees(const CString& path)
 {
-    const Crs crs = ReadPrj(path.Left(std::max(0, path.GetLength() - 4)));
+    const CString base = path.Left(std::max(0, path.GetLength() - 4));
+    Crs crs = ReadPrj(base);
+    // Without a ".prj", a BIL header may say it itself (PROJECTION GEOGRAPHIC).
+    if (crs == Crs::kUnknown && Lower4(path) == ".bil") {
+        if (FILE* hdr = OpenCompanion(base + ".hdr", "rt")) {
+            BilHeader h;
+            if (ParseBilHeader(hdr, h)) crs = h.crs;
+            std::fclose(hdr);
+        }
+    }
     bool degrees = crs == Crs::kGeographic;
     if (crs == Crs::kUnknown) {
         const CRect b = m_rcBounds;
@@ -732,9 +830,17 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagB
         return 0;
     }
     BilHeader h;
-    const bool parsed = ParseBilHeader(hdr, h);
+    BilHeaderFault fault;
+    const bool parsed = ParseBilHeader(hdr, h, &fault);
     if (std::fclose(hdr) != 0) AfxMessageBox(CString("The file ") + base + ".hdr" + " was not closed\n");
-    if (!parsed) return 0;
+    if (!parsed) {
+        if (fault.line > 0) {
+            CString text;
+            text.Format(kBadHeaderLine, fault.line, fault.text.c_str());
+            AfxMessageBox(text + base + ".hdr");
+        }
+        return 0;
+    }
     tagWorldFile wf;
     const Placement placement = ReadBilPlacement(base, h, wf);
     if (placement == Placement::kMissing) {
@@ -747,6 +853,15 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagB
     if (!worldOk || !SizeOk(h.cols, h.rows) || (h.hasHZoom && h.hzoom <= 0) || !(world[0] > 0.0) ||
         !std::isfinite(world[4]) || !std::isfinite(world[5]))
         return 0;
+    // The grid holds one cell size: rows of another height than the columns' width would land short or
+    // long of the file's true edges. Refused, naming both, unless they differ only by how they were
+    // written.
+    if (!SquareCells(wf)) {
+        CString text;
+        text.Format(kNotSquare, world[0], std::fabs(world[3]));
+        AfxMessageBox(text + path);
+        return 0;
+    }
     // Values stored as floating point would be taken for integers of the same bits: refused, not misread.
     if (h.floating) {
         AfxMessageBox(CString(kFloatBil) + path);
@@ -1149,11 +1264,13 @@ int GetBilRange(CString path, double& x1, double& y1, double& x2, double& y2)
     tagWorldFile wf;
     if (!parsed || ReadBilPlacement(base, h, wf) != Placement::kRead) return 0;
     const double* const world = wf.v;
-    const double cell = world[0];
+    // The file's true extent: rows of their own height when the cells are not square (such a grid is not
+    // loaded, see ReadBilInfoFileImpl).
+    const double cell = world[0], rowHeight = SquareCells(wf) ? cell : std::fabs(world[3]);
     x1 = world[4] - cell / 2;
-    y1 = world[5] + cell / 2;
+    y1 = world[5] + rowHeight / 2;
     x2 = x1 + h.cols * cell;
-    y2 = y1 - h.rows * cell;
+    y2 = y1 - h.rows * rowHeight;
     return 1;
 }
 

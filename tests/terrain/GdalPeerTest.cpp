@@ -674,3 +674,132 @@ TEST(GdalPeer, RasterLayersSavedInARelativeFolderFindTheirFilesAgain)
     EXPECT_EQ(OnlyMessages(), "DEM文件不存在: d/dem.bil\n");
     delete missing;
 }
+
+namespace {
+
+// The numbers after "key": in gdalinfo -json output: an array's first count numbers, or one number.
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key, size_t count)
+{
+    std::vector<double> out;
+    size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos) return out;
+    at += key.size() + 3;
+    while (at < json.size() && out.size() < count) {
+        const char ch = json[at];
+        if (ch == ']' || ch == '}') break;
+        if (ch == '[' || ch == ',' || std::isspace(static_cast<unsigned char>(ch))) {
+            ++at;
+            continue;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(json.c_str() + at, &end);
+        if (end == json.c_str() + at) break;
+        out.push_back(v);
+        at = static_cast<size_t>(end - json.c_str());
+    }
+    return out;
+}
+
+}  // namespace
+
+// Remarks in a BIL header ('#' lines, and words after a value) are not read as keys: the grid's size,
+// placement, cell and no-data are those gdalinfo reads from the same header, and a header that says
+// PROJECTION GEOGRAPHIC is said to be in degrees exactly when GDAL reads it as a geographic system.
+TEST(GdalPeer, BilHeaderRemarksReadAsGdalReadsThem)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    const std::string keys = "BYTEORDER I\nLAYOUT BIL\nNROWS 3\nNCOLS 4\nNBANDS 1\nNBITS 16\nPIXELTYPE SIGNEDINT\n"
+                             "ULXMAP 505\nULYMAP 1025\nXDIM 10\nYDIM 10\nNODATA -32768\n";
+    std::string crlf;
+    for (char ch : "byteorder i\nnrows 3\nncols 4\nnbits 16\npixeltype signedint\n# ncols 9\nulxmap 505\n"
+                   "ulymap 1025\nxdim 10\nydim 10\nnodata -32768\n# nodata 0\n") {
+        if (ch == '\n') crlf += '\r';
+        if (ch) crlf += ch;
+    }
+    const struct {
+        const char* what;
+        std::string hdr;
+    } cases[] = {
+        {"keys alone", keys},
+        {"a remark naming XDIM", keys + "# xdim 30 in the source survey\n"},
+        {"a remark naming NODATA", keys + "# nodata was -9999 in the old file\n"},
+        {"a remark naming NCOLS", keys + "# ncols as counted by hand\n"},
+        {"remarks first", "# ncols 7 nrows 9 xdim 2\n#\n" + keys},
+        {"lower case keys, CR LF", crlf},
+        {"words after values", WithoutLine(keys, "NODATA") + "NODATA -32768 # was -9999\nXDIM 10 metres\n"},
+        {"PROJECTION GEOGRAPHIC", keys + "PROJECTION GEOGRAPHIC\n"},
+    };
+    std::string data;
+    for (int i = 0; i < 12; ++i) {
+        const int v = i == 5 ? -32768 : 100 * i - 300;
+        data.push_back(static_cast<char>(v & 0xFF));
+        data.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    const std::string degrees = "DEM的坐标是经纬度(度), 不是米: 请先将格网投影: ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir("r.hdr"), c.hdr);
+        WriteFileBytes(dir("r.bil"), data);
+        std::remove(dir("r.bil.aux.xml").c_str());
+        const std::string info = Shell("gdalinfo -json " + dir("r.bil"));
+        const std::vector<double> size = JsonNumbers(info, "size", 2);
+        const std::vector<double> gt = JsonNumbers(info, "geoTransform", 6);
+        const std::vector<double> noData = JsonNumbers(info, "noDataValue", 1);
+        ASSERT_EQ(size.size(), 2u) << info;
+        ASSERT_EQ(gt.size(), 6u) << info;
+        ASSERT_EQ(noData.size(), 1u) << info;
+        const bool gdalGeographic = info.find("GEOGCRS") != std::string::npos;
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        ASSERT_EQ(dem.LoadRasterFile(CString(dir("r.bil").c_str())), 1) << OnlyMessages();
+        EXPECT_EQ(dem.GetWidth(), size[0]);
+        EXPECT_EQ(dem.GetHeight(), size[1]);
+        EXPECT_EQ(dem.GetPosition().left, gt[0]);
+        EXPECT_EQ(dem.GetPosition().bottom, gt[3]);  // the north edge
+        EXPECT_EQ(dem.GetCellSize(), gt[1]);
+        EXPECT_EQ(-dem.GetCellSize(), gt[5]);
+        EXPECT_EQ(dem.GetInvalidElevation(), noData[0]);
+        EXPECT_EQ(dem.GetNodes()[(3 - 1 - 1) * 4 + 1], -32768);  // the no-data node, not a height
+        EXPECT_EQ(dem.GetMinElevation(), -300);
+        EXPECT_EQ(OnlyMessages(), gdalGeographic ? degrees + dir("r.bil") + "\n" : std::string());
+    }
+}
+
+// Cells of another height than width: GetBilRange gives the corners gdalinfo gives, and the grid, which
+// holds one cell size, is refused rather than placed with square cells.
+TEST(GdalPeer, NonSquareBilCellsAreRefusedWhereGdalPlacesTheirTrueEdges)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    const struct {
+        const char* what;
+        const char* hdrKeys;
+        const char* blw;  // "" none
+    } cases[] = {
+        {"1000 x 1200 m", "ULXMAP 500\nULYMAP 1000\nXDIM 1000\nYDIM 1200\n", ""},
+        {"GMT's 2000.486 x 2000.121 m", "", "2000.486\n0\n0\n-2000.121\n401000.243\n4399999.9395\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir("q.blw"));
+        WriteFileBytes(dir("q.hdr"), std::string("NROWS 200\nNCOLS 3\nNBITS 8\n") + c.hdrKeys);
+        WriteFileBytes(dir("q.bil"), std::string(600, '\1'));
+        if (*c.blw) WriteFileBytes(dir("q.blw"), c.blw);
+        const std::string info = Shell("gdalinfo -json " + dir("q.bil"));
+        const std::vector<double> upperLeft = JsonNumbers(info, "upperLeft", 2);
+        const std::vector<double> lowerRight = JsonNumbers(info, "lowerRight", 2);
+        ASSERT_EQ(upperLeft.size(), 2u) << info;
+        ASSERT_EQ(lowerRight.size(), 2u) << info;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_EQ(GetBilRange(CString(dir("q.bil").c_str()), x1, y1, x2, y2), 1);
+        EXPECT_NEAR(x1, upperLeft[0], 1e-6);
+        EXPECT_NEAR(y1, upperLeft[1], 1e-6);
+        EXPECT_NEAR(x2, lowerRight[0], 1e-6);
+        EXPECT_NEAR(y2, lowerRight[1], 1e-6);
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        EXPECT_EQ(dem.LoadRasterFile(CString(dir("q.bil").c_str())), 0);
+        EXPECT_NE(OnlyMessages().find("不支持格网不是正方形的BIL格式DEM"), std::string::npos) << OnlyMessages();
+    }
+}

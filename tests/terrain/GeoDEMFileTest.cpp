@@ -706,3 +706,138 @@ TEST(DemFiles, CompanionsThatAreNotPlainFilesAreNotRead)
     ASSERT_EQ(dem.LoadRasterFile(CString(dir("z.bil").c_str())), 1);
     EXPECT_EQ(dem.GetNodes()[0], 258);
 }
+
+// The grid holds one cell size: a BIL whose rows are of another height than its columns' width (in the
+// header's XDIM and YDIM or the world file's first and fourth numbers) is refused, naming both, and
+// not placed with square cells short of its true south edge. Cells that differ only in the digits they
+// were written with are square. GetBilRange gives the file's true extent either way.
+TEST(DemFiles, BilCellsThatAreNotSquareAreRefusedNamingBoth)
+{
+    TempDir dir;
+    const std::string grid = "NROWS 2\nNCOLS 3\nNBITS 8\n";
+    const struct {
+        const char* what;
+        std::string keys;  // placement keys of the header
+        const char* blw;   // "" for none
+        const char* said;  // "" when it loads
+        double x1, y1, x2, y2;
+        double cell;  // of the loaded grid
+    } cases[] = {
+        {"1000 x 1200 m in the header", "ULXMAP 500\nULYMAP 1000\nXDIM 1000\nYDIM 1200\n", "",
+         "不支持格网不是正方形的BIL格式DEM(格网宽 1000, 高 1200): ", 0, 1600, 3000, -800, 0},
+        // What GMT's grdproject leaves: cells 2000.486 m wide and 2000.121 m tall.
+        {"2000.486 x 2000.121 m in a world file", "", "2000.486\n0\n0\n-2000.121\n401000.243\n4399999.9395\n",
+         "不支持格网不是正方形的BIL格式DEM(格网宽 2000.486, 高 2000.121): ", 400000, 4401000, 406001.458, 4396999.758, 0},
+        {"the same size written to other digits", "", "0.0083333\n0\n0\n-0.00833333333\n1000.00416665\n0.00416665\n",
+         "", 1000, 0.0083333, 1000.0249999, -0.0083333, 0.0083333},
+        {"square", "ULXMAP 505\nULYMAP 1015\nXDIM 10\nYDIM 10.000000\n", "", "", 500, 1020, 530, 1000, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir("n.blw"));
+        WriteFileBytes(dir("n.hdr"), grid + c.keys);
+        WriteFileBytes(dir("n.bil"), Bytes({1, 2, 3, 4, 5, 6}));
+        if (*c.blw) WriteFileBytes(dir("n.blw"), c.blw);
+        const CString path(dir("n.bil").c_str());
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_EQ(GetBilRange(path, x1, y1, x2, y2), 1);
+        EXPECT_NEAR(x1, c.x1, 1e-6);
+        EXPECT_NEAR(y1, c.y1, 1e-6);
+        EXPECT_NEAR(x2, c.x2, 1e-6);
+        EXPECT_NEAR(y2, c.y2, 1e-6);
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        CGeoDEM window;
+        if (!*c.said) {
+            ASSERT_EQ(dem.LoadRasterFile(path), 1);
+            EXPECT_EQ(LastMessage(), "");
+            EXPECT_EQ(dem.GetCellSize(), c.cell);
+            continue;
+        }
+        EXPECT_EQ(dem.LoadRasterFile(path), 0);
+        EXPECT_EQ(dem.GetNodes(), nullptr);
+        ASSERT_EQ(AfxGetMessageLog().size(), 2u);
+        EXPECT_EQ(std::string(AfxGetMessageLog()[0].text), c.said + dir("n.bil"));
+        EXPECT_EQ(LastMessage(), "读BIL信息文件失败！");
+        AfxClearMessageLog();
+        EXPECT_EQ(window.LoadBilBlock(path, CRect(static_cast<LONG>(c.x1), static_cast<LONG>(c.y2),
+                                                  static_cast<LONG>(c.x2), static_cast<LONG>(c.y1)), 0),
+                  0);
+        EXPECT_EQ(LastMessage(), c.said + dir("n.bil"));
+    }
+    AfxClearMessageLog();
+}
+
+// A header is read line by line: a line's first word is its key, '#' starts a remark to the end of the
+// line, and a line that cannot be read (a key without its value, a number key with another word) is
+// refused, naming the line, never taken as 0.
+TEST(DemFiles, BilHeaderLineThatCannotBeReadIsNamed)
+{
+    TempDir dir;
+    const struct {
+        const char* hdr;
+        const char* said;  // "" when it loads
+    } cases[] = {
+        {"NROWS 1\nNCOLS\nNBITS 8\n", "BIL文件头的第2行不能读入(NCOLS): "},
+        {"NROWS 1\r\nNCOLS 1\r\nNBITS 8\r\nNODATA none\r\n", "BIL文件头的第4行不能读入(NODATA none): "},
+        {"NROWS 1\nNCOLS 1\nNBITS 8\n\nHZOOM 10x\n", "BIL文件头的第5行不能读入(HZOOM 10x): "},
+        {"NROWS 1 NCOLS 1\nNBITS 8 INVALIDVALUE\n", "BIL文件头的第2行不能读入(NBITS 8 INVALIDVALUE): "},
+        // Remarks, blank lines and a lone word that is no key read.
+        {"NROWS 1\n  # NCOLS as counted\n\nNCOLS 1 # was 2\nNBITS 8\nHZOOM 10#0\nremarks\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hdr);
+        WriteBil(dir, "l", c.hdr, Bytes({7}));
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        EXPECT_EQ(dem.LoadRasterFile(CString(dir("l.bil").c_str())), *c.said ? 0 : 1);
+        if (!*c.said) {
+            EXPECT_EQ(LastMessage(), "");
+            EXPECT_DOUBLE_EQ(dem.GetResZ(), 0.1);
+            continue;
+        }
+        ASSERT_EQ(AfxGetMessageLog().size(), 2u);
+        EXPECT_EQ(std::string(AfxGetMessageLog()[0].text), c.said + dir("l.hdr"));
+        EXPECT_EQ(LastMessage(), "读BIL信息文件失败！");
+    }
+    AfxClearMessageLog();
+}
+
+// A header that says its coordinates are longitudes and latitudes (PROJECTION GEOGRAPHIC, any case)
+// loads with the user told they are degrees, as with a geographic ".prj", whatever the cell (5 minutes
+// of arc here, too coarse to tell by). A ".prj" beside it decides.
+TEST(DemFiles, BilHeaderSayingGeographicIsSaidToBeInDegrees)
+{
+    TempDir dir;
+    const std::string grid = "NROWS 12\nNCOLS 24\nNBITS 8\n";
+    const std::string blw = "0.0833333333\n0\n0\n-0.0833333333\n10.04166666667\n50.95833333333\n";
+    const std::string said = "DEM的坐标是经纬度(度), 不是米: 请先将格网投影: ";
+    const struct {
+        const char* what;
+        const char* keys;
+        const char* prj;  // "" none
+        bool said;
+    } cases[] = {
+        {"PROJECTION GEOGRAPHIC", "PROJECTION GEOGRAPHIC\n", "", true},
+        {"lower case, CR LF", "projection geographic\r\n", "", true},
+        {"no key", "", "", false},
+        {"a projected .prj", "PROJECTION GEOGRAPHIC\n",
+         "PROJCS[\"WGS 84 / UTM zone 32N\",GEOGCS[\"WGS 84\"],PROJECTION[\"Transverse_Mercator\"]]", false},
+        {"a projection named", "PROJECTION UTM\n", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBil(dir, "d", grid + c.keys, std::string(12 * 24, '\5'), blw);
+        std::filesystem::remove(dir("d.prj"));
+        if (*c.prj) WriteFileBytes(dir("d.prj"), c.prj);
+        AfxClearMessageLog();
+        CGeoDEM dem;
+        ASSERT_EQ(dem.LoadRasterFile(CString(dir("d.bil").c_str())), 1);
+        EXPECT_EQ(LastMessage(), c.said ? said + dir("d.bil") : std::string());
+        AfxClearMessageLog();
+        CGeoDEM window;
+        ASSERT_EQ(window.LoadBilBlock(CString(dir("d.bil").c_str()), dem.GetPosition(), 0), 1);
+        EXPECT_EQ(LastMessage(), c.said ? said + dir("d.bil") : std::string());
+    }
+    AfxClearMessageLog();
+}
