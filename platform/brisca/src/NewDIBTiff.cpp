@@ -200,7 +200,8 @@ int CNewDIB::ReadTIFF(const CString& path)
     // One band of 1, 4 or 8 bits: palette, or grey; a grey image of more bands (those of 8 bits with
     // three or more went above) shows its first.
     const bool indexedKind = (bps == 1 || bps == 4 || bps == 8) &&
-                             ((spp == 1 && photometric == PHOTOMETRIC_PALETTE) || (grey && (spp == 1 || bps < 8 || spp == 2)));
+                             ((spp == 1 && photometric == PHOTOMETRIC_PALETTE) ||
+                              (grey && (spp == 1 || bps < 8 || spp == 2)));
     const bool rgbKind = photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
                          planar == PLANARCONFIG_CONTIG;
     if (indexedKind) {
