@@ -135,21 +135,26 @@ int CGeoImage::LoadRasterFile(CString path)
     m_strFileName = path;
     m_ptExtent = CPoint(m_DIB.GetWidth() - 1, m_DIB.GetHeight() - 1);
     m_bPlacementRefused = false;
-    if (EndsWithNoCase(path, "tif")) PlaceByGeoTiff(path);
-    else if (EndsWithNoCase(path, ".bmp")) PlaceByWorldFile(path);
+    // A TIFF's GeoTIFF tags come first; a TIFF without them, and a BMP, are placed by a world file
+    // beside them, in the order GDAL looks for one.
+    if (EndsWithNoCase(path, "tif") || EndsWithNoCase(path, ".tiff")) {
+        if (!PlaceByGeoTiff(path)) PlaceByWorldFile(path);
+    } else if (EndsWithNoCase(path, ".bmp")) {
+        PlaceByWorldFile(path);
+    }
     RecalcBounds();
     m_dwBytesPerRow = m_DIB.GetBytesPerLine();
     if (m_bPlacementRefused) GroundSouthWest(m_dRefusedAtX, m_dRefusedAtY);
     return 1;
 }
 
-void CGeoImage::PlaceByGeoTiff(const CString& path)
+bool CGeoImage::PlaceByGeoTiff(const CString& path)
 {
     CGeoTIFF tiff;
     double* m = nullptr;
     int count = 0;
     if (tiff.LoadGeoTIFFFile(path)) tiff.GetModelTransformationTag(m, count);
-    if (!m || count < 16) return;
+    if (!m || count < 16) return false;
     const double W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
     const double lbx = H * m[1] + m[3], lby = H * m[5] + m[7];
     const double trx = W * m[0] + m[3];
@@ -168,12 +173,13 @@ void CGeoImage::PlaceByGeoTiff(const CString& path)
                         (LPCSTR)path);
         AfxMessageBox(text);
         m_bPlacementRefused = true;
-        return;
+        return true;
     }
     // In millimetres before the origin is taken off, so that a corner given to the tenth of a
     // millimetre is not lost to the subtraction's rounding (398 765 399.99... mm). The tags are binary
     // doubles: the corner is taken as it is.
     Place(lbx * 1000.0, lby * 1000.0, pixel, pixel, "GeoTIFF", path);
+    return true;
 }
 
 void CGeoImage::PlaceByWorldFile(const CString& path)

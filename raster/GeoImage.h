@@ -85,21 +85,24 @@ public:
     // floating-point TIFF...) is said as "<reason>: <path>", any other failure names the file:
     // "图像文件不存在: ", "图像文件为空: " or "图像文件无法读取: " (cut or damaged). An image read as
     // something other than its samples (16-bit samples scaled to 8 bits, bands left out) is said once:
-    // "图像已读入，但<what>: <path>". The file name becomes
-    // path and the extent the bitmap's; a path ending in "tif" (any case) with a usable GeoTIFF model
-    // transformation sets the pixel size (mm), both dpi and the origin (metres, multiples of 1 000 000)
-    // and the bounds' corner (mm). A transformation that turns or shears the image (rotation terms not
-    // 0), or whose pixel size is not positive or flips it, is not read: the image loads unplaced, with
-    // "图像已读入，但GeoTIFF的模型变换含旋转或错切(<m1>, <m4>)，未读入其定位: <path>" or "图像已读入，
-    // 但GeoTIFF的像元大小(<m0>, <-m5>)不是北向上的正值，未读入其定位: <path>"; one whose bounds would
-    // leave the 32-bit coordinates is ignored too, with a message. A path ending in ".bmp" (any case)
-    // is placed the same way by its world file (raster/WorldFile.h: ".bpw", else ".bmpw", else ".wld",
-    // as GDAL looks for them): the west edge half a pixel west of the upper-left pixel's centre, the
-    // south edge H - 1/2 pixels south of it, x dpi from the pixel width and y dpi from the pixel height;
-    // a corner within the file's written precision of a whole millimetre is taken as that millimetre.
-    // A world file that cannot be read, that turns the image or whose pixel sizes are not north-up is
-    // not taken, and said ("图像已读入，但世界文件..., 未读入其定位: <world file>"), as is one beyond the
-    // coordinates ("世界文件的定位超出坐标范围..."). Then RecalcBounds; 1.
+    // "图像已读入，但<what>: <path>". The file name becomes path and the extent the bitmap's; a path
+    // ending in "tif" or ".tiff" (any case) with a usable GeoTIFF model transformation sets the pixel
+    // size (mm), both dpi and the origin (metres, multiples of 1 000 000) and the bounds' corner (mm). A
+    // transformation that turns or shears the image (rotation terms not 0), or whose pixel size is not
+    // positive or flips it, is not read: the image loads unplaced, with "图像已读入，但GeoTIFF的模型变换
+    // 含旋转或错切(<m1>, <m4>)，未读入其定位: <path>" or "图像已读入，但GeoTIFF的像元大小(<m0>, <-m5>)不是
+    // 北向上的正值，未读入其定位: <path>"; one whose bounds would leave the 32-bit coordinates is ignored
+    // too, with a message. A path ending in ".bmp" (any case), and a TIFF whose file carries no model
+    // transformation (its GeoTIFF tags come first, as for GDAL), is placed the same way by its world
+    // file (raster/WorldFile.h, in GDAL's order: ".bpw", else ".bmpw", else ".wld" beside a BMP; ".tfw",
+    // else ".tifw" or ".tiffw", else ".wld" beside a TIFF): the west edge half a pixel west of the
+    // upper-left pixel's centre, the south edge H - 1/2 pixels south of it, x dpi from the pixel width
+    // and y dpi from the pixel height; a corner within the file's written precision of a whole
+    // millimetre is taken as that millimetre. A world file that cannot be read, that turns the image or
+    // whose pixel sizes are not north-up is not taken, and said ("图像已读入，但世界文件..., 未读入其定位:
+    // <world file>"), as is one beyond the coordinates ("世界文件的定位超出坐标范围..."). An image whose
+    // file carries no placement at all keeps its raster parameter and bounds, unsaid. Then
+    // RecalcBounds; 1.
     int LoadRasterFile(CString path) override;
 
     // ---- image operations ----
@@ -392,9 +395,11 @@ private:
     // Gives the bitmap the image's ground placement for the file it writes next to path (see
     // SaveRasterFile).
     void PlaceDIBForSaving(const CString& path);
-    // LoadRasterFile's placements: a ".tif"'s GeoTIFF model transformation, a ".bmp"'s world file; each
-    // refusal is said and marks the image unplaced (m_bPlacementRefused).
-    void PlaceByGeoTiff(const CString& path);
+    // LoadRasterFile's placements: a ".tif"'s GeoTIFF model transformation, a world file beside a ".bmp"
+    // or beside a TIFF without one; each refusal is said and marks the image unplaced
+    // (m_bPlacementRefused). PlaceByGeoTiff is false when the file carries no model transformation (the
+    // world file is then looked for), true when it took or refused one.
+    bool PlaceByGeoTiff(const CString& path);
     void PlaceByWorldFile(const CString& path);
     // Takes a usable placement (south-west corner and pixel sizes in millimetres) as origin, corner and
     // resolution, unless its bounds would leave the 32-bit coordinates ("<source>的定位超出坐标范围(像元

@@ -34,8 +34,8 @@ bool ParseWorldFile(const char* text, size_t length, tagWorldFile& out);
 int ReadWorldFile(const CString& path, tagWorldFile& out);
 
 // The world file beside an image, looked for in GDAL's order: the image's path with the first and last
-// letters of its extension and "w" (".bpw" for ".bmp"), then its extension and "w" (".bmpw"), then
-// ".wld"; each name as it is, else the one name in its folder that differs from it only in case. ""
+// letters of its extension and "w" (".bpw" for ".bmp", ".tfw" for ".tif" and ".tiff"), then its
+// extension and "w" (".bmpw", ".tifw", ".tiffw"), then ".wld"; each name as it is, else the one name in its folder that differs from it only in case. ""
 // when there is none (or the image has no extension of two letters or more).
 CString FindWorldFile(const CString& imagePath);
 

@@ -8,6 +8,8 @@
 #include <brisca/GeoTIFF.h>
 #include <brisca/NewDIB.h>
 
+#include <tiffio.h>
+
 #include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,7 +42,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
+namespace {
+
+// A 7 x 5 TIFF of the layout given (photometric -1: no tag), written with libtiff, as a seed.
+void SaveLayoutSeed(const std::string& dir, const std::string& name, int bits, int spp, int planar, int photometric,
+                    int format) {
+    const std::string path = fuzz::Scratch(name);
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return;
+    const int w = 7, h = 5;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, format);
+    if (photometric >= 0) TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    if (spp > colours) {
+        std::vector<uint16_t> kinds(spp - colours, EXTRASAMPLE_UNASSALPHA);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, spp - colours, kinds.data());
+    }
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
+    std::vector<uint8_t> row(((separate ? 1 : spp) * w * bits + 7) / 8);
+    for (int s = 0; s < (separate ? spp : 1); ++s)
+        for (int y = 0; y < h; ++y) {
+            for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 37 + y * 61 + s * 101);
+            TIFFWriteScanline(t, row.data(), y, static_cast<uint16_t>(s));
+        }
+    TIFFClose(t);
+    fuzz::SaveSeed(dir, name, fuzz::ReadBytes(path));
+}
+
+}  // namespace
+
 void CorvaneFuzzWriteSeeds(const std::string& dir) {
+    // Layouts read apart from the common ones: no photometric tag, signed bytes, RGBA in planes, grey
+    // of several 1 or 4-bit samples.
+    SaveLayoutSeed(dir, "nophotometric.tif", 8, 1, PLANARCONFIG_CONTIG, -1, SAMPLEFORMAT_UINT);
+    SaveLayoutSeed(dir, "signed8.tif", 8, 1, PLANARCONFIG_CONTIG, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_INT);
+    SaveLayoutSeed(dir, "rgbaplanes.tif", 8, 4, PLANARCONFIG_SEPARATE, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT);
+    SaveLayoutSeed(dir, "grey1x2.tif", 1, 2, PLANARCONFIG_CONTIG, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT);
+    SaveLayoutSeed(dir, "grey4x3planes.tif", 4, 3, PLANARCONFIG_SEPARATE, PHOTOMETRIC_MINISWHITE, SAMPLEFORMAT_UINT);
     for (int bits : {1, 4, 8, 24, 32}) {
         CNewDIB dib;
         if (!dib.CreateDIB(7, 5, bits)) continue;

@@ -1,7 +1,8 @@
 // Images between GDAL and the library: GeoTIFFs GDAL writes (placed at a UTM northing of 9,000 km,
 // PixelIsPoint, BigTIFF, 16-bit, many bands) land and read as GDAL has them; the files the library
 // writes (GeoTIFF, BMP with its world file, a rectification) open in GDAL at the library's placement;
-// a far-placed image keeps its ground position in a layer; kinds of image that are not read are named.
+// a far-placed image keeps its ground position in a layer; kinds of image that are not read are named;
+// TIFFs without tags land by their world files, and TIFF layouts of GDAL's test data read as GDAL has them.
 // The GDAL cases are skipped where GDAL's command-line tools are not installed.
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
@@ -19,7 +20,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace imagefixtures;
 using testsupport::TempDir;
@@ -405,4 +410,196 @@ TEST(GdalPlacement, UnreadImageKindsAreNamed)
     EXPECT_EQ(image.LoadRasterFile(dir("f.tif").c_str()), 0);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "不支持32位浮点样本的TIFF: " + dir("f.tif"));
+}
+
+// A TIFF without GeoTIFF tags, as GDAL's baseline profile, ImageMagick and netpbm write it, is placed by
+// the world file beside it under each name GDAL looks for (".tfw", then ".tifw" or ".tiffw", then
+// ".wld", any case), where gdalinfo places it; tags come before a world file. Only a plain file is a
+// world file: a FIFO or a link to a device under the first name is passed over for the next.
+TEST(GdalPlacement, UntaggedTiffsLoadWhereGdalPlacesThemByTheirWorldFiles)
+{
+    if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    testsupport::WriteFileBytes(dir("g.asc"), kGrid);
+    ASSERT_EQ(RunQuiet("gdal_translate -q -ot Byte -co PROFILE=BASELINE -co TFW=YES " + dir("g.asc") + " " +
+                       dir("base.tif")),
+              0);
+    ASSERT_EQ(RunQuiet("gdal_translate -q -ot Byte " + dir("g.asc") + " " + dir("tagged.tif")), 0);
+    const std::string gdalWorld = testsupport::ReadFileBytes(dir("base.tfw"));
+    ASSERT_FALSE(gdalWorld.empty());
+    const Placement base = GdalPlacement(dir("base.tif"));
+    ASSERT_DOUBLE_EQ(base.px, 30.0);
+    const std::string other = "30\n0\n0\n-30\n501015\n9003105\n";  // west 501000, north 9003120
+    enum Kind { kGdal, kOther, kFifo, kZero };
+    const struct {
+        const char* what;
+        const char* image;
+        std::vector<std::pair<const char*, Kind>> worlds;
+        bool askGdal;         // compare with gdalinfo (GDAL may block on a FIFO); else with base
+        double west, north;   // expected when not asking GDAL; NaN: unplaced
+    } cases[] = {
+        {".tfw", "g.tif", {{"g.tfw", kGdal}}, true, 0, 0},
+        {".tifw", "g.tif", {{"g.tifw", kGdal}}, true, 0, 0},
+        {".wld", "g.tif", {{"g.wld", kGdal}}, true, 0, 0},
+        {".tiff and .tfw", "g.tiff", {{"g.tfw", kGdal}}, true, 0, 0},
+        {".tiff and .tiffw", "g.tiff", {{"g.tiffw", kGdal}}, true, 0, 0},
+        {"upper case", "G.TIF", {{"G.TFW", kGdal}}, true, 0, 0},
+        {".tfw before .wld", "g.tif", {{"g.tfw", kOther}, {"g.wld", kGdal}}, true, 0, 0},
+        {".tifw before .wld", "g.tif", {{"g.tifw", kOther}, {"g.wld", kGdal}}, true, 0, 0},
+        {"tags before .tfw", "tagged.tif", {{"tagged.tfw", kOther}}, true, 0, 0},
+        {"a FIFO at .tfw", "g.tif", {{"g.tfw", kFifo}, {"g.wld", kGdal}}, false, base.west, base.north},
+        {"/dev/zero at .tfw", "g.tif", {{"g.tfw", kZero}, {"g.wld", kGdal}}, false, base.west, base.north},
+        {"no world file", "g.tif", {}, false, NAN, NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        const std::string image = here(c.image);
+        std::filesystem::copy_file(dir(std::string(c.image) == "tagged.tif" ? "tagged.tif" : "base.tif"), image);
+        for (const auto& w : c.worlds) {
+            const std::string name = here(w.first);
+            if (w.second == kFifo) ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+            else if (w.second == kZero) ASSERT_EQ(::symlink("/dev/zero", name.c_str()), 0);
+            else testsupport::WriteFileBytes(name, w.second == kGdal ? gdalWorld : other);
+        }
+        double west = c.west, north = c.north;
+        if (c.askGdal) {
+            const Placement g = GdalPlacement(image);
+            ASSERT_DOUBLE_EQ(g.px, 30.0);
+            west = g.west;
+            north = g.north;
+        }
+        AfxClearMessageLog();
+        CGeoImage loaded;
+        ASSERT_EQ(loaded.LoadRasterFile(image.c_str()), 1);
+        EXPECT_TRUE(Messages().empty());
+        double w = 0, s = 0;
+        GroundCorner(loaded, w, s);
+        if (std::isnan(west)) {
+            EXPECT_EQ(w, 0.0);
+            EXPECT_EQ(s, 0.0);
+            EXPECT_EQ(loaded.GetRasterParameter().m_dPixelSize, CGeoImage().GetRasterParameter().m_dPixelSize);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(w, west);
+        EXPECT_DOUBLE_EQ(s, north - 4 * 30.0);
+        EXPECT_DOUBLE_EQ(loaded.GetRasterParameter().m_dPixelSize, 30000.0);
+        EXPECT_EQ(loaded.GetPixelValue(4, 0), 45);  // the south-east value, rows from the bottom
+    }
+    // The world file the first row read is the one GDAL wrote, 30 m cells from (500000, 9000120).
+    EXPECT_DOUBLE_EQ(base.west, 500000.0);
+    EXPECT_DOUBLE_EQ(base.north, 9000120.0);
+}
+
+namespace {
+
+// A TIFF of w x h pixels written with libtiff as given: bits and samples per pixel, planar
+// configuration, photometric interpretation (-1: no tag at all), sample format and, for more samples
+// than the photometric has colours, the kind of the extra ones. Sample s of pixel (x, row from the top)
+// is value(x, row, s), taken to bits bits (a signed sample's two's complement).
+template <class F>
+bool WriteLayoutTiff(const std::string& path, int w, int h, int bits, int spp, int planar, int photometric,
+                     int sampleFormat, int extra, F value)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+    if (photometric >= 0) TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    const int colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    if (spp > colours) {
+        std::vector<uint16_t> kinds(spp - colours, EXTRASAMPLE_UNSPECIFIED);
+        kinds[0] = static_cast<uint16_t>(extra);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, spp - colours, kinds.data());
+    }
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
+    const int perRow = separate ? 1 : spp;
+    std::vector<uint8_t> row((w * perRow * bits + 7) / 8);
+    bool ok = true;
+    for (int s = 0; s < (separate ? spp : 1) && ok; ++s)
+        for (int y = 0; y < h && ok; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < perRow; ++k) {
+                    const unsigned v = static_cast<unsigned>(value(x, y, separate ? s : k)) & ((1u << bits) - 1);
+                    const int at = (x * perRow + k) * bits;
+                    row[at / 8] = static_cast<uint8_t>(row[at / 8] | v << (8 - bits - at % 8));
+                }
+            ok = TIFFWriteScanline(t, row.data(), y, static_cast<uint16_t>(s)) >= 0;
+        }
+    TIFFClose(t);
+    return ok;
+}
+
+}  // namespace
+
+// TIFF layouts found in GDAL's own test data show what GDAL reads from them: no Photometric tag is
+// min-is-black; signed bytes are stretched from their own range as 16-bit samples are (and said); RGBA
+// in separate planes is the same image as RGBA stored contiguous, its colours not multiplied by an
+// unassociated alpha; a grey image of two 1-bit (or 8-bit) samples, interleaved or in planes, shows its
+// first band.
+TEST(GdalPlacement, TiffLayoutsOfGdalsTestDataShowWhatGdalReads)
+{
+    if (!HaveTool("gdal_translate")) GTEST_SKIP() << "GDAL tools not installed";
+    TempDir dir;
+    const int W = 7, H = 5;
+    const auto value = [](int x, int y, int s) { return (x * 37 + y * 61 + s * 101 + x * y * 13) % 256; };
+    const auto bit = [](int x, int y, int s) { return (x * 3 + y + s + x * y) % 2; };
+    const int contig = PLANARCONFIG_CONTIG, planes = PLANARCONFIG_SEPARATE, none = -1;
+    const int black = PHOTOMETRIC_MINISBLACK, rgb = PHOTOMETRIC_RGB;
+    const int u = SAMPLEFORMAT_UINT, s = SAMPLEFORMAT_INT;
+    const struct {
+        const char* name;
+        int bits, spp, planar, photometric, format, extra;
+        int shown;  // bands shown: 1 grey, 3 colour
+        int notes;  // messages at the load
+    } cases[] = {
+        {"nophotometric8", 8, 1, contig, none, u, 0, 1, 0},
+        {"nophotometric1", 1, 1, contig, none, u, 0, 1, 0},
+        {"signed8", 8, 1, contig, black, s, 0, 1, 1},
+        {"rgbaplanes", 8, 4, planes, rgb, u, EXTRASAMPLE_UNASSALPHA, 3, 0},
+        {"rgbacontig", 8, 4, contig, rgb, u, EXTRASAMPLE_UNASSALPHA, 3, 0},
+        {"rgbplanes", 8, 3, planes, rgb, u, 0, 3, 0},
+        {"grey1x2", 1, 2, contig, black, u, EXTRASAMPLE_UNSPECIFIED, 1, 0},
+        {"grey1x2planes", 1, 2, planes, black, u, EXTRASAMPLE_UNSPECIFIED, 1, 0},
+        {"grey8x2", 8, 2, contig, black, u, EXTRASAMPLE_UNASSALPHA, 1, 0},
+        {"grey8x2planes", 8, 2, planes, black, u, EXTRASAMPLE_UNASSALPHA, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tif = dir(std::string(c.name) + ".tif");
+        const bool one = c.bits == 1;
+        ASSERT_TRUE(WriteLayoutTiff(tif, W, H, c.bits, c.spp, c.planar, c.photometric, c.format, c.extra,
+                                    [&](int x, int y, int b) { return one ? bit(x, y, b) : value(x, y, b); }));
+        std::vector<int> g = GdalSamples(dir, tif, c.shown, false);
+        ASSERT_EQ(g.size(), static_cast<size_t>(W * H * c.shown));
+        if (c.format == s)
+            for (int& v : g) v = static_cast<int8_t>(v);  // GDAL's signed bytes, as their bits
+        const int lo = *std::min_element(g.begin(), g.end()), hi = *std::max_element(g.begin(), g.end());
+        // What a grey level or colour GDAL's sample shows as: 1-bit min-is-black 1 is white; signed
+        // bytes stretched from their range onto 0..255.
+        const auto shows = [&](int v) {
+            if (one) return v * 255;
+            if (c.format == s) return static_cast<int>(std::lround((v - lo) * 255.0 / (hi - lo)));
+            return v;
+        };
+        AfxClearMessageLog();
+        CGeoImage image;
+        ASSERT_EQ(image.LoadRasterFile(tif.c_str()), 1);
+        EXPECT_EQ(Messages().size(), static_cast<size_t>(c.notes));
+        for (int row = 0; row < H; ++row)
+            for (int x = 0; x < W; ++x) {
+                const DWORD rgb = image.GetDIB()->GetPixelRGB(x, H - 1 - row);
+                const int* p = &g[(row * W + x) * c.shown];
+                const int want[3] = {shows(p[0]), shows(p[c.shown == 3 ? 1 : 0]), shows(p[c.shown == 3 ? 2 : 0])};
+                EXPECT_EQ(GetRValue(rgb), want[0]) << x << "," << row;
+                EXPECT_EQ(GetGValue(rgb), want[1]) << x << "," << row;
+                EXPECT_EQ(GetBValue(rgb), want[2]) << x << "," << row;
+            }
+    }
 }

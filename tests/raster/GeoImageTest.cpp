@@ -218,12 +218,13 @@ TEST(GeoImage, UnusablePlacementsAreIgnoredAndSaid)
         EXPECT_EQ(std::string(static_cast<LPCSTR>(AfxGetMessageLog()[0].text)), c.said);
     }
     AfxClearMessageLog();
-    // ".tiff" is not looked at for placement (only names ending in "tif").
+    // A ".tiff" is placed by its tags as a ".tif" is.
     const std::vector<double> m = NorthUpMatrix(512345.6, 3398765.4, 2.5, 10);
     ASSERT_TRUE(WriteGreyTiff(dir("g.tiff"), 10, 10, Gradient, m.data()));
     CGeoImage image;
     ASSERT_EQ(image.LoadRasterFile(dir("g.tiff").c_str()), 1);
-    EXPECT_EQ(image.GetBounds().left, 0);
+    EXPECT_EQ(image.GetBounds().left, 512345600);
+    EXPECT_EQ(image.GetBounds().top, 398765400);
     EXPECT_EQ(image.LoadRasterFile(dir("missing.tif").c_str()), 0);
 }
 

@@ -148,13 +148,14 @@ int CNewDIB::ReadTIFF(const CString& path)
     TiffPtr tif = OpenTiff(path, "r");
     if (!tif) return 0;
     uint32_t width = 0, height = 0;
-    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
+    // A file that names no photometric interpretation is read as min-is-black, as GDAL reads it.
+    if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || spp == 0) return 0;
@@ -170,18 +171,21 @@ int CNewDIB::ReadTIFF(const CString& path)
     const uint64_t sampleBytes = ((uint64_t)width * bps * spp + 7) / 8 * height;
     if (sampleBytes > JustifiedSampleBytes(tif.get())) return 0;
 
-    // Samples the colour reader below cannot show as they are: 16 bits, or more bands than an RGB
-    // image has. Grey and RGB photometrics only.
-    const bool greyOrRgb = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-                           photometric == PHOTOMETRIC_RGB;
+    // Samples the colour reader below cannot show as they are: 16 bits, signed bytes (stretched as
+    // 16-bit samples are), more bands than an RGB image has, or colours in separate planes (libtiff's
+    // colour reader would multiply them by an unassociated alpha). Grey and RGB photometrics only.
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool greyOrRgb = grey || photometric == PHOTOMETRIC_RGB;
     const bool extraBands = photometric == PHOTOMETRIC_RGB ? spp > 4 : spp > 2;
+    const bool isSigned = sampleFormat == SAMPLEFORMAT_INT;
+    const bool rgbPlanes = photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_SEPARATE && spp > 1;
     if (bps == 16 && !greyOrRgb) {
         m_strReadError = "不支持16位的调色板或其他颜色类型的TIFF";
         return 0;
     }
     CNewDIB next;
-    if (bps == 16 || (bps == 8 && greyOrRgb && extraBands)) {
-        if (!ReadBands(tif.get(), width, height, bps, spp, planar, photometric, sampleFormat == SAMPLEFORMAT_INT, next))
+    if (bps == 16 || (bps == 8 && greyOrRgb && (extraBands || isSigned || rgbPlanes))) {
+        if (!ReadBands(tif.get(), width, height, bps, spp, planar, photometric, isSigned, next))
             return 0;
         BITMAPINFOHEADER* h = next.GetBitmapInfoHeader();
         h->biXPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_XRESOLUTION);
@@ -193,9 +197,11 @@ int CNewDIB::ReadTIFF(const CString& path)
         return 1;
     }
 
-    const bool indexedKind = spp == 1 && (bps == 1 || bps == 4 || bps == 8) &&
-                             (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-                              photometric == PHOTOMETRIC_PALETTE);
+    // One band of 1, 4 or 8 bits: palette, or grey; a grey image of more bands (those of 8 bits with
+    // three or more went above) shows its first.
+    const bool indexedKind = (bps == 1 || bps == 4 || bps == 8) &&
+                             ((spp == 1 && photometric == PHOTOMETRIC_PALETTE) ||
+                              (grey && (spp == 1 || bps < 8 || spp == 2)));
     const bool rgbKind = photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
                          planar == PLANARCONFIG_CONTIG;
     if (indexedKind) {
@@ -222,10 +228,25 @@ int CNewDIB::ReadTIFF(const CString& path)
         if (bps == 8 && NoDataValue(tif.get(), 0, 255, noData)) next.m_nNoDataIndex = noData;
         std::vector<BYTE> packed;
         size_t rowBytes = 0;
-        if (!ReadPacked(tif.get(), width, height, bps, packed, rowBytes)) return 0;
-        for (uint32_t r = 0; r < height; ++r)
-            std::memcpy(next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine(),
-                        packed.data() + (size_t)r * rowBytes, rowBytes);
+        // The first band: a file of separate planes holds it as its first plane, packed as one band.
+        const bool interleaved = spp > 1 && planar != PLANARCONFIG_SEPARATE;
+        if (!ReadPacked(tif.get(), width, height, interleaved ? bps * spp : bps, packed, rowBytes)) return 0;
+        for (uint32_t r = 0; r < height; ++r) {
+            const BYTE* src = packed.data() + (size_t)r * rowBytes;
+            BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
+            if (!interleaved) {
+                std::memcpy(dst, src, rowBytes);
+                continue;
+            }
+            // Samples of 1, 4 or 8 bits never straddle a byte; the leftmost lies in the high bits.
+            const unsigned mask = (1u << bps) - 1;
+            for (uint32_t x = 0; x < width; ++x) {
+                const size_t from = (size_t)x * spp * bps, to = (size_t)x * bps;
+                const unsigned v = (src[from / 8] >> (8 - bps - from % 8)) & mask;
+                dst[to / 8] = (BYTE)(dst[to / 8] | v << (8 - bps - to % 8));
+            }
+        }
+        if (spp > 2) m_strReadNote.Format("共%d个波段，只读入了第1波段", (int)spp);
     } else if (rgbKind) {
         if (!next.Adopt((int)width, (int)height, 24, {})) return 0;
         std::vector<BYTE> packed;
@@ -279,20 +300,22 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
     auto sample = [&](int b, uint32_t x, uint32_t r) -> int {
         const BYTE* p = separate ? planes[b].data() + r * rowBytes + x * bytes
                                  : planes[0].data() + r * rowBytes + ((size_t)x * spp + b) * bytes;
-        if (bytes == 1) return *p;
+        if (bytes == 1) return isSigned ? (int)(int8_t)*p : (int)*p;
         uint16_t v;
         std::memcpy(&v, p, 2);
         return isSigned ? (int)(int16_t)v : (int)v;
     };
-    // Sixteen-bit samples are stretched from their own range onto 0..255, all bands alike. The file's
-    // no-data value is no height or brightness: it stays out of the range, and a grey image keeps one
-    // level of its own for it (index 0, or 255 when min-is-white), which is not painted.
+    // Sixteen-bit samples and signed bytes are stretched from their own range onto 0..255, all bands
+    // alike. The file's no-data value is no height or brightness: it stays out of the range, and a grey
+    // image keeps one level of its own for it (index 0, or 255 when min-is-white), which is not painted.
+    const bool stretched = bps == 16 || isSigned;
+    const int least = isSigned ? -(1 << (bps - 1)) : 0, most = isSigned ? (1 << (bps - 1)) - 1 : (1 << bps) - 1;
     int noData = 0;
-    const bool hasNoData = bps == 16 && NoDataValue(tif, isSigned ? INT16_MIN : 0, isSigned ? INT16_MAX : UINT16_MAX, noData);
+    const bool hasNoData = stretched && NoDataValue(tif, least, most, noData);
     const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
     const int noDataIndex = !hasNoData || bands != 1 ? -1 : minIsWhite ? 255 : 0;
     int lo = 0, hi = 255;
-    if (bps == 16) {
+    if (stretched) {
         lo = INT32_MAX;
         hi = INT32_MIN;
         for (uint32_t r = 0; r < height; ++r)
@@ -337,7 +360,7 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
         }
     }
     CString note;
-    if (bps == 16) note.Format("16位样本按其数值范围 %d 至 %d 线性拉伸为8位显示", lo, hi);
+    if (stretched) note.Format("%d位%s样本按其数值范围 %d 至 %d 线性拉伸为8位显示", bps, bps == 8 ? "有符号" : "", lo, hi);
     if (hasNoData) {
         CString more;
         more.Format("(无数据值 %d 不计入范围%s)", noData, noDataIndex >= 0 ? "，不绘出" : "");

@@ -79,13 +79,16 @@ public:
     // image: palette, min-is-black and min-is-white at 1, 4 and 8 bits, RGB and RGBA at 8 bits per
     // sample, any compression libtiff reads, strips or tiles). type typeAuto chooses by content. What
     // the image model cannot hold as it is, is read as what it can, and GetReadNote says so: 16-bit
-    // integer samples (grey or RGB, signed or not) are stretched linearly from their lowest to their
-    // highest value onto 0..255, leaving out the file's no-data value (GDAL_NODATA, tag 42113); a grey
+    // integer samples (grey or RGB, signed or not) and signed 8-bit ones are stretched linearly from
+    // their lowest to their highest value onto 0..255, leaving out the file's no-data value (GDAL_NODATA, tag 42113); a grey
     // image with one keeps index 0 for its no-data pixels (255 when min-is-white: GetNoDataIndex) and
-    // stretches the rest onto the other 255 levels; an 8-bit grey or palette TIFF's GDAL_NODATA of 0..255
+    // stretches the rest onto the other 255 levels; an unsigned 8-bit grey or palette TIFF's GDAL_NODATA of 0..255
     // becomes its no-data index as it is (so a TIFF this class saved keeps its no-data); a grey TIFF of three or more bands (min-is-black or min-is-white, what
     // GDAL writes for multi-band data) shows its first three as red, green and blue, one of two bands
-    // its first as grey, an RGB one of more than four its first three. Returns nonzero on success; on
+    // its first as grey (1 and 4-bit grey of any number of bands: the first), an RGB one of more than
+    // four its first three. A TIFF that names no photometric interpretation is min-is-black, as GDAL
+    // reads it; an alpha band is not shown, and colours are never multiplied by it (RGBA in separate
+    // planes reads as the same image stored contiguous). Returns nonzero on success; on
     // failure the current image is kept and 0 returned (also for damaged headers and files too short
     // for their header). A format that is recognised but not read (other sample widths, floating point,
     // 16-bit palette or colour kinds other than grey and RGB; BMP compression, RLE included, and 16-bit
@@ -143,7 +146,7 @@ public:
 private:
     int ReadBMP(const CString& path);
     int ReadTIFF(const CString& path);
-    // The 16-bit and many-band TIFF images, into next (8-bit grey or 24-bit); its read note says what
+    // The 16-bit, signed 8-bit, many-band and separate-plane RGB TIFF images, into next (8-bit grey or 24-bit); its read note says what
     // was read instead of the file's samples. 0 when the samples cannot be read.
     static int ReadBands(struct tiff* tif, uint32_t width, uint32_t height, int bps, int spp, int planar,
                          int photometric, bool isSigned, CNewDIB& next);
