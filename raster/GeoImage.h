@@ -378,9 +378,9 @@ protected:
     // The bitmap library's block copies with (other bitmap, position there, position here, size).
     int GetBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
     int PutBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
-    // Draw at one device pixel an image pixel: 1 when the scale is that one (the visible pixels under
-    // clip copied), else 0 and nothing drawn.
-    int DrawPixelForPixel(CDC* pDC, const CRect& clip, UINT scale, CPoint origin, CPoint offset);
+    // Draw at one device pixel an image pixel: 1 when the scale is that one and pixels lie under clip
+    // (those copied; a null clip copies all), -1 when it is and none do, else 0; nothing drawn but 1.
+    int DrawPixelForPixel(CDC* pDC, const RECT* clip, UINT scale, CPoint origin, CPoint offset);
     // The boundary and the drawn mosaic lines over the pixels.
     void DrawOverlays(CDC* pDC, UINT scale, CPoint origin, CPoint offset);
 

@@ -39,6 +39,12 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
 {
     // An empty bitmap has no pixels to map the view onto (and its width is a divisor below).
     if (!pDC || !GetLayer() || !m_DIB.Ready()) return;
+    // Checked before the bounds' device rectangle clips anything: at one device pixel a pixel the image
+    // may reach a row past that rectangle (bounds a unit short).
+    if (const int drawn = DrawPixelForPixel(pDC, clip, scale, origin, offset)) {
+        if (drawn > 0) DrawOverlays(pDC, scale, origin, offset);
+        return;
+    }
     CRect bounds = GetBounds();
     bounds.NormalizeRect();
     const CRect D = RPtoLP(scale, origin, offset, static_cast<RECT>(bounds));
@@ -52,10 +58,6 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
     if (C.left >= C.right || C.top >= C.bottom || D.right <= D.left || D.bottom <= D.top) return;
 
     const double W = GetWidth(), H = GetHeight();
-    if (DrawPixelForPixel(pDC, C, scale, origin, offset)) {
-        DrawOverlays(pDC, scale, origin, offset);
-        return;
-    }
     // Sizes in double: bounds may reach across the coordinate range, past what an int difference holds.
     const double dw = double(D.right) - D.left, dh = double(D.bottom) - D.top;
     // The source pixels under the visible part (rows from the top), one pixel more on every side so
@@ -85,12 +87,14 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
     DrawOverlays(pDC, scale, origin, offset);
 }
 
-int CGeoImage::DrawPixelForPixel(CDC* pDC, const CRect& clip, UINT scale, CPoint origin, CPoint offset)
+int CGeoImage::DrawPixelForPixel(CDC* pDC, const RECT* clip, UINT scale, CPoint origin, CPoint offset)
 {
     // One image pixel a device pixel: the bounds span the last pixel's index (RecalcBounds) in device
-    // pixels, up to the single-precision 25.4's shortfall. Mapped edge by edge, a wide image's east edge
-    // (or a tall one's north edge) would then land a pixel short and the whole image be resampled onto
-    // one pixel fewer: it is placed by its pixel count from its south-west corner instead.
+    // pixels, up to what their unit and the single-precision 25.4 take off (a millimetre over 66 km, half
+    // a metre of a half-metre image in metres). Mapped edge by edge, a tall image's south edge would land
+    // a row short and the image be drawn a row up, or resampled onto one row fewer: it is placed by its
+    // pixel count from the device pixel nearest to its bounds' north-west corner, the corner a view
+    // fitted to the bounds starts at, as the resampled drawing does.
     const LONG W = GetWidth(), H = GetHeight();
     CRect bounds = GetBounds();
     bounds.NormalizeRect();
@@ -100,15 +104,22 @@ int CGeoImage::DrawPixelForPixel(CDC* pDC, const CRect& clip, UINT scale, CPoint
     const double height = ::ChangeUnit(m_nUnit, 3, double(bounds.bottom) - bounds.top);
     if (!SpansDevicePixels(width, W - 1, mmPerDevice, unitMm) || !SpansDevicePixels(height, H - 1, mmPerDevice, unitMm))
         return 0;
-    const CPoint sw = RPtoLP(scale, origin, offset, CPoint(bounds.left, bounds.top));
-    // The device rectangle of the pixels (rows from the top), past the last one.
-    const LONGLONG left = sw.x, top = LONGLONG(sw.y) + 1 - H;
-    // The source pixels under the clip, one more on every side (and one more east and south, where a
-    // clip made from the same bounds may end a pixel short).
-    const LONGLONG sl = std::max<LONGLONG>(clip.left - left - 1, 0), st = std::max<LONGLONG>(clip.top - top - 1, 0);
-    const LONGLONG sr = std::min<LONGLONG>(clip.right - left + 1, W - 1);
-    const LONGLONG sb = std::min<LONGLONG>(clip.bottom - top + 1, H - 1);
-    if (sl > sr || st > sb) return 1;
+    const CPoint nw = NearestDevicePixel(scale, origin, offset, CPoint(bounds.left, bounds.bottom));
+    // The source pixels (rows from the top) under the clip, and as many more on every side as the
+    // clip may fall short of the pixels when a layer makes it from the same bounds: their last pixel,
+    // what their unit takes off, and the truncation of their device edges.
+    const LONGLONG left = nw.x, top = nw.y;
+    LONGLONG sl = 0, st = 0, sr = W - 1, sb = H - 1;
+    if (clip) {
+        CRect c(*clip);
+        c.NormalizeRect();
+        const LONGLONG margin = 2 + LONGLONG(std::ceil(unitMm / mmPerDevice));
+        sl = std::max<LONGLONG>(c.left - margin - left, 0);
+        st = std::max<LONGLONG>(c.top - margin - top, 0);
+        sr = std::min<LONGLONG>(LONGLONG(c.right) - 1 + margin - left, W - 1);
+        sb = std::min<LONGLONG>(LONGLONG(c.bottom) - 1 + margin - top, H - 1);
+    }
+    if (sl > sr || st > sb) return -1;
     CRect T(geomath::ClampLong(left + sl), geomath::ClampLong(top + st), geomath::ClampLong(left + sr + 1),
             geomath::ClampLong(top + sb + 1));
     CRect S(LONG(sl), LONG(st), LONG(sr + 1), LONG(sb + 1));

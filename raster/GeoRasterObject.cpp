@@ -4,6 +4,7 @@
 
 #include <afx/WinApp.h>
 #include <brisca/FileFunctions.h>
+#include <ostrel/Translate.h>
 #include <ostrel/Units.h>
 #include <pellion/GeoGaussTransformer.h>
 #include <win32/codepage.h>
@@ -28,6 +29,9 @@ LONG TruncLong(double v)
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<LONG>(v);
 }
+
+// The nearest whole number into the LONG range, halves up (also below zero); a NaN gives 0.
+LONG RoundLong(double v) { return TruncLong(std::floor(v + 0.5)); }
 
 DWORD Round4(DWORD n) { return (n + 3u) / 4u * 4u; }
 
@@ -221,6 +225,23 @@ void CGeoRasterObject::DefaultObjectName()
     CString name;
     name.Format("栅格对象 %d", s_nRasterCount);
     m_strName = name;
+}
+
+CPoint CGeoRasterObject::NearestDevicePixel(UINT scale, CPoint origin, CPoint offset, POINT point) const
+{
+    // In double from the object's unit: an integer conversion would truncate a unit that is not a
+    // whole number of millimetres (inches) before the rounding.
+    double x = ::ChangeUnit(m_nUnit, 3, static_cast<double>(point.x)) + offset.x;
+    double y = ::ChangeUnit(m_nUnit, 3, static_cast<double>(point.y)) + offset.y;
+    if (IsUsedTranslate()) {
+        // The translation maps whole millimetres, as RPtoLP gives it them.
+        POINT t = {TruncLong(x), TruncLong(y)};
+        ::Translate(t);
+        x = t.x;
+        y = t.y;
+    }
+    const double s = scale == 0 ? 1.0 : static_cast<double>(scale);
+    return CPoint(RoundLong((x + origin.x) * 10.0 / s), RoundLong(-(y + origin.y) * 10.0 / s));
 }
 
 void CGeoRasterObject::OnUnitChanged(int nOldUnit)

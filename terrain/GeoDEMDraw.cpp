@@ -6,8 +6,10 @@
 #include "terrain/GeoDEM.h"
 
 #include "core/GeoHelpers.h"
+#include "vector/SaturatingMath.h"
 
 #include <afx/Dc.h>
+#include <ostrel/Units.h>
 
 #include <algorithm>
 #include <cmath>
@@ -340,7 +342,19 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     if (!Nodes() || w <= 0 || h <= 0) return;
     CRect bounds = m_rcBounds;
     bounds.NormalizeRect();
-    const CRect d = RPtoLP(scale, origin, offset, bounds);
+    // At a node a device pixel the grid is placed by its node count from the device pixel nearest to its
+    // north-west corner: its bounds hold whole units, so a grid of half-unit cells and an odd node
+    // count is half a cell wider or taller than they are, and mapped edge by edge it was resampled onto
+    // one column or row fewer (or drawn a row off, its corner truncated a hair short of a pixel's edge).
+    const double nodeInDevice = ::ChangeUnit(m_nUnit, 3, GetCellSize()) * 10.0 / (scale == 0 ? 1.0 : double(scale));
+    const bool nodeForPixel = std::fabs(nodeInDevice - 1.0) < 1e-9;
+    CRect d;
+    if (nodeForPixel) {
+        const CPoint nw = NearestDevicePixel(scale, origin, offset, CPoint(bounds.left, bounds.bottom));
+        d = CRect(nw.x, nw.y, geomath::ClampLong(LONGLONG(nw.x) + w), geomath::ClampLong(LONGLONG(nw.y) + h));
+    } else {
+        d = RPtoLP(scale, origin, offset, bounds);
+    }
     CRect c;
     if (clip) {
         c.IntersectRect(&d, clip);
@@ -351,8 +365,9 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     // The drawn resolution; a pixel more or less, as rounding gives at another origin, keeps what is
     // classed.
     const LONG kw = std::min<LONG>(w, d.Width()), kh = std::min<LONG>(h, d.Height());
-    if (m_bBitmapOutdated || !m_Renderer.m_pBitmapInfo || std::abs(kw - m_nKeptWidth) > 1 ||
-        std::abs(kh - m_nKeptHeight) > 1) {
+    const LONG slack = nodeForPixel ? 0 : 1;  // one node a pixel needs every node
+    if (m_bBitmapOutdated || !m_Renderer.m_pBitmapInfo || std::abs(kw - m_nKeptWidth) > slack ||
+        std::abs(kh - m_nKeptHeight) > slack) {
         if (!StartKeptBitmap(kw, kh)) return;
         m_bBitmapOutdated = 1;  // until it has been stretched
     }
@@ -370,7 +385,8 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     const LONG north = bounds.bottom;
     CRect m(RoundHalfUp(bounds.left + bwMap * s.left / bw), RoundHalfUp(north - bhMap * s.bottom / bh),
             RoundHalfUp(bounds.left + bwMap * s.right / bw), RoundHalfUp(north - bhMap * s.top / bh));
-    const CRect t = RPtoLP(scale, origin, offset, m);
+    const CRect t = nodeForPixel ? CRect(d.left + s.left, d.top + s.top, d.left + s.right, d.top + s.bottom)
+                                 : RPtoLP(scale, origin, offset, m);
     const int saved = pDC->SaveDC();
     // The piece keeps its own scale; the clip, not the destination, cuts it to the view.
     if (clip) ::IntersectClipRect(pDC->GetSafeHdc(), c.left, c.top, c.right, c.bottom);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -162,6 +163,16 @@ LONG TruncLong(double v)
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<LONG>(v);
+}
+
+// A grid edge in whole units, rounded down, below zero as above it: truncated toward zero, the two edges
+// of a grid across 0 moved toward each other and the grid came out a unit narrower than its cells. A
+// value within the double rounding of a whole number is that number.
+LONG FloorEdge(double v)
+{
+    const double whole = std::round(v);
+    const bool isWhole = std::fabs(v - whole) <= 16 * DBL_EPSILON * std::max(1.0, std::fabs(v));
+    return TruncLong(isWhole ? whole : std::floor(v));
 }
 
 std::string Lower(std::string s)
@@ -719,7 +730,7 @@ int CGeoDEM::LoadDemText(FILE* fp, const CString& path)
     m_lInvalid = TruncLong(-99999.0 * hzoom - 0.5);
     m_RasterParameter.m_dPixelSize = cell;
     if (!EdgesFit(x0, y0 - rows * cell, x0 + cols * cell, y0, path)) return 0;
-    m_rcBounds = CRect(TruncLong(x0), TruncLong(y0 - rows * cell), TruncLong(x0 + cols * cell), TruncLong(y0));
+    m_rcBounds = CRect(FloorEdge(x0), FloorEdge(y0 - rows * cell), FloorEdge(x0 + cols * cell), FloorEdge(y0));
     if (!TextCanHold(t, static_cast<int64_t>(rows) * cols)) {
         AfxMessageBox(CString(kShortData) + path);
         return 0;
@@ -784,7 +795,7 @@ int CGeoDEM::LoadGrdText(FILE* fp, const CString& path)
     m_lInvalid = -99999;
     m_RasterParameter.m_dPixelSize = cell;
     if (!EdgesFit(x0, y0 - rows * cell, x0 + cols * cell, y0, path)) return 0;
-    m_rcBounds = CRect(TruncLong(x0), TruncLong(y0 - rows * cell), TruncLong(x0 + cols * cell), TruncLong(y0));
+    m_rcBounds = CRect(FloorEdge(x0), FloorEdge(y0 - rows * cell), FloorEdge(x0 + cols * cell), FloorEdge(y0));
     Tokenizer t{text.data() + bodyStart + used, text.data() + text.size()};
     if (!TextCanHold(t, rows * cols)) {
         AfxMessageBox(CString(kShortData) + path);
@@ -928,9 +939,9 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagB
     m_dAlfa = world[1];
     const double west = world[4] - cell / 2, north = world[5] + cell / 2;
     // Edges meant to be whole but written a little off are taken as whole (WorldFile.h); the others are
-    // truncated as before.
+    // rounded down.
     const auto edge = [&wf](double v, int centre, double cells) {
-        return TruncLong(SnapToWhole(v, EdgeSlack(wf, centre, 0, cells)));
+        return FloorEdge(SnapToWhole(v, EdgeSlack(wf, centre, 0, cells)));
     };
     m_rcBounds = CRect(edge(west, 4, 0.5), edge(north - h.rows * cell, 5, h.rows + 0.5),
                        edge(h.cols * cell + west, 4, h.cols + 0.5), edge(north, 5, 0.5));

@@ -7,6 +7,7 @@
 #include "core/GeoSettings.h"
 
 #include <afx/Dc.h>
+#include <ostrel/Units.h>
 #include <win32/gdirecord.h>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,55 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
                     ADD_FAILURE() << k.w << "x" << k.h << " device " << dx << "," << dy;
             }
         EXPECT_EQ(wrong, 0) << k.w << "x" << k.h << " at " << k.sw.x << "," << k.sw.y;
+    }
+}
+
+// A view fitted to a layer's own bounds (their north-west corner at device (0, 0)) at one device pixel
+// an image pixel shows the image's pixel (x, row) at device (x, row), whatever the bounds lost: a tall
+// image's north edge lies a millimetre short through the single-precision 25.4, and a layer in metres
+// keeps whole metres of a half-metre image's edges. Taken from the bounds' south edge by truncation, the
+// image came out a row up with its last row white.
+TEST(ImageDraw, OneToOneInAViewFittedToTheLayerShowsEveryPixelInPlace)
+{
+    testsupport::TempDir dir;
+    const auto value = [](int x, int row) { return (7 * x + 13 * row) % 250; };
+    struct Case {
+        const char* what;
+        int w, h;
+        double west, south, pixel;  // metres
+        int unit;                   // the layer's
+    } const cases[] = {
+        {"66 km tall", 3, 331, 512300, 3871000, 200, 3},
+        {"66 km tall south-west of the origin", 3, 331, -80000, -130000, 200, 3},
+        {"66 km tall in metres", 3, 331, 512300, 3871000, 200, 6},
+        {"0.5 m, 1.5 m tall, in metres", 4, 4, 500000, 3000000, 0.5, 6},
+        {"0.5 m on half metres, in metres", 5, 6, 500000.5, 3000000.5, 0.5, 6},
+        {"0.5 m south-west of the origin, in metres", 5, 4, -20.5, -7.5, 0.5, 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string path = dir("fitted.tif");
+        ASSERT_TRUE(imagefixtures::WriteGreyTiff(path, k.w, k.h, value,
+                                                 imagefixtures::NorthUpMatrix(k.west, k.south, k.pixel, k.h).data()));
+        auto* image = new CGeoImage;
+        ASSERT_EQ(image->LoadRasterFile(path.c_str()), 1);
+        image->GetGeoBoundary()->Clear();
+        CGeoImageLayer layer;
+        ASSERT_EQ(layer.Add(image), 1);
+        layer.ChangeUnit(k.unit);
+        CRect b = layer.GetBounds();
+        ::ChangeUnit(k.unit, 3, static_cast<RECT&>(b));
+        // One device pixel is scale / 10 mm.
+        const UINT scale = static_cast<UINT>(k.pixel * 10000);
+        Canvas canvas(k.w + 1, k.h + 1);
+        layer.Draw(&canvas.dc, nullptr, scale, CPoint(-b.left, -b.bottom));
+        int wrong = 0;
+        for (int row = 0; row <= k.h; ++row)
+            for (int x = 0; x <= k.w; ++x) {
+                const int v = x < k.w && row < k.h ? value(x, row) : 255;
+                if (canvas.At(x, row) != RGB(v, v, v) && ++wrong <= 3) ADD_FAILURE() << "device " << x << "," << row;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

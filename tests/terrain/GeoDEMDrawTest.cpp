@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <afx/Dc.h>
+#include <ostrel/Units.h>
 #include <win32/gdirecord.h>
 
 #include <gtest/gtest.h>
@@ -270,6 +271,84 @@ TEST(DemDrawing, OneToOneShowsEveryNodeOnEitherSideOfTheOrigin)
                                   << "," << y;
             }
         EXPECT_EQ(wrong, 0) << k.w << "x" << k.h << " at (" << k.west << ", " << k.north << ")";
+    }
+}
+
+// A view fitted to a DEM layer's own bounds (their north-west corner at device (0, 0)) shows node (c, r)
+// where its cell lies, up to the layer's edges: at a node a device pixel, a grid of half-metre cells and
+// an odd node count (its whole-metre bounds half a cell short) lost a column or row to resampling; a grid
+// read from a file whose fractional edges lie on both sides of 0 had both edges truncated toward zero, a
+// metre narrower and lower than its cells, and lost its last column and row at any scale.
+TEST(DemDrawing, AViewFittedToTheLayerShowsEveryNodeInItsCell)
+{
+    const COLORREF colours[10] = {RGB(0x00, 0x75, 0x21), RGB(0x02, 0xAE, 0x4A), RGB(0x49, 0xC4, 0x2E),
+                                  RGB(0xBC, 0xDF, 0x07), RGB(0xD5, 0xBA, 0x09), RGB(0xAD, 0x5A, 0x18),
+                                  RGB(0xAE, 0x69, 0x6C), RGB(0xBC, 0xBA, 0xBD), RGB(0xFF, 0xFF, 0xFF),
+                                  RGB(0xFF, 0xFF, 0xFF)};
+    const auto value = [](int c, int r) { return c == 0 && r == 0 ? 900 : (c + 3 * r) % 8 * 100; };
+    testsupport::TempDir dir;
+    // A BIL of 8 x 5 one-metre cells, west edge -3.65, north edge 2.35 (east 4.35, south -2.65).
+    {
+        std::string data;
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const int v = value(c, r);
+                data.push_back(static_cast<char>(v & 0xFF));
+                data.push_back(static_cast<char>(v >> 8));
+            }
+        testsupport::WriteFileBytes(dir("across.hdr"), "BYTEORDER I\nNROWS 5\nNCOLS 8\nNBITS 16\nHZOOM 1\nINVALIDVALUE 9999\n");
+        testsupport::WriteFileBytes(dir("across.blw"), "1\n0\n0\n-1\n-3.15\n1.85\n");
+        testsupport::WriteFileBytes(dir("across.bil"), data);
+    }
+    struct Case {
+        const char* what;
+        const char* file;  // or a grid made in memory
+        int w, h;
+        double cell;        // metres
+        int west, north;    // metres, of a grid made in memory
+        int pixelsPerNode;
+    } const cases[] = {
+        {"half-metre cells, odd node counts", nullptr, 5, 7, 0.5, 100, 200, 1},
+        {"half-metre cells south-west of the origin", nullptr, 7, 3, 0.5, -20, -10, 1},
+        {"edges across 0, a node a pixel", "across.bil", 8, 5, 1.0, 0, 0, 1},
+        {"edges across 0, two pixels a node", "across.bil", 8, 5, 1.0, 0, 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<CGeoDEM> owned;
+        if (k.file) {
+            owned = std::make_unique<CGeoDEM>();
+            ASSERT_EQ(owned->LoadRasterFile(CString(dir(k.file).c_str())), 1);
+        } else {
+            owned = MakeDemFn(k.w, k.h, value, k.west, k.north, k.cell, 1.0);
+        }
+        CGeoDEM* dem = owned.get();
+        ASSERT_EQ(dem->GetWidth(), k.w);
+        ASSERT_EQ(dem->GetHeight(), k.h);
+        CGeoDEMLayer layer;
+        ASSERT_EQ(layer.Add(owned.release()), 1);
+        dem->LevelShow(1);
+        CRect b = layer.GetBounds();
+        ::ChangeUnit(layer.GetUnit(), 3, static_cast<RECT&>(b));
+        const UINT scale = static_cast<UINT>(k.cell * 10000 / k.pixelsPerNode);
+        const int f = k.pixelsPerNode, cw = k.w * f + 1, ch = k.h * f + 1;
+        // The layer draws its grids inside its own rectangle: whole metres, here as many device pixels
+        // as the grid has or half a cell fewer.
+        const LONG inX = b.Width() * 10 / static_cast<LONG>(scale), inY = b.Height() * 10 / static_cast<LONG>(scale);
+        ASSERT_GE(inX, k.w * f - 1);
+        ASSERT_GE(inY, k.h * f - 1);
+        ImageDC img(cw, ch);
+        RECT view{0, 0, cw, ch};
+        layer.Draw(&img.dc, &view, scale, CPoint(-b.left, -b.bottom), CPoint(0, 0));
+        int wrong = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const int c = x / f, r = y / f;
+                const bool shown = c < k.w && r < k.h && x < inX && y < inY;
+                const COLORREF want = shown ? colours[value(c, r) / 100] : RGB(0xFF, 0xFF, 0xFF);
+                if (img.At(x, y) != want && ++wrong <= 3) ADD_FAILURE() << "device " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

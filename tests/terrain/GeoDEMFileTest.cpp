@@ -492,7 +492,7 @@ TEST(DemFiles, BilValuesStartAfterSkipBytesAndUnpackedRowsAreRefused)
 
 // A world file's edges that were meant to be whole but were written a little off come back whole: within
 // the precision the file wrote its numbers with, and the binary reading of them. Farther off, and from
-// numbers that are exact as written, the edges are truncated as always.
+// numbers that are exact as written, the edges are rounded down, below zero as above it.
 TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
 {
     TempDir dir;
@@ -503,14 +503,18 @@ TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
         CRect position;  // west, south, east, north
     } cases[] = {
         {"west -179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n60.0041667\n",
-         CRect(-180, 60, -179, 60)},
+         CRect(-180, 60, -180, 60)},
+        {"west 179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041666\n60.0041667\n",
+         CRect(180, 60, 180, 60)},
         {"east 9.99996 after 1200 such cells", 1200, "0.0083333\n0\n0\n-0.0083333\n0.0041667\n0.0041667\n",
          CRect(0, 0, 10, 0)},
         {"east 1099.999 after 3000 cells of %f", 3000, "0.333333\n0\n0\n-0.333333\n100.166667\n200.166667\n",
          CRect(100, 200, 1100, 200)},
         {"2.05 - 0.05 read in binary", 1, "0.1\n0\n0\n-0.1\n2.05\n3.05\n", CRect(2, 3, 2, 3)},
-        {"beyond the precision", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958000\n60.0041667\n",
-         CRect(-179, 60, -179, 60)},
+        {"beyond the precision", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041333\n60.0041667\n",
+         CRect(179, 60, 180, 60)},
+        {"beyond the precision below zero", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958000\n60.0041667\n",
+         CRect(-180, 60, -180, 60)},
         {"halves written in full", 3, "0.5\n0\n0\n-0.5\n100.75\n200.75\n", CRect(100, 200, 102, 201)},
     };
     for (const auto& c : cases) {
