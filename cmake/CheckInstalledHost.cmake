@@ -44,6 +44,13 @@ string(FIND "${readme}" "${hello}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "README.md does not show examples/hello_map/hello_map.cpp as it is")
 endif()
+# So is its save through CDocument: the part of examples/map_document between its README marks.
+file(READ ${SOURCE_DIR}/examples/map_document/map_document.cpp document)
+string(REGEX MATCH "// README begins[^\n]*\n(.*)// README ends\n" found "${document}")
+string(FIND "${readme}" "${CMAKE_MATCH_1}" at)
+if(NOT found OR at EQUAL -1)
+  message(FATAL_ERROR "README.md does not show the save through CDocument of examples/map_document as it is")
+endif()
 
 run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
@@ -101,51 +108,45 @@ foreach(form ref default)
   endif()
 endforeach()
 
-# real_world_map on files GDAL writes, in UTM zone 50 at a northing of 4,000 km: an RGB GeoTIFF
-# (200 x 100 pixels of 30 m) and a 16-bit signed BIL with NODATA (30 x 30 nodes of 100 m, heights from
-# -5 m up). The library must place each as gdal_translate was told to, keep the heights' sign, and keep
-# the placement through a save and a load. An image's bounds run from its south-west corner over its
-# extent, the index of its last pixel: 199 x 99 pixels of 30 m here.
+# map_document saves a map of two layers through CDocument, opens it, and sees a save refused at a
+# read-only map file leave the saved map and layers as they were.
+set(dir ${work}/run/map_document)
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/map_document
+                WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "map_document:\n${out}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^saved city/city.map: roads 3, lakes 2\nread-only map: not saved \\([^)]+\\); on disk: roads 3, lakes 2\nsaved again: roads 4, lakes 2\n")
+  message(FATAL_ERROR "map_document failed (${rc}):\n${out}\n${err}")
+endif()
+foreach(f city.map roads.LYR lakes.LYR)
+  if(NOT EXISTS ${dir}/city/${f})
+    message(FATAL_ERROR "map_document wrote no city/${f}")
+  endif()
+endforeach()
+
+# real_world_map on files GDAL writes, in UTM zone 50 at a northing of 4,000 km, made by the example's
+# own make_inputs.sh: an RGB GeoTIFF (200 x 100 pixels of 30 m) and a 16-bit signed BIL with NODATA
+# (30 x 30 nodes of 100 m, heights from -5 m up). The library must place each as gdal_translate was
+# told to, keep the heights' sign, and keep the placement through a save and a load. An image's bounds
+# run from its south-west corner over its extent, the index of its last pixel: 199 x 99 pixels of 30 m
+# here. The inputs are only read: the BIL's header, which names no HZoom, stays as GDAL wrote it.
 set(rw ${work}/run/real_world)
 file(MAKE_DIRECTORY ${rw})
-set(asc "ncols 200\nnrows 100\nxllcorner 500000\nyllcorner 3997000\ncellsize 30\n")
-foreach(r RANGE 99)
-  set(row "")
-  foreach(c RANGE 0 199 1)
-    math(EXPR v "(${c} + ${r}) % 256")
-    string(APPEND row "${v} ")
-  endforeach()
-  string(APPEND asc "${row}\n")
-endforeach()
-file(WRITE ${rw}/image.asc "${asc}")
-set(asc "ncols 30\nnrows 30\nxllcorner 503000\nyllcorner 3997000\ncellsize 100\nNODATA_value -9999\n")
-foreach(r RANGE 29)
-  set(row "")
-  foreach(c RANGE 29)
-    math(EXPR v "${c} * 4 + ${r} - 5")
-    if(r EQUAL 29 AND c LESS 3)
-      set(v -9999)
-    endif()
-    string(APPEND row "${v} ")
-  endforeach()
-  string(APPEND asc "${row}\n")
-endforeach()
-file(WRITE ${rw}/dem.asc "${asc}")
 find_program(GDAL_TRANSLATE gdal_translate REQUIRED)
-run_step("gdal_translate an RGB GeoTIFF" ${GDAL_TRANSLATE} -q -of GTiff -ot Byte -b 1 -b 1 -b 1 -co PHOTOMETRIC=RGB
-         -a_srs EPSG:32650 ${rw}/image.asc ${rw}/image.tif)
-run_step("gdal_translate an Int16 BIL" ${GDAL_TRANSLATE} -q -of EHdr -ot Int16 -a_srs EPSG:32650 ${rw}/dem.asc ${rw}/dem.bil)
+run_step("make_inputs.sh: an RGB GeoTIFF and an Int16 BIL" sh ${SOURCE_DIR}/examples/real_world_map/make_inputs.sh ${rw})
+file(READ ${rw}/dem.hdr header_before)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/real_world_map
                         image.tif dem.bil
                 WORKING_DIRECTORY ${rw} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "real_world_map:\n${out}")
 foreach(expected
     "image: origin \\(0, 3000000\\) m, ground \\(500000.0, 3997000.0\\) - \\(505970.0, 3999970.0\\) m"
+    "dem: copied to real_world/dem.bil, HZoom 1 set in the copy's header"
     "dem: origin \\(0, 3000000\\) m, ground \\(503000.0, 3997000.0\\) - \\(506000.0, 4000000.0\\) m"
     "dem: elevations -5.0 - 140.0 m"
     "loaded image: origin \\(0, 3000000\\) m, ground \\(500000.0, 3997000.0\\) - \\(505970.0, 3999970.0\\) m"
     "loaded dem: origin \\(0, 3000000\\) m, ground \\(503000.0, 3997000.0\\) - \\(506000.0, 4000000.0\\) m"
-    "picture real_world.png 1816 x 600: the whole at 1:50000, a close-up at 1:12500: written")
+    "picture real_world/real_world.png 3032 x 600: the image and the DEM side by side at 1:50000, a close-up at 1:12500: written")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "real_world_map (${rc}) does not say \"${expected}\":\n${out}\n${err}")
   endif()
@@ -153,6 +154,15 @@ endforeach()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "real_world_map failed (${rc}):\n${out}\n${err}")
 endif()
+file(READ ${rw}/dem.hdr header_after)
+if(NOT header_after STREQUAL header_before)
+  message(FATAL_ERROR "real_world_map changed its input dem.hdr:\n${header_before}\n->\n${header_after}")
+endif()
+foreach(f real_world.map image.LYR dem.LYR tracts.LYR real_world.png dem.bil dem.hdr dem.prj)
+  if(NOT EXISTS ${rw}/real_world/${f})
+    message(FATAL_ERROR "real_world_map wrote no real_world/${f}")
+  endif()
+endforeach()
 
 # The same program on a country-sized pair (an image of 1,500 x 1,200 km in cells of 25 km, a DEM of
 # 900 x 750 km over its south-east): the view is fitted to the two, at 1:12,500,000, where a fixed
@@ -190,7 +200,7 @@ message(STATUS "real_world_map, a country:\n${out}")
 foreach(expected
     "loaded image: origin \\(0, 2000000\\) m, ground \\(100000.0, 2500000.0\\) - \\(1575000.0, 3675000.0\\) m"
     "loaded dem: origin \\(0, 2000000\\) m, ground \\(700000.0, 2500000.0\\) - \\(1600000.0, 3250000.0\\) m"
-    "picture real_world.png 2156 x 940: the whole at 1:12500000, a close-up at 1:3125000: written")
+    "picture real_world/real_world.png 3372 x 940: the image and the DEM side by side at 1:12500000, a close-up at 1:3125000: written")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "real_world_map on a country-sized pair (${rc}) does not say \"${expected}\":\n${out}\n${err}")
   endif()

@@ -128,8 +128,14 @@ int main(int argc, char** argv) {
     if (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
     CString dir = CString(win32::NativePathToGbk(outDir).c_str()) + "/";
 
-    std::printf("Corvane library version %.2f (ProductVersion \"%s\", FileVersion \"%s\")\n\n",
-                GetCorvaneVersion(), GetVersionSection(GetCorvaneInstance(), "ProductVersion").str().c_str(),
+    // The library's version block holds two numbers. ProductVersion is the library's version, the one
+    // GetCorvaneVersion() gives and every versioned record carries; FileVersion is kept in the block for
+    // hosts that read it, and no record is written or read by it.
+    std::printf("Corvane library version %.2f (%s)\n"
+                "  ProductVersion \"%s\": the library's version, written into every versioned record it saves\n"
+                "  FileVersion \"%s\": a number of the version block only; no record carries or reads it\n\n",
+                GetCorvaneVersion(), GetCorvaneVersionString(),
+                GetVersionSection(GetCorvaneInstance(), "ProductVersion").str().c_str(),
                 GetVersionSection(GetCorvaneInstance(), "FileVersion").str().c_str());
 
     // The symbol library lives where the host keeps its libraries: the folder "Quenby" under the Windows
