@@ -1343,8 +1343,12 @@ bool DropBridges(Vec<Seg>& segs) {
     Vec<int> sameKey(n, -1);
     Vec<char> dropped(n, 0);
     auto slotOf = [&](POINT p, POINT q, int ring) {
-        const std::uint64_t h = (Key(p) * 0x9E3779B97F4A7C15ull) ^ (Key(q) + static_cast<std::uint64_t>(ring)) * 0xC2B2AE3D27D4EB4Full;
-        size_t at = static_cast<size_t>(h ^ (h >> 29)) & mask;
+        // Every bit of both ends mixed into every bit of the hash (a product's low bits would depend
+        // on the low bits of the keys alone: the y coordinates).
+        std::uint64_t h = Key(p) ^ (Key(q) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(ring));
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+        size_t at = static_cast<size_t>(h ^ (h >> 33)) & mask;
         for (;; at = (at + 1) & mask) {
             if (slotHead[at] == -2) return at;
             const Seg& t = segs[slotSeg[at]];
