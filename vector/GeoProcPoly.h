@@ -59,15 +59,21 @@ public:
     // ignored) that touch another selected one.
     // Returns 1 with:
     //   ringCount   the number of rings: every merged area gives one ring per loop of its boundary
-    //               (an area around an unselected polygon gives its outer loop and the inner one),
+    //               (an area around an unselected polygon gives its outer loop and the inner one;
+    //               loops that meet at a point may come as one ring, see below),
     //               the areas in group order, the loops of one area in the order of their first arc;
     //   *ringSizes  new int[ringCount], the number of points of each ring;
     //   *points     new POINT[] with the rings one after the other, or NULL when no point was found.
-    // Both blocks belong to the caller (delete[]). A ring holds, for each arc of its loop, all the
-    // arc's points (reversed for a negative key), in the layer's units; junction points between
-    // consecutive arcs appear twice. Loops are told apart by their arcs' end points. An arc the
-    // layer cannot find (or that is not a polyline) contributes no points and breaks its loop into
-    // separate rings; an area none of whose arcs is found gives no ring (ringCount may be 0).
+    // Both blocks belong to the caller (delete[]). A ring holds, for each arc of its loop, all the arc's
+    // points (reversed for a negative key), in the layer's units; junction points between consecutive
+    // arcs appear twice. Loops are told apart by their arcs' end points, so loops of one area that meet
+    // at a single point (a hole touching the outline or another hole at a corner, two lobes touching)
+    // may come back as one ring passing that point once for each loop: fewer rings than the loops
+    // counted one by one (as GEOS and the simple-features rules count them, a ring each). The rings
+    // still describe the same area: their signed areas add up to it as separate rings' would, and an
+    // even-odd test over all the rings tells inside from outside at any point off them. An arc the layer
+    // cannot find (or that is not a polyline) contributes no points and breaks its loop into separate
+    // rings; an area none of whose arcs is found gives no ring (ringCount may be 0).
     // A polygon of a group that can no longer join its area (every arc it shares is one that two
     // others have already joined along: an arc shared by more than two polygons) starts an area of
     // its own in the group's output rather than being lost.

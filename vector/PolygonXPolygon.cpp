@@ -80,6 +80,7 @@ Wide FloorDiv(Wide n, Wide d) {
 struct Seg {
     POINT p, q;  // as the input runs
     int ring;    // 0 = a, 1 = b
+    int chain;   // the closed chain it lies on: numbered over both rings, a's first, its segments together
 };
 
 // The crossing of the segments p (p1 p2) and q (q1 q2), which cross properly, rounded to the nearest
@@ -397,8 +398,9 @@ class SnapRounder {
 public:
     explicit SnapRounder(Vec<Seg>& segs) : segs_(segs) {}
 
-    // Replaces the segments by their snap-rounded pieces, in the same order (each segment's pieces in
-    // its own direction). Returns whether the two inputs came within a unit of each other anywhere
+    // Replaces the segments (on closed chains numbered from 0, each chain's segments together and in
+    // order) by their snap-rounded pieces, in the same order (each segment's pieces in its own
+    // direction, on its chain). Returns whether the two inputs came within a unit of each other anywhere
     // (only then may either have been moved onto the other).
     bool Run() {
         FindPairs();
@@ -414,12 +416,14 @@ public:
 
 private:
     // Pairs of segments that come within a unit of each other, and the pixels of their crossings.
-    // Two segments next to each other in one ring always come that close (they share an end) and
+    // Two segments next to each other on one chain always come that close (they share an end) and
     // never cross properly, so they are not tested or recorded here: Snap takes each segment's two
-    // ring neighbours as near without being told.
+    // neighbours on its chain as near without being told.
     void FindPairs() {
         const size_t n = segs_.size();
-        split_ = static_cast<std::uint32_t>(std::find_if(segs_.begin(), segs_.end(), [](const Seg& s) { return s.ring != 0; }) - segs_.begin());
+        for (size_t i = 0; i < n; ++i)
+            if (i == 0 || segs_[i].chain != segs_[i - 1].chain) chainStart_.push_back(static_cast<std::uint32_t>(i));
+        chainStart_.push_back(static_cast<std::uint32_t>(n));
         Vec<BoxTree::Box> boxes;
         boxes.reserve(BoxTree::Room(n));
         allShort_ = true;
@@ -431,24 +435,19 @@ private:
         candSeg_.reserve(2 * n);
         candAt_.reserve(2 * n);
         BoxTree tree(std::move(boxes), segs_, 1);
-        const std::uint32_t last = static_cast<std::uint32_t>(n) - 1;
-        tree.SelfJoin([this, last](std::uint32_t i, std::uint32_t j) {
-            if (i > j) std::swap(i, j);
-            if ((j == i + 1 && j != split_) || (i == 0 && j + 1 == split_) || (i == split_ && j == last)) return;
+        tree.SelfJoin([this](std::uint32_t i, std::uint32_t j) {
+            if (Next(i) == j || Next(j) == i) return;
             Test(i, j);
         });
     }
 
-    // The segment after and before i in its ring (i itself in a ring of one segment): a's segments
-    // come first, then b's from split_ on.
-    std::uint32_t Next(std::uint32_t i) const {
-        const std::uint32_t last = i < split_ ? split_ - 1 : static_cast<std::uint32_t>(segs_.size()) - 1;
-        return i == last ? (i < split_ ? 0 : split_) : i + 1;
-    }
-    std::uint32_t Prev(std::uint32_t i) const {
-        const std::uint32_t first = i < split_ ? 0 : split_;
-        return i == first ? (i < split_ ? split_ - 1 : static_cast<std::uint32_t>(segs_.size()) - 1) : i - 1;
-    }
+    // The chain a segment lies on (chains are numbered from 0 in order): its first segment and the one
+    // after its last.
+    std::uint32_t ChainFirst(std::uint32_t i) const { return chainStart_[static_cast<size_t>(segs_[i].chain)]; }
+    std::uint32_t ChainEnd(std::uint32_t i) const { return chainStart_[static_cast<size_t>(segs_[i].chain) + 1]; }
+    // The segment after and before i on its chain (i itself on a chain of one segment).
+    std::uint32_t Next(std::uint32_t i) const { return i + 1 == ChainEnd(i) ? ChainFirst(i) : i + 1; }
+    std::uint32_t Prev(std::uint32_t i) const { return i == ChainFirst(i) ? ChainEnd(i) - 1 : i - 1; }
 
     // Records the pair when the segments come within a unit of each other (in the larger of dx, dy),
     // and the pixel of their crossing when they cross. Cross(o, a, b) is b's offset from the line oa
@@ -646,17 +645,17 @@ private:
             POINT from = s.p;
             for (const POINT& h : hits) {
                 if (Same(h, from)) continue;
-                out.push_back({from, h, s.ring});
+                out.push_back({from, h, s.ring, s.chain});
                 shared_.push_back(Key(h));
                 from = h;
             }
-            out.push_back({from, s.q, s.ring});
+            out.push_back({from, s.q, s.ring, s.chain});
         }
         segs_.swap(out);
     }
 
     Vec<Seg>& segs_;
-    std::uint32_t split_ = 0;  // b's first segment
+    Vec<std::uint32_t> chainStart_;  // each chain's first segment, then the number of segments
     bool allShort_ = false;    // every segment Short
     Vec<std::uint64_t> near_;  // pairs of segments, the second in the high half (one store each)
     Vec<std::pair<std::uint32_t, POINT>> crossings_;
@@ -806,12 +805,12 @@ private:
         Vec<Edge> twice;
         twice.reserve(n);
         edges_.reserve(n);
-        for (size_t i = 0, ringStart = 0; i < n; ++i) {
-            if (segs[i].ring != segs[ringStart].ring) ringStart = i;
-            const bool last = i + 1 == n || segs[i + 1].ring != segs[i].ring;
+        for (size_t i = 0, chainStart = 0; i < n; ++i) {
+            if (segs[i].chain != segs[chainStart].chain) chainStart = i;
+            const bool last = i + 1 == n || segs[i + 1].chain != segs[i].chain;
             Edge e;
             e.u = startId[i];
-            e.v = last ? startId[ringStart] : startId[i + 1];
+            e.v = last ? startId[chainStart] : startId[i + 1];
             e.w[0] = e.w[1] = 0;
             e.w[segs[i].ring] = 1;
             if (e.u == e.v) continue;
@@ -1286,15 +1285,15 @@ Vec<POINT> PointsOf(CGeoPolygonLine* line) {
     return pts;
 }
 
-// Removes every stretch where a ring runs out along a segment and straight back (a segment followed by
-// its reverse, also across the ring's seam): such a spike bounds nothing, and its two edges would lie on
-// top of each other in the network.
+// Removes every stretch where a chain runs out along a piece and straight back (a piece followed by its
+// reverse, also across the chain's seam), as rounding leaves where it pinches a sliver: such a spike
+// bounds nothing, and its two edges would lie on top of each other in the network.
 void DropSpikes(Vec<Seg>& segs) {
     auto reverse = [](const Seg& x, const Seg& y) { return Same(x.p, y.q) && Same(x.q, y.p); };
     bool any = false;
     for (size_t i = 0, first = 0; i < segs.size() && !any; ++i) {
-        if (segs[i].ring != segs[first].ring) first = i;
-        const bool last = i + 1 == segs.size() || segs[i + 1].ring != segs[i].ring;
+        if (segs[i].chain != segs[first].chain) first = i;
+        const bool last = i + 1 == segs.size() || segs[i + 1].chain != segs[i].chain;
         any = reverse(segs[i], last ? segs[first] : segs[i + 1]);
     }
     if (!any) return;
@@ -1302,8 +1301,8 @@ void DropSpikes(Vec<Seg>& segs) {
     out.reserve(segs.size());
     for (size_t i = 0; i < segs.size();) {
         const size_t first = out.size();
-        const int ring = segs[i].ring;
-        for (; i < segs.size() && segs[i].ring == ring; ++i) {
+        const int chain = segs[i].chain;
+        for (; i < segs.size() && segs[i].chain == chain; ++i) {
             if (out.size() > first && reverse(out.back(), segs[i]))
                 out.pop_back();
             else
@@ -1317,6 +1316,118 @@ void DropSpikes(Vec<Seg>& segs) {
         out.erase(out.begin() + static_cast<std::ptrdiff_t>(first), out.begin() + static_cast<std::ptrdiff_t>(head));
     }
     segs.swap(out);
+}
+
+// Takes out every segment that the same ring also runs the other way, as a bridge out to a hole or to
+// another part and back does, before the segments are noded. The two bound nothing together (they
+// change no point's winding number), but left in they take part in the snap rounding like any edge: a
+// bridge passing a fraction of a unit beside a vertex crosses the segments leaving that vertex a little
+// way off, and where that crossing rounds to the pixel next to the vertex's, both of those segments
+// are bent through it, moving the tip between them a unit off the vertex (a point where it touched
+// another part of the answer), while the same rings with the vertex written into the bridge keep it.
+//
+// What is left of each ring falls into closed chains (every point is left as often as it is reached):
+// the stretches between the segments taken out, joined end to start at the points they share. The
+// chains are numbered from 0, a's first, each chain's segments together and in order. Returns false
+// when a ring has no segment left (it bounds nothing); the segments are then left as they were.
+bool DropBridges(Vec<Seg>& segs) {
+    const size_t n = segs.size();
+    for (Seg& s : segs) s.chain = s.ring;
+    // Segments not yet matched, by their ends and ring: open addressing, each slot heading a list of
+    // the segments with that key (the next of each in sameKey, -1 at the end).
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    const size_t mask = size - 1;
+    Vec<std::uint32_t> slotSeg(size);
+    Vec<int> slotHead(size, -2);  // -2 a free slot, -1 a key whose segments are all matched
+    Vec<int> sameKey(n, -1);
+    Vec<char> dropped(n, 0);
+    auto slotOf = [&](POINT p, POINT q, int ring) {
+        // Every bit of both ends mixed into every bit of the hash (a product's low bits would depend
+        // on the low bits of the keys alone: the y coordinates).
+        std::uint64_t h = Key(p) ^ (Key(q) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(ring));
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+        size_t at = static_cast<size_t>(h ^ (h >> 33)) & mask;
+        for (;; at = (at + 1) & mask) {
+            if (slotHead[at] == -2) return at;
+            const Seg& t = segs[slotSeg[at]];
+            if (t.ring == ring && Same(t.p, p) && Same(t.q, q)) return at;
+        }
+    };
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        const Seg& s = segs[i];
+        const size_t back = slotOf(s.q, s.p, s.ring);
+        if (slotHead[back] >= 0) {
+            const int j = slotHead[back];
+            slotHead[back] = sameKey[static_cast<size_t>(j)];
+            dropped[i] = dropped[static_cast<size_t>(j)] = 1;
+            any = true;
+            continue;
+        }
+        const size_t at = slotOf(s.p, s.q, s.ring);
+        if (slotHead[at] == -2) slotSeg[at] = static_cast<std::uint32_t>(i);
+        sameKey[i] = slotHead[at] < 0 ? -1 : slotHead[at];
+        slotHead[at] = static_cast<int>(i);
+    }
+    if (!any) return true;
+
+    Vec<Seg> out;
+    out.reserve(n);
+    int chains = 0;
+    for (int r = 0; r < 2; ++r) {
+        const size_t lo = static_cast<size_t>(std::find_if(segs.begin(), segs.end(), [r](const Seg& s) { return s.ring >= r; }) - segs.begin());
+        const size_t hi = static_cast<size_t>(std::find_if(segs.begin(), segs.end(), [r](const Seg& s) { return s.ring > r; }) - segs.begin());
+        const size_t m = hi - lo;
+        size_t cut = m;  // a segment taken out, as a place to start from
+        for (size_t k = 0; k < m && cut == m; ++k)
+            if (dropped[lo + k]) cut = k;
+        if (cut == m) {  // the ring whole: one chain
+            for (size_t k = lo; k < hi; ++k) {
+                out.push_back(segs[k]);
+                out.back().chain = chains;
+            }
+            if (m) ++chains;
+            continue;
+        }
+        // The stretches left, in ring order from the one after `cut`: each as its first segment (a
+        // place in the ring after lo) and its length.
+        Vec<std::pair<size_t, size_t>> runs;
+        for (size_t k = 1; k <= m; ++k) {
+            const size_t at = (cut + k) % m;
+            if (dropped[lo + at]) continue;
+            if (k > 1 && !dropped[lo + (cut + k - 1) % m])
+                ++runs.back().second;
+            else
+                runs.push_back({at, 1});
+        }
+        if (runs.empty()) return false;
+        auto first = [&](size_t run) { return segs[lo + runs[run].first]; };
+        auto last = [&](size_t run) { return segs[lo + (runs[run].first + runs[run].second - 1) % m]; };
+        // As many stretches start at each point as end there: the k-th end and the k-th start in one
+        // order of their points lie at the same point, and the one goes on into the other.
+        Vec<size_t> byStart(runs.size()), byEnd(runs.size()), after(runs.size());
+        std::iota(byStart.begin(), byStart.end(), 0);
+        std::iota(byEnd.begin(), byEnd.end(), 0);
+        std::sort(byStart.begin(), byStart.end(), [&](size_t x, size_t y) { return Key(first(x).p) < Key(first(y).p); });
+        std::sort(byEnd.begin(), byEnd.end(), [&](size_t x, size_t y) { return Key(last(x).q) < Key(last(y).q); });
+        for (size_t k = 0; k < runs.size(); ++k) after[byEnd[k]] = byStart[k];
+        Vec<char> done(runs.size(), 0);
+        for (size_t k0 = 0; k0 < runs.size(); ++k0) {
+            if (done[k0]) continue;
+            for (size_t k = k0; !done[k]; k = after[k]) {
+                done[k] = 1;
+                for (size_t j = 0; j < runs[k].second; ++j) {
+                    out.push_back(segs[lo + (runs[k].first + j) % m]);
+                    out.back().chain = chains;
+                }
+            }
+            ++chains;
+        }
+    }
+    segs.swap(out);
+    return true;
 }
 
 // A box, bounds included.
@@ -1571,9 +1682,10 @@ std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>&
         const std::vector<POINT>& pts = r == 0 ? a : b;
         for (size_t i = 0; i < pts.size(); ++i) {
             const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
-            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
+            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r, r});
         }
     }
+    if (!DropBridges(segs)) return {};
     SnapRounder(segs).Run();
     std::vector<POINT> out;
     for (const Seg& s : segs) {
@@ -1612,9 +1724,10 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
         const Vec<POINT>& pts = r == 0 ? clipA : clipB;
         for (size_t i = 0; i < pts.size(); ++i) {
             const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
-            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r});
+            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r, r});
         }
     }
+    if (!DropBridges(segs)) return nullptr;  // a ring that bounds nothing
     SnapRounder noder(segs);
     const bool met = noder.Run();
     DropSpikes(segs);

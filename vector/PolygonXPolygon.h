@@ -1,16 +1,19 @@
 // CPolygonXPolygon: the common part of two closed polygon lines.
 //
 // Outside the box the two inputs' boxes share (with a unit to spare) only how often each ring winds
-// round matters, so each ring is first reduced there to a path along that box's border. The rings are
-// then cut into segments and snap rounded in one pass: every vertex, and every crossing of two segments
-// rounded to the nearest whole unit (floor of x + 0.5, computed exactly), is a hot pixel, the unit
-// square round it closed at the left and bottom; each segment is replaced by the path through the
-// centres of all hot pixels it passes through. No two of the resulting pieces cross or end inside one
-// another (they meet at ends or lie on top of each other), so nothing is cut again and there is no
-// limit on passes to reach; each piece lies within a unit of the segment it came from. A ring running
-// out along a piece and straight back loses that spike. The pieces form a planar network whose faces
-// are classified exactly by their winding numbers about each input (nonzero = inside), and the boundary
-// of the faces inside both is traced as rings.
+// round matters, so each ring is first reduced there to a path along that box's border. A segment that
+// its ring also runs the other way (a bridge out to a hole or to another part and back) bounds nothing
+// with its reverse, and both are left out: whether or not a vertex that a bridge passes within a unit
+// of is written into it, the same rings give the same answer. The rest of the rings is then cut into
+// segments and snap rounded in one pass: every vertex, and every crossing of two segments rounded to
+// the nearest whole unit (floor of x + 0.5, computed exactly), is a hot pixel, the unit square round it
+// closed at the left and bottom; each segment is replaced by the path through the centres of all hot
+// pixels it passes through. No two of the resulting pieces cross or end inside one another (they meet
+// at ends or lie on top of each other), so nothing is cut again and there is no limit on passes to
+// reach; each piece lies within a unit of the segment it came from. A ring running out along a piece
+// and straight back loses that spike. The pieces form a planar network whose faces are classified
+// exactly by their winding numbers about each input (nonzero = inside), and the boundary of the faces
+// inside both is traced as rings.
 // Segments that come within a unit of each other are found through a packed tree of their boxes, so the
 // work grows as n log n plus the pairs whose boxes overlap and the crossings; long spikes side by side
 // (whose boxes all overlap) still cost a test per such pair.
@@ -26,10 +29,21 @@
 // nearest point of the outline on its left. Parts that touch only at points are not separate: they
 // are one part, whose outline passes such a point once for each part that meets there (without
 // crossing itself), as it does where a hole touches the outline. Rounding may pinch a neck narrower
-// than a unit to such a point; the part stays whole. When the outlines never meet and the answer is
-// the whole of one input (it lies inside the other and around none of its holes), that input's own
-// points are the answer, in its own order (a repeated closing point, and repeated consecutive points,
-// left out), even where rounding pinched it.
+// than a unit to such a point; the part stays whole.
+//
+// What rounding does in places thinner than a unit, which the answer does not show:
+//   - Rounding may also part a neck narrower than a unit by a unit instead of pinching it, typically
+//     where a vertex of one input lies within a unit inside an edge of the other: the edge and the edges
+//     beside the vertex can be bent through pixels a unit apart, so that the two sides of the neck keep
+//     an edge between them rather than a point. They are then separate parts, and only the larger side
+//     is answered; the other (a sliver of a few square units, or all of a lobe beyond the neck) is left
+//     out with no sign of it.
+//   - Every point of the answer lies within a unit of the exact boundary, so its area may differ from
+//     the exact common area by up to about its perimeter times a unit.
+//
+// When the outlines never meet and the answer is the whole of one input (it lies inside the other and
+// around none of its holes), that input's own points are the answer, in its own order (a repeated
+// closing point, and repeated consecutive points, left out), even where rounding pinched it.
 #pragma once
 
 #include <afx/afx.h>
@@ -52,7 +66,10 @@ public:
     // The common region of a and b as a new polygon line that the caller owns (no layer; its points in
     // ring order without a repeated closing point; see above for which part and in what order), or
     // NULL when the inputs share no area (disjoint, or meeting only along edges or at points), or when
-    // either input is NULL or has fewer than three distinct points. The inputs are never modified.
+    // either input is NULL or has fewer than three distinct points (or, leaving out what it runs both
+    // ways, bounds nothing). The inputs are never modified. Only one part comes back: where a vertex
+    // of one input lies within a unit of the other's edge, the common region beyond it may be a part
+    // of its own and be left out (see above).
     CGeoPolygonLine* PolygonLineXPolygonLine(CGeoPolygonLine* a, CGeoPolygonLine* b);
 
 private:
@@ -78,6 +95,8 @@ private:
     // equals p.
     static double InsectionAngle(POINT p, POINT a, POINT b);
     // The two closed rings (points in order, no repeated closing point) cut by the snap rounding the
-    // intersection uses, as pieces: two points a piece, each ring's pieces in its own order.
+    // intersection uses, as pieces: two points a piece, a's first. A ring that runs no segment both ways
+    // keeps its pieces in its own order; otherwise those segments are left out and the rest comes in
+    // closed chains. Empty when a ring has nothing left.
     static std::vector<POINT> SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b);
 };

@@ -2,6 +2,7 @@
 // scratch topology.
 #include "vector/PolygonXPolygon.h"
 
+#include "support/OverlayCases.h"
 #include "vector/GeoPolygonLine.h"
 
 #include <gtest/gtest.h>
@@ -614,5 +615,32 @@ TEST(PolygonXPolygon, PartsTouchingAtAPointStayOneAnswer) {
         EXPECT_DOUBLE_EQ(Area(*r), c.area) << c.name;
         EXPECT_EQ(Count(got, c.twice), 2u) << c.name;
         EXPECT_FALSE(CrossesItself(got)) << c.name;
+    }
+}
+
+// A bridge that a ring runs out and back bounds nothing and is not noded. The rings (GEOS's overlay
+// case geos-615 scaled to fill the range) meet in parts that touch at a vertex P; A's bridge passes
+// 0.084 units beside P, so it crosses the edges leaving P 0.68 units off, and had that crossing been
+// rounded (to the pixel above P's) it would have pulled both edges of a triangle at P through that
+// pixel: the triangle's tip a unit off P, the triangle and the part behind it left out (1.40893e17 of
+// 1.98232e17). The four lines are the same rings with P written into either bridge, both or neither:
+// each answers the whole group, and all alike, either input first.
+TEST(PolygonXPolygon, BridgePassingBesideATouchingVertexKeepsTheGroup) {
+    const auto cases = overlaycases::Read(overlaycases::Fixture("overlay/bridge-beside-a-shared-vertex.cases"));
+    ASSERT_EQ(cases.size(), 4u);
+    Pts first;
+    for (const auto& c : cases) {
+        for (bool swap : {false, true}) {
+            CPolygonXPolygon x;
+            auto r = swap ? Intersect(x, c.b, c.a) : Intersect(x, c.a, c.b);
+            ASSERT_TRUE(r) << c.id << " " << swap;
+            EXPECT_NEAR(Area(*r), 1.98232e17, 1e12) << c.id << " " << swap;
+            const Pts got = PointsOf(*r);
+            EXPECT_FALSE(CrossesItself(got)) << c.id << " " << swap;
+            if (first.empty()) first = got;
+            EXPECT_TRUE(got.size() == first.size() && std::equal(got.begin(), got.end(), first.begin(), [](POINT p, POINT q) {
+                            return p.x == q.x && p.y == q.y;
+                        })) << c.id << " " << swap << " answers otherwise than " << cases[0].id;
+        }
     }
 }

@@ -1,6 +1,7 @@
 // Polygon intersection against GEOS: the library's answer is the largest part of the common region,
 // so it must cover the largest part of GEOS's intersection up to the rounding of crossings.
 #include "GeosPeer.h"
+#include "support/OverlayCases.h"
 
 #include <climits>
 #include <memory>
@@ -314,4 +315,55 @@ TEST(IntersectionAgainstGeos, NecksUnderAUnit) {
     }
     EXPECT_GT(made, 140);
     EXPECT_GT(compared, 120);
+}
+
+// Rings of several parts joined by bridges, read from a cases file, against GEOS's intersection of the
+// same rings made valid: the library's answer is the largest group of GEOS's parts that touch one
+// another, here three parts meeting at a vertex that a bridge passes a fraction of a unit away from.
+TEST(IntersectionAgainstGeos, BridgedRingsBesideATouchingVertex) {
+    Geos g;
+    for (const auto& c : overlaycases::Read(overlaycases::Fixture("overlay/bridge-beside-a-shared-vertex.cases"))) {
+        SCOPED_TRACE(c.id);
+        CGeoPolygonLine la(static_cast<int>(c.a.size()), c.a.data(), FALSE), lb(static_cast<int>(c.b.size()), c.b.data(), FALSE);
+        CPolygonXPolygon x;
+        std::unique_ptr<CGeoPolygonLine> ours(x.PolygonLineXPolygonLine(&la, &lb));
+        ASSERT_TRUE(ours);
+        Ring got;
+        for (int i = 0; i < ours->GetPoints(); ++i) got.push_back(ours->GetPoint(i));
+
+        GEOSGeometry* ga = g.ValidPolygon(c.a);
+        GEOSGeometry* gb = g.ValidPolygon(c.b);
+        GEOSGeometry* gx = ga && gb ? GEOSIntersection_r(g.h(), ga, gb) : nullptr;
+        ASSERT_TRUE(gx) << "GEOS failed";
+        // GEOS's parts with area, and the group that touches its largest, part after part.
+        std::vector<const GEOSGeometry*> parts;
+        for (int i = 0; i < GEOSGetNumGeometries_r(g.h(), gx); ++i)
+            if (g.Area(GEOSGetGeometryN_r(g.h(), gx, i)) > 0) parts.push_back(GEOSGetGeometryN_r(g.h(), gx, i));
+        ASSERT_FALSE(parts.empty());
+        std::sort(parts.begin(), parts.end(), [&](const GEOSGeometry* p, const GEOSGeometry* q) { return g.Area(p) > g.Area(q); });
+        std::vector<char> reached(parts.size(), 0);
+        std::vector<size_t> group = {0};
+        reached[0] = 1;
+        for (size_t k = 0; k < group.size(); ++k)
+            for (size_t j = 0; j < parts.size(); ++j) {
+                double d = 1;
+                if (!reached[j] && GEOSDistance_r(g.h(), parts[group[k]], parts[j], &d) && d == 0) {
+                    reached[j] = 1;
+                    group.push_back(j);
+                }
+            }
+        EXPECT_GE(group.size(), 3u) << "the parts meeting at the vertex";
+        std::vector<GEOSGeometry*> copies;
+        for (size_t k : group) copies.push_back(GEOSGeom_clone_r(g.h(), parts[k]));
+        GEOSGeometry* target = g.UnionOf(copies);
+        ASSERT_TRUE(target);
+        GEOSGeometry* mine = g.ValidPolygon(got);
+        EXPECT_LE(g.DifferenceArea(mine, target), Allowance(Perimeter(got) + g.Length(target)))
+            << "area " << SignedArea(got) << " against GEOS's group " << g.Area(target);
+        g.Destroy(mine);
+        g.Destroy(target);
+        g.Destroy(gx);
+        g.Destroy(ga);
+        g.Destroy(gb);
+    }
 }
