@@ -1,4 +1,5 @@
 #include "terrain/GeoDEM.h"
+#include <afx/FolderLock.h>
 
 #include "DemFixtures.h"
 #include "support/TempDir.h"
@@ -644,7 +645,9 @@ TEST(DemFiles, AFailedSaveSaysWhyAndLeavesThePreviousFiles)
 
     EXPECT_EQ(second->SaveAsGrd(CString(dir("no/such/b.grd").c_str())), 0);
     EXPECT_EQ(LastMessage(), "DEM数据保存失败: " + dir("no/such/b.grd") + ": 找不到文件。");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 4);
+    // The four files and the lock file the folder's saves share.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 5);
+    EXPECT_TRUE(std::filesystem::exists(dir(CFolderLock::FileName())));
 }
 
 // A grid file of no bytes (what a save cut off by a power cut leaves) or cut inside its header is said,

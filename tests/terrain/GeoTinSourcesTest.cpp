@@ -1,5 +1,6 @@
 // TIN builds from maps and vector layers, terrain checks and the DXF export.
 #include "TinTestSupport.h"
+#include <afx/FolderLock.h>
 
 #include "core/GeoMap.h"
 #include "raster/GeoGCPoint.h"
@@ -279,7 +280,8 @@ TEST(GeoTinSources, DxfExportThatFailsKeepsThePreviousFileAndSaysWhy) {
     EXPECT_EQ(std::string(AfxGetMessageLog()[0].text).rfind("DXF文件保存失败: ", 0), 0u);
     AfxClearMessageLog();
     int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) entries += e.path().filename() != "tin.dxf";
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        entries += e.path().filename() != "tin.dxf" && e.path().filename() != CFolderLock::FileName();
     EXPECT_EQ(entries, 0);  // no temporary left behind
 
     tin.ExportToDxf(base.c_str());  // with room again, the new file takes its place

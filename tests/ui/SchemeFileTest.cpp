@@ -1,6 +1,7 @@
 // Scheme files: the exact bytes of a small file, round trips, empty files and lists, corrupt files that
 // must leave the caller's themes alone, and saves that fail without harming the previous file.
 #include "ui/Scheme.h"
+#include <afx/FolderLock.h>
 
 #include "core/GeoVectorLayer.h"
 #include "core/SchemaRecords.h"
@@ -212,10 +213,8 @@ TEST(SchemeFile, FailedSaveIsReportedAndKeepsThePreviousFile) {
     EXPECT_TRUE(s.Verify());
     EXPECT_EQ(ReadFileBytes(path), "previous scheme");
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        (void)entry;
-        ++files;
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        files += entry.path().filename() != CFolderLock::FileName();  // the folder's saves share a lock file
     EXPECT_EQ(files, 1);  // no temporary file left behind
 }
 
