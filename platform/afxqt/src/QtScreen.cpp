@@ -451,6 +451,10 @@ int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType
     box.setWindowTitle(FromGbk((caption.IsEmpty() ? AfxGetAppName() : caption).str()));
     box.setText(FromGbk(text.str()));
     box.setFont(DialogFont());
+    // Room below the text's last line for a '_' the face draws under its descent: a box as tall as its
+    // lines showed a path's underscores as blanks.
+    if (QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setContentsMargins(0, 0, 0, UnderscoreOverhang(DialogFont()));
     // The icon bits.
     switch (nType & 0xF0u) {
         case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
