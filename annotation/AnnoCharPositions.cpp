@@ -142,16 +142,24 @@ int CalculateUnitPositions(GEOANNO& anno, tagGEOFORMAT* pFormat, CArray<CPoint, 
     }
 }
 
-void GetPositionPointArray(CGeoAnno* pAnno, CArray<CPoint, CPoint>& points, CArray<int, int>& widths, int& height,
-                           int turn, int perChar) {
+void GetPositionPointArray(CGeoAnno* pAnno, CArray<POINT, POINT>& points, CUIntArray& widths, int& height, int turn,
+                           int perChar) {
     points.RemoveAll();
     widths.RemoveAll();
     height = 0;
     if (pAnno == nullptr) return;
+    // The widths are ints kept in the unsigned array as they are (a negative char width included).
+    auto width = [](int w) { return static_cast<UINT>(w); };
     if (pAnno->GetPositionType() != 6) {
         GEOANNO r = pAnno->MakeGeoAnno();
         tagGEOFORMAT f = pAnno->MakeGeoFormat();
-        CalculateUnitPositions(r, &f, points, widths, height, turn, perChar);
+        CArray<CPoint, CPoint> unitPoints;
+        CArray<int, int> unitWidths;
+        CalculateUnitPositions(r, &f, unitPoints, unitWidths, height, turn, perChar);
+        for (int i = 0; i < unitPoints.GetSize(); ++i) {
+            points.Add(unitPoints[i]);
+            widths.Add(width(unitWidths[i]));
+        }
         return;
     }
     const int n = pAnno->GetPoints();
@@ -168,8 +176,8 @@ void GetPositionPointArray(CGeoAnno* pAnno, CArray<CPoint, CPoint>& points, CArr
         POINT p = {pt.x - off.cx, pt.y - off.cy};
         if (align == 2 || align == 5 || align == 8) p.y -= ch;
         p = RotatePoint(p, pt, angle * kLayoutPi / 1800.0);
-        points.Add(CPoint(p.x, p.y));
-        widths.Add(w);
+        points.Add(p);
+        widths.Add(width(w));
     }
     height = ch;
 }

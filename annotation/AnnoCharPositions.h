@@ -32,9 +32,10 @@ int CalculateColumnPositions(GEOANNO& anno, CArray<CPoint, CPoint>& points, CArr
 // character, its box anchored at its point by the align type and turned counter-clockwise by the
 // character's escape angle about that point; widths round(bytes * char width / 2). Any other annotation
 // goes through CalculateUnitPositions with its record and spacing. Arrays are emptied first; a NULL
-// annotation gives empty arrays and height 0.
-void GetPositionPointArray(CGeoAnno* pAnno, CArray<CPoint, CPoint>& points, CArray<int, int>& widths, int& height,
-                           int turn, int perChar);
+// annotation gives empty arrays and height 0. A width is an int kept in the unsigned array (read it back
+// as static_cast<int>: text of a negative char width has negative widths).
+void GetPositionPointArray(CGeoAnno* pAnno, CArray<POINT, POINT>& points, CUIntArray& widths, int& height, int turn,
+                           int perChar);
 
 // Turns an annotation into a multi-point annotation (position type 6): one point per character (its
 // turned position), every angle the first escape angle (0 for echelon text), row separators removed,

@@ -778,11 +778,11 @@ void JoinLines(CTypedPtrList<CObList, CGeoPLine*>& lines, CStringList& texts, Or
 
 }  // namespace
 
-int AutoLabelGeoLine(CDC* dc, int scale, CPoint& origin, CPoint& offset, const GEOVIEW& style,
-                     const GEOANNO& text, const tagLINEPARA& para, CRect& area,
-                     CTypedPtrList<CObList, CGeoPLine*>& lines, CStringList& texts, tagGEOFORMAT& format,
-                     CGeoAnnoGrid* grid, CSymbolLibIO* symbols) {
-    if (lines.GetCount() != texts.GetCount()) return 0;
+LABELRESULT AutoLabelGeoLine(CDC* dc, int scale, CPoint& origin, CPoint& offset, const GEOVIEW& style,
+                             const GEOANNO& text, const tagLINEPARA& para, CRect& area,
+                             CTypedPtrList<CObList, CGeoPLine*>& lines, CStringList& texts, tagGEOFORMAT& format,
+                             CGeoAnnoGrid* grid, CSymbolLibIO* symbols) {
+    if (lines.GetCount() != texts.GetCount()) return LABEL_NOT_PLACED;
 
     GEOANNO anno = MakeGeoAnno(text);
     const bool progress = para.m_nKind == 3;
@@ -831,5 +831,5 @@ int AutoLabelGeoLine(CDC* dc, int scale, CPoint& origin, CPoint& offset, const G
             if (IsLine(line)) line->SetObjectData(0);
         }
     }
-    return 1;
+    return LABEL_PLACED;
 }

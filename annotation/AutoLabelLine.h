@@ -69,8 +69,9 @@ LABELRESULT AutoLabelGeoLine(CDC* dc, int scale, CPoint origin, CPoint offset, c
 // With kind 3 (field 21) the host's main window, when there is one, receives message 1225 with
 // trunc(100.0 * n / total) for n = field 29 before the first line and then after each list entry, n
 // counting on; total is field 28, and no message is sent when it is 0 or less.
-// Returns 0, labelling nothing, when the two lists differ in length; otherwise 1.
-int AutoLabelGeoLine(CDC* dc, int scale, CPoint& origin, CPoint& offset, const GEOVIEW& style,
-                     const GEOANNO& text, const tagLINEPARA& para, CRect& area,
-                     CTypedPtrList<CObList, CGeoPLine*>& lines, CStringList& texts, tagGEOFORMAT& format,
-                     CGeoAnnoGrid* grid, CSymbolLibIO* symbols);
+// Returns LABEL_NOT_PLACED, labelling nothing, when the two lists differ in length; otherwise
+// LABEL_PLACED.
+LABELRESULT AutoLabelGeoLine(CDC* dc, int scale, CPoint& origin, CPoint& offset, const GEOVIEW& style,
+                             const GEOANNO& text, const tagLINEPARA& para, CRect& area,
+                             CTypedPtrList<CObList, CGeoPLine*>& lines, CStringList& texts, tagGEOFORMAT& format,
+                             CGeoAnnoGrid* grid, CSymbolLibIO* symbols);

@@ -202,8 +202,8 @@ int CGeoAnno::GetPointPositionInAnno(CPoint p, CPoint& a, CPoint& b, int flag, i
     const double turn = m_fOrientAngle * kFullPi / 1800.0;
     if (frameTurn) p = CPoint(RotatePoint(p, origin, -turn));
 
-    CArray<CPoint, CPoint> pts;
-    CArray<int, int> widths;
+    CArray<POINT, POINT> pts;
+    CUIntArray widths;
     int h = 0;
     GetPositionPointArray(this, pts, widths, h, 0, 1);
     const int n = static_cast<int>(pts.GetSize());
@@ -221,12 +221,12 @@ int CGeoAnno::GetPointPositionInAnno(CPoint p, CPoint& a, CPoint& b, int flag, i
             CPoint anchor;
             float angle = 0.0f;
             if (GetAt(i, &anchor, &angle, ch)) q = CPoint(RotatePoint(q, anchor, -(angle * 3.1415926 / 1800.0)));
-            const CSize off = GetCharAlignOffset(m_byAlignType, widths[i], h, 1.0);
+            const CSize off = GetCharAlignOffset(m_byAlignType, static_cast<int>(widths[i]), h, 1.0);
             CPoint corner(anchor.x - off.cx, anchor.y - off.cy);
             if (m_byAlignType == 2 || m_byAlignType == 5 || m_byAlignType == 8) corner.y -= h;
             pts[i] = corner;
         }
-        int left = pts[i].x, right = pts[i].x + widths[i], bottom = pts[i].y, top = pts[i].y + h;
+        int left = pts[i].x, right = pts[i].x + static_cast<int>(widths[i]), bottom = pts[i].y, top = pts[i].y + h;
         if (style == ARRAY_HORIZONTAL && !multiPoint) {
             if (i > 0) left -= m_nColSpace / 2;
             if (i < n - 1) right += m_nColSpace / 2;
@@ -241,7 +241,7 @@ int CGeoAnno::GetPointPositionInAnno(CPoint p, CPoint& a, CPoint& b, int flag, i
     }
     if (hit < 0) return -1;
 
-    const int x = pts[hit].x, y = pts[hit].y, w = widths[hit];
+    const int x = pts[hit].x, y = pts[hit].y, w = static_cast<int>(widths[hit]);
     int k = hit;
     if (multiPoint) {
         GetAt(hit, &a, nullptr, nullptr);
@@ -278,8 +278,8 @@ void CGeoAnno::GetPointPositionInAnno(int k, CPoint& a, CPoint& b) {
         if (k >= 0 && k < m_aPoints.GetSize()) a = b = m_aPoints[k];
         return;
     }
-    CArray<CPoint, CPoint> pts;
-    CArray<int, int> widths;
+    CArray<POINT, POINT> pts;
+    CUIntArray widths;
     int h = 0;
     GetPositionPointArray(this, pts, widths, h, 0, 1);
     if (k < 0 || k >= pts.GetSize()) return;
@@ -287,7 +287,7 @@ void CGeoAnno::GetPointPositionInAnno(int k, CPoint& a, CPoint& b) {
     CStringArray rows;
     const bool columnLike = CalculateMultiLineRows(m_strText, rows, ARRAY_HORIZONTAL) > 1 ||
                             style == ARRAY_VERTICAL || GetFormatStyle();
-    const int x = pts[k].x, y = pts[k].y, w = widths[k];
+    const int x = pts[k].x, y = pts[k].y, w = static_cast<int>(widths[k]);
     if (columnLike) {
         a = CPoint(x, y);
         b = CPoint(x + w, y);

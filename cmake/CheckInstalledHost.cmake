@@ -1,6 +1,7 @@
 # Run by CTest: installs the build into a temporary prefix and builds hosts against that package alone
 # (as a stranger's project would): the examples through find_package(Corvane) (among them a record host
-# for each spelling of a record's value list), the README's host through
+# for each spelling of a record's value list and an array host for each spelling of an array), the
+# README's host through
 # pkg-config with GCC and again with clang, each run and its version checked against the project's.
 # It also checks the installed files a host relies on (versioned shared libraries, headers without
 # non-ASCII literals, a pkg-config line that forces no flag) and that a host configures without Qt 6.
@@ -121,6 +122,19 @@ endif()
 foreach(f city.map roads.LYR lakes.LYR)
   if(NOT EXISTS ${dir}/city/${f})
     message(FATAL_ERROR "map_document wrote no city/${f}")
+  endif()
+endforeach()
+
+# The array hosts, one per spelling of an array (CArray<T>, CArray<T, T>, CArray<T, T&>): each passes its
+# arrays to the classification, colour-list, mosaic, character-position and line-labelling calls.
+foreach(form default value ref)
+  set(dir ${work}/run/array_spellings_${form})
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/array_spellings_${form}
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message(STATUS "array_spellings_${form}:\n${out}")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "classes 3, breaks 100 250.5, colour of 300 0000ff\n.*seam 2 points, last at 501200.0, 3000900.0\n.*characters at x 0 and 35, 25 wide, 20 high\n.*uneven lists 0, even lists 1\n.*: ok\n")
+    message(FATAL_ERROR "array_spellings_${form} failed (${rc}):\n${out}\n${err}")
   endif()
 endforeach()
 

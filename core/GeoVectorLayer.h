@@ -216,7 +216,9 @@ public:
     // class field. For a topological polygon the record written is its label point's (the polygon's
     // class is its label point's), and 1 is returned; GetAttribute reads it back through the label point. The database and the class's table are made when missing (removed again when
     // their fields cannot be made). 0 when the object is NULL, not in this layer or has no class,
-    // when the count differs, or when creating or writing fails. After the write, successful or not, the object's attribute
+    // when the count differs, or when creating or writing fails; a text longer than its text field
+    // writes nothing and is said in a message box naming the field, its length and the value's (in
+    // GBK bytes), in every form of SetAttribute. After the write, successful or not, the object's attribute
     // display style is marked stale and the main window, when there is one, gets
     // WM_GEO_ATTRIBUTE_CHANGED. With pValues NULL the attribute value dialog opens on the record's
     // object (core/DialogHooks.h), writing what the person confirms; the result is then 0.

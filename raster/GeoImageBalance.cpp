@@ -228,10 +228,10 @@ int CGeoImage::ResampleByReferenceBuffer(CObList& lines, int maxWidth)
         if (first >= limit || last < 0) continue;
         last = std::min(last, limit - 1);
         first = std::max(first, 0);
-        const std::vector<stMosaicPoint>& mp = line->GetMosaicPointArray();
+        const CArray<stMosaicPoint, stMosaicPoint&>& mp = line->GetMosaicPointArray();
         bool reversed = false;
         int L = -1;
-        for (int u = 1; u < static_cast<int>(mp.size()); ++u) {
+        for (int u = 1; u < mp.GetSize(); ++u) {
             double Ea = mp[u - 1].E / 1000.0, Na = mp[u - 1].N / 1000.0;
             double Eb = mp[u].E / 1000.0, Nb = mp[u].N / 1000.0;
             if (rows) {

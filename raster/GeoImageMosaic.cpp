@@ -91,8 +91,9 @@ int CGeoImage::GetRasterBoundary(CPoint& origin, CGeoPolygonLine& boundary)
     if (!line) return 0;
     const double ox = ::ChangeUnit(6, m_nUnit, m_dOriginX), oy = ::ChangeUnit(6, m_nUnit, m_dOriginY);
     std::vector<POINT> points;
-    for (const stMosaicPoint& p : line->GetMosaicPointArray())
-        points.push_back(POINT{static_cast<LONG>(std::trunc(p.E - ox)), static_cast<LONG>(std::trunc(p.N - oy))});
+    const CArray<stMosaicPoint, stMosaicPoint&>& mosaic = line->GetMosaicPointArray();
+    for (int i = 0; i < mosaic.GetSize(); ++i)
+        points.push_back(POINT{static_cast<LONG>(std::trunc(mosaic[i].E - ox)), static_cast<LONG>(std::trunc(mosaic[i].N - oy))});
     CGeoPolygonLine polygon(static_cast<int>(points.size()), points.data(), FALSE);
     polygon.SetUnit(line->GetUnit());
     SetRasterBoundary(CPoint(0, 0), polygon);

@@ -33,15 +33,17 @@ LONG Trunc(double v)
 
 CGeoMosaicPLine::CGeoMosaicPLine() : CGeoPLine(50) { SetAutoRemoveByLayer(0); }
 
-CGeoMosaicPLine::CGeoMosaicPLine(int n) : CGeoPLine(n), m_MosaicPoints(std::max(n, 0), stMosaicPoint{0, 0, 0, 0})
+CGeoMosaicPLine::CGeoMosaicPLine(int n) : CGeoPLine(n)
 {
     SetAutoRemoveByLayer(0);
+    m_MosaicPoints.SetSize(std::max(n, 0), 10);  // zeroed: the elements are value-initialised
 }
 
 CGeoMosaicPLine::CGeoMosaicPLine(int n, tagPOINT* points, int)
-    : CGeoPLine(n, points, FALSE), m_MosaicPoints(std::max(n, 0), stMosaicPoint{0, 0, 0, 0})
+    : CGeoPLine(n, points, FALSE)
 {
     SetAutoRemoveByLayer(0);
+    m_MosaicPoints.SetSize(std::max(n, 0), 10);
 }
 
 CGeoMosaicPLine::CGeoMosaicPLine(int n, tagPOINT* points, double s, double eOff, double nOff, tagRasterParameter p)
@@ -51,7 +53,7 @@ CGeoMosaicPLine::CGeoMosaicPLine(int n, tagPOINT* points, double s, double eOff,
     const double g = p.m_dPixelSize;
     for (int i = 0; i < n && points; ++i) {
         const double x = points[i].x / s, y = points[i].y / s;
-        m_MosaicPoints.push_back({x, y, x * g + eOff, y * g + nOff});
+        m_MosaicPoints.Add(stMosaicPoint{x, y, x * g + eOff, y * g + nOff});
         CGeoPLine::AddPoint(POINT{Trunc(x), Trunc(y)});
     }
 }
@@ -73,12 +75,15 @@ void CGeoMosaicPLine::Serialize(CArchive& ar)
 {
     CGeoPLine::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(m_MosaicPoints.size());
-        for (const stMosaicPoint& p : m_MosaicPoints) ar << p.E << p.N << p.x << p.y;
+        ar << static_cast<DWORD>(m_MosaicPoints.GetSize());
+        for (int i = 0; i < m_MosaicPoints.GetSize(); ++i) {
+            const stMosaicPoint& p = m_MosaicPoints[i];
+            ar << p.E << p.N << p.x << p.y;
+        }
         ar << m_strHead << m_strTail << static_cast<DWORD>(m_nImagePosition);
     } else {
         m_nFocusNode = -1;
-        m_MosaicPoints.clear();
+        m_MosaicPoints.RemoveAll();
         DWORD n = 0;
         ar >> n;
         // 32 bytes a point: refuse a count no sane line has before allocating anything for it.
@@ -87,7 +92,7 @@ void CGeoMosaicPLine::Serialize(CArchive& ar)
         for (DWORD i = 0; i < n; ++i) {
             stMosaicPoint p;
             ar >> p.E >> p.N >> p.x >> p.y;
-            m_MosaicPoints.push_back(p);
+            m_MosaicPoints.Add(p);
         }
         DWORD position = 0;
         ar >> m_strHead >> m_strTail >> position;
@@ -127,28 +132,29 @@ void CGeoMosaicPLine::SetGeoStandardHistogram(CRect r) { m_StandardHistogram.Set
 
 int CGeoMosaicPLine::SetHeadNodeCoordinate(double e, double n)
 {
-    if (m_MosaicPoints.empty()) return 0;
-    m_MosaicPoints.front().E = e;
-    m_MosaicPoints.front().N = n;
+    if (m_MosaicPoints.IsEmpty()) return 0;
+    m_MosaicPoints[0].E = e;
+    m_MosaicPoints[0].N = n;
     return 1;
 }
 
 int CGeoMosaicPLine::SetTailNodeCoordinate(double e, double n)
 {
-    if (m_MosaicPoints.empty()) return 0;
-    m_MosaicPoints.back().E = e;
-    m_MosaicPoints.back().N = n;
+    if (m_MosaicPoints.IsEmpty()) return 0;
+    m_MosaicPoints[m_MosaicPoints.GetUpperBound()].E = e;
+    m_MosaicPoints[m_MosaicPoints.GetUpperBound()].N = n;
     return 1;
 }
 
 int CGeoMosaicPLine::GetMapExt(double& minE, double& minN, double& maxE, double& maxN, int init)
 {
-    if (m_MosaicPoints.empty()) return 0;
+    if (m_MosaicPoints.IsEmpty()) return 0;
     if (init) {
         minE = maxE = m_MosaicPoints[0].E;
         minN = maxN = m_MosaicPoints[0].N;
     }
-    for (const stMosaicPoint& p : m_MosaicPoints) {
+    for (int i = 0; i < m_MosaicPoints.GetSize(); ++i) {
+        const stMosaicPoint& p = m_MosaicPoints[i];
         minE = std::min(minE, p.E);
         maxE = std::max(maxE, p.E);
         minN = std::min(minN, p.N);
@@ -159,8 +165,8 @@ int CGeoMosaicPLine::GetMapExt(double& minE, double& minN, double& maxE, double&
 
 POINT* CGeoMosaicPLine::GetPixelPoints(double k) const
 {
-    POINT* out = new POINT[std::max<size_t>(m_MosaicPoints.size(), 1)];
-    for (size_t i = 0; i < m_MosaicPoints.size(); ++i)
+    POINT* out = new POINT[std::max(m_MosaicPoints.GetSize(), 1)];
+    for (int i = 0; i < m_MosaicPoints.GetSize(); ++i)
         out[i] = POINT{Trunc(m_MosaicPoints[i].x * k), Trunc(m_MosaicPoints[i].y * k)};
     return out;
 }
@@ -184,14 +190,14 @@ int CGeoMosaicPLine::Equal(CGeoMosaicPLine* other) const
 
 void CGeoMosaicPLine::AddPoint(double px, double py, double e, double n)
 {
-    if (CGeoPLine::AddPoint(POINT{Trunc(px), Trunc(py)})) m_MosaicPoints.push_back({px, py, e, n});
+    if (CGeoPLine::AddPoint(POINT{Trunc(px), Trunc(py)})) m_MosaicPoints.Add(stMosaicPoint{px, py, e, n});
 }
 
 int CGeoMosaicPLine::AddMosaicPoint(tagPOINT pt, stMosaicPoint mp, CString name)
 {
     if (!CGeoPLine::AddPoint(pt)) return 0;
-    m_MosaicPoints.push_back(mp);
-    if (m_MosaicPoints.size() == 1) {
+    m_MosaicPoints.Add(mp);
+    if (m_MosaicPoints.GetSize() == 1) {
         m_strHead = m_strTail = name;
     } else if (!(name == m_strHead)) {
         m_strTail = name;
@@ -201,12 +207,13 @@ int CGeoMosaicPLine::AddMosaicPoint(tagPOINT pt, stMosaicPoint mp, CString name)
 
 int CGeoMosaicPLine::Append(CGeoMosaicPLine* other, int reverse, int skip)
 {
-    if (!other || other->m_MosaicPoints.empty()) return 0;
+    if (!other || other->m_MosaicPoints.IsEmpty()) return 0;
     // A copy first: other may be this line.
-    const std::vector<stMosaicPoint> from = other->m_MosaicPoints;
-    const int count = static_cast<int>(from.size()) - std::max(skip, 0);
+    CArray<stMosaicPoint, stMosaicPoint&> from;
+    from.Copy(other->m_MosaicPoints);
+    const int count = from.GetSize() - std::max(skip, 0);
     if (count <= 0) return 0;
-    for (int k = 0; k < count; ++k) m_MosaicPoints.push_back(reverse ? from[from.size() - 1 - k] : from[k]);
+    for (int k = 0; k < count; ++k) m_MosaicPoints.Add(reverse ? from[from.GetSize() - 1 - k] : from[k]);
     return count;
 }
 
@@ -231,7 +238,7 @@ int CGeoMosaicPLine::InsertMosaicPoint(tagPOINT pt, UINT scale, stMosaicPoint mp
     const int i = FindInsertIndex(pt, scale, byX);
     if (i < 0) return -1;
     InsertPointBefore(pt, i);
-    if (i <= GetMosaicPoints()) m_MosaicPoints.insert(m_MosaicPoints.begin() + i, mp);
+    if (i <= GetMosaicPoints()) m_MosaicPoints.InsertAt(i, mp);
     return i;
 }
 
@@ -246,7 +253,7 @@ void CGeoMosaicPLine::RemoveMosaicPointAt(int i)
 {
     if (i <= 0 || i > GetPoints() - 2) return;
     DeletePoint(i);
-    if (i < GetMosaicPoints()) m_MosaicPoints.erase(m_MosaicPoints.begin() + i);
+    if (i < GetMosaicPoints()) m_MosaicPoints.RemoveAt(i);
 }
 
 int CGeoMosaicPLine::FindInnerNodeIndex(CPoint pt, UINT scale)
@@ -263,7 +270,7 @@ int CGeoMosaicPLine::FindInnerNodeIndex(CPoint pt, UINT scale)
 void CGeoMosaicPLine::ResetMosaicPLine()
 {
     Clear();
-    m_MosaicPoints.clear();
+    m_MosaicPoints.RemoveAll();
     m_strHead.Empty();
     m_strTail.Empty();
     m_nFocusNode = -1;
@@ -289,7 +296,8 @@ void CGeoMosaicPLine::ResetPixelCoord(CGeoImage* image)
 
 void CGeoMosaicPLine::ShiftPixels(double dx, double dy)
 {
-    for (stMosaicPoint& p : m_MosaicPoints) {
+    for (int i = 0; i < m_MosaicPoints.GetSize(); ++i) {
+        stMosaicPoint& p = m_MosaicPoints[i];
         p.x -= dx;
         p.y -= dy;
     }

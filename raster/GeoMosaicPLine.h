@@ -53,8 +53,9 @@ public:
 
     void Serialize(CArchive& ar) override;
 
-    int GetMosaicPoints() const { return static_cast<int>(m_MosaicPoints.size()); }
-    std::vector<stMosaicPoint>& GetMosaicPointArray() { return m_MosaicPoints; }
+    int GetMosaicPoints() const { return m_MosaicPoints.GetSize(); }
+    // The mosaic points, one per vertex; the line owns them (edit them in step with the vertices).
+    CArray<stMosaicPoint, stMosaicPoint&>& GetMosaicPointArray() { return m_MosaicPoints; }
     int GetImagePosition() const { return m_nImagePosition; }
     void SetImagePosition(int position) { m_nImagePosition = position; }
     CGeoStandardHistogram* GetStandardHistogram() { return &m_StandardHistogram; }
@@ -140,7 +141,7 @@ private:
 
     int m_nImagePosition = IMAGE_NONE;
     CGeoStandardHistogram m_StandardHistogram;
-    std::vector<stMosaicPoint> m_MosaicPoints;
+    CArray<stMosaicPoint, stMosaicPoint&> m_MosaicPoints;
     CString m_strHead;
     CString m_strTail;
     int m_bClosed = 0;

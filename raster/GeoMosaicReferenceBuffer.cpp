@@ -30,8 +30,9 @@ CGeoMosaicReferenceBuffer::CGeoMosaicReferenceBuffer() = default;
 CGeoMosaicReferenceBuffer::CGeoMosaicReferenceBuffer(const CGeoMosaicReferenceBuffer& src)
     : CObject(), m_Rows(src.m_Rows), m_nWidth(src.m_nWidth), m_nBegin(src.m_nBegin), m_nEnd(src.m_nEnd),
       m_nImageWidth(src.m_nImageWidth), m_nImageHeight(src.m_nImageHeight), m_dPixelSize(src.m_dPixelSize),
-      m_nBits(src.m_nBits), m_Segments(src.m_Segments), m_nSide(src.m_nSide), m_Points(src.m_Points)
+      m_nBits(src.m_nBits), m_Segments(src.m_Segments), m_nSide(src.m_nSide)
 {
+    m_Points.Copy(src.m_Points);
     // The scratch record is made by the blending GetBuffer when first needed.
 }
 
@@ -46,16 +47,16 @@ void CGeoMosaicReferenceBuffer::Release()
 
 POINT* CGeoMosaicReferenceBuffer::GetPixelPoints(double k) const
 {
-    POINT* out = new POINT[std::max<size_t>(m_Points.size(), 1)];
-    for (size_t i = 0; i < m_Points.size(); ++i)
+    POINT* out = new POINT[std::max(m_Points.GetSize(), 1)];
+    for (int i = 0; i < m_Points.GetSize(); ++i)
         out[i] = POINT{static_cast<LONG>(m_Points[i].x * k + 0.5), static_cast<LONG>(m_Points[i].y * k + 0.5)};
     return out;
 }
 
 std::vector<POINT> CGeoMosaicReferenceBuffer::WorkingVertices() const
 {
-    std::vector<POINT> v(m_Points.size());
-    for (size_t i = 0; i < m_Points.size(); ++i) {
+    std::vector<POINT> v(static_cast<size_t>(m_Points.GetSize()));
+    for (int i = 0; i < m_Points.GetSize(); ++i) {
         v[i].x = static_cast<LONG>(m_Points[i].x + 0.5);
         v[i].y = m_nImageHeight - static_cast<LONG>(m_Points[i].y + 0.5) - 1;
     }
@@ -65,7 +66,7 @@ std::vector<POINT> CGeoMosaicReferenceBuffer::WorkingVertices() const
 int CGeoMosaicReferenceBuffer::Create(CGeoImage* image, CGeoMosaicPLine* line, int width)
 {
     Release();
-    m_Points.clear();
+    m_Points.RemoveAll();
     m_nWidth = 0;
     if (!image || !line) return 0;
     m_nBits = image->GetBitCount();
@@ -78,7 +79,7 @@ int CGeoMosaicReferenceBuffer::Create(CGeoImage* image, CGeoMosaicPLine* line, i
     m_nImageHeight = image->GetDIB()->GetHeight();
     m_dPixelSize = ::ChangeUnit(image->GetUnit(), 6, image->GetRasterParameter().m_dPixelSize);
     POINT* hundredths = line->GetPixelPoints(100.0);
-    for (int i = 0; i < line->GetMosaicPoints(); ++i) m_Points.push_back({hundredths[i].x / 100.0, hundredths[i].y / 100.0});
+    for (int i = 0; i < line->GetMosaicPoints(); ++i) m_Points.Add(stReferencePoint{hundredths[i].x / 100.0, hundredths[i].y / 100.0});
     delete[] hundredths;
     const std::vector<POINT> v = WorkingVertices();
     if (v.empty()) {
@@ -104,7 +105,7 @@ int CGeoMosaicReferenceBuffer::Create(CGeoImage* image, CGeoMosaicPLine* line, i
             m_Scratch.assign(row + 3000, 0);
         } catch (const std::bad_alloc&) {
             Release();
-            m_Points.clear();
+            m_Points.RemoveAll();
             m_nWidth = 0;
             m_nBegin = 0;
             m_nEnd = -1;
@@ -247,8 +248,8 @@ void CGeoMosaicReferenceBuffer::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << static_cast<LONG>(m_nImageWidth) << static_cast<LONG>(m_nImageHeight) << m_dPixelSize
            << static_cast<LONG>(m_nWidth) << static_cast<LONG>(m_nBegin) << static_cast<LONG>(m_nEnd)
-           << static_cast<LONG>(~static_cast<LONG>(m_Points.size())) << static_cast<LONG>(m_nBits);
-        for (const stReferencePoint& p : m_Points) ar << p.x << p.y;
+           << static_cast<LONG>(~static_cast<LONG>(m_Points.GetSize())) << static_cast<LONG>(m_nBits);
+        for (int i = 0; i < m_Points.GetSize(); ++i) ar << m_Points[i].x << m_Points[i].y;
         if (m_nWidth != 0 && m_nEnd >= m_nBegin) {
             const size_t bytes = size_t(m_nEnd - m_nBegin + 1) * GetBytesPerRow();
             if (m_Rows.size() < bytes) m_Rows.resize(bytes, 0);
@@ -288,14 +289,14 @@ void CGeoMosaicReferenceBuffer::Serialize(CArchive& ar)
     m_nBegin = begin;
     m_nEnd = end;
     m_nBits = bits;
-    m_Points.clear();
+    m_Points.RemoveAll();
     // The points and the strip must be in the archive before anything is sized by them.
     ar.EnsureAvailable(static_cast<ULONGLONG>(count) * 16u + static_cast<ULONGLONG>(strip));
     for (LONG i = 0; i < count; ++i) {
         stReferencePoint p;
         ar >> p.x >> p.y;
         if (!inRange(p.x) || !inRange(p.y)) AfxThrowArchiveException(CArchiveException::badIndex);
-        m_Points.push_back(p);
+        m_Points.Add(p);
     }
     if (strip > 0) {
         m_Rows.assign(static_cast<size_t>(strip), 0);
@@ -343,8 +344,8 @@ int CGeoPLineBuffer::Create(CGeoMosaicPLine* line, CRect extent, double cell)
     if (!Initialize(start, end, side)) return 0;
     const int last = end - start;
     int traced = 0;
-    const std::vector<stMosaicPoint>& pts = line->GetMosaicPointArray();
-    for (size_t s = 1; s < pts.size(); ++s) {
+    const CArray<stMosaicPoint, stMosaicPoint&>& pts = line->GetMosaicPointArray();
+    for (int s = 1; s < pts.GetSize(); ++s) {
         double Ea = pts[s - 1].E / 1000.0, Na = pts[s - 1].N / 1000.0;
         double Eb = pts[s].E / 1000.0, Nb = pts[s].N / 1000.0;
         if (side == 2) {

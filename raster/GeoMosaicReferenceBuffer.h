@@ -54,8 +54,9 @@ public:
     // record, overwritten by the next call. NULL as above.
     BYTE* GetBuffer(int segment, double t, double);
 
-    int GetPointNum() const { return static_cast<int>(m_Points.size()); }
-    std::vector<stReferencePoint>& GetMosaicPointArray() { return m_Points; }
+    int GetPointNum() const { return m_Points.GetSize(); }
+    // The seam's vertices in pixel space, owned by the buffer.
+    CArray<stReferencePoint, stReferencePoint&>& GetMosaicPointArray() { return m_Points; }
     int GetX(int i) const { return static_cast<int>(m_Points[i].x + 0.5); }
     int GetY(int i) const { return static_cast<int>(m_Points[i].y + 0.5); }
     // New array (delete[] by the caller) of (x * k + 0.5, y * k + 0.5), truncated.
@@ -98,7 +99,7 @@ private:
     int m_nBits = 8;
     std::vector<Segment> m_Segments;
     int m_nSide = 4;  // the side of the last segment table
-    std::vector<stReferencePoint> m_Points;
+    CArray<stReferencePoint, stReferencePoint&> m_Points;
 };
 
 class CGeoPLineBuffer : public CObject {

@@ -146,8 +146,9 @@ BOOL CGeoTin::Create(CGeoImage* image, double, CGeoPolygonLine& boundary, CPoint
     CGeoVectorObject* bodies[2] = {L, M};
     if (!CreateFromBodies(bodies, 2, 2 * static_cast<LONG>(w), centre)) return FALSE;
     CGeoPolygonLine ring;
-    for (const stMosaicPoint& p : L->GetMosaicPointArray())
-        ring.AddPoint(POINT{static_cast<LONG>(p.E - ox), static_cast<LONG>(p.N - oy)});
+    const CArray<stMosaicPoint, stMosaicPoint&>& mosaic = L->GetMosaicPointArray();
+    for (int i = 0; i < mosaic.GetSize(); ++i)
+        ring.AddPoint(POINT{static_cast<LONG>(mosaic[i].E - ox), static_cast<LONG>(mosaic[i].N - oy)});
     image->SetRasterBoundary(CPoint(0, 0), ring);
     image->CGeoRasterObject::GetRasterBoundary(base, boundary);
     return TRUE;

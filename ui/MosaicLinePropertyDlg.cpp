@@ -64,8 +64,8 @@ BOOL CMosaicLinePropertyDlg::OnInitDialog()
     for (int c = 0; c < 5; ++c)
         widths[c] = needed <= client.Width() ? widths[c] + (client.Width() - needed) / 5 : client.Width() / 5;
     for (int c = 0; c < 5; ++c) m_ListCtrl.InsertColumn(c, headings[c], LVCFMT_LEFT, widths[c]);
-    const std::vector<stMosaicPoint>& points = m_pLine->GetMosaicPointArray();
-    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    const CArray<stMosaicPoint, stMosaicPoint&>& points = m_pLine->GetMosaicPointArray();
+    for (int i = 0; i < points.GetSize(); ++i) {
         CString text;
         text.Format("%d", i);
         const int row = m_ListCtrl.InsertItem(i, text);

@@ -36,9 +36,22 @@ void CPropageStylePoint::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, 1068, m_nPointSize);
 }
 
-void CPropageStylePoint::OnSizeChange() { NotifyChanging(); }
+void CPropageStylePoint::OnLoaded() { m_stcPreview.SetMarker(m_nPointShape, m_crPoint, static_cast<int>(m_nPointSize)); }
+
+void CPropageStylePoint::ShowMarker() {
+    if (!m_btnMarker.GetSafeHwnd() || !m_btnColour.GetSafeHwnd()) return;
+    BOOL ok = FALSE;
+    const UINT size = GetDlgItemInt(1068, &ok, FALSE);
+    m_stcPreview.SetMarker(m_btnMarker.GetMarker(), m_btnColour.GetColour(), static_cast<int>(ok ? size : m_nPointSize));
+}
+
+void CPropageStylePoint::OnSizeChange() {
+    ShowMarker();
+    NotifyChanging();
+}
 
 LRESULT CPropageStylePoint::OnPickerChanged(WPARAM, LPARAM) {
+    ShowMarker();
     NotifyChanging();
     return 0;
 }

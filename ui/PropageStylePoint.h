@@ -5,6 +5,10 @@
 // (the other parts stay as they are). Edits and Apply notify the parent as every style page does
 // (StylePage.h, kind STYLEPAGE_POINT); the symbol browser lists point symbols only; "恢复" (1042)
 // reloads the page from the style without telling anyone.
+//
+// A point whose symbol is none of the library's point symbols (0 = no symbol) is drawn as its marker:
+// the preview 1045 then shows the marker in the page's colour and size, following the marker picker,
+// the colour picker and the size as they change (also on a view-only page), and "符号ID" reads 0.
 #pragma once
 
 #include "ui/StylePage.h"
@@ -27,6 +31,9 @@ protected:
         return 1;
     }
     void LoadFrom(const GEOVIEW& gv) override;
+    void OnLoaded() override;
+    // Shows the marker, colour and size the controls hold in the preview.
+    void ShowMarker();
     void OnSizeChange();
     LRESULT OnPickerChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

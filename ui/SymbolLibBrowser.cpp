@@ -1,6 +1,7 @@
 #include "ui/SymbolLibBrowser.h"
 
 #include <afx/Cursor.h>
+#include <caddox/DrawPoint.h>
 #include <quenby/SymbolLibIO.h>
 
 #include <map>
@@ -370,6 +371,13 @@ void CSymbolPreview::SetSymbol(LONG lSymbol) {
     if (m_hWnd) Invalidate(TRUE);
 }
 
+void CSymbolPreview::SetMarker(int nMarker, COLORREF crColour, int nSize) {
+    m_nMarker = nMarker;
+    m_crMarker = crColour;
+    m_nMarkerSize = nSize;
+    if (m_hWnd) Invalidate(TRUE);
+}
+
 void CSymbolPreview::OnPaint() {
     CPaintDC dc(this);
     CRect rc;
@@ -391,6 +399,15 @@ void CSymbolPreview::OnPaint() {
     caption.left += 2;
     dc.DrawText(text, &caption, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
     dc.SelectObject(pOldFont);
+    // A point without a symbol of the library is drawn as its marker: shown so, the preview agrees with
+    // the marker picker and with the map.
+    if (m_nMarker >= 0 && !(m_pSymbolLib && m_pSymbolLib->IsKindOfPointSymbol(m_nSymbol))) {
+        const int saved = dc.SaveDC();
+        dc.IntersectClipRect(&edge);
+        DrawPoint(&dc, rc.CenterPoint(), 0.0, m_nMarker, m_crMarker, m_nMarkerSize, 0, nullptr, 0);
+        dc.RestoreDC(saved);
+        return;
+    }
     if (!m_pSymbolLib) return;
     CRect draw;
     if (m_pSymbolLib->IsKindOfPointSymbol(m_nSymbol)) {

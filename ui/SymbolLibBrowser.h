@@ -133,6 +133,11 @@ public:
     // Shows lSymbol (redrawn at once when the window exists).
     void SetSymbol(LONG lSymbol);
     LONG GetSymbol() const { return m_nSymbol; }
+    // The marker a point draws when its symbol is none of the library's point symbols (0, "no symbol",
+    // included): marker number, colour and size in pixels as Caddox's DrawPoint takes them. The preview
+    // then shows that marker at its centre, as the point will look. A negative marker (the default)
+    // shows nothing in that case. Redrawn at once when the window exists.
+    void SetMarker(int nMarker, COLORREF crColour, int nSize);
 
 protected:
     void OnPaint();
@@ -140,4 +145,7 @@ protected:
 
     CSymbolLibIO* m_pSymbolLib = nullptr;
     LONG m_nSymbol = 0;
+    int m_nMarker = -1;
+    COLORREF m_crMarker = 0;
+    int m_nMarkerSize = 0;
 };

@@ -26,13 +26,13 @@ struct Units {
 
 Units PositionsOf(CGeoAnno& anno, int turn, int perChar)
 {
-    CArray<CPoint, CPoint> pts;
-    CArray<int, int> widths;
+    CArray<POINT, POINT> pts;
+    CUIntArray widths;
     Units u;
     GetPositionPointArray(&anno, pts, widths, u.height, turn, perChar);
     for (int i = 0; i < pts.GetSize(); ++i) {
         u.points.push_back(pts[i]);
-        u.widths.push_back(widths[i]);
+        u.widths.push_back(static_cast<int>(widths[i]));
     }
     return u;
 }

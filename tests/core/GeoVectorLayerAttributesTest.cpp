@@ -252,6 +252,65 @@ TEST(GeoVectorLayerAttributes, BatchWritesClassByClassAndEmptiesTheLists) {
     EXPECT_EQ(layer.SetAttribute(&objects, &lists), 0) << "an object without a class has no table";
 }
 
+// A text longer than its field (NAME holds 20 bytes) writes no record and says which field and how long
+// it is and the value was, in GBK bytes, through every form of SetAttribute; a text that fills the field
+// exactly is written.
+TEST(GeoVectorLayerAttributes, ATextLongerThanItsFieldIsRefusedAndSaid) {
+    Host host;
+    AfxSetUserDriver(nullptr);
+    CGeoVectorLayer layer;
+    SetUpTheme(layer);
+    CTestShape* a = Shape(layer, 1);
+    CGeoValueList first;
+    ASSERT_EQ(layer.SetAttribute(a, Values({COleVariant("京沪线"), COleVariant(1.0), COleVariant(LONG(6))}, first)), 1);
+
+    struct Case {
+        const char* name;
+        const char* text;
+        int written;
+        const char* said;  // the lengths the message gives, "" for no message
+    };
+    const Case cases[] = {
+        {"twenty ASCII bytes fill the field", "abcdefghijklmnopqrst", 1, ""},
+        {"twenty-one ASCII bytes", "abcdefghijklmnopqrstu", 0, "字段[NAME]的长度为20字节, 值的长度为21字节"},
+        {"ten double-byte characters fill it", "一二三四五六七八九十", 1, ""},
+        {"eleven double-byte characters", "一二三四五六七八九十百", 0, "字段[NAME]的长度为20字节, 值的长度为22字节"},
+    };
+    for (const Case& c : cases) {
+        // By object over an existing record, by user ID as a new record, and in a batch of new records.
+        CTestShape* fresh = Shape(layer, 1);
+        CGeoValueList byObject, byID, batch;
+        CTypedPtrList<CObList, CGeoVectorObject*> objects;
+        CList<CGeoValueList*, CGeoValueList*> lists;
+        objects.AddTail(fresh);
+        lists.AddTail(Values({COleVariant(c.text), COleVariant(3.0), COleVariant(LONG(9))}, batch));
+        const UINT freeID = 9000 + static_cast<UINT>(&c - cases);
+        CGeoValueList before;
+        ASSERT_EQ(layer.GetAttribute(a, &before), 1);
+        AfxClearMessageLog();
+        const int results[] = {
+            layer.SetAttribute(a, Values({COleVariant(c.text), COleVariant(2.0), COleVariant(LONG(8))}, byObject)),
+            layer.SetAttribute(freeID, 1, Values({COleVariant(c.text), COleVariant(2.0), COleVariant(LONG(8))}, byID)),
+            layer.SetAttribute(&objects, &lists)};
+        for (int r : results) EXPECT_EQ(r, c.written) << c.name;
+        const std::vector<AfxMessageRecord>& log = AfxGetMessageLog();
+        if (c.written) {
+            EXPECT_TRUE(log.empty()) << c.name;
+            CGeoValueList back;
+            ASSERT_EQ(layer.GetAttribute(a, &back), 1);
+            EXPECT_EQ(ToVector(back)[0].strVal, c.text) << c.name;
+            continue;
+        }
+        ASSERT_EQ(log.size(), 3u) << c.name << ": one message per refused write";
+        for (const AfxMessageRecord& m : log) EXPECT_NE(m.text.Find(c.said), -1) << c.name << ": " << m.text.str();
+        CGeoValueList back;
+        ASSERT_EQ(layer.GetAttribute(a, &back), 1);
+        EXPECT_TRUE(ToVector(back) == ToVector(before)) << c.name << ": the record there stays whole";
+        EXPECT_FALSE(layer.GetAttributeDatabase()->IsExistID(freeID, 0)) << c.name;
+        EXPECT_FALSE(layer.GetAttributeDatabase()->IsExistID(fresh->GetUserID(), 0)) << c.name;
+    }
+}
+
 TEST(GeoVectorObjectRecords, SameRecordsCompareEqual) {
     CGeoVectorLayer layer, other;
     SetUpTheme(layer);

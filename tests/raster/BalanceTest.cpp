@@ -160,7 +160,8 @@ struct SeamPair {
         westLine.SetImagePosition(IMAGE_WEST);
         EXPECT_EQ(westLine.GetReferenceBuffer()->Create(west.get(), &westLine, 6), 1);
         line = new CGeoMosaicPLine(westLine, 1, 0);
-        for (stMosaicPoint& m : line->GetMosaicPointArray()) m.x = 2;
+        CArray<stMosaicPoint, stMosaicPoint&>& mosaic = line->GetMosaicPointArray();
+        for (int i = 0; i < mosaic.GetSize(); ++i) mosaic[i].x = 2;
         line->SetImagePosition(IMAGE_EAST);
         east->GetMosaicLines()->AddTail(line);
     }

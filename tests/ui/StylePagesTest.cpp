@@ -11,6 +11,7 @@
 
 #include "platform/quenby/SampleSymbolLib.h"
 
+#include <afx/WindowPicture.h>
 #include <afx/afxtest.h>
 #include <caddox/ChooserActions.h>
 #include <quenby/SymbolLibIO.h>
@@ -146,6 +147,70 @@ TEST_F(StylePages, PointPageSendsItsPartWhileEditedAndWritesItOnlyOnApply) {
     expected.m_crPointColor = 0x00AA00;
     expected.m_nPointSize = 45;
     EXPECT_EQ(Dump(gv), Dump(expected));  // only the point part changed
+}
+
+// A point whose symbol is none of the library's point symbols is drawn as its marker: the preview shows
+// that marker in the page's colour and size (it stayed empty beside a marker picker showing the dot) and
+// follows the pickers and the size; a point symbol of the library is shown instead of the marker.
+TEST_F(StylePages, PointPreviewShowsTheMarkerAPointWithoutASymbolIsDrawnWith) {
+    CSymbolLibIO lib;
+    quenbytest::AddSampleSymbols(lib);
+    // Pixels of the colour in a picture of the preview.
+    auto inked = [](CWnd& preview, COLORREF colour) {
+        CRect rc;
+        preview.GetWindowRect(&rc);
+        HDC dc = AfxDrawWindowPicture(preview.m_hWnd);
+        int n = 0;
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x) n += GetPixel(dc, x, y) == colour;
+        DeleteDC(dc);
+        return n;
+    };
+    const COLORREF teal = 0x00AAAA, green = 0x00AA00;
+    const struct {
+        const char* name;
+        LONG symbol;
+        bool library;
+        bool marker;  // whether the marker is shown
+    } cases[] = {
+        {"no symbol", 0, true, true},
+        {"no symbol, no library", 0, false, true},
+        {"a line symbol's number", 12, true, true},
+        {"a point symbol of the library", 2, true, false},
+    };
+    for (const auto& c : cases) {
+        GEOVIEW gv = Sample();
+        gv.SetSymbol(SYMBOL_POINT, c.symbol);
+        gv.m_nPointShape = 0;  // a filled circle
+        gv.m_crPointColor = teal;
+        gv.m_nPointSize = 12;
+        m_session.ExpectSheet("显示风格设置", [&](CPropertySheet& s) {
+            CPropertyPage& p = *s.GetActivePage();
+            CSymbolPreview& preview = static_cast<CSymbolStylePage&>(p).GetPreview();
+            EXPECT_EQ(afxtest::Text(p, 1050), std::to_string(c.symbol)) << c.name;
+            if (!c.marker) {
+                EXPECT_EQ(inked(preview, teal), 0) << c.name;
+                afxtest::ChooseColour(p, 1063, green);
+                EXPECT_EQ(inked(preview, green), 0) << c.name;
+                afxtest::Cancel(s);
+                return;
+            }
+            const int circle = inked(preview, teal);
+            EXPECT_GT(circle, 12 * 12 / 2) << c.name << ": a filled circle 12 pixels across";
+            EXPECT_LT(circle, 14 * 14) << c.name;
+            afxtest::ChooseColour(p, 1063, green);
+            EXPECT_EQ(inked(preview, teal), 0) << c.name;
+            EXPECT_EQ(inked(preview, green), circle) << c.name;
+            afxtest::ChooseMarker(p, 1121, 2);  // a filled square
+            afxtest::Type(p, 1068, "20");
+            const int square = inked(preview, green);
+            EXPECT_GE(square, 19 * 19) << c.name;
+            EXPECT_LE(square, 21 * 21) << c.name;
+            afxtest::Cancel(s);
+        });
+        EXPECT_EQ(EditGEOVIEW(gv, 0, c.library ? &lib : nullptr, 0), 0) << c.name;
+    }
+    EXPECT_TRUE(m_session.Verify());
 }
 
 TEST_F(StylePages, ViewOnlyPagesNeitherTellNorWrite) {

@@ -494,6 +494,16 @@ int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType
         eater = std::make_unique<EscapeEater>(&box);
         box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     }
+    // Room below the text's last line for a '_' the face draws under its descent: a box as tall as its
+    // lines showed a path's underscores as blanks. The text is drawn as a label's plain text (a desktop's
+    // box text is not selectable either): selectable text is clipped to its lines whatever the room. Set
+    // last, as the box lays its text out again (margins included) when its icon is set.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
+    if (QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QMargins m = label->contentsMargins();
+        m.setBottom(m.bottom() + UnderscoreOverhang(DialogFont()));
+        label->setContentsMargins(m);
+    }
     // A box closed without one of its buttons (a window manager's close) is shown again: it is answered
     // with a button.
     for (;;) {

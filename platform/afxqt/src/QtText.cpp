@@ -1,7 +1,10 @@
 #include "QtText.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
+
+#include <algorithm>
 
 #include "win32/codepage.h"
 #include "win32/gdirecord.h"
@@ -51,6 +54,13 @@ QFont DialogFont() {
         return f;
     }();
     return font;
+}
+
+int UnderscoreOverhang(const QFont& font) {
+    const QFontMetrics fm(font);
+    // Rows below the baseline that '_' reaches (its bottom row counts from 0 at the first row below).
+    const int reach = fm.boundingRect(QLatin1Char('_')).bottom() + 1;
+    return std::max(0, reach - fm.descent());
 }
 
 }  // namespace afxqt

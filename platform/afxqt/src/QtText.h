@@ -19,5 +19,9 @@ int ByteOfCharIndex(const QString& text, int charIndex);
 // 宋体 at the pixel height the model's dialog units assume (9 points at 96 dpi), through the drawing
 // stand-in's face table, so the widgets use the font the model measures with.
 QFont DialogFont();
+// How many pixels the font draws '_' below its own descent (0 for most faces; AR PL UMing, the 宋体 of
+// this machine, draws it one pixel lower at 12 px). A widget only as tall as its lines cuts it off, and
+// underscores then read as blanks.
+int UnderscoreOverhang(const QFont& font);
 
 }  // namespace afxqt

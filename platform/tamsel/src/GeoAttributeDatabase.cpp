@@ -47,6 +47,8 @@ const char kDatabaseBusy[] = "属性数据库正被其他程序写入，等待2�
 const char kDatabaseUnwritable[] = "属性数据库不能写入，修改未完成: ";
 const char kSaveBusy[] = "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: ";
 const char kSaveUnwritable[] = "属性数据库不能写入，保存未完成: ";
+// A value longer than its text field: the field's name, its length and the value's, in bytes.
+const char kValueTooLong[] = "字段[%s]的长度为%d字节, 值的长度为%d字节, 超出字段长度, 记录未写入!";
 const char kSaveGone[] = "属性数据库文件在打开后已被删除或替换，保存未完成: ";
 
 const char* kMetaSchema =
@@ -160,8 +162,10 @@ bool Whole(double d, double lo, double hi, long long& out) {
     return true;
 }
 
-// With borrow, a text value is not copied: the stored value refers to v (see Stored::borrowed).
-bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, bool borrow = false) {
+// With borrow, a text value is not copied: the stored value refers to v (see Stored::borrowed). A text
+// longer than its text field is refused; its length in bytes then goes to *pTooLong when given.
+bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, bool borrow = false,
+                  int* pTooLong = nullptr) {
     out.kind = Stored::Null;  // the text keeps its buffer for the next value
     out.i = 0;
     out.r = 0;
@@ -171,7 +175,10 @@ bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, boo
     if (v.vt == VT_BSTR) {
         if (f.m_nType == dbText || f.m_nType == dbMemo) {
             if (v.strVal.IsEmpty() && !f.m_bAllowZeroLength) return true;
-            if (f.m_nType == dbText && f.m_lSize > 0 && v.strVal.GetLength() > f.m_lSize) return false;
+            if (f.m_nType == dbText && f.m_lSize > 0 && v.strVal.GetLength() > f.m_lSize) {
+                if (pTooLong) *pTooLong = v.strVal.GetLength();
+                return false;
+            }
             out.kind = Stored::Text;
             if (borrow)
                 out.borrowed = &v.strVal;
@@ -189,7 +196,7 @@ bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, boo
         CString t = VartoString(&copy);
         if (t.IsEmpty() && v.vt != VT_BSTR) return false;  // a type that has no text
         COleVariant asText(t);
-        return ConvertValue(asText, f, out);
+        return ConvertValue(asText, f, out, false, pTooLong);
     }
     double d = 0;
     if (!NumberOf(v, d)) return false;
@@ -329,6 +336,9 @@ public:
     // false. Pending writes the engine gave up on the way are forgotten with their fields and tables.
     bool CommitForSave();
     void ReportSaveFailure(const char* what, const std::string& reason);
+    // Tells the user that a record was not written because a value of length bytes does not fit the
+    // text field f. The caller only learns that the write failed, so the field is named here.
+    void ReportTooLong(const CDaoFieldInfo& f, int length);
 
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     // The value a pragma reads back as text ("" when it gives none).
@@ -538,7 +548,8 @@ bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
 
 void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
     // Only what the file refused is the user's to know; a change refused for its own content (an
-    // unknown class, a taken name) is the caller's answer to give.
+    // unknown class, a taken name) is the caller's answer to give (a value too long for its field is
+    // said where it is found, ReportTooLong).
     // A refusal by the file repeats for every record of a run of writes (a read-only folder refuses
     // them all): the user hears of it once.
     switch (rc & 0xFF) {
@@ -560,6 +571,12 @@ void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
     default:
         break;
     }
+}
+
+void CGeoAttributeDatabase::Impl::ReportTooLong(const CDaoFieldInfo& f, int length) {
+    CString text;
+    text.Format(kValueTooLong, static_cast<LPCTSTR>(f.m_strName), static_cast<int>(f.m_lSize), length);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CGeoAttributeDatabase::Impl::ReportSaveFailure(const char* what, const std::string& reason) {
@@ -829,7 +846,11 @@ bool CGeoAttributeDatabase::Impl::WriteRecord(UINT userID, UINT code, CValueList
     POSITION pos = pValues->GetHeadPosition();
     for (size_t i = 0; i < fields.size(); ++i) {
         // The list outlives the step below, so its texts are bound from where they are.
-        if (!ConvertValue(pValues->GetNext(pos), fields[i]->info, stored[i], true)) return false;
+        int tooLong = -1;
+        if (!ConvertValue(pValues->GetNext(pos), fields[i]->info, stored[i], true, &tooLong)) {
+            if (tooLong >= 0) ReportTooLong(fields[i]->info, tooLong);
+            return false;
+        }
         if (stored[i].kind == Stored::Null && fields[i]->info.m_bRequired) return false;
     }
     // Every parameter is bound below, so a statement kept from the last write needs no clearing; the
@@ -1345,8 +1366,12 @@ BOOL CGeoAttributeDatabase::SetIDValue(UINT userID, CValueList* pValues, UINT cl
         const Field& f = *pf;
         if (f.info.m_strName.CompareNoCase(field) != 0) continue;
         Stored s;
-        if (!ConvertValue(pValues->GetHead(), f.info, s) || (s.kind == Stored::Null && f.info.m_bRequired))
+        int tooLong = -1;
+        if (!ConvertValue(pValues->GetHead(), f.info, s, false, &tooLong)) {
+            if (tooLong >= 0) d.ReportTooLong(f.info, tooLong);
             return FALSE;
+        }
+        if (s.kind == Stored::Null && f.info.m_bRequired) return FALSE;
         return d.ChangeOne([&] {
             sqlite3_stmt* st = d.Prepare("UPDATE " + Quote(TableName(classCode)) + " SET " + Quote(f.column) +
                                          "=? WHERE " + kKeyColumn + "=?");

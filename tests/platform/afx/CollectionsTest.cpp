@@ -2,6 +2,7 @@
 #include <afx/afx.h>
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -138,6 +139,44 @@ TEST(Collections, ArraysAndTheirRecords) {
     EXPECT_EQ(u[0], 9u);
     u.SetAtGrow(6, 1);
     EXPECT_EQ(u.GetSize(), 7);
+}
+
+namespace {
+// Written to the value spelling, as a caller's header may be.
+double Sum(const CArray<double, double>& a) {
+    double s = 0;
+    for (int i = 0; i < a.GetSize(); ++i) s += a[i];
+    return s;
+}
+void Fill(CArray<POINT, POINT&>& a) {
+    a.RemoveAll();
+    a.Add(POINT{1, 2});  // a temporary goes in as it is
+}
+}  // namespace
+
+// An array stores copies, so CArray<T>, CArray<T, T>, CArray<T, T&> and CArray<T, const T&> are one type:
+// an array of one spelling goes to a call written to another. An argument type other than the element
+// (CString elements added as LPCSTR) still makes a type of its own.
+TEST(Collections, ArraySpellingsOfTheElementArgumentAreOneType) {
+    static_assert(std::is_same<CArray<double>, CArray<double, double>>::value, "by value");
+    static_assert(std::is_same<CArray<double>, CArray<double, double&>>::value, "by reference");
+    static_assert(std::is_same<CArray<double>, CArray<double, const double&>>::value, "by const reference");
+    static_assert(std::is_same<CArray<DWORD>, CArray<DWORD, DWORD>>::value, "by value");
+    static_assert(std::is_same<CArray<POINT, POINT&>, CArray<POINT, POINT>>::value, "by reference");
+    static_assert(!std::is_same<CArray<CString>, CArray<CString, LPCSTR>>::value, "another argument type");
+
+    CArray<double> t;
+    t.Add(1.5);
+    const double x = 2.25;
+    t.Add(x);
+    EXPECT_EQ(Sum(t), 3.75);
+    CArray<POINT> pts;
+    Fill(pts);
+    ASSERT_EQ(pts.GetSize(), 1);
+    EXPECT_EQ(pts[0].y, 2);
+    // Adding an element of the array itself copies it before the array grows.
+    for (int i = 0; i < 20; ++i) t.Add(t[0]);
+    EXPECT_EQ(t[21], 1.5);
 }
 
 TEST(Collections, MapIteratesBucketsInOrderNewestFirst) {

@@ -4,6 +4,7 @@
 // desktop's language.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <caddox/Pickers.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -299,6 +301,34 @@ TEST_F(FocusAndDrawing, BoxesShowTheDesktopsButtonsWithTheirLettersAndTheCaption
         const int answer = c.caption ? AfxMessageBoxCaption("保存修改吗？", c.caption, c.type) : AfxMessageBox("保存修改吗？", c.type);
         EXPECT_EQ(answer, c.answer);
     }
+}
+
+// A path's underscores show in a box's text (the scheme designer's 方案属性 box says the scheme's path):
+// the dialog face draws '_' a pixel below its own descent, and a text only as tall as its line cut that
+// row off, so "dialogs_on_screen.sch" read as "dialogs on screen.sch".
+TEST_F(FocusAndDrawing, BoxesShowTheUnderscoresOfTheirText) {
+    // The lowest row of the box's text that has ink.
+    auto lowestInk = [](const char* text, const char* shot) {
+        int lowest = -1;
+        screentest::When([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }, [&](QWidget* w) {
+            auto* label = w->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            EXPECT_NE(label, nullptr);
+            if (label) {
+                const QImage image = label->grab().toImage();
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (qGray(image.pixel(x, y)) < 128) lowest = std::max(lowest, y);
+            }
+            screentest::SaveShot(w, shot);
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(AfxMessageBox(text, MB_OK), IDOK);
+        return lowest;
+    };
+    const int blanks = lowestInk("dialogs on screen.sch", "message_box_blanks");
+    const int underscores = lowestInk("dialogs_on_screen.sch", "message_box_underscores");
+    ASSERT_GT(blanks, 0);
+    EXPECT_GT(underscores, blanks) << "the underscores lie below every other mark of the text";
 }
 
 }  // namespace

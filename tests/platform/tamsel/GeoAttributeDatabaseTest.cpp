@@ -212,20 +212,40 @@ TEST(TamselDatabase, FailedWritesLeaveNothingBehind) {
     ValueList ok;
     ASSERT_TRUE(db.NewID(1, Values({COleVariant("a"), COleVariant(1.0), COleVariant(LONG(1))}, &ok), 7));
 
+    // Only a text too long for its field is said (the caller cannot tell which value it was): the
+    // field, its size and the value's length in bytes, once per refused write.
     struct Case {
         const char* why;
         std::vector<COleVariant> values;
+        const char* field;  // the field the single-field write gives the refused value to
+        const char* said;
     } cases[] = {
-        {"text longer than the field", {COleVariant("123456789"), COleVariant(1.0), COleVariant(LONG(1))}},
-        {"text that is no number", {COleVariant("a"), COleVariant("abc"), COleVariant(LONG(1))}},
-        {"number out of range", {COleVariant("a"), COleVariant(1.0), COleVariant(3e10)}},
-        {"a value type with no meaning here", {COleVariant("a"), COleVariant(LONG(1), VT_ERROR), COleVariant(LONG(1))}},
+        {"text longer than the field", {COleVariant("123456789"), COleVariant(1.0), COleVariant(LONG(1))}, "NAME",
+         "字段[NAME]的长度为8字节, 值的长度为9字节, 超出字段长度, 记录未写入!"},
+        {"a number whose text is longer than the field", {COleVariant(123456789.0), COleVariant(1.0), COleVariant(LONG(1))},
+         "NAME", "字段[NAME]的长度为8字节, 值的长度为9字节"},
+        {"text that is no number", {COleVariant("a"), COleVariant("abc"), COleVariant(LONG(1))}, "H", nullptr},
+        {"number out of range", {COleVariant("a"), COleVariant(1.0), COleVariant(3e10)}, "CODE", nullptr},
+        {"a value type with no meaning here", {COleVariant("a"), COleVariant(LONG(1), VT_ERROR), COleVariant(LONG(1))},
+         "H", nullptr},
     };
     for (const Case& c : cases) {
         ValueList l;
         for (COleVariant v : c.values) l.AddTail(v);
+        AfxClearMessageLog();
         EXPECT_FALSE(db.NewID(2, &l, 7)) << c.why;
         EXPECT_FALSE(db.SetIDValue(1, &l, 7)) << c.why;
+        ValueList one;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            if (std::string(c.field) == (i == 0 ? "NAME" : i == 1 ? "H" : "CODE")) one.AddTail(c.values[i]);
+        EXPECT_FALSE(db.SetIDValue(1, &one, 7, c.field)) << c.why;
+        const std::vector<AfxMessageRecord>& log = AfxGetMessageLog();
+        if (!c.said) {
+            EXPECT_TRUE(log.empty()) << c.why;
+            continue;
+        }
+        ASSERT_EQ(log.size(), 3u) << c.why;
+        for (const AfxMessageRecord& m : log) EXPECT_NE(m.text.Find(c.said), -1) << c.why << ": " << m.text.str();
     }
     EXPECT_FALSE(db.IsExistID(2, 0));
     COleVariant f;

@@ -533,8 +533,11 @@ template <> inline UINT HashKey<void*>(void* key) {
 // ---------------------------------------------------------------------------------------------
 // Templates.
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray : public CObject, public afx::ArrayImpl<TYPE, ARG_TYPE> {
+namespace afx {
+
+// The array behind CArray<TYPE, ARG_TYPE>.
+template <class TYPE, class ARG_TYPE>
+class Array : public CObject, public ArrayImpl<TYPE, ARG_TYPE> {
 public:
     // The count, then SerializeElements (raw bytes unless overloaded for TYPE).
     void Serialize(CArchive& ar) override {
@@ -549,6 +552,30 @@ public:
         SerializeElements<TYPE>(ar, this->GetData(), this->GetSize());
     }
 };
+
+// An array stores copies, so an element argument that is the element itself, by value, by reference or
+// by const reference, is taken by const reference: the caller's element is never changed through it,
+// and a temporary goes in as it is. Any other argument type (CString elements added as LPCSTR) stays.
+template <class TYPE, class ARG_TYPE>
+struct ArrayElementArg {
+    typedef ARG_TYPE type;
+};
+template <class TYPE>
+struct ArrayElementArg<TYPE, TYPE> {
+    typedef const TYPE& type;
+};
+template <class TYPE>
+struct ArrayElementArg<TYPE, TYPE&> {
+    typedef const TYPE& type;
+};
+
+}  // namespace afx
+
+// A growable array of TYPE whose elements go in as ARG_TYPE. CArray<T>, CArray<T, T>, CArray<T, T&> and
+// CArray<T, const T&> are one and the same type, so code written to any of these forms passes its arrays
+// to the others: CArray<double, double> is CArray<double>.
+template <class TYPE, class ARG_TYPE = const TYPE&>
+using CArray = afx::Array<TYPE, typename afx::ArrayElementArg<TYPE, ARG_TYPE>::type>;
 
 namespace afx {
 

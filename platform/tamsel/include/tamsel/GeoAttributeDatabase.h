@@ -21,7 +21,10 @@
 // "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: <file>"; a change the file or its folder
 // cannot take (read-only folder, full disk, I/O error) is refused after
 // "属性数据库不能写入，修改未完成: <file> (<engine's reason>)". Changes refused for their content (an
-// unknown class, a taken name) return FALSE without a message. Each refusal is said once: the changes
+// unknown class, a taken name) return FALSE without a message, but for a record write (NewID,
+// SetIDValue) holding a text longer than its text field's size: the caller cannot tell which value it
+// was, so the write says "字段[<name>]的长度为<size>字节, 值的长度为<bytes>字节, 超出字段长度, 记录未写入!"
+// (lengths in GBK bytes), each time. Each refusal by the file is said once: the changes
 // refused after it for the same cause (every record of a run of writes into a read-only folder) return
 // FALSE quietly, until a change goes through again or the database is saved.
 //
