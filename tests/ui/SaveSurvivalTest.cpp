@@ -27,6 +27,7 @@
 #include <brisca/NewDIB.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
+#include <win32/codepage.h>
 #include <win32/filesync.h>
 
 #include <algorithm>
@@ -943,7 +944,11 @@ TEST(CommitJournal, ATemporaryThatIsNotASavesOwnFileIsNeverRenamedIntoPlace) {
         EXPECT_EQ(testsupport::ReadFileBytes(own), ownBytes) << at;
 
         // The next save replaces the stopped one and takes the planted name away (the name only).
-        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 1)) << at;
+        const size_t before = AfxGetMessageLog().size();
+        const bool saved = SaveThreeLayerMap(dir.Path(), 1);
+        for (size_t i = before; i < AfxGetMessageLog().size(); ++i)
+            ADD_FAILURE() << at << " said: " << win32::GbkToUtf8(AfxGetMessageLog()[i].text.str());
+        ASSERT_TRUE(saved) << at;
         EXPECT_EQ(ThreeLayerMap(dir.Path()), 1) << at;
         EXPECT_TRUE(noLinks(dir.Path(), "")) << at;
         EXPECT_EQ(testsupport::ReadFileBytes(own), ownBytes) << at;

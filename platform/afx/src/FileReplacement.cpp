@@ -783,8 +783,11 @@ CString CFileReplacement::NewToken() {
     static const unsigned long long seed =
         std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    // A different value per call within the process, unlikely to repeat across processes.
-    unsigned long long v = seed + 0x9E3779B97F4A7C15ull * ++counter;
+    // A different value per call within the process, unlikely to repeat across processes. The process
+    // id is taken at each call: a child forked after the seed was drawn inherits it and the counter,
+    // and would otherwise name its next record as its parent names its own.
+    unsigned long long v = (seed ^ static_cast<unsigned long long>(::getpid()) * 0xD6E8FEB86659FD93ull) +
+                           0x9E3779B97F4A7C15ull * ++counter;
     v ^= v >> 31;
     v *= 0xBF58476D1CE4E5B9ull;
     v ^= v >> 29;
