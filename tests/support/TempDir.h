@@ -11,10 +11,17 @@
 
 namespace testsupport {
 
+// The folder test folders are made in: CORVANE_TEST_TMPDIR when set (a run of the save tests on another
+// file system, a vfat image say), else /tmp.
+inline std::string TempRoot() {
+    const char* root = std::getenv("CORVANE_TEST_TMPDIR");
+    return root && *root ? std::string(root) : std::string("/tmp");
+}
+
 class TempDir {
 public:
     explicit TempDir(const char* prefix = "corvane") {
-        std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+        std::string tmpl = TempRoot() + "/" + prefix + "-XXXXXX";
         if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");
         m_path = tmpl;
     }
@@ -25,7 +32,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // The folder (ASCII, so the same bytes as a GBK path).
+    // The folder (ASCII, so the same bytes as a GBK path, unless CORVANE_TEST_TMPDIR names another).
     const std::string& Path() const { return m_path; }
     // A file in the folder; the name is passed through as bytes (GBK names give GBK paths).
     std::string operator()(const std::string& name) const { return m_path + "/" + name; }

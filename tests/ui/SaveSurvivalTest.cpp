@@ -27,6 +27,7 @@
 #include <brisca/NewDIB.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
+#include <win32/codepage.h>
 #include <win32/filesync.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -859,6 +861,92 @@ TEST(CommitJournal, AJournalPlantedBesideAMapALayerOrAGridMovesNothing) {
         EXPECT_EQ(AfxGetMessageLog().back().text, CString((maps + "/" + c.journal + ": 提交日志不属于本次保存, 未执行").c_str()))
             << c.what;
         std::filesystem::remove(maps + "/" + c.journal);
+    }
+}
+
+// A map save stopped just after its commit record, before any rename, whose layer's temporary someone
+// has replaced (a folder from a zip or a share): a symbolic link to a file outside the folder, a hard
+// link to it, a FIFO. Carrying the save out would rename that into the layer's name, and the outside
+// file would load as the layer. Loads (a layer of the save in the folder below first, then the map)
+// refuse the save whole, say so once naming the file, and give the previous save; nothing of the folder
+// becomes a link and the outside file is untouched. The next save goes through and leaves nothing
+// planted.
+TEST(CommitJournal, ATemporaryThatIsNotASavesOwnFileIsNeverRenamedIntoPlace) {
+    std::vector<std::string> steps;
+    {
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
+        steps = CommitSteps([&] { return SaveThreeLayerMap(dir.Path(), 1); });
+    }
+    const size_t committed = std::find(steps.begin(), steps.end(), "record synced") - steps.begin();
+    ASSERT_LT(committed + 1, steps.size());
+    ASSERT_EQ(steps[committed + 1], "renamed");
+    // Every entry of the folder, below it too, is a folder or a file with no other name, bar `planted`.
+    auto noLinks = [](const std::string& folder, const std::string& planted) {
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+            struct stat st;
+            if (e.path() == planted) continue;
+            if (::lstat(e.path().c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1)))
+                result = ::testing::AssertionFailure() << e.path() << " is not a plain file";
+        }
+        return result;
+    };
+    const char* const kinds[] = {"symbolic link", "hard link", "FIFO"};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string at = kinds[kind];
+        TempDir outside, dir;
+        const std::string own = outside("own.LYR"), ownBytes = "the user's own file, not a layer";
+        testsupport::WriteFileBytes(own, ownBytes);
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0)) << at;
+        ASSERT_TRUE(StopAfterStep(committed, [&] { return SaveThreeLayerMap(dir.Path(), 1); })) << at;
+        std::string temp;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().filename().string().rfind("~rivers.LYR.", 0) == 0 && e.path().extension() == ".tmp") temp = e.path();
+        ASSERT_NE(temp, "") << at;
+        ASSERT_EQ(::unlink(temp.c_str()), 0) << at;
+        const int planted = kind == 0 ? ::symlink(own.c_str(), temp.c_str()) : kind == 1 ? ::link(own.c_str(), temp.c_str())
+                                                                                          : ::mkfifo(temp.c_str(), 0644);
+        ASSERT_EQ(planted, 0) << at;
+
+        const size_t said = AfxGetMessageLog().size();
+        {
+            CGeoMap map;
+            const std::unique_ptr<CGeoLayer> layer = Load(map, dir(kThreeLayers[2]));
+            auto* lakes = dynamic_cast<CGeoVectorLayer*>(layer.get());
+            ASSERT_NE(lakes, nullptr) << at;
+            EXPECT_EQ(RecordsVariant(lakes), 0) << at;
+        }
+        {
+            CGeoMap map;
+            LoadMapDocument(map, dir("world.map"));
+            EXPECT_EQ(map.GetObjectName(), MapName(0)) << at;
+            ASSERT_EQ(map.GetLayerCount(), 3) << at;
+            for (int i = 0; i < 3; ++i) {
+                auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i));
+                EXPECT_TRUE(layer && RecordsVariant(layer) == 0) << at << ": layer " << i;
+            }
+        }
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 1) << at;
+        const std::string real = std::filesystem::canonical(dir.Path()).string() + "/";
+        EXPECT_EQ(AfxGetMessageLog().back().text,
+                  CString((real + std::filesystem::path(temp).filename().string() + ": 不是保存写下的文件, 提交日志未执行").c_str()))
+            << at;
+        EXPECT_TRUE(noLinks(dir.Path(), temp)) << at;
+        EXPECT_EQ(testsupport::ReadFileBytes(own), ownBytes) << at;
+
+        // The next save replaces the stopped one and takes the planted name away (the name only).
+        const size_t before = AfxGetMessageLog().size();
+        const bool saved = SaveThreeLayerMap(dir.Path(), 1);
+        for (size_t i = before; i < AfxGetMessageLog().size(); ++i)
+            ADD_FAILURE() << at << " said: " << win32::GbkToUtf8(AfxGetMessageLog()[i].text.str());
+        ASSERT_TRUE(saved) << at;
+        EXPECT_EQ(ThreeLayerMap(dir.Path()), 1) << at;
+        EXPECT_TRUE(noLinks(dir.Path(), "")) << at;
+        EXPECT_EQ(testsupport::ReadFileBytes(own), ownBytes) << at;
+        EXPECT_EQ(std::filesystem::hard_link_count(own), 1u) << at;
     }
 }
 

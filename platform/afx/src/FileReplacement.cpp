@@ -38,6 +38,8 @@ const char* const kNotThisSave = ": 提交日志不属于本次保存, 未执行
 const char* const kFolderBusy = "文件所在的文件夹正被另一程序保存";
 // ... and when readers keep reading its folders all the time it waits to publish.
 const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
+// What Recover says, after a temporary's name, when the file there is not one a save wrote.
+const char* const kNotSavesFile = ": 不是保存写下的文件, 提交日志未执行";
 
 // Temporaries whose name does not say which machine made them (older saves) are taken for stale only
 // this long after their last write; another machine's only after a day (a save never takes that long).
@@ -335,9 +337,57 @@ void SayRefused(const CString& journal) {
     AfxMessageBox(journal + kNotThisSave, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Whether every temporary still there of the save the journal (in folder) belongs to is a file a save
+// made: a regular file with no other name (a save creates its temporaries exclusively and never links
+// them). Anything else at a temporary's name (a symbolic link out of the folder, a hard link to someone's
+// file, a FIFO) was planted, and renaming it into place would make a target of it. The save is looked at
+// whole: this journal's temporaries and those of every journal its commit record lists (a map's layers
+// in another folder), so that no folder of it moves while another cannot. False, the file said once
+// per process, when one is planted; false unsaid when one cannot be looked at.
+bool TemporariesAreTheSaves(const std::string& folder, const Journal& j) {
+    std::vector<std::pair<std::string, Journal>> journals{{folder, j}};
+    std::string listing;
+    std::vector<std::string> rels;
+    const std::string record = j.record.empty() ? std::string() : folder + j.record;
+    if (!record.empty() && ReadText(record, listing) && Lines(listing, rels)) {
+        for (const std::string& rel : rels) {
+            Journal other;
+            std::string text;
+            const std::string path = FolderPart(record) + rel;
+            if (IsRelativePath(rel) && ReadJournal(path, other, text) == JournalRead::kRead &&
+                NamePart(other.record) == NamePart(j.record))
+                journals.emplace_back(FolderPart(path), other);
+        }
+    }
+    for (const auto& f : journals) {
+        for (const auto& p : f.second.pairs) {
+            const std::string temp = f.first + p.first;
+            struct stat st;
+            if (::lstat(temp.c_str(), &st) != 0) {
+                if (errno == ENOENT) continue;  // renamed already
+                return false;                   // cannot tell: the journal stays for a later call
+            }
+            if (S_ISREG(st.st_mode) && st.st_nlink == 1) continue;
+            const std::string real = RealFolder(f.first);
+            const std::string named = (real.empty() ? f.first : real) + p.first;
+            static std::mutex lock;
+            static std::set<std::string> said;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (!said.insert(named).second) return false;
+            }
+            AfxMessageBox(CString(win32::NativePathToGbk(named).c_str()) + kNotSavesFile, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Renames every temporary of the journal that is still there over its target, then syncs the folder.
-// False when a rename or the sync fails (the journal must stay).
+// False when a temporary is not one a save made (nothing is renamed then), or when a rename or the sync
+// fails (the journal must stay).
 bool RollForward(const std::string& folder, const Journal& j, const std::string& journal) {
+    if (!TemporariesAreTheSaves(folder, j)) return false;
     bool done = true;
     for (const auto& p : j.pairs)
         if (!win32::RenameFile(folder + p.first, folder + p.second) && errno != ENOENT) done = false;
@@ -815,8 +865,11 @@ CString CFileReplacement::NewToken() {
     static const unsigned long long seed =
         std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    // A different value per call within the process, unlikely to repeat across processes.
-    unsigned long long v = seed + 0x9E3779B97F4A7C15ull * ++counter;
+    // A different value per call within the process, unlikely to repeat across processes. The process
+    // id is taken at each call: a child forked after the seed was drawn inherits it and the counter,
+    // and would otherwise name its next record as its parent names its own.
+    unsigned long long v = (seed ^ static_cast<unsigned long long>(::getpid()) * 0xD6E8FEB86659FD93ull) +
+                           0x9E3779B97F4A7C15ull * ++counter;
     v ^= v >> 31;
     v *= 0xBF58476D1CE4E5B9ull;
     v ^= v >> 29;

@@ -550,3 +550,29 @@ TEST(FileReplacement, TheSettingsFileIsNeverWrittenThroughALink) {
     EXPECT_TRUE(links.NothingWrittenThrough());
     EXPECT_TRUE(links.SavedFilesAreTheirOwn(dir.Path()));
 }
+
+// A process forked after its parent has drawn tokens (a host's worker, a test's stopped save) draws
+// others: two savers of one folder must never name their commit records alike, or the second save fails
+// on a name the first left taken.
+TEST(FileReplacement, AForkedProcessDrawsOtherTokensThanItsParent) {
+    const CString before = CFileReplacement::NewToken();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const CString token = CFileReplacement::NewToken();
+        const bool written = ::write(fds[1], token.str().data(), token.str().size()) == static_cast<ssize_t>(token.str().size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char text[32] = {};
+    const ssize_t n = ::read(fds[0], text, sizeof text - 1);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(n, 16);
+    const CString mine = CFileReplacement::NewToken();
+    EXPECT_NE(std::string(text), mine.str());
+    EXPECT_NE(std::string(text), before.str());
+}

@@ -28,6 +28,10 @@
 // renames and deletes nothing, leaves the journal for the user, and says so once per journal per
 // process ("<journal>: 提交日志不属于本次保存, 未执行"). A journal of the older form (paths, no record line;
 // it was complete once present) is carried out under the same check, its paths in the journal's folder.
+// Only files a save made are renamed into place: when anything else stands at a temporary's name of the
+// save (a symbolic link, a file with another name too, a FIFO; this folder's or that of another journal
+// the save's record lists), the journal is refused before anything moves, the previous files stay, and
+// it is said once per file per process ("<temporary>: 不是保存写下的文件, 提交日志未执行").
 //
 // Temporaries left behind are deleted by the next save of their target when they cannot be finished:
 // this machine's when their process has ended; ones whose name carries no machine (older saves) when
