@@ -434,12 +434,9 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
             // Inside the map's SaveLayer the database is written by PublishWithFile, into the layer
             // file's own save, once the layer file is whole. Written anywhere else, the database is saved
             // on its own; it then records no digest, since none can be taken of a file still being written.
-            if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing()) {
-                if (!m_pAttriDB->IsReadOnly()) {
-                    m_pAttriDB->SetPairMark(CString());
-                    if (!m_pAttriDB->Save(dbPath)) RefuseSave();
-                }
-                m_strPairedFile = layerPath;
+            if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing() && !m_pAttriDB->IsReadOnly()) {
+                m_pAttriDB->SetPairMark(CString());
+                if (!m_pAttriDB->Save(dbPath)) RefuseSave();
             }
             ar << name;
         } else if (m_bUnopenedDB) {
@@ -499,7 +496,6 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     m_bUnopenedDB = 0;
     m_strUnopenedDB.Empty();
     m_bUnopenedDBReported = 0;
-    m_strPairedFile.Empty();
     LONG hasDatabase = 0;
     ar >> hasDatabase;
     if (hasDatabase) {
@@ -540,7 +536,6 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                 AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
             } else {
                 m_pAttriDB = pDB;
-                m_strPairedFile = layerPath;
                 // The database changes on the disk only with a save of the layer file.
                 if (!pDB->IsReadOnly()) pDB->HoldWritesUntilSaved();
                 const CString dbMark = pDB->GetPairMark();
@@ -584,12 +579,8 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
     if (!m_pAttriDB || !pFile) return;
     const CString layerPath = pFile->GetFilePath();
     const CString dbPath = DatabasePath(layerPath, afx::PathFileTitle(layerPath));
-    if (dbPath.IsEmpty()) return;
     // A read-only database is saved as it stands: its file stays.
-    if (m_pAttriDB->IsReadOnly()) {
-        m_strPairedFile = layerPath;
-        return;
-    }
+    if (dbPath.IsEmpty() || m_pAttriDB->IsReadOnly()) return;
     // The database records the digest of the layer file it is saved with, then is written whole into a
     // new file of the layer file's save: the two are published together, whatever file system holds
     // them, and the file the database was opened from (another folder's, for a save elsewhere) is
@@ -620,7 +611,6 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
         doc.ReportSaveLoadException(dbPath, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         RefuseSave();
     }
-    m_strPairedFile = layerPath;
 }
 
 void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,

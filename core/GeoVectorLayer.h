@@ -380,9 +380,6 @@ protected:
     int m_bUnopenedDB = 0;
     CString m_strUnopenedDB;
     int m_bUnopenedDBReported = 0;
-    // The layer file that names the database the layer works on (the file it was loaded from, or the
-    // one its last save committed the database for); "" while the database is a temporary one.
-    CString m_strPairedFile;
     CAvlTree m_AvlTree;
     int m_bAvlBuilt = 0;
     // While ResolveLoadedObjects runs (m_bResolving): the loaded objects by ID, which FindObj makes on

@@ -4,7 +4,6 @@
 #include <win32/codepage.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -120,14 +119,6 @@ CString CLayerFileMark::Digest(CFile* pFile) {
 BOOL CLayerFileMark::IsDigest(const CString& text) {
     const std::string& s = text.str();
     return s.size() == 1 + kMarkDigits && s[0] == 'd' && IsMark(s.substr(1));
-}
-
-BOOL CLayerFileMark::Write(const CString& path, const CString& mark) {
-    const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FALSE;
-    const bool ok = ::fsetxattr(fd, kAttribute, mark.str().data(), mark.str().size(), 0) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 CString CLayerFileMark::Read(const CString& path) {

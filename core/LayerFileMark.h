@@ -33,10 +33,8 @@ public:
 
     // The older marks: 16 lowercase hexadecimal digits kept as an extended attribute of the layer file.
     // Read gives "" when the file has none (or the file is missing), or when what it carries is not such
-    // a mark. Write puts one on the file at the path (as older versions did); FALSE when the file is
-    // missing or its file system keeps no extended attributes.
+    // a mark.
     static CString Read(const CString& path);
-    static BOOL Write(const CString& path, const CString& mark);
     // Drops every kept generation of the database at dbPath ("~<database>.<mark>" beside it) but keep,
     // and what copies of them cut off in a process that is gone left ("~<database>.<mark>.<pid>.<n>.tmp"
     // and its "-journal"). No other file is touched, whatever its name begins with.

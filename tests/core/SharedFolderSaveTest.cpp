@@ -3,6 +3,7 @@
 // another folder. Every load gives one save, whole; every refusal is said.
 #include "core/GeoMap.h"
 #include "core/GeoVectorLayer.h"
+#include "support/MapDocument.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
 
@@ -36,51 +37,8 @@ const char* const kLayers[] = {"roads.LYR", "rivers.LYR", "lakes/lakes.LYR"};
 CString Text(int variant) { return variant ? "v1" : "v0"; }
 CString MapName(int variant) { return variant ? "world v1" : "world v0"; }
 
-// Saves the map as a host saves its document; false when it failed (it must then have said why).
-bool SaveDocument(CGeoMap& map, const std::string& path) {
-    const size_t before = AfxGetMessageLog().size();
-    CDocument doc;
-    CFileException fe;
-    CFile* file = doc.GetFile(path.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
-    if (!file) {
-        doc.ReportSaveLoadException(path.c_str(), &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-        return false;
-    }
-    try {
-        CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
-        map.Serialize(ar);
-        ar.Close();
-        doc.ReleaseFile(file, FALSE);
-    } catch (CUserException&) {
-        doc.ReleaseFile(file, TRUE);
-        EXPECT_GT(AfxGetMessageLog().size(), before) << "a refused save said nothing";
-        return false;
-    } catch (CException& e) {
-        doc.ReleaseFile(file, TRUE);
-        AfxMessageBox(e.GetErrorText());
-        return false;
-    }
-    return true;
-}
-
-// Loads the map document into map; false when it does not load or loading said anything.
-bool LoadDocument(CGeoMap& map, const std::string& path) {
-    const size_t before = AfxGetMessageLog().size();
-    CDocument doc;
-    CFileException fe;
-    CFile* file = doc.GetFile(path.c_str(), CFile::modeRead, &fe);
-    if (!file) return false;
-    try {
-        CArchive ar(file, CArchive::load);
-        map.Serialize(ar);
-        ar.Close();
-        doc.ReleaseFile(file, FALSE);
-    } catch (...) {
-        doc.ReleaseFile(file, TRUE);
-        return false;
-    }
-    return AfxGetMessageLog().size() == before;
-}
+using testsupport::LoadMapDocument;
+using testsupport::SaveMapDocument;
 
 // Every record of the layer says text (and it has count objects).
 bool RecordsSay(CGeoVectorLayer* layer, int count, const CString& text) {
@@ -105,14 +63,14 @@ bool SaveMap(const std::string& folder, int variant) {
         if (!layer) return false;
         layer->SetFileName((folder + "/" + name).c_str());
     }
-    return SaveDocument(map, folder + "/world.map");
+    return SaveMapDocument(map, folder + "/world.map");
 }
 
 // The save the map document loads as, its layers and their records all of one save; -1 otherwise or when
 // loading said anything.
 int WhichMap(const std::string& folder) {
     CGeoMap map;
-    if (!LoadDocument(map, folder + "/world.map") || map.GetLayerCount() != 3) return -1;
+    if (!LoadMapDocument(map, folder + "/world.map") || map.GetLayerCount() != 3) return -1;
     for (int v = 0; v < 2; ++v) {
         if (map.GetObjectName() != MapName(v)) continue;
         for (int i = 0; i < 3; ++i)
@@ -353,7 +311,7 @@ TEST(SharedFolderSave, AMapWithALayerThatCannotBeSavedSavesNothing) {
     std::filesystem::create_directories(dir("lakes"));
     ASSERT_TRUE(SaveMap(dir.Path(), 0));
     CGeoMap map;
-    ASSERT_TRUE(LoadDocument(map, dir("world.map")));
+    ASSERT_TRUE(LoadMapDocument(map, dir("world.map")));
     map.SetObjectName(MapName(1));
     for (int i = 0; i < map.GetLayerCount(); ++i) SetRecords(dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i)), "v1");
     ASSERT_EQ(::chmod(dir("rivers.LYR").c_str(), 0444), 0);
@@ -361,7 +319,7 @@ TEST(SharedFolderSave, AMapWithALayerThatCannotBeSavedSavesNothing) {
     std::vector<CString> names;
     for (int i = 0; i < map.GetLayerCount(); ++i) names.push_back(map.FindLayer(i)->GetFileName());
     const size_t said = AfxGetMessageLog().size();
-    EXPECT_FALSE(SaveDocument(map, dir("world.map")));
+    EXPECT_FALSE(SaveMapDocument(map, dir("world.map")));
     ASSERT_GT(AfxGetMessageLog().size(), said);
     EXPECT_NE(AfxGetMessageLog().back().text.str().find("rivers.LYR"), std::string::npos) << AfxGetMessageLog().back().text.str();
     EXPECT_EQ(Snapshot(dir.Path()), before);
@@ -369,9 +327,9 @@ TEST(SharedFolderSave, AMapWithALayerThatCannotBeSavedSavesNothing) {
     ::chmod(dir("rivers.LYR").c_str(), 0644);
     EXPECT_EQ(WhichMap(dir.Path()), 0);
     // Once the layer can be saved again, the same map saves whole.
-    EXPECT_TRUE(SaveDocument(map, dir("world.map")));
+    EXPECT_TRUE(SaveMapDocument(map, dir("world.map")));
     CGeoMap saved;
-    ASSERT_TRUE(LoadDocument(saved, dir("world.map")));
+    ASSERT_TRUE(LoadMapDocument(saved, dir("world.map")));
     EXPECT_EQ(saved.GetObjectName(), MapName(1));
     for (int i = 0; i < saved.GetLayerCount(); ++i)
         EXPECT_TRUE(RecordsSay(dynamic_cast<CGeoVectorLayer*>(saved.FindLayer(i)), Count(0), "v1")) << i;

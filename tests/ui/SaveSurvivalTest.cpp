@@ -12,6 +12,7 @@
 #include "raster/GeoImage.h"
 #include "raster/GeoImageLayer.h"
 #include "support/CommitSteps.h"
+#include "support/MapDocument.h"
 #include "support/PlantedLinks.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
@@ -123,52 +124,8 @@ Writer LayerFileWriter() {
             LayerVariant};
 }
 
-// A map saved as a host saves its document: through CDocument, the map's record writing each layer's
-// file. False when the save failed or a layer was reported unsaved.
-bool SaveMapDocument(CGeoMap& map, const std::string& path) {
-    const size_t before = AfxGetMessageLog().size();
-    CDocument doc;
-    CFileException fe;
-    CFile* file = doc.GetFile(path.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
-    if (!file) {
-        doc.ReportSaveLoadException(path.c_str(), &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-        return false;
-    }
-    try {
-        CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
-        map.Serialize(ar);
-        ar.Close();
-        doc.ReleaseFile(file, FALSE);
-    } catch (CUserException&) {
-        doc.ReleaseFile(file, TRUE);  // said already
-        return false;
-    } catch (CException& e) {
-        doc.ReleaseFile(file, TRUE);
-        AfxMessageBox(e.GetErrorText());
-        return false;
-    }
-    return AfxGetMessageLog().size() == before;
-}
-
-// The map document opened as a host opens it (CDocument) into map; false when it does not load or
-// loading said anything.
-bool LoadMapDocument(CGeoMap& map, const std::string& path) {
-    const size_t before = AfxGetMessageLog().size();
-    CDocument doc;
-    CFileException fe;
-    CFile* file = doc.GetFile(path.c_str(), CFile::modeRead, &fe);
-    if (!file) return false;
-    try {
-        CArchive ar(file, CArchive::load);
-        map.Serialize(ar);
-        ar.Close();
-        doc.ReleaseFile(file, FALSE);
-    } catch (...) {
-        doc.ReleaseFile(file, TRUE);
-        return false;
-    }
-    return AfxGetMessageLog().size() == before;
-}
+using testsupport::LoadMapDocument;
+using testsupport::SaveMapDocument;
 
 // The map's own record tells its save too: its name carries the variant.
 CString MapName(int variant) { return variant ? "world v1" : "world v0"; }
