@@ -264,12 +264,14 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
     }
     CLayerFileMark::Publishing publishing;
     try {
-        CArchive ar(pFile, CArchive::store | CArchive::bNoFlushOnDelete, kLayerFileBuffer);
+        // Written through a file that takes the digest of the bytes as they go, for the database to record.
+        CLayerFileMark::WrittenFile written(pFile);
+        CArchive ar(&written, CArchive::store | CArchive::bNoFlushOnDelete, kLayerFileBuffer);
         ar << CString(pLayer->GetRuntimeClass()->m_lpszClassName);
         pLayer->Serialize(ar);
         ar.Close();
         // What the layer keeps beside its file joins this save, to be published with the file.
-        pLayer->PublishWithFile(pFile);
+        pLayer->PublishWithFile(&written);
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
         pLayer->OnFileNotSaved();

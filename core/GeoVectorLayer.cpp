@@ -434,7 +434,8 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
             // Inside the map's SaveLayer the database is written by PublishWithFile, into the layer
             // file's own save, once the layer file is whole. Written anywhere else, the database is saved
             // on its own; it then records no digest, since none can be taken of a file still being written.
-            if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing() && !m_pAttriDB->IsReadOnly()) {
+            // A read-only database saved elsewhere is copied there; its own file is never written.
+            if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing()) {
                 m_pAttriDB->SetPairMark(CString());
                 if (!m_pAttriDB->Save(dbPath)) RefuseSave();
             }
@@ -535,13 +536,14 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                             static_cast<LPCTSTR>(dbPath));
                 AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
             } else {
-                m_pAttriDB = pDB;
-                // The database changes on the disk only with a save of the layer file.
-                if (!pDB->IsReadOnly()) pDB->HoldWritesUntilSaved();
+                AdoptDatabase(pDB);
                 const CString dbMark = pDB->GetPairMark();
-                // The database records the digest of the layer file it was saved with.
+                // The database records the digest of the layer file it was saved with; one without any
+                // was saved on its own (or by an older version) and is not checked, but a mark that is
+                // there and not a digest nor an older mark was damaged or made elsewhere: said.
                 bool mixed;
                 if (CLayerFileMark::IsDigest(dbMark)) mixed = CLayerFileMark::Digest(pFile) != dbMark;
+                else if (!dbMark.IsEmpty() && !CLayerFileMark::IsMark(dbMark)) mixed = true;
                 else mixed = !fileMark.IsEmpty() && !dbMark.IsEmpty() && fileMark != dbMark;
                 if (mixed) {
                     CString text;
@@ -579,28 +581,35 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
     if (!m_pAttriDB || !pFile) return;
     const CString layerPath = pFile->GetFilePath();
     const CString dbPath = DatabasePath(layerPath, afx::PathFileTitle(layerPath));
-    // A read-only database is saved as it stands: its file stays.
-    if (dbPath.IsEmpty() || m_pAttriDB->IsReadOnly()) return;
-    // The database records the digest of the layer file it is saved with, then is written whole into a
-    // new file of the layer file's save: the two are published together, whatever file system holds
-    // them, and the file the database was opened from (another folder's, for a save elsewhere) is
-    // never written.
+    if (dbPath.IsEmpty()) return;
+    // The database records the digest of the layer file it is saved with (of the bytes the save wrote),
+    // then what changed joins the layer file's save: both are published at one commit, whatever file
+    // system holds them, and a file the database was opened from elsewhere is never written.
     CLayerFileMark::DropGenerations(dbPath);
-    const CString digest = CLayerFileMark::Digest(pFile);
+    const CString digest = CLayerFileMark::WrittenDigest(pFile);
     if (digest.IsEmpty() || !m_pAttriDB->SetPairMark(digest)) {
         CString text;
         text.Format("属性数据库[%s]不能写入, 图层未保存。", static_cast<LPCTSTR>(dbPath));
         AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
         RefuseSave();
     }
+    const int kind = m_pAttriDB->SaveKindFor(dbPath);
+    if (kind == CGeoAttributeDatabase::kSaveRefused) RefuseSave();
+    if (kind == CGeoAttributeDatabase::kSaveNothing) {
+        // Unchanged since its last save: not written at all, but what cut-off saves left beside it goes.
+        CFileReplacement::RemoveLeftovers(dbPath);
+        return;
+    }
     CDocument doc;
     CFileException fe;
-    CFile* pDBFile = doc.GetFile(dbPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
+    CFile* pDBFile = kind == CGeoAttributeDatabase::kSavePatch
+                         ? doc.GetPatchFile(dbPath, &fe)
+                         : doc.GetFile(dbPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (!pDBFile) {
         doc.ReportSaveLoadException(dbPath, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
         RefuseSave();
     }
-    if (!m_pAttriDB->WriteCopy(pDBFile, dbPath)) {
+    if (!m_pAttriDB->WriteSave(pDBFile, kind)) {
         doc.ReleaseFile(pDBFile, TRUE);
         RefuseSave();
     }
@@ -611,6 +620,8 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
         doc.ReportSaveLoadException(dbPath, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         RefuseSave();
     }
+    // Once the save is published the database works on what it wrote.
+    CDocument::WhenSaved(m_pAttriDB->WhenSaved(dbPath, kind));
 }
 
 void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,

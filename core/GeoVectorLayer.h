@@ -194,10 +194,11 @@ public:
     // Whether the layer is bound to a database file it could not open (see the top of this file): its
     // schema must then not change, or the file and the layer would no longer match.
     int HasUnopenedDatabase() const { return m_bUnopenedDB; }
-    // A save of the layer failed (see CGeoLayer). As when its database could not commit: the database
-    // generation the layer file on disk names is kept beside it (where it can be) and the pending records
-    // take a fresh pairing mark, so that once the close has committed them the next load puts the kept
-    // generation back, or says that the layer file and its records are not of one save.
+    // Joins the layer's database to the save of its layer file pFile (inside the map's SaveLayer): it
+    // records the digest of the layer file written, then writes what changed (a patch of its own file,
+    // or a whole copy for a file elsewhere; nothing when nothing changed) into the same save, so that
+    // both are published at one commit or neither. Throws CUserException after a message when the
+    // database cannot be saved (another program saved it since, a write failed): nothing is published.
     void PublishWithFile(CFile* pFile) override;
 
     // Whether the object (listed in this layer, with a feature class) has a record. 0 without a
@@ -372,6 +373,8 @@ protected:
     BOOL IsUserIDShared(UINT nUserID, const CGeoVectorObject* pObject) const;
 
     CGeoAttributeDatabase* m_pAttriDB = nullptr;
+    // Takes pDB as the layer's database; its changes mark the layer modified.
+    void AdoptDatabase(CGeoAttributeDatabase* pDB);
     // A binding whose database file could not be opened (see the top of this file): its stored name,
     // and whether the refusal of attribute writes has been reported.
     // Objects this layer loaded whose stored auto-remove flag is 0. Nobody else holds them, so the layer

@@ -45,8 +45,15 @@ BOOL CGeoVectorLayer::EnsureDatabase() {
             return FALSE;
         }
     }
-    m_pAttriDB = pDB;
+    AdoptDatabase(pDB);
     return TRUE;
+}
+
+void CGeoVectorLayer::AdoptDatabase(CGeoAttributeDatabase* pDB) {
+    m_pAttriDB = pDB;
+    // Every change that goes into the database is an unsaved change of the layer, whoever makes it
+    // (the layer, a dialog, a host holding the database): it lives in memory until the layer is saved.
+    if (pDB) pDB->SetChangeHandler([this] { Modified(1); });
 }
 
 BOOL CGeoVectorLayer::EnsureClassTable(UINT nClass) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -64,61 +65,111 @@ bool IsKeptFile(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
+namespace {
+
+// Four lanes of 64-bit multiply-and-rotate over 8-byte words, folded with the length: a fingerprint that
+// tells one save's file from another's at the speed the file is read from memory. Fed in pieces of any
+// size, it gives what one piece of the whole would.
+class Digester {
+public:
+    void Update(const unsigned char* p, size_t n) {
+        size_t i = 0;
+        m_total += n;
+        // Bytes left over from the last piece complete a word first.
+        while (m_tailLen > 0 && m_tailLen < 8 && i < n) m_tail[m_tailLen++] = p[i++];
+        if (m_tailLen == 8) {
+            Word(m_tail);
+            m_tailLen = 0;
+        }
+        for (; i + 8 <= n; i += 8) Word(p + i);
+        while (i < n) m_tail[m_tailLen++] = p[i++];
+    }
+    CString Text() const {
+        uint64_t h = Rotl(m_lane[0], 1) + Rotl(m_lane[1], 7) + Rotl(m_lane[2], 12) + Rotl(m_lane[3], 18) + m_total;
+        for (size_t i = 0; i < m_tailLen; ++i) h = Rotl(h ^ (m_tail[i] * kPrime1), 11) * kPrime2;
+        h ^= h >> 33;
+        h *= kPrime2;
+        h ^= h >> 29;
+        h *= 0x165667B19E3779F9ull;
+        h ^= h >> 32;
+        char text[18];
+        std::snprintf(text, sizeof text, "d%016llx", static_cast<unsigned long long>(h));
+        return CString(text);
+    }
+    uint64_t Total() const { return m_total; }
+
+private:
+    static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    static uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+    void Word(const unsigned char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        m_lane[m_lanePos] = Rotl(m_lane[m_lanePos] + w * kPrime2, 31) * kPrime1;
+        m_lanePos = (m_lanePos + 1) & 3;
+    }
+    uint64_t m_lane[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    size_t m_lanePos = 0;
+    uint64_t m_total = 0;
+    unsigned char m_tail[8];
+    size_t m_tailLen = 0;
+};
+
+}  // namespace
+
 CString CLayerFileMark::Digest(CFile* pFile) {
     const int fd = pFile ? pFile->GetDescriptor() : -1;
-    if (fd < 0) return CString();
-    // Four lanes of 64-bit multiply-and-rotate over 8-byte words, folded with the length: a fingerprint
-    // that tells one save's file from another's at the speed the file is read from memory.
-    const uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
-    uint64_t lane[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    auto rotl = [](uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
-    auto round = [&](uint64_t acc, uint64_t word) { return rotl(acc + word * kPrime2, 31) * kPrime1; };
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return CString();
+    Digester digest;
     std::vector<unsigned char> buf(1 << 20);
-    uint64_t total = 0;
-    size_t lanePos = 0;
-    unsigned char tail[8];
-    size_t tailLen = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(total));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return CString();
-        }
-        if (n == 0) break;
-        total += static_cast<uint64_t>(n);
-        size_t i = 0;
-        // Bytes left over from the last block complete a word first.
-        while (tailLen > 0 && tailLen < 8 && i < static_cast<size_t>(n)) tail[tailLen++] = buf[i++];
-        if (tailLen == 8) {
-            uint64_t w;
-            std::memcpy(&w, tail, 8);
-            lane[lanePos] = round(lane[lanePos], w);
-            lanePos = (lanePos + 1) & 3;
-            tailLen = 0;
-        }
-        for (; i + 8 <= static_cast<size_t>(n); i += 8) {
-            uint64_t w;
-            std::memcpy(&w, buf.data() + i, 8);
-            lane[lanePos] = round(lane[lanePos], w);
-            lanePos = (lanePos + 1) & 3;
-        }
-        while (i < static_cast<size_t>(n)) tail[tailLen++] = buf[i++];
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    // The whole file, as long as it says it is: a read that ends short (some file systems answer less
+    // than was asked, then nothing) is a failed read, never the end of the file.
+    while (digest.Total() < size) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), size - digest.Total()));
+        const ssize_t n = ::pread(fd, buf.data(), want, static_cast<off_t>(digest.Total()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return CString();
+        digest.Update(buf.data(), static_cast<size_t>(n));
     }
-    uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18) + total;
-    for (size_t i = 0; i < tailLen; ++i) h = rotl(h ^ (tail[i] * kPrime1), 11) * kPrime2;
-    h ^= h >> 33;
-    h *= kPrime2;
-    h ^= h >> 29;
-    h *= 0x165667B19E3779F9ull;
-    h ^= h >> 32;
-    char text[18];
-    std::snprintf(text, sizeof text, "d%016llx", static_cast<unsigned long long>(h));
-    return CString(text);
+    return digest.Text();
 }
+
+struct CLayerFileMark::WrittenFile::State {
+    Digester digest;
+    bool sequential = true;
+};
+
+CLayerFileMark::WrittenFile::WrittenFile(CFile* pFile) : m_pFile(pFile), m_state(new State) {}
+CLayerFileMark::WrittenFile::~WrittenFile() = default;
+
+void CLayerFileMark::WrittenFile::Write(const void* lpBuf, UINT nCount) {
+    m_pFile->Write(lpBuf, nCount);
+    if (m_state->sequential) m_state->digest.Update(static_cast<const unsigned char*>(lpBuf), nCount);
+}
+
+LONGLONG CLayerFileMark::WrittenFile::Seek(LONGLONG lOff, UINT nFrom) {
+    const LONGLONG at = m_pFile->Seek(lOff, nFrom);
+    // Bytes written anywhere but at the end are not the bytes in order: the digest is read back instead.
+    if (static_cast<uint64_t>(at) != m_state->digest.Total()) m_state->sequential = false;
+    return at;
+}
+
+CString CLayerFileMark::WrittenFile::WrittenDigest() const {
+    return m_state->sequential && m_state->digest.Total() == m_pFile->GetLength() ? m_state->digest.Text()
+                                                                                     : Digest(m_pFile);
+}
+
+CString CLayerFileMark::WrittenDigest(CFile* pFile) {
+    if (const auto* written = dynamic_cast<const WrittenFile*>(pFile)) return written->WrittenDigest();
+    return Digest(pFile);
+}
+
+BOOL CLayerFileMark::IsMark(const CString& text) { return ::IsMark(text.str()); }
 
 BOOL CLayerFileMark::IsDigest(const CString& text) {
     const std::string& s = text.str();
-    return s.size() == 1 + kMarkDigits && s[0] == 'd' && IsMark(s.substr(1));
+    return s.size() == 1 + kMarkDigits && s[0] == 'd' && ::IsMark(s.substr(1));
 }
 
 CString CLayerFileMark::Read(const CString& path) {
@@ -126,7 +177,7 @@ CString CLayerFileMark::Read(const CString& path) {
     ssize_t n = ::getxattr(Native(path).c_str(), kAttribute, value, sizeof value);
     // A mark names a file beside the database (GenerationPath): anything but a mark this library writes
     // (a file from elsewhere may carry any text) is no mark.
-    if (n <= 0 || !IsMark(std::string(value, static_cast<size_t>(n)))) return CString();
+    if (n <= 0 || !::IsMark(std::string(value, static_cast<size_t>(n)))) return CString();
     return CString(value, static_cast<int>(n));
 }
 

@@ -20,16 +20,52 @@
 #pragma once
 
 #include <afx/afx.h>
+#include <afx/File.h>
+
+#include <memory>
 
 class CFile;
 
 class CLayerFileMark {
 public:
     // The digest of the whole content of the open file (read with pread: its position does not move), as
-    // the database records it: "d" and 16 lowercase hexadecimal digits. "" when it cannot be read.
+    // the database records it: "d" and 16 lowercase hexadecimal digits. "" when it cannot be read, or
+    // reads back shorter than its length.
     static CString Digest(CFile* pFile);
     // Whether the text is a digest as Digest writes it.
     static BOOL IsDigest(const CString& text);
+    // Whether the text is a mark of the older form (16 lowercase hexadecimal digits).
+    static BOOL IsMark(const CString& text);
+
+    // The file a save writes the layer file through: it passes every call on to the file it wraps (not
+    // owned) and takes the digest of the bytes as they are written, so that the digest recorded is of
+    // what the save wrote, never of what a file system reads back.
+    class WrittenFile : public CFile {
+    public:
+        explicit WrittenFile(CFile* pFile);
+        ~WrittenFile() override;
+        void Write(const void* lpBuf, UINT nCount) override;
+        LONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
+        ULONGLONG GetLength() const override { return m_pFile->GetLength(); }
+        ULONGLONG GetPosition() const override { return m_pFile->GetPosition(); }
+        void Flush() override { m_pFile->Flush(); }
+        void Close() override {}
+        void Abort() override {}
+        UINT Read(void* lpBuf, UINT nCount) override { return m_pFile->Read(lpBuf, nCount); }
+        CString GetFilePath() const override { return m_pFile->GetFilePath(); }
+        CString GetFileName() const override { return m_pFile->GetFileName(); }
+        CString GetFileTitle() const override { return m_pFile->GetFileTitle(); }
+        CFile* Wrapped() const { return m_pFile; }
+        // The digest of the bytes written (read back from the file when they were not written in order).
+        CString WrittenDigest() const;
+
+    private:
+        struct State;
+        CFile* m_pFile;
+        std::unique_ptr<State> m_state;
+    };
+    // The digest of the layer file a save wrote: WrittenFile's when pFile is one, else read back (Digest).
+    static CString WrittenDigest(CFile* pFile);
 
     // The older marks: 16 lowercase hexadecimal digits kept as an extended attribute of the layer file.
     // Read gives "" when the file has none (or the file is missing), or when what it carries is not such

@@ -267,10 +267,11 @@ TEST(GeoVectorLayerObjects, DestructionKeepsRecordsStillShared) {
         ASSERT_TRUE(layer.SetAttribute(lone, Values({COleVariant("b"), COleVariant(2.0), COleVariant(LONG(2))}, vb)));
         StoreLayer(layer, dir + "/s.LYR");
     }
+    // What the destruction removed is a change no save took: the file keeps what was stored.
     CGeoAttributeDatabase db(GetDAOEngine(), dir + "/s.mdb", 0);
     ASSERT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.IsExistID(kept->GetUserID(), 1)) << "shared with the owned object, which keeps it";
-    EXPECT_FALSE(db.IsExistID(lone->GetUserID(), 1)) << "detached with its record";
+    EXPECT_TRUE(db.IsExistID(lone->GetUserID(), 1)) << "dropped with the unsaved changes";
     delete kept;
     delete lone;
 }

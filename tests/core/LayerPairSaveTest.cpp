@@ -12,6 +12,7 @@
 #include "vector/GeoPLine.h"
 
 #include <afx/Document.h>
+#include <afx/FolderLock.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -107,51 +108,91 @@ struct SavedPair {
 
 }  // namespace
 
-// Another program reading the database, or the database deleted since the load: neither stops a save,
-// which writes the pair anew (the database is never written in place); the next load gives the new pair
-// without a word, and the reader keeps reading what it had.
-TEST(LayerPairSave, ADatabaseHeldOrDeletedSinceTheLoadDoesNotStopTheSave) {
-    struct Case {
-        const char* name;
-        std::function<void(SavedPair&, sqlite3*&)> fault;
-    };
-    const Case cases[] = {
-        {"a reader holds the database",
-         [](SavedPair& p, sqlite3*& reader) {
-             ASSERT_EQ(sqlite3_open(p.mdb.c_str(), &reader), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
-         }},
-        {"the database deleted since the load", [](SavedPair& p, sqlite3*&) { std::remove(p.mdb.c_str()); }},
-    };
-    for (const Case& c : cases) {
-        SavedPair pair;
-        {
-            CGeoMap map;
-            std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
-            ASSERT_NE(layer, nullptr) << c.name;
-            ASSERT_EQ(RenameAll(layer.get(), "新"), kLines) << c.name;
-            sqlite3* reader = nullptr;
-            ASSERT_NO_FATAL_FAILURE(c.fault(pair, reader)) << c.name;
-            const size_t before = AfxGetMessageLog().size();
-            EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1) << c.name;
-            EXPECT_EQ(MessagesSince(before), "") << c.name;
-            if (reader) {
-                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
-                sqlite3_close(reader);
-            }
-        }
-        const size_t before = AfxGetMessageLog().size();
+// The database deleted since the load does not stop a save: the pair is written anew (whole, from what
+// the layer holds), and the next load gives it without a word.
+TEST(LayerPairSave, ADatabaseDeletedSinceTheLoadIsWrittenWholeAgain) {
+    SavedPair pair;
+    {
         CGeoMap map;
-        std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
-        ASSERT_NE(again, nullptr) << c.name;
-        EXPECT_EQ(RecordsSay(again.get()), "新") << c.name;
-        EXPECT_EQ(MessagesSince(before), "") << c.name;
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+        std::remove(pair.mdb.c_str());
+        const size_t before = AfxGetMessageLog().size();
+        EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+        EXPECT_EQ(MessagesSince(before), "");
     }
+    const size_t before = AfxGetMessageLog().size();
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> again(Load(map, pair.lyr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RecordsSay(again.get()), "新");
+    EXPECT_EQ(MessagesSince(before), "");
 }
 
-// The disk fills up while the records are written: once the records are changed and 2,000 more added,
-// a child process may grow no file beyond the database's present size (as on a full disk, a write past
-// it fails), so the commit cannot add its pages.
+// A save changes the database in place, as the engine's own commit does: another program that keeps a
+// read transaction open on it past the wait fails the save before anything changed, said; once it lets
+// go, the same edits save.
+TEST(LayerPairSave, AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing) {
+    SavedPair pair;
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        close(ready[0]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(pair.mdb.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{reader};
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    const int wait = CFolderLock::GetWait(CFolderLock::kCommit);
+    CFolderLock::SetWait(CFolderLock::kCommit, 300);
+    std::string said;
+    try {
+        EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 0);
+    } catch (CFileException& e) {
+        said = e.GetErrorText().str();
+    }
+    CFolderLock::SetWait(CFolderLock::kCommit, wait);
+    EXPECT_NE(said.find("文件正被另一程序读取"), std::string::npos) << said;
+    EXPECT_NE(said.find("roads.mdb"), std::string::npos) << said;
+    {
+        CGeoMap other;
+        std::unique_ptr<CGeoVectorLayer> old(Load(other, pair.lyr));
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(RecordsSay(old.get()), "旧");
+    }
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    reaper.pid = 0;
+    EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    CGeoMap after;
+    std::unique_ptr<CGeoVectorLayer> again(Load(after, pair.lyr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RecordsSay(again.get()), "新");
+}
+
 TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
     SavedPair pair;
     const std::string layerFile = testsupport::ReadFileBytes(pair.lyr);

@@ -129,12 +129,20 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         return f;
     }
 
+    return OpenForSave(lpszFileName, nOpenFlags, false, pError);
+}
+
+CFile* CDocument::GetPatchFile(LPCTSTR lpszFileName, CFileException* pError) {
+    return OpenForSave(lpszFileName, CFile::modeCreate | CFile::modeReadWrite, true, pError);
+}
+
+CFile* CDocument::OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError) {
     auto* f = new CTempTargetFile;
     f->m_strTarget = lpszFileName;
     f->m_pOuter = t_pSaving;
     CFileReplacement& save = f->m_pOuter ? f->m_pOuter->m_replacement : f->m_replacement;
     CString tempName;
-    if (!save.Add(f->m_strTarget, tempName, pError)) {
+    if (!(patch ? save.AddPatch(f->m_strTarget, tempName, pError) : save.Add(f->m_strTarget, tempName, pError))) {
         delete f;
         return nullptr;
     }

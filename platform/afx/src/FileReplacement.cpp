@@ -1,6 +1,7 @@
 #include "afx/FileReplacement.h"
 
 #include "afx/File.h"
+#include "afx/FilePatch.h"
 #include "afx/WinApp.h"
 #include "win32/codepage.h"
 #include "win32/filesync.h"
@@ -38,6 +39,8 @@ const char* const kNotThisSave = ": 提交日志不属于本次保存, 未执行
 const char* const kFolderBusy = "文件所在的文件夹正被另一程序保存";
 // ... and when readers keep reading its folders all the time it waits to publish.
 const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
+// ... and when readers keep reading a file that the save changes in place.
+const char* const kFileRead = "文件正被另一程序读取, 保存未完成";
 // What Recover says, after a temporary's name, when the file there is not one a save wrote.
 const char* const kNotSavesFile = ": 不是保存写下的文件, 提交日志未执行";
 
@@ -262,6 +265,7 @@ std::string RelativeFolder(const std::string& from, const std::string& to) {
 // form has pair lines only, of GBK paths, and was complete when present.
 struct Journal {
     std::vector<std::pair<std::string, std::string>> pairs;  // temporary, target: bare names
+    std::set<std::string> patches;                           // the temporaries that are patches
     std::string record;                                      // "" in the older form
     std::string machine;
     long pid = 0;
@@ -300,11 +304,15 @@ JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) 
             j.pid = std::strtol(f[2].c_str(), nullptr, 10);
         } else if (f.size() == 2) {
             j.pairs.emplace_back(f[0], f[1]);
+        } else if (f.size() == 3 && f[0] == "patch") {
+            j.pairs.emplace_back(f[1], f[2]);
+            j.patches.insert(f[1]);
         } else {
             return JournalRead::kRefused;
         }
     }
-    if (saver != !j.record.empty() || j.pairs.empty()) return JournalRead::kRefused;
+    if (saver != !j.record.empty() || j.pairs.empty() || (j.record.empty() && !j.patches.empty()))
+        return JournalRead::kRefused;
     if (j.record.empty()) {
         // The older form named its files by the paths the saver gave: only files of this folder are
         // taken, by their names.
@@ -389,8 +397,17 @@ bool TemporariesAreTheSaves(const std::string& folder, const Journal& j) {
 bool RollForward(const std::string& folder, const Journal& j, const std::string& journal) {
     if (!TemporariesAreTheSaves(folder, j)) return false;
     bool done = true;
-    for (const auto& p : j.pairs)
-        if (!win32::RenameFile(folder + p.first, folder + p.second) && errno != ENOENT) done = false;
+    for (const auto& p : j.pairs) {
+        if (j.patches.count(p.first)) {
+            // Applied, then deleted: a patch still there may be applied again.
+            struct stat st;
+            if (::lstat((folder + p.first).c_str(), &st) != 0) continue;
+            if (ApplyFilePatch(folder + p.first, folder + p.second)) ::unlink((folder + p.first).c_str());
+            else done = false;
+        } else if (!win32::RenameFile(folder + p.first, folder + p.second) && errno != ENOENT) {
+            done = false;
+        }
+    }
     return done && win32::SyncFolderOf(journal);
 }
 
@@ -531,6 +548,18 @@ bool CreateTempFor(const CString& target, CString& rTemp, int& err) {
 }  // namespace
 
 BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException* pError) {
+    return AddEntry(target, rTemp, pError, false);
+}
+
+BOOL CFileReplacement::AddPatch(const CString& target, CString& rTemp, CFileException* pError) {
+    return AddEntry(target, rTemp, pError, true);
+}
+
+bool CFileReplacement::Journaled() const {
+    return m_entries.size() > 1 || std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.patch; });
+}
+
+BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch) {
     const std::string native = Native(target);
     const std::string real = RealFolder(FolderPart(native));
     if (!real.empty() && std::none_of(m_saveLocks.begin(), m_saveLocks.end(),
@@ -553,6 +582,10 @@ BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException
         SetError(pError, EACCES, target);
         return FALSE;
     }
+    if (patch && (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        SetError(pError, ENOENT, target);
+        return FALSE;
+    }
     CString temp;
     int err = 0;
     if (!CreateTempFor(target, temp, err)) {
@@ -560,7 +593,7 @@ BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException
         return FALSE;
     }
     rTemp = temp;
-    m_entries.push_back({target, rTemp});
+    m_entries.push_back({target, rTemp, patch});
     return TRUE;
 }
 
@@ -582,7 +615,7 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
         }
         auto at = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.real == real; });
         if (at == folders.end()) at = folders.insert(folders.end(), Folder{real, std::string()});
-        at->pairs += NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
+        at->pairs += (e.patch ? "patch\t" : "") + NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
         folderOf.push_back(static_cast<size_t>(at - folders.begin()));
     }
     const std::string first = Native(m_entries.front().target);
@@ -671,7 +704,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     }
     for (const Entry& e : m_entries) {
         struct stat st;
-        if (::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
+        if (!e.patch && ::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
     }
     // Every new file's data is on the disk before any rename publishes it: a file system may write a
     // rename ahead of the data it names, and a power cut in between would leave an empty target.
@@ -685,7 +718,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     // they read: all of the folders' commit locks or none, so that a reader holding one folder while it
     // asks for another never waits on a saver that waits on it.
     std::vector<std::unique_ptr<CFolderLock>> commitLocks;
-    if (m_entries.size() > 1) {
+    if (Journaled()) {
         std::vector<CString> folders;
         for (const Entry& e : m_entries)
             if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
@@ -712,15 +745,53 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 25));
         }
     }
+    // A file changed in place by a patch is locked before the commit point: readers that keep it past
+    // the wait fail the save while nothing has changed yet.
+    std::vector<int> patchLocks(m_entries.size(), -1);
+    struct PatchLocks {
+        std::vector<int>& fds;
+        ~PatchLocks() {
+            for (int fd : fds)
+                if (fd >= 0) ::close(fd);
+        }
+    } closeLeft{patchLocks};
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i].patch) continue;
+        patchLocks[i] = LockFileForPatch(Native(m_entries[i].target), CFolderLock::GetWait(CFolderLock::kCommit));
+        if (patchLocks[i] < 0) {
+            const int err = errno;
+            SetError(pError, err, m_entries[i].target);
+            if (pError && err == EBUSY) pError->m_strReason = kFileRead;
+            return FALSE;
+        }
+    }
     std::vector<std::string> journals;
     std::string record;
-    if (m_entries.size() > 1 && !WriteJournals(journals, record, pError)) return FALSE;
+    if (Journaled() && !WriteJournals(journals, record, pError)) return FALSE;
     const bool journaled = !journals.empty();
     // From here the journals name the temporaries: they are left for Recover when a rename fails.
     std::vector<Entry> entries;
     entries.swap(m_entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
+        if (e.patch) {
+            struct stat st;
+            // A reader's Recover may have applied it already (and deleted it).
+            if (::lstat(Native(e.temp).c_str(), &st) != 0 && errno == ENOENT) {
+                if (patchLocks[i] >= 0) ::close(patchLocks[i]);
+                patchLocks[i] = -1;
+                continue;
+            }
+            const int locked = patchLocks[i];
+            patchLocks[i] = -1;  // the apply closes it
+            if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked)) {
+                SetError(pError, errno ? errno : EIO, e.target);
+                return FALSE;
+            }
+            ::unlink(Native(e.temp).c_str());
+            Step("patched");
+            continue;
+        }
         if (!win32::RenameFile(Native(e.temp), Native(e.target))) {
             const int err = errno;
             struct stat st;
@@ -833,6 +904,11 @@ void CFileReplacement::Recover(const CString& path) {
     RemoveJournals(folder, j, journal, text);
 }
 
+void CFileReplacement::RemoveLeftovers(const CString& target) {
+    RemoveStaleTempFiles(target);
+    RemoveStaleTempFiles(JournalFor(target));
+}
+
 CString CFileReplacement::PathToRead(const CString& path) {
     const std::string native = Native(path);
     const std::string folder = FolderPart(native);
@@ -844,7 +920,8 @@ CString CFileReplacement::PathToRead(const CString& path) {
     struct stat st;
     if (::lstat((folder + j.record).c_str(), &st) != 0) return path;
     for (const auto& p : j.pairs) {
-        if (p.second != NamePart(native)) continue;
+        // A patch is no file to read: until it is applied the target holds the previous save.
+        if (p.second != NamePart(native) || j.patches.count(p.first)) continue;
         // Only a plain file the saver made, never a link planted at its name.
         if (::lstat((folder + p.first).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
             return CString(win32::NativePathToGbk(folder + p.first).c_str());

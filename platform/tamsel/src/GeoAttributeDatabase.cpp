@@ -2,8 +2,11 @@
 
 #include "tamsel/ValueConvert.h"
 
-#include <afx/Document.h>
+#include "HeldPages.h"
+
 #include <afx/File.h>
+#include <afx/FilePatch.h>
+#include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <win32/codepage.h>
 #include <win32/filesync.h>
@@ -40,16 +43,19 @@ const int kFormatVersion = 1;
 const char kKeyColumn[] = "UserID";
 // How long a write waits for another process that holds the database's write lock.
 const int kBusyWaitMs = 2000;
-// How many pages a pending transaction may hold changed in memory before SQLite writes some out early
-// (64 MB at the usual page size of 4 KB).
-const int kSpillPages = 16384;
 const char kDatabaseBusy[] = "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: ";
 const char kDatabaseUnwritable[] = "属性数据库不能写入，修改未完成: ";
 const char kSaveBusy[] = "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: ";
 const char kSaveUnwritable[] = "属性数据库不能写入，保存未完成: ";
 // A value longer than its text field: the field's name, its length and the value's, in bytes.
 const char kValueTooLong[] = "字段[%s]的长度为%d字节, 值的长度为%d字节, 超出字段长度, 记录未写入!";
-const char kSaveGone[] = "属性数据库文件在打开后已被删除或替换，保存未完成: ";
+// Another program saved the file after this one opened it: the changes held here were made against a
+// file that is no longer there.
+const char kSavedElsewhere[] = "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能写入, 保存未完成: ";
+const char kMovedUnderEdits[] = "属性数据库在本程序修改期间已被另一程序保存, 本程序未保存的修改将不能保存: ";
+// A page the engine finds damaged; said once per database.
+const char kDamaged[] = "属性数据库已损坏, 部分记录无法读取: ";
+const char kSavingDamaged[] = "属性数据库已损坏, 随图层保存的是损坏的数据库: ";
 
 const char* kMetaSchema =
     "CREATE TABLE TamselClasses(Class INTEGER PRIMARY KEY);"
@@ -287,14 +293,6 @@ std::string NewFileBeside(const std::string& base) {
     return name;
 }
 
-// A copy is made into a new file of its own under a name anyone can guess: its rollback journal is kept
-// in memory, so that no journal file is opened beside it (SQLite refuses a link planted at that name,
-// which would fail the copy). A failed copy is deleted whole, so it needs no journal on the disk.
-bool OpenCopyTarget(const std::string& temp, int flags, sqlite3** dst) {
-    return sqlite3_open_v2(temp.c_str(), dst, flags, nullptr) == SQLITE_OK &&
-           sqlite3_exec(*dst, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // SQLite keeps a database's journal under fixed names beside it and never opens a link there
 // (O_NOFOLLOW): one planted in a received folder would fail every commit, and a hard link to another
 // file would be written into. Neither is a file SQLite made (it makes no links), so both go before the
@@ -321,20 +319,18 @@ public:
 
     bool Open(const std::string& native, const CString& gbk, bool readOnly, bool create);
     void Close();
-    bool Commit();
 
-    // Runs fn inside a savepoint of the pending transaction; a failing fn leaves no trace.
+    // Runs fn as one transaction; a failing fn leaves no trace. The transaction commits into the held
+    // pages at once, so that nothing stays locked between calls.
     template <class Fn> bool Change(Fn fn);
-    // Runs one statement's worth of change, which SQLite makes atomic by itself, in the pending
-    // transaction.
+    // The same for one statement's worth of change, which SQLite makes atomic by itself.
     template <class Fn> bool ChangeOne(Fn fn);
+    // The end of a change: counted, the owner told.
+    void Changed();
     // Tells the user why a change was refused when the engine could not write (rc its result code).
     // Said once: further refusals for the same cause stay quiet until a change goes through again or
     // the database is saved.
     void ReportRefusedWrite(int rc);
-    // Commits the pending writes for Save; when the engine refuses, says why (rc's text) and returns
-    // false. Pending writes the engine gave up on the way are forgotten with their fields and tables.
-    bool CommitForSave();
     void ReportSaveFailure(const char* what, const std::string& reason);
     // Tells the user that a record was not written because a value of length bytes does not fit the
     // text field f. The caller only learns that the write failed, so the field is named here.
@@ -376,24 +372,37 @@ public:
     ino_t m_ino = 0;
     // The kind of refusal last reported (0 none, 1 busy, 2 cannot write): said once, not per record.
     int m_reported = 0;
-    // Whether the file is never written in place (HoldWritesUntilSaved), and how many changes went
-    // through so far (a copy knows whether the database changed after it).
-    bool m_hold = false;
+    // How many changes went through so far: a save knows whether the database changed after it wrote.
     unsigned long long m_changes = 0;
+    // The file's change counter when it was opened or last published here: a save onto the file finds
+    // it unchanged unless another program saved the file since.
+    uint32_t m_savedCounter = 0;
+    // Said once: the file was saved by another program under held changes; a page was found damaged.
+    bool m_movedSaid = false;
+    bool m_damaged = false;
+    // Called after every change that went through (the owner marks itself modified).
+    std::function<void()> m_onChange;
     // False once this object is gone: a save's callback may outlive it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // Sets the connection to hold its writes in memory.
-    bool Hold();
-    // The database as this connection sees it (committed and pending) into the file descriptor fd, or
-    // through pFile when fd is -1; false with the reason.
-    bool WriteImage(int fd, CFile* pFile, std::string& reason);
-    // Goes on working on the file at native (GBK gbk), holding writes: the pending writes of the file
-    // worked on are dropped (they are in the new file). False, changing nothing, when it does not open.
+    // The change counter of the file the connection reads, as it is on the disk now; false when it
+    // cannot be read.
+    bool FileCounter(uint32_t& counter);
+    // Whether the changes held here can still be published: false, said once, when another program
+    // saved the file under them.
+    bool CheckNotMoved();
+    // Reports a read the engine failed (rc): a damaged page is said once; other failures are quiet.
+    void ReportRead(int rc);
+    // The database as this connection sees it, page by page, into pFile; false with the reason.
+    bool WriteWhole(CFile* pFile, std::string& reason);
+    // The held pages as a patch of the file underneath into pFile.
+    bool WritePatch(CFile* pFile, std::string& reason);
+    // Goes on working on the file at native (GBK gbk): the pages held for the previous file are
+    // dropped (a save wrote them into the new one). False, changing nothing, when it does not open.
     bool SwitchTo(const std::string& native, const CString& gbk);
-    // A copy written for target was published: the database goes on working on it.
-    void CopyPublished(const std::string& native, const CString& gbk, unsigned long long changes);
-    // Save for a database that holds its writes.
-    BOOL SaveHeld(const std::string& target, const CString& gbk);
+    // A save of kind for native was published (or not): the database goes on working on what it wrote.
+    void Published(int kind, const std::string& native, const CString& gbk, unsigned long long changes);
+    // Writes one save of the database to its file, or to another path, under its own commit.
+    BOOL SaveAlone(const std::string& target, const CString& gbk);
     FieldList m_common;
     std::map<UINT, FieldList> m_classes;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
@@ -427,10 +436,22 @@ public:
 };
 
 bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString& gbk, bool readOnly, bool create) {
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (!readOnly) RemoveLinksAtJournalNames(native);
+    if (!readOnly && !create) {
+        RemoveLinksAtJournalNames(native);
+        // A journal another program's cut-off commit left beside the file is rolled back on the file
+        // itself, by a connection that may write it, before the file is read through held pages.
+        struct stat st;
+        if (::lstat((native + "-journal").c_str(), &st) == 0) {
+            sqlite3* plain = nullptr;
+            if (sqlite3_open_v2(native.c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(plain, kBusyWaitMs);
+                sqlite3_exec(plain, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(plain);
+        }
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, tamsel::HeldPagesVfs()) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
@@ -439,22 +460,15 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
     m_gbk = gbk;
     m_readOnly = readOnly;
     sqlite3_busy_timeout(m_db, kBusyWaitMs);
-    // Writes pile up in one transaction until Save. Past the usual cache size SQLite would write dirty
-    // pages out mid-transaction, flushing the journal to disk first, and read them back for the next
-    // records; up to kSpillPages dirty pages stay in memory instead. After the commit the cache goes back
-    // to its usual size.
-    if (!readOnly) Exec(("PRAGMA cache_spill=" + std::to_string(kSpillPages)).c_str());
+    // The rollback journal of a change lives in memory with the pages it changes.
+    if (!Exec("PRAGMA journal_mode=MEMORY")) {
+        Close();
+        return false;
+    }
     if (create) {
-        // Only a new temporary file is made here, and it is never opened again after a crash, so its
-        // schema goes in without waiting for the disk. The file's bytes come out the same (each statement
-        // is still its own transaction); the connection's own settings are put back afterwards.
-        const std::string sync = PragmaText("synchronous"), journal = PragmaText("journal_mode");
-        std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=MEMORY;" + std::string(kMetaSchema) +
-                          "PRAGMA application_id=" + std::to_string(kApplicationId) +
+        std::string sql = std::string(kMetaSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
                           ";PRAGMA user_version=" + std::to_string(kFormatVersion) + ";";
-        bool made = !sync.empty() && !journal.empty() && Exec(sql.c_str());
-        sql = "PRAGMA journal_mode=" + journal + ";PRAGMA synchronous=" + sync + ";";
-        if (!made || !Exec(sql.c_str())) {
+        if (!Exec(sql.c_str())) {
             Close();
             return false;
         }
@@ -468,6 +482,7 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
         m_dev = st.st_dev;
         m_ino = st.st_ino;
     }
+    FileCounter(m_savedCounter);
     return true;
 }
 
@@ -485,12 +500,8 @@ std::string CGeoAttributeDatabase::Impl::PragmaText(const char* name) {
 
 void CGeoAttributeDatabase::Impl::Close() {
     if (!m_db) return;
-    // Writes held until a save that never came are dropped with the connection.
-    if (m_hold) {
-        if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
-    } else {
-        Commit();
-    }
+    // Changes no save took are dropped with the held pages: the file was never written.
+    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
     ForgetStatements();
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -500,30 +511,35 @@ void CGeoAttributeDatabase::Impl::Close() {
     m_keyBound.clear();
 }
 
-bool CGeoAttributeDatabase::Impl::Commit() {
-    return sqlite3_get_autocommit(m_db) || Exec("COMMIT");
+void CGeoAttributeDatabase::Impl::Changed() {
+    m_reported = 0;
+    ++m_changes;
+    if (m_onChange) m_onChange();
 }
 
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
-    if (!m_db || m_readOnly) return false;
+    if (!m_db || m_readOnly || !CheckNotMoved()) return false;
     m_keyBound.clear();
     SchemaMayChange();
-    if (sqlite3_get_autocommit(m_db) && !Exec("BEGIN")) return false;
-    if (!Exec("SAVEPOINT change")) return false;
+    if (!Exec("BEGIN")) {
+        ReportRefusedWrite(sqlite3_errcode(m_db));
+        return false;
+    }
     // The in-memory schema is restored together with the database when the change fails.
     FieldList common = m_common;
     std::map<UINT, FieldList> classes = m_classes;
+    int rc = SQLITE_OK;
     if (fn()) {
         SchemaMayChange();
-        m_reported = 0;
-        ++m_changes;
-        return Exec("RELEASE change");
+        if (Exec("COMMIT")) {
+            Changed();
+            return true;
+        }
     }
-    const int rc = sqlite3_errcode(m_db);
+    rc = sqlite3_errcode(m_db);
     SchemaMayChange();
-    Exec("ROLLBACK TO change");
-    Exec("RELEASE change");
+    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
     if (common.size() != m_common.size() || classes.size() != m_classes.size()) ForgetStatements();
     m_common.swap(common);
     m_classes.swap(classes);
@@ -533,17 +549,47 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
 
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
-    if (!m_db || m_readOnly) return false;
-    if (sqlite3_get_autocommit(m_db) && !Exec("BEGIN")) return false;
-    if (fn()) {
-        m_reported = 0;
-        ++m_changes;
+    if (!m_db || m_readOnly || !CheckNotMoved()) return false;
+    if (!Exec("BEGIN")) {
+        ReportRefusedWrite(sqlite3_errcode(m_db));
+        return false;
+    }
+    if (fn() && Exec("COMMIT")) {
+        Changed();
         return true;
     }
-    // The engine may have rolled back more than this change: what was known of the tables' keys goes.
+    const int rc = sqlite3_errcode(m_db);
+    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    // What was known of the tables' keys may be stale now.
     m_keyBound.clear();
-    ReportRefusedWrite(sqlite3_errcode(m_db));
+    ReportRefusedWrite(rc);
     return false;
+}
+
+bool CGeoAttributeDatabase::Impl::FileCounter(uint32_t& counter) {
+    // Read through the connection's own descriptor of the file: opening and closing another would drop
+    // the read locks this process holds on it (POSIX locks belong to the process, not the descriptor).
+    unsigned char b[4];
+    if (tamsel::UnderlyingSize(m_db) < 28 || !tamsel::ReadUnderlying(m_db, 24, b, 4)) return false;
+    counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    return true;
+}
+
+bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
+    const tamsel::HeldPages* held = tamsel::HeldPagesOf(m_db);
+    if (!held || !held->moved) return true;
+    if (!m_movedSaid) {
+        m_movedSaid = true;
+        AfxMessageBox(CString(kMovedUnderEdits) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return false;
+}
+
+void CGeoAttributeDatabase::Impl::ReportRead(int rc) {
+    if ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB) return;
+    if (m_damaged) return;
+    m_damaged = true;
+    AfxMessageBox(CString(kDamaged) + m_gbk + " (" + sqlite3_errstr(rc) + ")", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
@@ -583,22 +629,6 @@ void CGeoAttributeDatabase::Impl::ReportSaveFailure(const char* what, const std:
     CString text = CString(what) + m_gbk;
     if (!reason.empty()) text += CString(" (") + reason.c_str() + ")";
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-}
-
-bool CGeoAttributeDatabase::Impl::CommitForSave() {
-    if (sqlite3_get_autocommit(m_db) || Exec("COMMIT")) return true;
-    const int rc = sqlite3_extended_errcode(m_db);
-    if (sqlite3_get_autocommit(m_db)) {
-        // The engine rolled the whole transaction back (a full disk may make it): the tables and fields
-        // it had made are gone with it.
-        ForgetStatements();
-        LoadSchema();
-    }
-    // A busy file keeps the transaction open: the writes stay pending for a later save or the close.
-    const int primary = rc & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ReportSaveFailure(kSaveBusy, std::string());
-    else ReportSaveFailure(kSaveUnwritable, sqlite3_errstr(rc));
-    return false;
 }
 
 sqlite3_stmt* CGeoAttributeDatabase::Impl::Prepare(const std::string& sql) {
@@ -745,8 +775,11 @@ bool CGeoAttributeDatabase::Impl::RecordExists(UINT userID, UINT code) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) top = sqlite3_column_int64(st, 0);
         sqlite3_reset(st);
-        // A read the file refused (a journal it cannot open) bounds nothing: asked again next time.
-        if (rc != SQLITE_ROW) return false;
+        // A read the file refused bounds nothing: asked again next time.
+        if (rc != SQLITE_ROW) {
+            ReportRead(rc);
+            return false;
+        }
         bound = m_keyBound.emplace(code, top).first;
     }
     if (static_cast<long long>(userID) > bound->second) return false;
@@ -755,9 +788,10 @@ bool CGeoAttributeDatabase::Impl::RecordExists(UINT userID, UINT code) {
     sqlite3_stmt* st = Prepare(sql);
     if (!st) return false;
     sqlite3_bind_int64(st, 1, userID);
-    bool found = sqlite3_step(st) == SQLITE_ROW;
+    const int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    return found;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ReportRead(rc);
+    return rc == SQLITE_ROW;
 }
 
 UINT CGeoAttributeDatabase::Impl::FindRecordClass(UINT userID) {
@@ -903,117 +937,159 @@ int CGeoAttributeDatabase::IsRemoveFileWhenDestruct() const { return m_pImpl->m_
 
 void CGeoAttributeDatabase::RemoveDatabase() { delete this; }
 
+int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
+    Impl& d = *m_pImpl;
+    const CString gbk(lpszTarget);
+    if (!d.m_db || gbk.IsEmpty()) return kSaveNothing;
+    d.m_reported = 0;
+    const std::string target = win32::GbkPathToNative(gbk.str());
+    struct stat st;
+    const bool own = !d.m_temporary && ::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino;
+    if (!own) {
+        if (target == d.m_native && !d.m_temporary && ::stat(target.c_str(), &st) == 0) {
+            // Another file stands where the one this database works on was: another program saved it
+            // since (a save replaces the file). Written whole over it, the copy would undo that save.
+            d.ReportSaveFailure(kSavedElsewhere, std::string());
+            return kSaveRefused;
+        }
+        // Elsewhere, or its own file deleted since it was opened: written whole, from what it reads.
+        if (d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
+        return kSaveCopy;
+    }
+    const tamsel::HeldPages* held = tamsel::HeldPagesOf(d.m_db);
+    // A read-only file is never written; a file with nothing held has nothing to write.
+    if (d.m_readOnly || !held || held->Empty()) return kSaveNothing;
+    uint32_t counter = 0;
+    if (held->moved || !d.FileCounter(counter) || counter != d.m_savedCounter) {
+        d.ReportSaveFailure(kSavedElsewhere, std::string());
+        return kSaveRefused;
+    }
+    if (d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
+    return kSavePatch;
+}
+
+BOOL CGeoAttributeDatabase::WriteSave(CFile* pFile, int kind) {
+    Impl& d = *m_pImpl;
+    if (!d.m_db || !pFile || (kind != kSavePatch && kind != kSaveCopy)) return FALSE;
+    std::string reason;
+    const bool ok = kind == kSavePatch ? d.WritePatch(pFile, reason) : d.WriteWhole(pFile, reason);
+    if (!ok) d.ReportSaveFailure(kSaveUnwritable, reason);
+    return ok ? TRUE : FALSE;
+}
+
+std::function<void(BOOL)> CGeoAttributeDatabase::WhenSaved(LPCTSTR lpszTarget, int kind) {
+    Impl* impl = m_pImpl;
+    std::shared_ptr<bool> alive = impl->m_alive;
+    const CString gbk(lpszTarget);
+    const std::string native = win32::GbkPathToNative(gbk.str());
+    const unsigned long long changes = impl->m_changes;
+    return [alive, impl, kind, native, gbk, changes](BOOL published) {
+        if (published && *alive) impl->Published(kind, native, gbk, changes);
+    };
+}
+
 BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     Impl& d = *m_pImpl;
-    CString gbk(lpszPath);
+    const CString gbk(lpszPath);
     if (!d.m_db || gbk.IsEmpty()) return FALSE;
-    // A save is an operation of its own: a refusal it meets is said even when an edit said it before.
-    d.m_reported = 0;
-    std::string target = win32::GbkPathToNative(gbk.str());
-    if (d.m_hold) return d.SaveHeld(target, gbk);
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino)
-        return d.m_readOnly ? TRUE : d.CommitForSave();
-    if (target == d.m_native && !d.m_temporary) {
-        // The file this database works on is no longer at its path (deleted or replaced since it was
-        // opened): a commit would go into a file nobody can open again.
-        d.ReportSaveFailure(kSaveGone, std::string());
+    const int kind = SaveKindFor(lpszPath);
+    if (kind == kSaveRefused) return FALSE;
+    if (kind == kSaveNothing) return TRUE;
+    // The same steps as a layer's save, under a commit of this file alone.
+    CFileReplacement save;
+    CString temp;
+    CFileException e;
+    if (!(kind == kSavePatch ? save.AddPatch(gbk, temp, &e) : save.Add(gbk, temp, &e))) {
+        AfxMessageBox(CString(kSaveUnwritable) + CFileReplacement::FailureText(gbk, e), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    CFileStatus status;
-    if (CFile::GetStatus(gbk, status) && (status.m_attribute & CFile::readOnly)) {
-        CString text = CString(kSaveUnwritable) + gbk + " (" + std::strerror(EACCES) + ")";
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    CFile file;
+    if (!file.Open(temp, CFile::modeWrite, &e)) {
+        AfxMessageBox(CString(kSaveUnwritable) + CFileReplacement::FailureText(gbk, e), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!d.CommitForSave()) return FALSE;
-
-    // Copy into a new file beside the target, then put it in the target's place.
-    std::string temp = NewFileBeside(target);
-    if (temp.empty()) {
-        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + std::strerror(errno ? errno : EIO) + ")",
-                      MB_OK | MB_ICONEXCLAMATION);
+    if (!WriteSave(&file, kind)) return FALSE;
+    try {
+        file.Close();
+    } catch (CFileException& fe) {
+        AfxMessageBox(CString(kSaveUnwritable) + CFileReplacement::FailureText(gbk, fe), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    sqlite3* dst = nullptr;
-    bool ok = OpenCopyTarget(temp, SQLITE_OPEN_READWRITE, &dst);
-    if (ok) {
-        sqlite3_backup* b = sqlite3_backup_init(dst, "main", d.m_db, "main");
-        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-        if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
-    }
-    std::string reason;
-    if (!ok && dst) reason = sqlite3_errmsg(dst);
-    if (sqlite3_close(dst) != SQLITE_OK) ok = false;
-    // The copy's data is on the disk before the rename publishes it, and the rename before Save returns.
-    if (ok) {
-        ok = win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target);
-        if (!ok) reason = std::strerror(errno ? errno : EIO);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + (reason.empty() ? "I/O error" : reason.c_str()) + ")",
-                      MB_OK | MB_ICONEXCLAMATION);
+    std::function<void(BOOL)> adopt = WhenSaved(lpszPath, kind);
+    save.WhenDone([adopt](bool committed) { adopt(committed ? TRUE : FALSE); });
+    if (!save.Commit(&e)) {
+        AfxMessageBox(CString(kSaveUnwritable) + CFileReplacement::FailureText(gbk, e), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-
-    // Go on working on the saved file.
-    d.SwitchTo(target, gbk);
     return TRUE;
 }
 
-bool CGeoAttributeDatabase::Impl::Hold() {
-    if (m_hold) return true;
-    if (!m_db || m_readOnly || !sqlite3_get_autocommit(m_db)) return false;
-    // No page is written into the file before a commit, and the rollback journal lives in memory: with
-    // no journal beside the file, nothing of this connection can ever be rolled into a file that a save
-    // put at its name.
-    if (!Exec("PRAGMA cache_spill=OFF") || !Exec("PRAGMA journal_mode=MEMORY")) return false;
-    m_hold = true;
-    return true;
-}
-
-bool CGeoAttributeDatabase::Impl::WriteImage(int fd, CFile* pFile, std::string& reason) {
-    sqlite3_int64 size = 0;
-    // The pages as this connection reads them, its own uncommitted ones included.
-    unsigned char* image = sqlite3_serialize(m_db, "main", &size, 0);
-    if (!image) {
-        reason = "out of memory";
+bool CGeoAttributeDatabase::Impl::WriteWhole(CFile* pFile, std::string& reason) {
+    sqlite3_file* main = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK || !main) {
+        reason = "no file";
+        return false;
+    }
+    // One read transaction: every page of one commit, whatever another program does meanwhile.
+    if (!Exec("BEGIN") || !Exec("SELECT count(*) FROM sqlite_master")) {
+        reason = sqlite3_errmsg(m_db);
+        if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
         return false;
     }
     bool ok = true;
+    sqlite3_int64 size = 0;
+    if (main->pMethods->xFileSize(main, &size) != SQLITE_OK) {
+        reason = "I/O error";
+        ok = false;
+    }
+    // Streamed a block at a time: a save needs no more memory than the changes it holds.
+    std::vector<unsigned char> block(1 << 16);
     try {
-        for (sqlite3_int64 done = 0; ok && done < size;) {
-            const size_t chunk = static_cast<size_t>(std::min<sqlite3_int64>(size - done, 1 << 24));
-            if (pFile) {
-                pFile->Write(image + done, static_cast<UINT>(chunk));
-                done += static_cast<sqlite3_int64>(chunk);
-                continue;
-            }
-            const ssize_t n = ::write(fd, image + done, chunk);
-            if (n > 0) done += n;
-            else if (n < 0 && errno == EINTR) continue;
-            else {
-                reason = std::strerror(n < 0 ? errno : EIO);
+        for (sqlite3_int64 at = 0; ok && at < size;) {
+            const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(block.size()), size - at));
+            const int rc = main->pMethods->xRead(main, block.data(), n, at);
+            if (rc != SQLITE_OK) {
+                reason = sqlite3_errstr(rc);
                 ok = false;
+                break;
             }
+            pFile->Write(block.data(), static_cast<UINT>(n));
+            at += n;
         }
     } catch (CFileException& e) {
         reason = e.m_lOsError ? std::strerror(static_cast<int>(e.m_lOsError)) : "I/O error";
         ok = false;
     }
-    sqlite3_free(image);
+    Exec("COMMIT");
     return ok;
+}
+
+bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) {
+    const tamsel::HeldPages* held = tamsel::HeldPagesOf(m_db);
+    if (!held) {
+        reason = "no file";
+        return false;
+    }
+    const sqlite3_int64 length = held->size >= 0 ? held->size : tamsel::UnderlyingSize(m_db);
+    try {
+        CFilePatchWriter patch(pFile, static_cast<uint64_t>(length));
+        for (const auto& page : held->pages)
+            patch.AddRange(static_cast<uint64_t>(page.first), page.second.data(), static_cast<uint32_t>(page.second.size()));
+        patch.Finish();
+    } catch (CFileException& e) {
+        reason = e.m_lOsError ? std::strerror(static_cast<int>(e.m_lOsError)) : "I/O error";
+        return false;
+    }
+    return true;
 }
 
 bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CString& gbk) {
     Impl next;
     if (!next.Open(native, gbk, false, false)) return false;
-    if (m_hold && !next.Hold()) return false;
     ForgetStatements();
-    if (m_hold && !sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
     sqlite3_close(m_db);
-    if (m_temporary) ::unlink(m_native.c_str());
+    if (m_temporary && m_native != native) ::unlink(m_native.c_str());
     m_db = next.m_db;
     m_native = next.m_native;
     m_gbk = next.m_gbk;
@@ -1021,6 +1097,8 @@ bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CStr
     m_temporary = false;
     m_dev = next.m_dev;
     m_ino = next.m_ino;
+    m_savedCounter = next.m_savedCounter;
+    m_movedSaid = false;
     m_common.swap(next.m_common);
     m_classes.swap(next.m_classes);
     m_statements.swap(next.m_statements);
@@ -1032,75 +1110,22 @@ bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CStr
     return true;
 }
 
-void CGeoAttributeDatabase::Impl::CopyPublished(const std::string& native, const CString& gbk,
-                                                unsigned long long changes) {
+void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native, const CString& gbk,
+                                            unsigned long long changes) {
     if (!m_db) return;
-    // The published file is one of a set saved together: from now on it changes only with the set.
-    m_hold = true;
-    if (changes == m_changes && SwitchTo(native, gbk)) return;
-    // Changed after the copy (or the new file does not open): the connection keeps every write pending,
-    // so that the next save has them all; it works on the published file from now on.
-    if (!m_temporary) m_native = native;
-    m_gbk = gbk;
-}
-
-BOOL CGeoAttributeDatabase::Impl::SaveHeld(const std::string& target, const CString& gbk) {
-    CFileStatus status;
-    if (CFile::GetStatus(gbk, status) && (status.m_attribute & CFile::readOnly)) {
-        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + std::strerror(EACCES) + ")", MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
+    if (kind == kSavePatch) {
+        // The held pages are in the file now. Changes made after the patch was written stay held, now
+        // against the file as this save left it.
+        uint32_t counter = m_savedCounter;
+        FileCounter(counter);
+        m_savedCounter = counter;
+        if (changes == m_changes && sqlite3_get_autocommit(m_db)) tamsel::ForgetHeldPages(m_db);
+        else if (tamsel::HeldPages* held = tamsel::HeldPagesOf(m_db)) held->baseCounter = counter;
+        return;
     }
-    std::string temp = NewFileBeside(target);
-    std::string reason;
-    bool ok = !temp.empty();
-    if (!ok) reason = std::strerror(errno ? errno : EIO);
-    if (ok) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        ok = fd >= 0 && WriteImage(fd, nullptr, reason);
-        if (fd < 0) reason = std::strerror(errno);
-        if (fd >= 0 && ::close(fd) != 0 && ok) {
-            reason = std::strerror(errno);
-            ok = false;
-        }
-        if (ok && !(win32::SyncFileData(temp) && win32::RenameFile(temp, target) && win32::SyncFolderOf(target))) {
-            reason = std::strerror(errno ? errno : EIO);
-            ok = false;
-        }
-        if (!ok) ::unlink(temp.c_str());
-    }
-    if (!ok) {
-        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + reason.c_str() + ")", MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (!SwitchTo(target, gbk)) {
-        // Saved, but the new file does not open: the connection keeps its writes, now for that file.
-        if (!m_temporary) m_native = target;
-        m_gbk = gbk;
-    }
-    return TRUE;
-}
-
-BOOL CGeoAttributeDatabase::HoldWritesUntilSaved() { return m_pImpl->Hold() ? TRUE : FALSE; }
-
-BOOL CGeoAttributeDatabase::IsHoldingWrites() const { return m_pImpl->m_db && m_pImpl->m_hold; }
-
-BOOL CGeoAttributeDatabase::WriteCopy(CFile* pFile, LPCTSTR lpszTarget) {
-    Impl& d = *m_pImpl;
-    if (!d.m_db || !pFile) return FALSE;
-    const CString gbk(lpszTarget);
-    std::string reason;
-    if (!d.WriteImage(-1, pFile, reason)) {
-        AfxMessageBox(CString(kSaveUnwritable) + gbk + " (" + reason.c_str() + ")", MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    std::shared_ptr<bool> alive = d.m_alive;
-    Impl* impl = &d;
-    const std::string native = win32::GbkPathToNative(gbk.str());
-    const unsigned long long changes = d.m_changes;
-    CDocument::WhenSaved([alive, impl, native, gbk, changes](BOOL published) {
-        if (published && *alive) impl->CopyPublished(native, gbk, changes);
-    });
-    return TRUE;
+    // A copy: the database goes on working on it, unless it changed after the copy was written; then it
+    // keeps its held pages over the file it had, and the next save writes a copy again.
+    if (changes == m_changes) SwitchTo(native, gbk);
 }
 
 BOOL CGeoAttributeDatabase::AddField(CDaoFieldInfo& info, UINT classCode, int nPos) {
@@ -1194,16 +1219,29 @@ BOOL CGeoAttributeDatabase::IsExistID(UINT userID, UINT classCode) {
 
 BOOL CGeoAttributeDatabase::SetPairMark(const CString& mark) {
     Impl& d = *m_pImpl;
-    return d.ChangeOne([&] {
+    if (!d.m_db) return FALSE;
+    if (GetPairMark() == mark) return TRUE;
+    // Part of a save, not an edit: the owner is not told, and a read-only file takes it too (it is
+    // held, and reaches a copy the save writes elsewhere; the file itself is never written).
+    const bool readOnly = d.m_readOnly;
+    std::function<void()> onChange;
+    onChange.swap(d.m_onChange);
+    d.m_readOnly = false;
+    const bool ok = d.ChangeOne([&] {
         if (!d.Exec("CREATE TABLE IF NOT EXISTS TamselMeta(Key TEXT PRIMARY KEY, Value TEXT)")) return false;
         sqlite3_stmt* st = d.Prepare("INSERT OR REPLACE INTO TamselMeta(Key, Value) VALUES('PairMark', ?)");
         if (!st) return false;
         sqlite3_bind_text(st, 1, mark.str().data(), static_cast<int>(mark.str().size()), SQLITE_TRANSIENT);
-        bool ok = sqlite3_step(st) == SQLITE_DONE;
+        bool done = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
-        return ok;
+        return done;
     });
+    d.m_readOnly = readOnly;
+    d.m_onChange.swap(onChange);
+    return ok ? TRUE : FALSE;
 }
+
+void CGeoAttributeDatabase::SetChangeHandler(std::function<void()> fn) { m_pImpl->m_onChange = std::move(fn); }
 
 CString CGeoAttributeDatabase::GetPairMark() {
     Impl& d = *m_pImpl;
@@ -1219,107 +1257,6 @@ CString CGeoAttributeDatabase::GetPairMark() {
         mark = CString(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
     sqlite3_finalize(st);
     return mark;
-}
-
-namespace {
-
-// The committed pairing mark through the connection db ("" when none or not a database of this library).
-CString CommittedPairMark(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    bool ours = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == kApplicationId;
-    sqlite3_finalize(st);
-    st = nullptr;
-    CString mark;
-    if (ours && sqlite3_prepare_v2(db, "SELECT Value FROM TamselMeta WHERE Key='PairMark'", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT)
-        mark = CString(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-    sqlite3_finalize(st);
-    return mark;
-}
-
-}  // namespace
-
-CString CGeoAttributeDatabase::ReadPairMark(LPCTSTR lpszPath) {
-    const std::string native = win32::GbkPathToNative(CString(lpszPath).str());
-    if (!FileExists(native)) return CString();
-    sqlite3* db = nullptr;
-    CString mark;
-    // Read-write, so that a hot journal left by a cut-off commit can be rolled back before the read.
-    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyWaitMs);
-        mark = CommittedPairMark(db);
-    }
-    sqlite3_close(db);
-    return mark;
-}
-
-BOOL CGeoAttributeDatabase::CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark,
-                                          BOOL* pWriteFailed) {
-    if (pWriteFailed) *pWriteFailed = FALSE;
-    const std::string source = win32::GbkPathToNative(CString(lpszSource).str());
-    const std::string copy = win32::GbkPathToNative(CString(lpszCopy).str());
-    if (mark.IsEmpty() || !FileExists(source)) return FALSE;
-    sqlite3* src = nullptr;
-    if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(src);
-        return FALSE;
-    }
-    // One read transaction over the mark and the copy, so that both are the same commit. A writer that
-    // already put pending pages into the file holds it exclusively: no wait, no copy.
-    sqlite3_busy_timeout(src, 0);
-    bool ok = sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && CommittedPairMark(src) == mark;
-    std::string temp;
-    if (ok) {
-        temp = NewFileBeside(copy);
-        ok = !temp.empty();
-    }
-    if (ok) {
-        sqlite3* dst = nullptr;
-        ok = OpenCopyTarget(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &dst);
-        if (ok) {
-            sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-            if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
-        }
-        if (sqlite3_close(dst) != SQLITE_OK) ok = false;
-        ok = ok && win32::SyncFileData(temp) && win32::RenameFile(temp, copy) && win32::SyncFolderOf(copy);
-        if (!ok) ::unlink(temp.c_str());
-    }
-    // The source held the generation asked for; only its copy could not be written.
-    if (!ok && !temp.empty() && pWriteFailed) *pWriteFailed = TRUE;
-    sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(src);
-    return ok;
-}
-
-BOOL CGeoAttributeDatabase::CheckCopy(LPCTSTR lpszPath, const CString& mark) {
-    const std::string native = win32::GbkPathToNative(CString(lpszPath).str());
-    if (mark.IsEmpty() || !FileExists(native)) return FALSE;
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_busy_timeout(db, kBusyWaitMs);
-        // Every page read and checked: a copy cut short or overwritten fails here, not after it has
-        // replaced the database.
-        sqlite3_stmt* st = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK &&
-             sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
-             std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-        sqlite3_finalize(st);
-        ok = ok && CommittedPairMark(db) == mark;
-    }
-    sqlite3_close(db);
-    return ok;
-}
-
-BOOL CGeoAttributeDatabase::PutInPlace(LPCTSTR lpszCopy, LPCTSTR lpszTarget) {
-    const std::string copy = win32::GbkPathToNative(CString(lpszCopy).str());
-    const std::string target = win32::GbkPathToNative(CString(lpszTarget).str());
-    // A journal beside the target belongs to the file being replaced: applied to the copy, it would
-    // write another file's pages into it.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((target + suffix).c_str());
-    return win32::RenameFile(copy, target) && win32::SyncFolderOf(target);
 }
 
 BOOL CGeoAttributeDatabase::NewID(UINT userID, CValueList* pValues, UINT classCode) {
@@ -1415,8 +1352,10 @@ BOOL CGeoAttributeDatabase::GetIDValue(UINT userID, CValueList* pValues, UINT cl
     sqlite3_stmt* st = d.Prepare(sql);
     if (!st) return FALSE;
     sqlite3_bind_int64(st, 1, userID);
-    if (sqlite3_step(st) != SQLITE_ROW) {
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
         sqlite3_reset(st);
+        if (rc != SQLITE_DONE) d.ReportRead(rc);
         return FALSE;
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -1457,8 +1396,13 @@ LONG CGeoAttributeDatabase::GetIDCount(UINT classCode) {
         if (classCode != 0 && c.first != classCode) continue;
         sqlite3_stmt* st = d.Prepare("SELECT count(*) FROM " + Quote(TableName(c.first)));
         if (!st) return -1;
-        if (sqlite3_step(st) == SQLITE_ROW) total += sqlite3_column_int64(st, 0);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) total += sqlite3_column_int64(st, 0);
         sqlite3_reset(st);
+        if (rc != SQLITE_ROW) {
+            d.ReportRead(rc);
+            return -1;
+        }
     }
     return static_cast<LONG>(total);
 }
@@ -1470,9 +1414,10 @@ BOOL CGeoAttributeDatabase::HasAnyID(UINT classCode) {
         if (classCode != 0 && c.first != classCode) continue;
         sqlite3_stmt* st = d.Prepare("SELECT 1 FROM " + Quote(TableName(c.first)) + " LIMIT 1");
         if (!st) return FALSE;
-        const bool any = sqlite3_step(st) == SQLITE_ROW;
+        const int rc = sqlite3_step(st);
         sqlite3_reset(st);
-        if (any) return TRUE;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) d.ReportRead(rc);
+        if (rc == SQLITE_ROW) return TRUE;
     }
     return FALSE;
 }

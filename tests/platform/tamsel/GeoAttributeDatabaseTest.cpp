@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <chrono>
 #include <win32/codepage.h>
 
 #include "support/PlantedLinks.h"
@@ -559,7 +561,10 @@ TEST(TamselDatabase, StoredTypesAndBytesOfEveryFieldType) {
                   "null NULL|null NULL"}));
 }
 
-TEST(TamselDatabase, AnEditBlockedByAnotherWriterWaitsThenSaysWhy) {
+// Edits are held apart from the file: another program that merely holds the file's write lock (its own
+// pending changes) delays nothing here; only one writing its pages into the file keeps a change's read
+// out, for the 2-second wait, and then the change is refused and said.
+TEST(TamselDatabase, AnEditWaitsOnlyForAnotherProgramWritingTheFile) {
     std::string dir = TestDir("busy");
     const std::string path = dir + "/busy.mdb";
     {
@@ -576,7 +581,14 @@ TEST(TamselDatabase, AnEditBlockedByAnotherWriterWaitsThenSaysWhy) {
     ValueList l;
     Values({COleVariant("a"), COleVariant(1.0), COleVariant(LONG(1))}, &l);
     AfxClearMessageLog();
-    EXPECT_FALSE(db.NewID(1, &l, 7));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(db.NewID(1, &l, 7));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(db.NewID(2, &l, 7));
     ASSERT_EQ(AfxGetMessageLog().size(), 1u);
     EXPECT_EQ(AfxGetMessageLog()[0].text.str(), "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: " + path);
 
@@ -584,8 +596,8 @@ TEST(TamselDatabase, AnEditBlockedByAnotherWriterWaitsThenSaysWhy) {
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     AfxClearMessageLog();
-    EXPECT_FALSE(db.NewID(1, &l, 12345));
-    EXPECT_TRUE(db.NewID(1, &l, 7));
+    EXPECT_FALSE(db.NewID(2, &l, 12345));
+    EXPECT_TRUE(db.NewID(2, &l, 7));
     EXPECT_TRUE(AfxGetMessageLog().empty());
 }
 

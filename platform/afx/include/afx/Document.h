@@ -29,6 +29,11 @@ public:
     // creates exclusively beside the target (CFileReplacement::Add: never through a link found in the
     // folder); a target without write permission for anyone is refused (accessDenied).
     virtual CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
+    // A new file for writing a patch of the existing file lpszFileName (afx/FilePatch.h), owned by the
+    // document until ReleaseFile: as GetFile for writing, but the save applies the patch to the file at
+    // its commit instead of replacing the file (CFileReplacement::AddPatch). NULL with the cause in
+    // *pError, fileNotFound when there is no such file.
+    CFile* GetPatchFile(LPCTSTR lpszFileName, CFileException* pError);
     // Closes and deletes the file. For a written file: bAbort FALSE commits it to its target (a joined
     // file is committed with the file it joined), TRUE discards it.
     // bAbort FALSE throws CFileException when closing or committing fails, and then, as the class
@@ -60,6 +65,7 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
 private:
+    CFile* OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError);
     CString m_strPathName;
     CString m_strTitle;
     BOOL m_bModified = FALSE;

@@ -82,6 +82,12 @@ public:
     // (CFolderLock), held until the save is over; when another process holds it past the wait, FALSE
     // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
+    // As Add, but the caller writes a patch into the temporary (afx/FilePatch.h), which Commit applies to
+    // the existing target after the commit point instead of renaming it: the target keeps its identity
+    // and only the patched bytes change. A save with a patch always commits under a journal and a
+    // commit record, so a save killed while applying is finished by Recover (applying is idempotent).
+    // FALSE as Add, and with fileNotFound when the target is not an existing regular file.
+    BOOL AddPatch(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
     // bits of the file it replaces. A temporary that is missing (another program deleted it since Add
@@ -123,6 +129,9 @@ public:
     // temporaries of this machine are deleted. A journal that does not pass the check is refused and
     // said (once per process). A rename that fails leaves the journal for the next call. Never throws.
     static void Recover(const CString& path);
+    // Deletes what saves of target left that can no longer finish (as Add does), for a save that has
+    // nothing to write to target this time. Never throws.
+    static void RemoveLeftovers(const CString& target);
     // The file a reader reads for path, after Recover: path itself, or, while a saver of this machine
     // that still runs is between the commit point of a save of several files and the rename of path, the
     // new file it committed for path under its temporary name, so that the reader sees the committed
@@ -149,7 +158,10 @@ private:
     struct Entry {
         CString target;
         CString temp;
+        bool patch = false;
     };
+    BOOL AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch);
+    bool Journaled() const;
     // Puts the journals and then the commit record in place (native paths into the arguments); on
     // failure removes what it put and fills *pError.
     bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError);

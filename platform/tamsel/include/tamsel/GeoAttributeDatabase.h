@@ -11,22 +11,30 @@
 // column per field (named after the field where the name allows it), text stored as UTF-8 (as raw GBK
 // bytes in the rare case the text is not valid GBK), and the field descriptions in "TamselFields".
 //
-// Writes. Writes are collected into one transaction that is committed by Save and when the database is
-// closed, so a long run of writes costs no flush per record; each call is still all-or-nothing (a call
-// that fails leaves no part of its change behind). Reads always see the writes made before them. The
-// pending changes stay in memory up to some 64 MB of the file's pages before any is written to the file.
+// Changes are held, never written into the file. The file is opened read-only underneath; every
+// change commits at once into pages this database holds in memory over the file's own (each call is
+// all-or-nothing: a call that fails leaves no part of its change behind), and reads see them. Only a
+// save writes them (SaveKindFor and below), and closing without a save drops them: the file on the disk
+// is always the last save. Holding takes no lock: another program may read and edit the same file
+// meanwhile, each with its own held changes; whichever saves second is refused (see SaveKindFor), never
+// silently undoing the other's save. The memory held grows with the pages changed since the last save.
+// A change that finds the file saved by another program under changes held here is refused, said once
+// ("属性数据库在本程序修改期间已被另一程序保存, 本程序未保存的修改将不能保存: <file>").
 //
-// Refused writes. A change that finds another process writing the file waits up to 2 seconds for its
-// write lock, then is refused (FALSE, nothing of it kept) after a message box
-// "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: <file>"; a change the file or its folder
-// cannot take (read-only folder, full disk, I/O error) is refused after
+// Refused writes. A change that finds another program writing a save into the file waits up to 2
+// seconds for it, then is refused (FALSE, nothing of it kept) after a message box
+// "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: <file>"; a change the engine cannot take
+// (out of memory, an I/O error reading the file) is refused after
 // "属性数据库不能写入，修改未完成: <file> (<engine's reason>)". Changes refused for their content (an
 // unknown class, a taken name) return FALSE without a message, but for a record write (NewID,
 // SetIDValue) holding a text longer than its text field's size: the caller cannot tell which value it
 // was, so the write says "字段[<name>]的长度为<size>字节, 值的长度为<bytes>字节, 超出字段长度, 记录未写入!"
 // (lengths in GBK bytes), each time. Each refusal by the file is said once: the changes
-// refused after it for the same cause (every record of a run of writes into a read-only folder) return
-// FALSE quietly, until a change goes through again or the database is saved.
+// refused after it for the same cause return FALSE quietly, until a change goes through again or the
+// database is saved.
+//
+// Damage. A read that meets a damaged page says so once ("属性数据库已损坏, 部分记录无法读取: <file>
+// (<engine's reason>)") and answers as a failed read (FALSE, -1), never as an absent record.
 //
 // Read-only. A file without any write permission bit (CFile::GetStatus reports it read-only) opens
 // read-only: IsReadOnly is TRUE and every call that would change it returns FALSE.
@@ -37,6 +45,8 @@
 #include <afx/afx.h>
 #include <afx/VariantArchive.h>
 #include <dao/DaoFieldInfo.h>
+
+#include <functional>
 
 // The database engine that every attribute database is opened over. One per process; opaque.
 class CdbDBEngine;
@@ -57,7 +67,7 @@ public:
     // the file is missing, or it is not a database of this library (a foreign or corrupt file).
     // Read-only when bReadOnly is non-zero or the file has no write permission bit.
     CGeoAttributeDatabase(CdbDBEngine* pEngine, LPCTSTR lpszPath, int bReadOnly);
-    // Commits the pending writes and closes; deletes the file when it is temporary or when
+    // Closes, dropping the changes no save took; deletes the file when it is temporary or when
     // RemoveFileWhenDestruct asked for it (a read-only file is never deleted).
     virtual ~CGeoAttributeDatabase();
 
@@ -70,75 +80,42 @@ public:
     // file.
     CString GetPathName() const;
 
-    // Writes the database to lpszPath and goes on working on that file, as a document's "save as"
-    // does. When lpszPath is the file already open, only the pending writes are committed. Otherwise
-    // the copy is written beside the target and then put in its place, so a failure leaves an existing
-    // target as it was; a temporary file the database leaves is deleted, any other is kept as it was.
-    // A read-only database saved onto its own file succeeds without writing.
-    // FALSE, quietly, when not open or the path is empty. FALSE after a message box naming the file and
-    // the cause when the save cannot be done; the files are then as they were before the call:
-    // - another program holds the file (a reader's transaction, a writer) past a 2-second wait:
-    //   "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: <file>"; the pending writes stay
-    //   pending (a later save or the close commits them);
-    // - the disk refuses (full, read-only target or folder, I/O error): "属性数据库不能写入，保存未完成:
-    //   <file> (<reason>)"; pending writes the engine gave up on are gone;
-    // - lpszPath is the path the database was opened from, but the file there is no longer the one open
-    //   (deleted or replaced since): "属性数据库文件在打开后已被删除或替换，保存未完成: <file>"; nothing is
-    //   committed (a save to another path still writes a full copy).
-    //
-    // A database that holds its writes until saved (HoldWritesUntilSaved) commits nothing onto any file:
-    // Save writes the whole database, committed and pending writes, into a new file beside lpszPath,
-    // puts it in that place (one rename) and goes on working on it, whether lpszPath is its own file or
-    // another; the file it was opened from is never written, so a save elsewhere leaves it byte for byte
-    // as it was, and a file replaced under it since it was opened is simply replaced again. The failure
-    // message is then "属性数据库不能写入，保存未完成: <file> (<reason>)", the pending writes stay pending.
+    // Saving. A save writes what changed, never more: onto the file the database works on, a patch of
+    // the pages held (nothing at all when none is held); onto another path (or from a temporary
+    // database), a whole copy, streamed a block at a time. Either way the memory a save needs grows with
+    // what changed, not with the table.
+    enum { kSaveRefused = -1, kSaveNothing = 0, kSavePatch = 1, kSaveCopy = 2 };
+    // What a save at lpszTarget (GBK) writes: kSaveNothing (nothing held, or a read-only database onto
+    // its own file, which is never written), kSavePatch (changes onto its own file: CDocument::
+    // GetPatchFile), kSaveCopy (the whole database into a new file: CDocument::GetFile). kSaveRefused
+    // after a message naming the file when the save would lose another program's work: the file at
+    // lpszTarget is the one this database works on but another program saved it since this one opened
+    // it (or since its last save here), "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能
+    // 写入, 保存未完成: <file>". Its own file deleted since is written whole again (kSaveCopy).
+    // A database known damaged is said ("属性数据库已损坏, 随图层保存的是损坏的数据库: <file>") and saved.
+    int SaveKindFor(LPCTSTR lpszTarget);
+    // Writes the save of that kind into pFile (the file of the save, owned by the caller, which
+    // publishes it). FALSE after a message naming the file and the cause when it cannot be written.
+    BOOL WriteSave(CFile* pFile, int kind);
+    // The function to call once the save that WriteSave wrote is over (TRUE when published): the
+    // database then goes on working on what it wrote at lpszTarget, without holding what the save
+    // took. Safe to call after the database is gone.
+    std::function<void(BOOL)> WhenSaved(LPCTSTR lpszTarget, int kind);
+    // Saves the database to lpszPath on its own (the steps above under a commit of this file alone)
+    // and goes on working on what it wrote. TRUE when saved or there was nothing to write; FALSE after
+    // the message of SaveKindFor or of the failed write ("属性数据库不能写入，保存未完成: <cause>").
     BOOL Save(LPCTSTR lpszPath);
 
-    // From this call on, the file the database was opened from is never written: pending writes stay in
-    // memory (none is spilled into the file, the rollback journal is kept in memory) until Save or
-    // WriteCopy writes them into a new file, and closing the database drops the writes no save took.
-    // This makes the database one of a set of files saved together: it changes on the disk only when the
-    // save it joined is published. FALSE (nothing changes) when not open, read-only, or writes are already
-    // pending; TRUE when it holds its writes already.
-    BOOL HoldWritesUntilSaved();
-    BOOL IsHoldingWrites() const;
-    // Writes the database as it stands, its committed content and its pending writes, into pFile (a new,
-    // empty file of a save that will put it at lpszTarget, as CDocument::GetFile for writing gives) and
-    // leaves the file open to its owner. The database's own file is not touched. When the save this thread
-    // has open (CDocument) is published, the database goes on working on lpszTarget, holding its writes
-    // until saved, with nothing pending, or, when it was changed after the copy, with every write pending
-    // still; when the save fails, it stays as it was. FALSE after a message naming lpszTarget and the
-    // cause when the copy cannot be written; FALSE quietly when not open or pFile is NULL.
-    BOOL WriteCopy(CFile* pFile, LPCTSTR lpszTarget);
+    // Called after every change that went through (not SetPairMark): the owner marks itself modified.
+    void SetChangeHandler(std::function<void()> fn);
 
     // The pairing mark: a short text the owner of the database writes with each save and keeps with the
     // file the database belongs to, so that a later open can tell whether the two come from one save.
-    // Stored in the table "TamselMeta" (made on first use) and committed with the other pending writes.
-    // SetPairMark is FALSE when not open or read-only; GetPairMark gives "" when none was ever set.
+    // Stored in the table "TamselMeta" (made on first use) and held like every change. Setting the mark
+    // it has changes nothing. A read-only database takes it too (for a copy saved elsewhere).
+    // SetPairMark is FALSE when not open; GetPairMark gives "" when none was ever set.
     BOOL SetPairMark(const CString& mark);
     CString GetPairMark();
-
-    // ---- Generations: the file as last committed, kept aside while its owner replaces its pair ----
-
-    // The pairing mark committed in the database file at lpszPath, read through a connection of its
-    // own (a leftover journal of a cut-off commit is rolled back first); "" when the file is missing, not
-    // a database of this library, carries no mark or cannot be read.
-    static CString ReadPairMark(LPCTSTR lpszPath);
-    // Copies the database file at lpszSource as last committed (the pending writes of any connection
-    // left out) to lpszCopy: written beside it, synced, renamed into place and its folder synced. Only
-    // when the committed pairing mark is mark. FALSE, leaving no copy, when the source is missing or not a
-    // database of this library, its mark differs, a connection is writing pending pages into it (a very
-    // large pending change), or writing fails; *pWriteFailed (when given) is TRUE only in the last case,
-    // where the source held the mark and the disk refused the copy.
-    static BOOL CopyCommitted(LPCTSTR lpszSource, LPCTSTR lpszCopy, const CString& mark, BOOL* pWriteFailed = nullptr);
-    // Whether the file at lpszPath is a sound copy of the generation mark names: it opens as a database
-    // of this library, SQLite's integrity check passes over every page, and its committed pairing mark
-    // is mark. Read only; FALSE for a missing, empty, cut or foreign file.
-    static BOOL CheckCopy(LPCTSTR lpszPath, const CString& mark);
-    // Puts the database file lpszCopy in the place of lpszTarget, which no connection may have open: the
-    // target's leftover journal files ("-journal", "-wal", "-shm") are removed first, so that none is
-    // applied to the copy, then one rename, synced with its folder. FALSE when the rename fails.
-    static BOOL PutInPlace(LPCTSTR lpszCopy, LPCTSTR lpszTarget);
 
     // Whether closing the database also deletes its file (initially 0).
     void RemoveFileWhenDestruct(int bRemove);

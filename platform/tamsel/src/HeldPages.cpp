@@ -1,0 +1,287 @@
+#include "HeldPages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace tamsel {
+namespace {
+
+sqlite3_vfs* g_base = nullptr;
+sqlite3_vfs g_vfs;
+
+struct HeldFile {
+    sqlite3_file file;  // first: SQLite sees a HeldFile as its sqlite3_file
+    sqlite3_file* real;
+    HeldPages* held;
+    int lock;
+};
+
+HeldFile* Held(sqlite3_file* p) { return reinterpret_cast<HeldFile*>(p); }
+
+bool ReadCounter(sqlite3_file* real, uint32_t& counter) {
+    unsigned char b[4];
+    if (real->pMethods->xRead(real, b, 4, 24) != SQLITE_OK) return false;
+    counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    return true;
+}
+
+sqlite3_int64 RealSize(sqlite3_file* real) {
+    sqlite3_int64 n = 0;
+    return real->pMethods->xFileSize(real, &n) == SQLITE_OK ? n : -1;
+}
+
+int Close(sqlite3_file* p) {
+    HeldFile* f = Held(p);
+    int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+    sqlite3_free(f->real);
+    delete f->held;
+    f->real = nullptr;
+    f->held = nullptr;
+    return rc;
+}
+
+// Bytes [offset, offset + n) of the file underneath, cut at the length the connection sees; false when
+// any part lies past it (zeros there).
+int ReadBelow(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset, bool& shortRead) {
+    const sqlite3_int64 size = f->held->size;
+    int have = n;
+    if (size >= 0) have = static_cast<int>(std::max<sqlite3_int64>(0, std::min<sqlite3_int64>(n, size - offset)));
+    if (have < n) {
+        std::memset(out + have, 0, static_cast<size_t>(n - have));
+        shortRead = true;
+    }
+    if (have == 0) return SQLITE_OK;
+    const int rc = f->real->pMethods->xRead(f->real, out, have, offset);
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        shortRead = true;
+        return SQLITE_OK;
+    }
+    return rc;
+}
+
+int Read(sqlite3_file* p, void* buffer, int amount, sqlite3_int64 offset) {
+    HeldFile* f = Held(p);
+    HeldPages& h = *f->held;
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    bool shortRead = false;
+    while (amount > 0) {
+        int n = amount;
+        if (h.pageSize > 0) {
+            const sqlite3_int64 page = offset - offset % h.pageSize;
+            n = static_cast<int>(std::min<sqlite3_int64>(amount, page + h.pageSize - offset));
+            auto it = h.pages.find(page);
+            if (it != h.pages.end()) {
+                std::memcpy(out, it->second.data() + (offset - page), static_cast<size_t>(n));
+                out += n;
+                offset += n;
+                amount -= n;
+                continue;
+            }
+        }
+        const int rc = ReadBelow(f, out, n, offset, shortRead);
+        if (rc != SQLITE_OK) return rc;
+        out += n;
+        offset += n;
+        amount -= n;
+    }
+    return shortRead ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
+}
+
+int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset) {
+    HeldFile* f = Held(p);
+    HeldPages& h = *f->held;
+    // The engine writes a database file in whole pages. A page size that changes under held pages (a
+    // VACUUM to another page size) is not one this file can hold.
+    if (h.pageSize == 0 && h.pages.empty()) h.pageSize = amount;
+    if (amount != h.pageSize || offset % amount != 0) return SQLITE_IOERR_WRITE;
+    if (!h.baseKnown) {
+        uint32_t counter = 0;
+        if (RealSize(f->real) >= 28 && !ReadCounter(f->real, counter)) return SQLITE_IOERR_WRITE;
+        h.baseCounter = counter;
+        h.baseKnown = true;
+    }
+    try {
+        const unsigned char* in = static_cast<const unsigned char*>(buffer);
+        h.pages[offset].assign(in, in + amount);
+    } catch (const std::bad_alloc&) {
+        return SQLITE_IOERR_NOMEM;
+    }
+    const sqlite3_int64 size = h.size >= 0 ? h.size : RealSize(f->real);
+    h.size = std::max(size, offset + amount);
+    return SQLITE_OK;
+}
+
+int Truncate(sqlite3_file* p, sqlite3_int64 size) {
+    HeldPages& h = *Held(p)->held;
+    h.pages.erase(h.pages.lower_bound(size), h.pages.end());
+    h.size = size;
+    return SQLITE_OK;
+}
+
+int Sync(sqlite3_file*, int) { return SQLITE_OK; }
+
+int FileSize(sqlite3_file* p, sqlite3_int64* pSize) {
+    HeldFile* f = Held(p);
+    if (f->held->size >= 0) {
+        *pSize = f->held->size;
+        return SQLITE_OK;
+    }
+    return f->real->pMethods->xFileSize(f->real, pSize);
+}
+
+int Lock(sqlite3_file* p, int level) {
+    HeldFile* f = Held(p);
+    if (level >= SQLITE_LOCK_SHARED && f->lock < SQLITE_LOCK_SHARED) {
+        const int rc = f->real->pMethods->xLock(f->real, SQLITE_LOCK_SHARED);
+        if (rc != SQLITE_OK) return rc;
+        HeldPages& h = *f->held;
+        uint32_t counter = 0;
+        if (h.baseKnown && !h.pages.empty() && RealSize(f->real) >= 28 && ReadCounter(f->real, counter) &&
+            counter != h.baseCounter)
+            h.moved = true;
+    }
+    // The write locks the engine asks for are granted here: nothing is written to the file underneath.
+    f->lock = level;
+    return SQLITE_OK;
+}
+
+int Unlock(sqlite3_file* p, int level) {
+    HeldFile* f = Held(p);
+    if (level < SQLITE_LOCK_SHARED && f->lock >= SQLITE_LOCK_SHARED) {
+        const int rc = f->real->pMethods->xUnlock(f->real, SQLITE_LOCK_NONE);
+        if (rc != SQLITE_OK) return rc;
+    }
+    f->lock = level;
+    return SQLITE_OK;
+}
+
+int CheckReservedLock(sqlite3_file*, int* pResOut) {
+    *pResOut = 0;
+    return SQLITE_OK;
+}
+
+int FileControl(sqlite3_file* p, int op, void* arg) {
+    HeldFile* f = Held(p);
+    if (op == SQLITE_FCNTL_HAS_MOVED) return f->real->pMethods->xFileControl(f->real, op, arg);
+    return SQLITE_NOTFOUND;
+}
+
+int SectorSize(sqlite3_file* p) { return Held(p)->real->pMethods->xSectorSize(Held(p)->real); }
+int DeviceCharacteristics(sqlite3_file*) { return 0; }
+
+const sqlite3_io_methods kMethods = {
+    1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
+    DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+int Open(sqlite3_vfs*, const char* name, sqlite3_file* p, int flags, int* pOutFlags) {
+    if (!(flags & SQLITE_OPEN_MAIN_DB) || !name) return g_base->xOpen(g_base, name, p, flags, pOutFlags);
+    HeldFile* f = Held(p);
+    std::memset(f, 0, sizeof *f);
+    f->real = static_cast<sqlite3_file*>(sqlite3_malloc(g_base->szOsFile));
+    if (!f->real) return SQLITE_NOMEM;
+    std::memset(f->real, 0, static_cast<size_t>(g_base->szOsFile));
+    // The file underneath is only ever read: it is opened so, whatever the connection was opened for.
+    const int below = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE)) | SQLITE_OPEN_READONLY;
+    int rc = g_base->xOpen(g_base, name, f->real, below, nullptr);
+    if (rc == SQLITE_OK) {
+        f->held = new (std::nothrow) HeldPages;
+        if (!f->held) rc = SQLITE_NOMEM;
+    }
+    if (rc != SQLITE_OK) {
+        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+        sqlite3_free(f->real);
+        f->real = nullptr;
+        return rc;
+    }
+    f->file.pMethods = &kMethods;
+    if (pOutFlags) *pOutFlags = flags & ~SQLITE_OPEN_CREATE;
+    return SQLITE_OK;
+}
+
+bool EndsWith(const char* s, const char* tail) {
+    const size_t n = std::strlen(s), m = std::strlen(tail);
+    return n >= m && std::strcmp(s + n - m, tail) == 0;
+}
+
+int Access(sqlite3_vfs*, const char* name, int flags, int* pResOut) {
+    // No journal of this connection ever exists on the disk (its journal is in memory). One found there
+    // is another program's, for that program to roll back on the file; rolled back through this
+    // connection it would land in the held pages and leave the file as it is.
+    if (EndsWith(name, "-journal") || EndsWith(name, "-wal")) {
+        *pResOut = 0;
+        return SQLITE_OK;
+    }
+    return g_base->xAccess(g_base, name, flags, pResOut);
+}
+
+int Delete(sqlite3_vfs*, const char* name, int syncDir) { return g_base->xDelete(g_base, name, syncDir); }
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return g_base->xFullPathname(g_base, name, n, out); }
+void* DlOpen(sqlite3_vfs*, const char* name) { return g_base->xDlOpen(g_base, name); }
+void DlError(sqlite3_vfs*, int n, char* out) { g_base->xDlError(g_base, n, out); }
+void (*DlSym(sqlite3_vfs*, void* h, const char* sym))(void) { return g_base->xDlSym(g_base, h, sym); }
+void DlClose(sqlite3_vfs*, void* h) { g_base->xDlClose(g_base, h); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return g_base->xRandomness(g_base, n, out); }
+int Sleep(sqlite3_vfs*, int us) { return g_base->xSleep(g_base, us); }
+int CurrentTime(sqlite3_vfs*, double* t) { return g_base->xCurrentTime(g_base, t); }
+int GetLastError(sqlite3_vfs*, int n, char* out) { return g_base->xGetLastError(g_base, n, out); }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return g_base->xCurrentTimeInt64(g_base, t); }
+
+HeldFile* HeldFileOf(sqlite3* db) {
+    sqlite3_file* p = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &p) != SQLITE_OK || !p ||
+        p->pMethods != &kMethods)
+        return nullptr;
+    return Held(p);
+}
+
+}  // namespace
+
+const char* HeldPagesVfs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_base = sqlite3_vfs_find(nullptr);
+        std::memset(&g_vfs, 0, sizeof g_vfs);
+        g_vfs.iVersion = 2;
+        g_vfs.szOsFile = std::max<int>(static_cast<int>(sizeof(HeldFile)), g_base->szOsFile);
+        g_vfs.mxPathname = g_base->mxPathname;
+        g_vfs.zName = "corvane-held";
+        g_vfs.xOpen = Open;
+        g_vfs.xDelete = Delete;
+        g_vfs.xAccess = Access;
+        g_vfs.xFullPathname = FullPathname;
+        g_vfs.xDlOpen = DlOpen;
+        g_vfs.xDlError = DlError;
+        g_vfs.xDlSym = DlSym;
+        g_vfs.xDlClose = DlClose;
+        g_vfs.xRandomness = Randomness;
+        g_vfs.xSleep = Sleep;
+        g_vfs.xCurrentTime = CurrentTime;
+        g_vfs.xGetLastError = GetLastError;
+        g_vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+        sqlite3_vfs_register(&g_vfs, 0);
+    });
+    return g_vfs.zName;
+}
+
+HeldPages* HeldPagesOf(sqlite3* db) {
+    HeldFile* f = HeldFileOf(db);
+    return f ? f->held : nullptr;
+}
+
+bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length) {
+    HeldFile* f = HeldFileOf(db);
+    return f && f->real->pMethods->xRead(f->real, buffer, length, offset) == SQLITE_OK;
+}
+
+sqlite3_int64 UnderlyingSize(sqlite3* db) {
+    HeldFile* f = HeldFileOf(db);
+    return f ? RealSize(f->real) : -1;
+}
+
+void ForgetHeldPages(sqlite3* db) {
+    if (HeldFile* f = HeldFileOf(db)) *f->held = HeldPages();
+}
+
+}  // namespace tamsel
