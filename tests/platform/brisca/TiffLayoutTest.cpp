@@ -124,7 +124,9 @@ bool WriteLayout(const std::string& path, const Layout& l, uint32_t w, uint32_t 
                                  Value(l.bits, bx + c, by + r, separate ? s : k));
                     std::copy(row.begin(), row.end(), data.begin() + r * rowBytes);
                 }
-                const tmsize_t size = static_cast<tmsize_t>(rowBytes * rows);
+                // JPEG tiles are written whole (its blocks of 8 rows do not stop at the image's edge).
+                const bool whole = l.tile && l.compression == COMPRESSION_JPEG;
+                const tmsize_t size = static_cast<tmsize_t>(rowBytes * (whole ? bh : rows));
                 ok = ok && (l.tile ? TIFFWriteEncodedTile(t, block, data.data(), size)
                                    : TIFFWriteEncodedStrip(t, block, data.data(), size)) >= 0;
             }
@@ -181,6 +183,7 @@ TEST(TiffLayout, LayoutsGdalReadsShowWhatGdalReads)
         {"tiles_absent_16bit", 16, 1, contig, black, lzw, 16, 0, some, "1000", false},
         {"tiles_absent_rgb1", 1, 3, planes, rgb, none, 16, 0, some, nullptr, false},
         {"strips_absent_ycbcr", 8, 3, contig, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, 0, 16, some, nullptr, false},
+        {"tiles_absent_ycbcr", 8, 3, contig, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, 16, 0, some, nullptr, false},
         {"all_absent", 8, 3, contig, rgb, lzw, 16, 0, [](uint32_t) { return true; }, nullptr, false},
     };
     for (const Layout& l : layouts) {
