@@ -347,8 +347,11 @@ int CNewDIB::ReadTIFF(const CString& path)
 
     // What the read will hold at its peak: the image, the samples it is made from, and the block being
     // decoded. Refused above the cap, before anything is allocated.
-    const uint64_t line = TIFFIsTiled(tif.get()) ? 0 : TIFFScanlineSize64(tif.get());
-    const uint64_t oneBlock = TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : line;
+    // Strips are read a row at a time, tiles as far down as the image goes.
+    uint32_t tileLength = 0;
+    TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
+    const uint64_t oneBlock = TIFFIsTiled(tif.get()) ? TIFFVTileSize64(tif.get(), std::min(tileLength, height))
+                                                     : TIFFScanlineSize64(tif.get());
     const uint64_t planeBytes = ((uint64_t)width * bps + 7) / 8 * height;
     const uint64_t pixelBytes = ((uint64_t)width * bps * spp + 7) / 8 * height;
     uint64_t need = 0;
