@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-// A 7 x 5 TIFF of the layout given (photometric -1: no tag), written with libtiff, as a seed.
+// A 7 x 5 TIFF of the layout given (photometric -1: no tag), written with libtiff, as a seed; sparse:
+// a strip a row, every other one left out of the file.
 void SaveLayoutSeed(const std::string& dir, const std::string& name, int bits, int spp, int planar, int photometric,
-                    int format) {
+                    int format, bool sparse = false) {
     const std::string path = fuzz::Scratch(name);
     TIFF* t = TIFFOpen(path.c_str(), "w");
     if (!t) return;
@@ -63,13 +64,17 @@ void SaveLayoutSeed(const std::string& dir, const std::string& name, int bits, i
         std::vector<uint16_t> kinds(spp - colours, EXTRASAMPLE_UNASSALPHA);
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, spp - colours, kinds.data());
     }
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, sparse ? 1 : h);
     const bool separate = planar == PLANARCONFIG_SEPARATE;
     std::vector<uint8_t> row(((separate ? 1 : spp) * w * bits + 7) / 8);
+    TIFFWriteCheck(t, 0, "seed");
     for (int s = 0; s < (separate ? spp : 1); ++s)
         for (int y = 0; y < h; ++y) {
             for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 37 + y * 61 + s * 101);
-            TIFFWriteScanline(t, row.data(), y, static_cast<uint16_t>(s));
+            if (!sparse)
+                TIFFWriteScanline(t, row.data(), y, static_cast<uint16_t>(s));
+            else if (y % 2 == 0)
+                TIFFWriteEncodedStrip(t, TIFFComputeStrip(t, y, static_cast<uint16_t>(s)), row.data(), row.size());
         }
     TIFFClose(t);
     fuzz::SaveSeed(dir, name, fuzz::ReadBytes(path));
@@ -85,6 +90,11 @@ void CorvaneFuzzWriteSeeds(const std::string& dir) {
     SaveLayoutSeed(dir, "rgbaplanes.tif", 8, 4, PLANARCONFIG_SEPARATE, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT);
     SaveLayoutSeed(dir, "grey1x2.tif", 1, 2, PLANARCONFIG_CONTIG, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT);
     SaveLayoutSeed(dir, "grey4x3planes.tif", 4, 3, PLANARCONFIG_SEPARATE, PHOTOMETRIC_MINISWHITE, SAMPLEFORMAT_UINT);
+    // RGB of narrow samples, 2-bit grey, and strips the file does not hold.
+    SaveLayoutSeed(dir, "rgb1planes.tif", 1, 3, PLANARCONFIG_SEPARATE, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT);
+    SaveLayoutSeed(dir, "rgb4.tif", 4, 3, PLANARCONFIG_CONTIG, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT);
+    SaveLayoutSeed(dir, "grey2.tif", 2, 1, PLANARCONFIG_CONTIG, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT);
+    SaveLayoutSeed(dir, "sparse.tif", 8, 3, PLANARCONFIG_SEPARATE, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT, true);
     for (int bits : {1, 4, 8, 24, 32}) {
         CNewDIB dib;
         if (!dib.CreateDIB(7, 5, bits)) continue;

@@ -49,50 +49,135 @@ TiffPtr OpenTiffTemporary(const CString& temp)
     return TiffPtr(tif);
 }
 
-// How many bytes of samples the file's strips (or tiles) can give at most: what they hold, each count
-// cut at the file's size, times the best ratio a compression can reach. Pixels beyond this are claimed
-// by the header alone, so nothing is allocated for them.
-uint64_t JustifiedSampleBytes(TIFF* tif)
+// What a read may allocate in all, the image and the buffers it is read through together. Checked
+// before anything is allocated; an image that needs more is refused as too large.
+const uint64_t kReadMemoryCap = (uint64_t)1 << 31;
+
+// The most bytes of samples one byte of a compressed block can give: what each decoder can reach
+// (PackBits 128 from 2; LZW of 12-bit codes, its table cleared every ~4,000 codes, about 1,400; deflate
+// 1,032; LZMA's and Zstandard's runs several thousand and about 32,000), with room to spare. A codec
+// not named here is allowed 4,096.
+uint64_t MostExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 2048;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1040;
+    case COMPRESSION_LZMA: return 8192;
+    case COMPRESSION_ZSTD: return 32768;
+    default: return 4096;
+    }
+}
+
+// A block (strip or tile) the file does not hold: no offset or no bytes. It reads as the fill (no-data,
+// else 0), as GDAL reads a sparse file's missing blocks.
+bool BlockAbsent(TIFF* tif, uint32_t block)
+{
+    return TIFFGetStrileOffset(tif, block) == 0 || TIFFGetStrileByteCount(tif, block) == 0;
+}
+
+// The rows of block (a strip or a tile of any plane) that lie in the image: a short last strip, or the
+// last row of tiles, which holds only the rows the image has.
+uint32_t BlockRows(TIFF* tif, uint32_t block, uint32_t height)
+{
+    uint32_t rows = 0;
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0, width = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        if (tw == 0 || th == 0) return 0;
+        const uint64_t across = (width + (uint64_t)tw - 1) / tw, down = (height + (uint64_t)th - 1) / th;
+        const uint64_t y = (block % (across * down)) / across * th;
+        rows = (uint32_t)std::min<uint64_t>(th, height - std::min<uint64_t>(y, height));
+    } else {
+        uint32_t rps = height;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+        rps = std::max<uint32_t>(1, std::min(rps, height));
+        const uint64_t perPlane = (height + (uint64_t)rps - 1) / rps;
+        const uint64_t y = block % perPlane * rps;
+        rows = (uint32_t)std::min<uint64_t>(rps, height - std::min<uint64_t>(y, height));
+    }
+    return rows;
+}
+
+// Whether the blocks the file holds can give the samples they are read for: each decoded block, as
+// much of it as lies in the image, against its bytes (each cut at the file's size) times the most its
+// compression can expand them. Blocks the file does not hold claim nothing. A header that claims more
+// (an image near 2^31 pixels a side over a few kilobytes) is refused before anything is sized from it.
+bool DataCanFill(TIFF* tif, uint32_t height)
 {
     const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
-    const bool tiled = TIFFIsTiled(tif) != 0;
-    uint64_t* counts = nullptr;
-    if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return 0;
-    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    uint64_t stored = 0;
-    for (uint32_t i = 0; i < n && stored < fileSize; ++i) stored += std::min(counts[i], fileSize);
-    stored = std::min(stored, fileSize);
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const uint64_t ratio = compression == COMPRESSION_NONE ? 1 : 4096;
-    return stored * ratio + 65536;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t stored = 0, claimed = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (BlockAbsent(tif, i)) continue;
+        stored = std::min(fileSize, stored + std::min(TIFFGetStrileByteCount(tif, i), fileSize));
+        const uint32_t rows = BlockRows(tif, i, height);
+        const uint64_t size = tiled ? TIFFVTileSize64(tif, rows) : TIFFVStripSize64(tif, rows);
+        if (size == 0 && rows != 0) return false;
+        claimed += size;
+        if (claimed > kReadMemoryCap * 8) return false;
+    }
+    return claimed <= stored * MostExpansion(compression) + 65536;
+}
+
+// Bytes of a bottom-up image of width x height at bitCount, rows padded to 4 bytes.
+uint64_t ImageBytes(uint32_t width, uint32_t height, int bitCount)
+{
+    return ((uint64_t)width * bitCount + 31) / 32 * 4 * height;
+}
+
+// The largest block a read decodes at once: a tile, or a strip (every plane's, when the colour reader
+// takes them together).
+uint64_t LargestBlock(TIFF* tif, bool allPlanes)
+{
+    uint16_t spp = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const uint64_t one = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    return allPlanes && planar == PLANARCONFIG_SEPARATE ? one * spp : one;
 }
 
 // The samples of the first image as packed rows, top row first, rowBytes apart: all samples of a
-// pixel together, or, in a file of separate planes, those of plane sample alone.
+// pixel together, or, in a file of separate planes, those of plane sample alone. Blocks the file does
+// not hold read as fill (a sample value of 8 or 16 bits repeated; 0 for narrower samples). Tiles are
+// read a row of tiles at a time and only as far down as the image goes: the last row of tiles may
+// hold only the image's rows.
 bool ReadPacked(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, std::vector<BYTE>& out,
-                size_t& rowBytes, uint16_t sample = 0)
+                size_t& rowBytes, uint16_t sample = 0, int fillBits = 0, unsigned fill = 0)
 {
     rowBytes = ((size_t)width * bitsPerPixel + 7) / 8;
     out.assign(rowBytes * height, 0);
+    if (fill != 0 && fillBits == 8) std::memset(out.data(), (int)(fill & 0xFF), out.size());
+    if (fill != 0 && fillBits == 16) {
+        const uint16_t v = (uint16_t)fill;
+        for (size_t i = 0; i + 1 < out.size(); i += 2) std::memcpy(out.data() + i, &v, 2);
+    }
     if (TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
         if (tw == 0 || th == 0 || ((size_t)tw * bitsPerPixel) % 8 != 0) return false;
-        const tmsize_t tileSize = TIFFTileSize(tif);
         const size_t tileRow = (size_t)tw * bitsPerPixel / 8;
-        // A tile is stored whole, so one larger than the file's data can fill is claimed by the header
-        // alone (tile sizes near 2^31 rows), and nothing is allocated for it.
-        if (tileSize <= 0 || (size_t)tileSize < tileRow * th || (uint64_t)tileSize > JustifiedSampleBytes(tif))
-            return false;
-        std::vector<BYTE> tile((size_t)tileSize);
+        if ((uint64_t)TIFFTileRowSize64(tif) != tileRow) return false;
+        std::vector<BYTE> tile;  // sized at the first tile the file holds
         for (uint32_t y = 0; y < height; y += th) {
+            const uint32_t rows = std::min(th, height - y);
             for (uint32_t x = 0; x < width; x += tw) {
-                if (TIFFReadTile(tif, tile.data(), x, y, 0, sample) < 0) return false;
+                const uint32_t index = TIFFComputeTile(tif, x, y, 0, sample);
+                if (BlockAbsent(tif, index)) continue;
+                tile.resize(tileRow * std::min(th, height));
+                if (TIFFReadEncodedTile(tif, index, tile.data(), (tmsize_t)(tileRow * rows)) < (tmsize_t)(tileRow * rows))
+                    return false;
                 const size_t start = (size_t)x * bitsPerPixel / 8;
                 const size_t n = std::min(tileRow, rowBytes - start);
-                for (uint32_t r = 0; r < th && y + r < height; ++r)
+                for (uint32_t r = 0; r < rows; ++r)
                     std::memcpy(out.data() + (size_t)(y + r) * rowBytes + start, tile.data() + r * tileRow, n);
             }
         }
@@ -102,6 +187,7 @@ bool ReadPacked(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, st
     if (line <= 0 || (size_t)line < rowBytes) return false;
     std::vector<BYTE> buffer((size_t)line);
     for (uint32_t r = 0; r < height; ++r) {
+        if (BlockAbsent(tif, TIFFComputeStrip(tif, r, sample))) continue;
         if (TIFFReadScanline(tif, buffer.data(), r, sample) < 0) return false;
         std::memcpy(out.data() + (size_t)r * rowBytes, buffer.data(), rowBytes);
     }
@@ -139,6 +225,68 @@ bool NoDataValue(TIFF* tif, int lo, int hi, int& value)
     return true;
 }
 
+// The raw bits of the file's no-data value as a sample of bps bits (8 or 16), what its missing blocks
+// read as; 0 when it has none (or for narrower samples).
+unsigned AbsentFill(TIFF* tif, int bps, bool isSigned)
+{
+    if (bps != 8 && bps != 16) return 0;
+    const int least = isSigned ? -(1 << (bps - 1)) : 0, most = isSigned ? (1 << (bps - 1)) - 1 : (1 << bps) - 1;
+    int v = 0;
+    if (!NoDataValue(tif, least, most, v)) return 0;
+    return (unsigned)v & ((1u << bps) - 1);
+}
+
+// The colours libtiff's colour reader makes of the image, into dib (24-bit, width x height), a block
+// at a time, so that only one block's colours are held. Rows are taken as the file stores them, top
+// row first, as every other layout is read. A block none of whose planes the file holds stays black;
+// one that only some planes hold cannot be read.
+bool ReadColours(TIFF* tif, uint32_t width, uint32_t height, CNewDIB& dib)
+{
+    char message[1024] = "";
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 0, message)) return false;
+    img.orientation = ORIENTATION_TOPLEFT;
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    uint32_t bw = width, bh = height;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &bw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &bh);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bh);
+    }
+    bh = std::min(bh, height);
+    uint16_t spp = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? std::min<uint16_t>(spp, 4) : 1;
+    bool ok = bw > 0 && bh > 0;
+    std::vector<uint32_t> colours;
+    for (uint32_t y = 0; ok && y < height; y += bh)
+        for (uint32_t x = 0; ok && x < width; x += bw) {
+            const uint32_t rows = std::min(bh, height - y), cols = std::min(bw, width - x);
+            uint16_t absent = 0;
+            for (uint16_t p = 0; p < planes; ++p)
+                absent += BlockAbsent(tif, tiled ? TIFFComputeTile(tif, x, y, 0, p) : TIFFComputeStrip(tif, y, p));
+            if (absent == planes) continue;
+            colours.assign((size_t)cols * rows, 0);
+            img.row_offset = (int)y;
+            img.col_offset = (int)x;
+            ok = absent == 0 && TIFFRGBAImageGet(&img, colours.data(), cols, rows);
+            for (uint32_t r = 0; ok && r < rows; ++r) {
+                BYTE* dst = dib.GetDIBBits() + (size_t)(height - 1 - (y + r)) * dib.GetBytesPerLine() + (size_t)x * 3;
+                const uint32_t* src = colours.data() + (size_t)r * cols;
+                for (uint32_t c = 0; c < cols; ++c, dst += 3) {
+                    dst[0] = (BYTE)TIFFGetB(src[c]);
+                    dst[1] = (BYTE)TIFFGetG(src[c]);
+                    dst[2] = (BYTE)TIFFGetR(src[c]);
+                }
+            }
+        }
+    TIFFRGBAImageEnd(&img);
+    return ok;
+}
+
 }  // namespace
 
 int CNewDIB::ReadTIFF(const CString& path)
@@ -167,24 +315,80 @@ int CNewDIB::ReadTIFF(const CString& path)
                               sampleFormat == SAMPLEFORMAT_IEEEFP ? "浮点" : !integers ? "复数" : "");
         return 0;
     }
-    // The image must be one the file's data can fill before anything is sized from its header.
-    const uint64_t sampleBytes = ((uint64_t)width * bps * spp + 7) / 8 * height;
-    if (sampleBytes > JustifiedSampleBytes(tif.get())) return 0;
+    // Photometric RGB names three colours; a file of fewer samples holds no colour image.
+    if (photometric == PHOTOMETRIC_RGB && spp < 3) {
+        m_strReadError.Format("TIFF的颜色类型为RGB，但每像素只有%d个样本", (int)spp);
+        return 0;
+    }
 
     // Samples the colour reader below cannot show as they are: 16 bits, signed bytes (stretched as
-    // 16-bit samples are), more bands than an RGB image has, or colours in separate planes (libtiff's
-    // colour reader would multiply them by an unassociated alpha). Grey and RGB photometrics only.
+    // 16-bit samples are), more bands than an RGB image has, colours in separate planes (libtiff's
+    // colour reader would multiply them by an unassociated alpha), colours of 1, 2 or 4 bits and grey
+    // of 2 (which it does not read). Grey and RGB photometrics only.
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool greyOrRgb = grey || photometric == PHOTOMETRIC_RGB;
     const bool extraBands = photometric == PHOTOMETRIC_RGB ? spp > 4 : spp > 2;
     const bool isSigned = sampleFormat == SAMPLEFORMAT_INT;
     const bool rgbPlanes = photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_SEPARATE && spp > 1;
+    const bool narrow = (photometric == PHOTOMETRIC_RGB && (bps == 1 || bps == 2 || bps == 4)) || (grey && bps == 2);
     if (bps == 16 && !greyOrRgb) {
         m_strReadError = "不支持16位的调色板或其他颜色类型的TIFF";
         return 0;
     }
+    const bool bandsKind = bps == 16 || narrow || (bps == 8 && greyOrRgb && (extraBands || isSigned || rgbPlanes));
+    // One band of 1, 4 or 8 bits: palette, or grey; a grey image of more bands (those of 8 bits with
+    // three or more went above) shows its first.
+    const bool indexedKind = !bandsKind && (bps == 1 || bps == 4 || bps == 8) &&
+                             ((spp == 1 && photometric == PHOTOMETRIC_PALETTE) ||
+                              (grey && (spp == 1 || bps < 8 || spp == 2)));
+    const bool rgbKind = !bandsKind && photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
+                         planar == PLANARCONFIG_CONTIG;
+    const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
+
+    // What the read will hold at its peak: the image, the samples it is made from, and the block being
+    // decoded. Refused above the cap, before anything is allocated.
+    // Strips are read a row at a time, tiles as far down as the image goes.
+    uint32_t tileLength = 0;
+    TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
+    const uint64_t oneBlock = TIFFIsTiled(tif.get()) ? TIFFVTileSize64(tif.get(), std::min(tileLength, height))
+                                                     : TIFFScanlineSize64(tif.get());
+    const uint64_t planeBytes = ((uint64_t)width * bps + 7) / 8 * height;
+    const uint64_t pixelBytes = ((uint64_t)width * bps * spp + 7) / 8 * height;
+    uint64_t need = 0;
+    if (bandsKind) {
+        const bool colour = (photometric == PHOTOMETRIC_RGB || spp >= 3) && spp >= 3;
+        need = ImageBytes(width, height, colour ? 24 : 8) + (separate ? (colour ? 3 : 1) * planeBytes : pixelBytes) +
+               oneBlock;
+    } else if (indexedKind) {
+        need = ImageBytes(width, height, bps) + (separate ? planeBytes : pixelBytes) + oneBlock;
+    } else if (rgbKind) {
+        need = ImageBytes(width, height, 24) + pixelBytes + oneBlock;
+    } else {
+        // The colour reader: the image, one block's colours (4 bytes a pixel) and the block decoded.
+        uint32_t bw = width, bh = 0;
+        if (TIFFIsTiled(tif.get())) {
+            TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &bw);
+            TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &bh);
+        } else {
+            TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &bh);
+        }
+        bh = std::min(bh, height);
+        need = ImageBytes(width, height, 24) + (uint64_t)bw * bh * 4 + LargestBlock(tif.get(), true);
+    }
+    if (need > kReadMemoryCap || ImageBytes(width, height, 1) > kReadMemoryCap) {
+        m_strReadError.Format("TIFF图像太大: %u x %u像素，读入需要%llu MB内存，超过%llu MB的上限", width, height,
+                              (unsigned long long)((need + (1 << 20) - 1) >> 20),
+                              (unsigned long long)(kReadMemoryCap >> 20));
+        return 0;
+    }
+    // The blocks the file holds must be able to give what they are read for.
+    if (!DataCanFill(tif.get(), height)) {
+        m_strReadError.Format("TIFF文件已损坏: 其数据不足以构成文件头所说的%u x %u像素的图像", width, height);
+        return 0;
+    }
+
     CNewDIB next;
-    if (bps == 16 || (bps == 8 && greyOrRgb && (extraBands || isSigned || rgbPlanes))) {
+    if (bandsKind) {
         if (!ReadBands(tif.get(), width, height, bps, spp, planar, photometric, isSigned, next))
             return 0;
         BITMAPINFOHEADER* h = next.GetBitmapInfoHeader();
@@ -197,13 +401,6 @@ int CNewDIB::ReadTIFF(const CString& path)
         return 1;
     }
 
-    // One band of 1, 4 or 8 bits: palette, or grey; a grey image of more bands (those of 8 bits with
-    // three or more went above) shows its first.
-    const bool indexedKind = (bps == 1 || bps == 4 || bps == 8) &&
-                             ((spp == 1 && photometric == PHOTOMETRIC_PALETTE) ||
-                              (grey && (spp == 1 || bps < 8 || spp == 2)));
-    const bool rgbKind = photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
-                         planar == PLANARCONFIG_CONTIG;
     if (indexedKind) {
         std::vector<RGBQUAD> table((size_t)1 << bps);
         const int n = (int)table.size();
@@ -230,7 +427,9 @@ int CNewDIB::ReadTIFF(const CString& path)
         size_t rowBytes = 0;
         // The first band: a file of separate planes holds it as its first plane, packed as one band.
         const bool interleaved = spp > 1 && planar != PLANARCONFIG_SEPARATE;
-        if (!ReadPacked(tif.get(), width, height, interleaved ? bps * spp : bps, packed, rowBytes)) return 0;
+        if (!ReadPacked(tif.get(), width, height, interleaved ? bps * spp : bps, packed, rowBytes, 0, bps,
+                        AbsentFill(tif.get(), bps, false)))
+            return 0;
         for (uint32_t r = 0; r < height; ++r) {
             const BYTE* src = packed.data() + (size_t)r * rowBytes;
             BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
@@ -248,10 +447,11 @@ int CNewDIB::ReadTIFF(const CString& path)
         }
         if (spp > 2) m_strReadNote.Format("共%d个波段，只读入了第1波段", (int)spp);
     } else if (rgbKind) {
-        if (!next.Adopt((int)width, (int)height, 24, {})) return 0;
         std::vector<BYTE> packed;
         size_t rowBytes = 0;
-        if (!ReadPacked(tif.get(), width, height, 8 * spp, packed, rowBytes)) return 0;
+        if (!ReadPacked(tif.get(), width, height, 8 * spp, packed, rowBytes, 0, 8, AbsentFill(tif.get(), 8, false)))
+            return 0;
+        if (!next.Adopt((int)width, (int)height, 24, {})) return 0;
         for (uint32_t r = 0; r < height; ++r) {
             const BYTE* src = packed.data() + (size_t)r * rowBytes;
             BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
@@ -262,20 +462,10 @@ int CNewDIB::ReadTIFF(const CString& path)
             }
         }
     } else {
-        // Anything else libtiff can turn into colours (YCbCr, separate planes, CMYK...) becomes 24-bit.
+        // Anything else libtiff can turn into colours (YCbCr, CMYK, 2-bit palettes...) becomes 24-bit,
+        // a block at a time; blocks the file does not hold stay black.
         if (!next.Adopt((int)width, (int)height, 24, {})) return 0;
-        if ((uint64_t)width * height > ((uint64_t)1 << 29)) return 0;
-        std::vector<uint32_t> rgba((size_t)width * height);
-        if (!TIFFReadRGBAImageOriented(tif.get(), width, height, rgba.data(), ORIENTATION_BOTLEFT, 0)) return 0;
-        for (uint32_t r = 0; r < height; ++r) {
-            BYTE* dst = next.GetDIBBits() + (size_t)r * next.GetBytesPerLine();
-            for (uint32_t x = 0; x < width; ++x, dst += 3) {
-                const uint32_t p = rgba[(size_t)r * width + x];
-                dst[0] = (BYTE)TIFFGetB(p);
-                dst[1] = (BYTE)TIFFGetG(p);
-                dst[2] = (BYTE)TIFFGetR(p);
-            }
-        }
+        if (!ReadColours(tif.get(), width, height, next)) return 0;
     }
     BITMAPINFOHEADER* h = next.GetBitmapInfoHeader();
     h->biXPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_XRESOLUTION);
@@ -292,29 +482,41 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
     // Grey from the first band, or red, green and blue from the first three; the rest are left.
     const int bands = (photometric == PHOTOMETRIC_RGB || spp >= 3) && spp >= 3 ? 3 : 1;
     const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    // Samples of 1, 2 or 4 bits are unsigned levels; signed ones are read at 8 and 16 bits.
+    const bool wideSigned = isSigned && bps >= 8;
+    const unsigned fill = AbsentFill(tif, bps, wideSigned);
     std::vector<std::vector<BYTE>> planes(separate ? bands : 1);
     size_t rowBytes = 0;
     for (size_t b = 0; b < planes.size(); ++b)
-        if (!ReadPacked(tif, width, height, separate ? bps : bps * spp, planes[b], rowBytes, (uint16_t)b)) return 0;
+        if (!ReadPacked(tif, width, height, separate ? bps : bps * spp, planes[b], rowBytes, (uint16_t)b, bps, fill))
+            return 0;
     const size_t bytes = (size_t)bps / 8;
+    const unsigned mask = (1u << std::min(bps, 8)) - 1;
     auto sample = [&](int b, uint32_t x, uint32_t r) -> int {
-        const BYTE* p = separate ? planes[b].data() + r * rowBytes + x * bytes
-                                 : planes[0].data() + r * rowBytes + ((size_t)x * spp + b) * bytes;
-        if (bytes == 1) return isSigned ? (int)(int8_t)*p : (int)*p;
+        const BYTE* row = separate ? planes[b].data() + r * rowBytes : planes[0].data() + r * rowBytes;
+        const size_t index = separate ? x : (size_t)x * spp + b;
+        if (bps < 8) {
+            // Packed from the high bits; samples of 1, 2 and 4 bits never straddle a byte.
+            const size_t bit = index * bps;
+            return (int)((row[bit / 8] >> (8 - bps - bit % 8)) & mask);
+        }
+        const BYTE* p = row + index * bytes;
+        if (bytes == 1) return wideSigned ? (int)(int8_t)*p : (int)*p;
         uint16_t v;
         std::memcpy(&v, p, 2);
-        return isSigned ? (int)(int16_t)v : (int)v;
+        return wideSigned ? (int)(int16_t)v : (int)v;
     };
     // Sixteen-bit samples and signed bytes are stretched from their own range onto 0..255, all bands
-    // alike. The file's no-data value is no height or brightness: it stays out of the range, and a grey
+    // alike; samples of fewer bits from theirs (0..1, 0..3, 0..15), as grey levels of that depth are.
+    // The file's no-data value is no height or brightness: it stays out of the range, and a grey
     // image keeps one level of its own for it (index 0, or 255 when min-is-white), which is not painted.
-    const bool stretched = bps == 16 || isSigned;
-    const int least = isSigned ? -(1 << (bps - 1)) : 0, most = isSigned ? (1 << (bps - 1)) - 1 : (1 << bps) - 1;
+    const bool stretched = bps == 16 || wideSigned;
+    const int least = wideSigned ? -(1 << (bps - 1)) : 0, most = wideSigned ? (1 << (bps - 1)) - 1 : (1 << bps) - 1;
     int noData = 0;
     const bool hasNoData = stretched && NoDataValue(tif, least, most, noData);
     const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
     const int noDataIndex = !hasNoData || bands != 1 ? -1 : minIsWhite ? 255 : 0;
-    int lo = 0, hi = 255;
+    int lo = 0, hi = bps < 8 ? (1 << bps) - 1 : 255;
     if (stretched) {
         lo = INT32_MAX;
         hi = INT32_MIN;

@@ -86,19 +86,33 @@ public:
     // becomes its no-data index as it is (so a TIFF this class saved keeps its no-data); a grey TIFF of three or more bands (min-is-black or min-is-white, what
     // GDAL writes for multi-band data) shows its first three as red, green and blue, one of two bands
     // its first as grey (1 and 4-bit grey of any number of bands: the first), an RGB one of more than
-    // four its first three. A TIFF that names no photometric interpretation is min-is-black, as GDAL
+    // four its first three. RGB of 1, 2 or 4-bit samples and 2-bit grey show each sample's level
+    // scaled from its range onto 0..255 (1 is 255, 15 of 4 bits 255), as 24-bit or 8-bit grey. A TIFF
+    // that names no photometric interpretation is min-is-black, as GDAL
     // reads it; an alpha band is not shown, and colours are never multiplied by it (RGBA in separate
-    // planes reads as the same image stored contiguous). Returns nonzero on success; on
+    // planes reads as the same image stored contiguous). Strips and tiles the file does not hold (no
+    // offset or no bytes: a sparse file) read as its no-data value (8 and 16-bit samples) or 0, as GDAL
+    // reads them; the last row of tiles need hold only the image's rows. Returns nonzero on success; on
     // failure the current image is kept and 0 returned (also for damaged headers and files too short
     // for their header). A format that is recognised but not read (other sample widths, floating point,
-    // 16-bit palette or colour kinds other than grey and RGB; BMP compression, RLE included, and 16-bit
-    // BMP) leaves the reason in GetReadError. The resolution is kept in the header's pixels per metre.
+    // 16-bit palette or colour kinds other than grey and RGB, RGB of fewer than three samples; BMP
+    // compression, RLE included, and 16-bit BMP) leaves the reason in GetReadError. The resolution is
+    // kept in the header's pixels per metre.
+    //
+    // What reading a TIFF may allocate is bounded before anything is allocated, on every layout: (1) in
+    // all, the image with the samples it is read from and one decoded block, at most 2^31 bytes (a
+    // sparse file may claim a large image in a few kilobytes: its missing blocks cost the reader memory
+    // but no bytes, so the cap is what bounds it); (2) the blocks the file holds may claim no more
+    // decoded samples than their bytes, cut at the file's size, can give at the most their compression
+    // expands (1 uncompressed, 64 PackBits, 2,048 LZW, 1,040 deflate, 8,192 LZMA, 32,768 Zstandard,
+    // 4,096 any other). A TIFF refused by either bound says so in GetReadError: too large, with the
+    // memory it needs; or damaged, its data too little for the image its header claims.
     int ReadFile(const CString& path, int type = typeAuto);
     // What the last ReadFile read instead of the file's own samples ("" when it read them as they are
     // or failed).
     CString GetReadNote() const { return m_strReadNote; }
     // Why the last ReadFile refused a file it recognised ("" after a success, and for a file that is
-    // missing, damaged or of no known kind).
+    // missing or of no known kind, or damaged other than by claiming more than its data can give).
     CString GetReadError() const { return m_strReadError; }
     // Writes the image; typeAuto chooses by the extension (".bmp", ".tif" or ".tiff", any case).
     // TIFF: LZW, rows top first, grey images as min-is-black, other indexed ones with their palette,
@@ -146,7 +160,7 @@ public:
 private:
     int ReadBMP(const CString& path);
     int ReadTIFF(const CString& path);
-    // The 16-bit, signed 8-bit, many-band and separate-plane RGB TIFF images, into next (8-bit grey or 24-bit); its read note says what
+    // The 16-bit, signed 8-bit, many-band, separate-plane RGB, narrow RGB and 2-bit grey TIFF images, into next (8-bit grey or 24-bit); its read note says what
     // was read instead of the file's samples. 0 when the samples cannot be read.
     static int ReadBands(struct tiff* tif, uint32_t width, uint32_t height, int bps, int spp, int planar,
                          int photometric, bool isSigned, CNewDIB& next);

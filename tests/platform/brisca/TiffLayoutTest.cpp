@@ -1,0 +1,273 @@
+// TIFF layouts GDAL reads, written here with libtiff and read pixel by pixel against GDAL's own read of
+// the same file (gdal_translate; skipped where it is not installed), and files whose header claims an
+// image their bytes cannot give or no memory can hold, refused with a message before anything is
+// allocated for it.
+#include <brisca/brisca.h>
+
+#include "support/AllocationWatch.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Layout {
+    const char* name;
+    int bits, spp, planar, photometric, compression;
+    uint32_t tile;          // tile side; 0: strips of rowsPerStrip rows
+    uint32_t rowsPerStrip;  // for strips
+    // Leaves block i (strip or tile, planes one after another) out of the file: offset and count 0.
+    std::function<bool(uint32_t)> absent;
+    const char* noData;  // GDAL_NODATA, or nullptr
+    bool emptyBlocks;    // the blocks left out are written with no bytes (an offset, a count of 0)
+};
+
+// A sample of bits bits at (x, y) of band s, in its whole range.
+int Value(int bits, int x, int y, int s)
+{
+    return (x * 37 + y * 61 + s * 101 + x * y * 13) % (1 << bits);
+}
+
+void Pack(std::vector<uint8_t>& row, size_t index, int bits, int v)
+{
+    const size_t at = index * bits;
+    if (bits == 16) {
+        const uint16_t wide = static_cast<uint16_t>(v);
+        std::memcpy(&row[at / 8], &wide, 2);  // as libtiff takes samples: in the machine's order
+    } else if (bits == 8) {
+        row[at / 8] = static_cast<uint8_t>(v);
+    } else {
+        row[at / 8] = static_cast<uint8_t>(row[at / 8] | v << (8 - bits - at % 8));
+    }
+}
+
+// Gives the blocks a file does not hold (offset and count 0) an offset with their count of 0: empty
+// blocks rather than absent ones. A little-endian classic TIFF whose offsets are LONGs, as libtiff
+// writes them.
+bool PointEmptyBlocksAtTheHeader(const std::string& path)
+{
+    std::string b = testsupport::ReadFileBytes(path);
+    const auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8); };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (b.size() < 8 || b.compare(0, 4, std::string("II*\0", 4)) != 0) return false;
+    const size_t ifd = u32(4);
+    bool patched = false;
+    for (uint32_t e = 0; e < u16(ifd); ++e) {
+        const size_t entry = ifd + 2 + 12 * e;
+        const uint32_t tag = u16(entry), type = u16(entry + 2), count = u32(entry + 4);
+        if ((tag != TIFFTAG_STRIPOFFSETS && tag != TIFFTAG_TILEOFFSETS) || type != TIFF_LONG) continue;
+        const size_t at = count == 1 ? entry + 8 : u32(entry + 8);
+        for (uint32_t i = 0; i < count; ++i)
+            if (u32(at + 4 * i) == 0) b[at + 4 * i] = 8, patched = true;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && written && patched;
+}
+
+// Writes the layout, w x h; the last row of tiles holds only the image's rows (as GDAL's
+// separate_tiled.tif does), and a short last strip only its own.
+bool WriteLayout(const std::string& path, const Layout& l, uint32_t w, uint32_t h)
+{
+    BriscaRegisterGeoTIFFTags();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, l.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.spp);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
+    if (l.photometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);  // fed RGB, stored YCbCr
+    } else {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.photometric);
+    }
+    if (l.noData) TIFFSetField(t, TIFFTAG_GDAL_NODATA, l.noData);
+    const bool separate = l.planar == PLANARCONFIG_SEPARATE;
+    const int perPixel = separate ? 1 : l.spp;
+    const uint32_t bw = l.tile ? l.tile : w, bh = l.tile ? l.tile : l.rowsPerStrip;
+    if (l.tile) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, l.tile);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, l.tile);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, l.rowsPerStrip);
+    }
+    const size_t rowBytes = (static_cast<size_t>(bw) * perPixel * l.bits + 7) / 8;
+    // The block tables are made now, so that a file none of whose blocks is written still has them.
+    bool ok = TIFFWriteCheck(t, l.tile != 0, "layout") != 0;
+    uint32_t block = 0;
+    for (int s = 0; s < (separate ? l.spp : 1); ++s)
+        for (uint32_t by = 0; by < h; by += bh)
+            for (uint32_t bx = 0; bx < w; bx += bw, ++block) {
+                const uint32_t rows = std::min(bh, h - by);
+                if (l.absent && l.absent(block)) continue;
+                std::vector<uint8_t> data(rowBytes * bh, 0);
+                for (uint32_t r = 0; r < rows; ++r) {
+                    std::vector<uint8_t> row(rowBytes, 0);
+                    for (uint32_t c = 0; c < bw && bx + c < w; ++c)
+                        for (int k = 0; k < perPixel; ++k)
+                            Pack(row, static_cast<size_t>(c) * perPixel + k, l.bits,
+                                 Value(l.bits, bx + c, by + r, separate ? s : k));
+                    std::copy(row.begin(), row.end(), data.begin() + r * rowBytes);
+                }
+                // JPEG tiles are written whole (its blocks of 8 rows do not stop at the image's edge).
+                const bool whole = l.tile && l.compression == COMPRESSION_JPEG;
+                const tmsize_t size = static_cast<tmsize_t>(rowBytes * (whole ? bh : rows));
+                ok = ok && (l.tile ? TIFFWriteEncodedTile(t, block, data.data(), size)
+                                   : TIFFWriteEncodedStrip(t, block, data.data(), size)) >= 0;
+            }
+    TIFFClose(t);
+    return ok && (!l.emptyBlocks || PointEmptyBlocksAtTheHeader(path));
+}
+
+bool HaveGdal() { return std::system("command -v gdal_translate >/dev/null 2>&1") == 0; }
+
+// Bands 1..bands as GDAL reads them, pixel-interleaved, top row first.
+std::vector<int> GdalSamples(const testsupport::TempDir& dir, const std::string& path, int bands)
+{
+    std::string cmd = "gdal_translate -q -of ENVI -co INTERLEAVE=BIP";
+    for (int b = 1; b <= bands; ++b) cmd += " -b " + std::to_string(b);
+    const std::string raw = dir("gdal.raw");
+    std::remove(raw.c_str());
+    if (std::system((cmd + " " + path + " " + raw + " >/dev/null 2>&1").c_str()) != 0) return {};
+    const std::string bytes = testsupport::ReadFileBytes(raw);
+    return std::vector<int>(reinterpret_cast<const unsigned char*>(bytes.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size());
+}
+
+}  // namespace
+
+// Layouts GDAL reads that were refused as damaged: GDAL's separate_tiled.tif (35 x 37 RGB in separate
+// planes, PackBits tiles of 16, the last row of tiles holding only the image's rows) and its contiguous
+// twin; RGB of 1, 2 and 4-bit samples, contiguous and in planes; grey of 2 bits; strips and tiles the
+// file does not hold (no offset, or no bytes), which read as GDAL reads them: 0, or the file's no-data
+// value. Each pixel equals GDAL's sample scaled from the sample's range onto 0..255.
+TEST(TiffLayout, LayoutsGdalReadsShowWhatGdalReads)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "GDAL tools not installed";
+    testsupport::TempDir dir("corvane-layouts");
+    const uint32_t W = 35, H = 37;
+    const int contig = PLANARCONFIG_CONTIG, planes = PLANARCONFIG_SEPARATE;
+    const int rgb = PHOTOMETRIC_RGB, black = PHOTOMETRIC_MINISBLACK;
+    const int none = COMPRESSION_NONE, packbits = COMPRESSION_PACKBITS, lzw = COMPRESSION_LZW;
+    const auto some = [](uint32_t i) { return i % 3 == 1; };  // every third block from the second
+    const auto firstPlane = [](uint32_t i) { return i < 9; };  // the first plane's nine tiles
+    const Layout layouts[] = {
+        {"separate_tiled", 8, 3, planes, rgb, packbits, 16, 0, nullptr, nullptr, false},
+        {"contig_tiled", 8, 3, contig, rgb, packbits, 16, 0, nullptr, nullptr, false},
+        {"rgb1", 1, 3, contig, rgb, none, 0, 8, nullptr, nullptr, false},
+        {"rgb1planes", 1, 3, planes, rgb, lzw, 0, 8, nullptr, nullptr, false},
+        {"rgb4", 4, 3, contig, rgb, lzw, 16, 0, nullptr, nullptr, false},
+        {"rgb4planes", 4, 3, planes, rgb, packbits, 0, 5, nullptr, nullptr, false},
+        {"rgb2", 2, 3, contig, rgb, none, 0, 37, nullptr, nullptr, false},
+        {"grey2", 2, 1, contig, black, lzw, 16, 0, nullptr, nullptr, false},
+        {"strips_absent", 8, 1, contig, black, lzw, 0, 4, some, nullptr, false},
+        {"strips_empty", 8, 1, contig, black, none, 0, 4, some, nullptr, true},
+        {"strips_absent_nodata", 8, 1, contig, black, lzw, 0, 4, some, "7", false},
+        {"tiles_absent_rgb", 8, 3, contig, rgb, lzw, 16, 0, some, nullptr, false},
+        {"tiles_absent_planes", 8, 3, planes, rgb, packbits, 16, 0, firstPlane, nullptr, false},
+        {"tiles_absent_16bit", 16, 1, contig, black, lzw, 16, 0, some, "1000", false},
+        {"tiles_absent_rgb1", 1, 3, planes, rgb, none, 16, 0, some, nullptr, false},
+        {"strips_absent_ycbcr", 8, 3, contig, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, 0, 16, some, nullptr, false},
+        {"tiles_absent_ycbcr", 8, 3, contig, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, 16, 0, some, nullptr, false},
+        {"all_absent", 8, 3, contig, rgb, lzw, 16, 0, [](uint32_t) { return true; }, nullptr, false},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const std::string path = dir(std::string(l.name) + ".tif");
+        ASSERT_TRUE(WriteLayout(path, l, W, H));
+        const int bands = l.spp >= 3 ? 3 : 1;
+        const std::vector<int> g = GdalSamples(dir, path, bands);
+        ASSERT_EQ(g.size(), static_cast<size_t>(W * H * bands) * (l.bits == 16 ? 2 : 1));
+        CNewDIB dib;
+        ASSERT_EQ(dib.ReadFile(path.c_str()), 1) << static_cast<const char*>(dib.GetReadError());
+        ASSERT_EQ(dib.GetWidth(), static_cast<int>(W));
+        ASSERT_EQ(dib.GetHeight(), static_cast<int>(H));
+        // GDAL's sample as the level it shows: narrow samples from their range; 16-bit ones stretched
+        // from the lowest to the highest value that is not no-data (1000 here, unpainted).
+        int lo = 65535, hi = 0;
+        for (size_t i = 0; l.bits == 16 && i < g.size(); i += 2) {
+            const int v = g[i] | g[i + 1] << 8;
+            if (v == 1000) continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const auto shows = [&](int v) {
+            if (l.bits < 8) return v * 255 / ((1 << l.bits) - 1);
+            if (l.bits == 16) return v == 1000 ? 0 : 1 + static_cast<int>(std::lround((v - lo) * 254.0 / (hi - lo)));
+            return v;
+        };
+        int mismatches = 0;
+        for (uint32_t row = 0; row < H; ++row)
+            for (uint32_t x = 0; x < W; ++x) {
+                const size_t at = (row * W + x) * bands;
+                int want[3];
+                for (int b = 0; b < 3; ++b) {
+                    const size_t i = at + (bands == 3 ? b : 0);
+                    want[b] = shows(l.bits == 16 ? g[2 * i] | g[2 * i + 1] << 8 : g[i]);
+                }
+                const int y = static_cast<int>(H - 1 - row);
+                if (l.noData && bands == 1 && l.bits == 8 && want[0] == 7) {
+                    // The no-data value, missing blocks included, is the image's unpainted index.
+                    EXPECT_EQ(dib.GetPixelIndex(x, y), 7);
+                    EXPECT_EQ(dib.GetNoDataIndex(), 7);
+                    continue;
+                }
+                if (l.bits == 16) {
+                    mismatches += dib.GetPixelIndex(x, y) != want[0];
+                    continue;
+                }
+                const DWORD c = dib.GetPixelRGB(x, y);
+                mismatches += GetRValue(c) != want[0] || GetGValue(c) != want[1] || GetBValue(c) != want[2];
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+// Files whose header claims more than the reader may take are refused at once, with a message that
+// says what, and nothing near the claim is allocated: two small LZW files that claim 16,400 and
+// 16,386 pixels a side (one 2-bit grey strip of the whole file; one 1-bit sample named RGB), and a sparse 20,000 x 20,000 RGB image (a few kilobytes
+// whose blocks are all missing, as GDAL writes them) that would take 2.4 GB to read.
+TEST(TiffLayout, ClaimsBeyondTheFileOrTheMemoryCapAreRefusedBeforeAllocating)
+{
+    testsupport::TempDir dir("corvane-claims");
+    const std::string fixtures = std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/tiff/";
+    Layout sparse{"sparse", 8, 3, PLANARCONFIG_SEPARATE, PHOTOMETRIC_RGB, COMPRESSION_LZW, 512, 0,
+                  [](uint32_t) { return true; }, nullptr, false};
+    ASSERT_TRUE(WriteLayout(dir("sparse.tif"), sparse, 20000, 20000));
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {fixtures + "tiff-small-file-huge-claim-2bit-grey.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的16386 x 16386像素的图像"},
+        {fixtures + "tiff-small-file-huge-claim-1bit-rgb.tif", "TIFF的颜色类型为RGB，但每像素只有1个样本"},
+        {dir("sparse.tif"), "TIFF图像太大: 20000 x 20000像素，读入需要2290 MB内存，超过2048 MB的上限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CNewDIB dib;
+        ASSERT_EQ(dib.CreateDIB(3, 2, 8), 1);
+        int read = 1;
+        const size_t largest = testsupport::AllocationWatch::LargestDuring([&] { read = dib.ReadFile(c.path.c_str()); });
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(std::string(dib.GetReadError()), c.message);
+        EXPECT_EQ(dib.GetWidth(), 3);  // the image before the read is kept
+        if (testsupport::AllocationWatch::Available()) {
+            EXPECT_LT(largest, 1u << 20);
+        }
+    }
+}
