@@ -410,6 +410,13 @@ public:
         return met_;
     }
 
+    // Whether the two inputs come within a unit of each other anywhere, as Run tells, without
+    // rounding anything (the segments are left as they are).
+    bool Meets() {
+        FindPairs();
+        return met_;
+    }
+
     // The points where more than two piece ends may meet (every pixel a segment was snapped to, ends in
     // common): every other vertex joins just the two pieces before and after it in its ring.
     PointTable& Shared() { return *table_; }
@@ -1613,7 +1620,7 @@ bool BridgesMeet(const Vec<POINT>& own, const Vec<POINT>& other, int ring) {
             ++s.chain;
             segs.push_back(s);
         }
-    return SnapRounder(segs).Run();
+    return SnapRounder(segs).Meets();
 }
 
 CGeoPolygonLine* NewLine(const Vec<POINT>& pts) {
