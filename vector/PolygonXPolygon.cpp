@@ -410,6 +410,13 @@ public:
         return met_;
     }
 
+    // Whether the two inputs come within a unit of each other anywhere, as Run tells, without
+    // rounding anything (the segments are left as they are).
+    bool Meets() {
+        FindPairs();
+        return met_;
+    }
+
     // The points where more than two piece ends may meet (every pixel a segment was snapped to, ends in
     // common): every other vertex joins just the two pieces before and after it in its ring.
     PointTable& Shared() { return *table_; }
@@ -1582,6 +1589,40 @@ bool ClipRing(const Vec<POINT>& pts, const Box& f, Vec<POINT>& out) {
     return true;
 }
 
+// The segments of a ring (points in order, no repeated closing point) appended to segs, on one chain.
+template <class Points>
+void AddSegments(Vec<Seg>& segs, const Points& pts, int ring) {
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
+        if (!Same(pts[i], q)) segs.push_back({pts[i], q, ring, ring});
+    }
+}
+
+// Whether the ring `own` (of input `ring`), run whole with its bridges, comes within a unit of the
+// outline of `other` (the other input's ring) anywhere; what `other` runs both ways is no outline and
+// is left out.
+bool BridgesMeet(const Vec<POINT>& own, const Vec<POINT>& other, int ring) {
+    Vec<Seg> theirs;
+    AddSegments(theirs, other, 1 - ring);
+    if (!DropBridges(theirs)) return false;  // the other bounds nothing: nothing to meet
+    // Chains numbered from 0 in order, a's first (a ring left whole keeps its ring's number).
+    const int first = theirs.front().chain;
+    for (Seg& s : theirs) s.chain -= first;
+    const int theirChains = theirs.back().chain + 1;
+    Vec<Seg> segs;
+    segs.reserve(own.size() + theirs.size());
+    if (ring == 1) segs = theirs;
+    const size_t from = segs.size();
+    AddSegments(segs, own, ring);
+    for (size_t i = from; i < segs.size(); ++i) segs[i].chain = ring == 1 ? theirChains : 0;
+    if (ring == 0)
+        for (Seg s : theirs) {
+            ++s.chain;
+            segs.push_back(s);
+        }
+    return SnapRounder(segs).Meets();
+}
+
 CGeoPolygonLine* NewLine(const Vec<POINT>& pts) {
     return new CGeoPolygonLine(static_cast<int>(pts.size()), pts.data(), FALSE);
 }
@@ -1678,13 +1719,8 @@ double CPolygonXPolygon::InsectionAngle(POINT p, POINT a, POINT b) {
 
 std::vector<POINT> CPolygonXPolygon::SnapRoundedPieces(const std::vector<POINT>& a, const std::vector<POINT>& b) {
     Vec<Seg> segs;
-    for (int r = 0; r < 2; ++r) {
-        const std::vector<POINT>& pts = r == 0 ? a : b;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
-            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r, r});
-        }
-    }
+    AddSegments(segs, a, 0);
+    AddSegments(segs, b, 1);
     if (!DropBridges(segs)) return {};
     SnapRounder(segs).Run();
     std::vector<POINT> out;
@@ -1720,14 +1756,13 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
 
     Vec<Seg> segs;
     segs.reserve(clipA.size() + clipB.size());
-    for (int r = 0; r < 2; ++r) {
-        const Vec<POINT>& pts = r == 0 ? clipA : clipB;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            const POINT q = pts[i + 1 == pts.size() ? 0 : i + 1];
-            if (!Same(pts[i], q)) segs.push_back({pts[i], q, r, r});
-        }
-    }
+    AddSegments(segs, clipA, 0);
+    AddSegments(segs, clipB, 1);
+    const size_t givenA = static_cast<size_t>(std::count_if(segs.begin(), segs.end(), [](const Seg& s) { return s.ring == 0; }));
+    const size_t givenB = segs.size() - givenA;
     if (!DropBridges(segs)) return nullptr;  // a ring that bounds nothing
+    const size_t keptA = static_cast<size_t>(std::count_if(segs.begin(), segs.end(), [](const Seg& s) { return s.ring == 0; }));
+    const bool bridged[2] = {keptA != givenA, segs.size() - keptA != givenB};
     SnapRounder noder(segs);
     const bool met = noder.Run();
     DropSpikes(segs);
@@ -1739,11 +1774,21 @@ CGeoPolygonLine* CPolygonXPolygon::PolygonLineXPolygonLine(CGeoPolygonLine* a, C
         // other and around none of its holes), that input comes back as it was given. Rounding may
         // have moved that input's own edges onto its own vertices (a neck under a unit wide pinched
         // to a point), so its traced outline need not enclose its area exactly: the faces tell.
+        // What the faces cannot tell is where the input runs beyond what it bounds there: a stretch
+        // clipped away (beyond the other's box, so outside the other) or a bridge left out of the
+        // network may lead to parts outside the other, or cross it. Such an input is whole only when
+        // all of it, bridges included, lies inside the other: no stretch was clipped, its bridges
+        // keep a unit clear of the other's outline, and one of its points is inside the other.
         const Wide area = TwiceArea(ring);
         for (int r = 0; r < 2; ++r) {
             const Vec<POINT>& pts = r == 0 ? ptsA : ptsB;
+            const Vec<POINT>& clip = r == 0 ? clipA : clipB;
+            const Vec<POINT>& other = r == 0 ? clipB : clipA;
+            if (&clip != &pts || !InsideRing(other, pts[0])) continue;
             const Wide own = TwiceArea(pts);
-            if (own == area || -own == area || overlay.WholeOf(r)) return NewLine(pts);
+            if (!(own == area || -own == area || overlay.WholeOf(r))) continue;
+            if (bridged[r] && BridgesMeet(pts, other, r)) continue;
+            return NewLine(pts);
         }
     }
     return NewLine(ring);

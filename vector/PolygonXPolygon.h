@@ -43,7 +43,10 @@
 //
 // When the outlines never meet and the answer is the whole of one input (it lies inside the other and
 // around none of its holes), that input's own points are the answer, in its own order (a repeated
-// closing point, and repeated consecutive points, left out), even where rounding pinched it.
+// closing point, and repeated consecutive points, left out), even where rounding pinched it. That input
+// lies wholly inside the other, its bridges and spikes included: one that runs out of the other only
+// along a bridge (to a part outside it, or out across it and back) is traced like any other, and the
+// answer is the largest part inside both, without that bridge.
 #pragma once
 
 #include <afx/afx.h>

@@ -644,3 +644,50 @@ TEST(PolygonXPolygon, BridgePassingBesideATouchingVertexKeepsTheGroup) {
         }
     }
 }
+
+// An input whose outline meets the other's only along a bridge it runs out and back is whole only when
+// all of it lies inside the other. The bridge is left out before noding, so the outlines never meet;
+// a bridge out to a part beyond the other (clipped away with what lies outside the common box), or a
+// spike out across a slot in the other and back, must not bring the input back whole: the answer is
+// the square, its corners in order. A ring with a spike lying wholly inside the other is still the
+// answer as it was given.
+TEST(PolygonXPolygon, BridgeOutOfTheOtherIsNoPartOfTheAnswer) {
+    const Pts square = Rect(0, 0, 20, 20);
+    const Pts box = Rect(-2, -2, 22, 22);
+    // A box with a slot from its top down to y = -1, between x = 22 and 24 (two units clear of the square).
+    const Pts slotted = {{-2, -2}, {40, -2}, {40, 22}, {24, 22}, {24, -1}, {22, -1}, {22, 22}, {-2, 22}};
+    struct Case {
+        const char* name;
+        Pts a, b;
+    } cases[] = {
+        {"a triangle beyond the box", {{0, 0}, {20, 0}, {24, 8}, {28, 10}, {24, 12}, {24, 8}, {20, 0}, {20, 20}, {0, 20}}, box},
+        {"a spike beyond the box", {{0, 0}, {20, 0}, {20, 10}, {30, 10}, {20, 10}, {20, 20}, {0, 20}}, box},
+        {"a triangle beyond the box, the bridge with a bend",
+         {{0, 0}, {20, 0}, {21, 5}, {26, 6}, {30, 2}, {30, 9}, {26, 6}, {21, 5}, {20, 0}, {20, 20}, {0, 20}}, box},
+        {"a spike across the slot", {{0, 0}, {20, 0}, {20, 10}, {30, 10}, {20, 10}, {20, 20}, {0, 20}}, slotted},
+        {"a triangle across the slot", {{0, 0}, {20, 0}, {20, 10}, {30, 10}, {36, 6}, {36, 14}, {30, 10}, {20, 10}, {20, 20}, {0, 20}}, slotted},
+    };
+    for (const Case& c : cases)
+        for (bool swap : {false, true}) {
+            CPolygonXPolygon x;
+            auto r = swap ? Intersect(x, c.b, c.a) : Intersect(x, c.a, c.b);
+            ASSERT_TRUE(r) << c.name << " " << swap;
+            const Pts got = PointsOf(*r);
+            EXPECT_TRUE(got.size() == 4 && std::equal(got.begin(), got.end(), square.begin(), [](POINT p, POINT q) {
+                            return p.x == q.x && p.y == q.y;
+                        })) << c.name << " " << swap << ": " << got.size() << " points, area " << Area(*r);
+        }
+
+    // All of it inside the other, a spike included: the input as it was given.
+    const Pts inside = {{0, 0}, {20, 0}, {20, 10}, {26, 10}, {20, 10}, {20, 20}, {0, 20}};
+    for (bool swap : {false, true}) {
+        CPolygonXPolygon x;
+        auto r = swap ? Intersect(x, Rect(-2, -2, 32, 22), inside) : Intersect(x, inside, Rect(-2, -2, 32, 22));
+        ASSERT_TRUE(r) << swap;
+        const Pts got = PointsOf(*r);
+        EXPECT_TRUE(got.size() == inside.size() && std::equal(got.begin(), got.end(), inside.begin(), [](POINT p, POINT q) {
+                        return p.x == q.x && p.y == q.y;
+                    })) << swap;
+        EXPECT_DOUBLE_EQ(Area(*r), 400) << swap;
+    }
+}

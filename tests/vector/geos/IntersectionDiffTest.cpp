@@ -367,3 +367,112 @@ TEST(IntersectionAgainstGeos, BridgedRingsBesideATouchingVertex) {
         g.Destroy(gb);
     }
 }
+
+namespace {
+
+// A ring whose parts are joined by a bridge walked out and back: a square of side s at (x, y), and from
+// its corner (x + s, y) a bridge out to a triangle beyond the other polygon, each laid out at random
+// in proportion to s. `across` puts the triangle inside the other instead, with the bridge crossing a
+// slot cut into it from the top; `spike` leaves the triangle out (the bridge runs out to its far end
+// and straight back). Turned by a quarter turn `turn` times about the square's centre.
+struct BridgedPair {
+    Ring a, b;
+};
+
+BridgedPair Bridged(std::mt19937& rng, double s, double x, double y, bool across, bool spike, int turn) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto len = [&](double lo, double hi) { return std::max(2.0, std::round(s * (lo + (hi - lo) * unit(rng)))); };
+    const double mL = len(0.02, 0.3), mB = len(0.04, 0.3), mR = len(0.02, 0.3), mT = len(0.02, 0.3);
+    // The bridge's far end, beyond the box's right side (or beyond the slot), and the triangle there.
+    const double px = x + s + mR + len(0.1, 0.5), py = across ? y + s * (0.2 + 0.6 * unit(rng)) : y + s * (1.6 * unit(rng) - 0.3);
+    const double w = len(0.1, 0.5), h = len(0.1, 0.5) * (unit(rng) < 0.5 ? -1 : 1), u = std::round(s * (unit(rng) - 0.5));
+    auto pt = [](double px0, double py0) { return POINT{static_cast<LONG>(px0), static_cast<LONG>(py0)}; };
+    BridgedPair c;
+    if (spike)
+        c.a = {pt(x, y), pt(x + s, y), pt(px, py), pt(x + s, y), pt(x + s, y + s), pt(x, y + s)};
+    else
+        c.a = {pt(x, y), pt(x + s, y), pt(px, py), pt(px + w, py + u), pt(px, py + h), pt(px, py), pt(x + s, y), pt(x + s, y + s), pt(x, y + s)};
+    const double l = x - mL, b = y - mB, t = y + s + mT;
+    if (!across) {
+        c.b = Rect(static_cast<LONG>(l), static_cast<LONG>(b), static_cast<LONG>(x + s + mR), static_cast<LONG>(t));
+    } else {
+        // Wide enough for the triangle, with the slot between the square and the bridge's end: from
+        // the top down to below the bridge, which leaves the square's corner at y.
+        const double r = px + w + mR, top = std::max(t, std::max(py + std::abs(u), py + h) + mT);
+        const double bottom = std::min(b, std::min(py - std::abs(u), py + h) - mB);
+        const double slotL = x + s + std::floor(mR / 2), slotR = std::max(slotL + 1, std::floor((x + s + mR + px) / 2));
+        const double slotB = std::floor((bottom + y) / 2);
+        c.b = {pt(l, bottom), pt(r, bottom), pt(r, top), pt(slotR, top), pt(slotR, slotB), pt(slotL, slotB), pt(slotL, top), pt(l, top)};
+    }
+    for (int k = 0; k < turn; ++k)
+        for (Ring* r : {&c.a, &c.b})
+            for (POINT& p : *r) {
+                const LONG dx = p.x - static_cast<LONG>(x), dy = p.y - static_cast<LONG>(y);
+                p = {static_cast<LONG>(x) + static_cast<LONG>(s) - dy, static_cast<LONG>(y) + dx};
+            }
+    return c;
+}
+
+// The intersection of two single rings (either may be bridged) both ways round against GEOS's of the
+// same rings made valid: the library's answer must be GEOS's largest part up to rounding, in area and
+// in shape (every point of it within a unit and a half of that part: no bridge left running out of it).
+void CheckAgainstLargestPart(const Geos& g, const std::string& name, const Ring& a, const Ring& b) {
+    GEOSGeometry* ga = g.ValidPolygon(a);
+    GEOSGeometry* gb = g.ValidPolygon(b);
+    GEOSGeometry* gx = ga && gb ? GEOSIntersection_r(g.h(), ga, gb) : nullptr;
+    ASSERT_TRUE(gx) << name << ": GEOS failed";
+    const GEOSGeometry* part = g.LargestPart(gx);
+    ASSERT_TRUE(part) << name << ": GEOS finds no area";
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(name + (order ? ", b with a" : ", a with b"));
+        CGeoPolygonLine la(static_cast<int>(a.size()), a.data(), FALSE), lb(static_cast<int>(b.size()), b.data(), FALSE);
+        CPolygonXPolygon x;
+        std::unique_ptr<CGeoPolygonLine> ours(order ? x.PolygonLineXPolygonLine(&lb, &la) : x.PolygonLineXPolygonLine(&la, &lb));
+        ASSERT_TRUE(ours);
+        Ring got;
+        for (int i = 0; i < ours->GetPoints(); ++i) got.push_back(ours->GetPoint(i));
+        EXPECT_FALSE(SameRing(got, a)) << "the bridged input came back whole";
+        GEOSGeometry* mine = g.ValidPolygon(got);
+        const double allowed = Allowance(Perimeter(got) + g.Length(part));
+        EXPECT_NEAR(std::fabs(SignedArea(got)), g.Area(part), allowed) << Describe(got);
+        EXPECT_LE(g.DifferenceArea(mine, part), allowed) << Describe(got);
+        for (const POINT& p : got) {
+            GEOSGeometry* at = GEOSGeom_createPointFromXY_r(g.h(), p.x, p.y);
+            double d = 0;
+            GEOSDistance_r(g.h(), at, part, &d);
+            EXPECT_LE(d, 1.5) << "(" << p.x << "," << p.y << ") lies off GEOS's answer; " << Describe(got);
+            g.Destroy(at);
+        }
+        g.Destroy(mine);
+    }
+    g.Destroy(gx);
+    g.Destroy(ga);
+    g.Destroy(gb);
+}
+
+}  // namespace
+
+// An outline that crosses the other only along a bridge: a square inside a box, bridged out to a
+// triangle beyond it. The bridge is left out of the network and the outlines never meet, yet the input
+// is not whole inside the other; the answer is the square. Generated at sides from 2 to 1e8 units,
+// anywhere in the range, turned every way, also with the bridge crossing a slot in the other to a
+// triangle inside it, or to nothing (a spike out across the slot and back).
+TEST(IntersectionAgainstGeos, BridgedPartsOutsideTheOther) {
+    Geos g;
+    const Ring a = {{0, 0}, {20, 0}, {24, 8}, {28, 10}, {24, 12}, {24, 8}, {20, 0}, {20, 20}, {0, 20}};
+    CheckAgainstLargestPart(g, "the reported square bridged to a triangle", a, Rect(-2, -2, 22, 22));
+
+    std::mt19937 rng(7575);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double sides[] = {2, 20, 1000, 1e5, 1e8};
+    for (int k = 0; k < 200; ++k) {
+        const double s = sides[k % 5];
+        const bool across = k % 4 == 3 && s >= 20, spike = across && k % 8 == 7;
+        // Room for the layout (under 4 s each way from the corner) anywhere in the range.
+        const double x = std::floor((unit(rng) - 0.5) * (4.2e9 - 8 * s)), y = std::floor((unit(rng) - 0.5) * (4.2e9 - 8 * s));
+        BridgedPair c = Bridged(rng, s, x, y, across, spike, k / 5 % 4);
+        if (k % 3 == 1) c.a = Reversed(c.a);
+        const std::string kind = spike ? " (a spike across a slot)" : across ? " (across a slot)" : "";
+        CheckAgainstLargestPart(g, "case " + std::to_string(k) + kind + ": " + Describe(c.a) + " and " + Describe(c.b), c.a, c.b);
+    }
+}
