@@ -127,14 +127,21 @@ public:
     // 1 at once when path is the current file name; else 1 when the bitmap accepts it as a name it can
     // save to (the image's file name becomes path and the image is marked modified), 0 otherwise.
     virtual int SetRasterFileName(CString path);
-    // Draws the visible part of the bitmap stretched onto its device rectangle, then the boundary in red
-    // and the drawn mosaic lines. Device mapping as CGeoObject::RPtoLP with scale, origin and offset; the
-    // boundary (kept relative to the base point) is placed at the base point. Nothing is drawn for an
-    // image in no layer, with an empty bitmap, or outside clip (NULL: no clipping). The int is not used.
-    // At a scale that makes the bounds span W - 1 by H - 1 device pixels (one device pixel an image
-    // pixel, as for an image placed by its file; within 1e-7 of the size and one unit) the pixels are
-    // copied one to one, W by H from the south-west corner, however large the image.
+    // Draws the image's pixels where they lie on the ground (GetPixelExtent), then the boundary in red
+    // and the drawn mosaic lines. Device mapping as CGeoObject::RPtoLP with scale, origin and offset,
+    // without its truncation: each device pixel of clip (NULL: the whole DC) whose centre lies inside the
+    // pixel extent shows the image pixel that centre falls in, at any scale (GDAL's nearest resampling
+    // onto the device grid); at one device pixel an image pixel, each pixel once. The boundary (kept
+    // relative to the base point) is placed at the base point. Nothing is drawn for an image in no
+    // layer, with an empty bitmap, or with no pixel in clip. The int is not used.
     virtual void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int nFlag);
+    // The ground rectangle the pixels cover, in the object's unit (west < east, south < north): W by H
+    // pixels from the bounds' south-west corner, each the size the bounds were made of: the raster
+    // parameter's pixel size, or the one its resolution and scale give, when the bounds span W - 1 (an
+    // image placed by its file, RecalcBounds: a pixel short to the east and north) or W of it (made in
+    // memory), within a unit and 1e-7 of the size; otherwise (stretched bounds) the bounds themselves.
+    // The same for the height.
+    void GetPixelExtent(double& west, double& south, double& east, double& north) const;
     // Draws nothing.
     virtual void Hide(CDC* pDC, RECT* clip, UINT scale, CPoint origin, int nFlag);
 
@@ -378,9 +385,6 @@ protected:
     // The bitmap library's block copies with (other bitmap, position there, position here, size).
     int GetBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
     int PutBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
-    // Draw at one device pixel an image pixel: 1 when the scale is that one and pixels lie under clip
-    // (those copied; a null clip copies all), -1 when it is and none do, else 0; nothing drawn but 1.
-    int DrawPixelForPixel(CDC* pDC, const RECT* clip, UINT scale, CPoint origin, CPoint offset);
     // The boundary and the drawn mosaic lines over the pixels.
     void DrawOverlays(CDC* pDC, UINT scale, CPoint origin, CPoint offset);
 

@@ -67,9 +67,10 @@ TEST(ImageDraw, PixelsLandOnTheirDeviceCellsUnderARedBoundary)
     EXPECT_EQ(clipped.At(5, 35), RGB(40, 40, 40));
 }
 
-// A GeoTIFF drawn at one device pixel per image pixel shows each of its pixels once, on whichever side
-// of its layer's origin it lies: map coordinates west or south of the origin are negative, and rounding
-// them toward zero lost the image's last row (or column), the rest stretched onto one fewer.
+// A GeoTIFF drawn at one device pixel per image pixel shows each of its pixels once, where it lies, on
+// whichever side of its layer's origin: map coordinates west or south of the origin are negative, and
+// rounding them toward zero lost the image's last row (or column), the rest stretched onto one fewer.
+// The image's north-west corner is its south-west corner and H pixels: its bounds end a pixel short.
 TEST(ImageDraw, OneToOneShowsEveryPixelOnEitherSideOfTheOrigin)
 {
     testsupport::TempDir dir;
@@ -90,8 +91,9 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOnEitherSideOfTheOrigin)
         const CRect b = image->GetBounds();
         ASSERT_EQ(b.top, sw.y * 1000);
         Canvas canvas;
-        // Scale 100 000: ten metres per device pixel; the bounds' north-west corner at device (1, 1).
-        layer.Draw(&canvas.dc, nullptr, 100000, CPoint(10000 - b.left, -10000 - b.bottom));
+        ASSERT_EQ(b.bottom, b.top + (H - 1) * 10000);  // kept: stored files rely on it
+        // Scale 100 000: ten metres per device pixel; the image's north-west corner at device (1, 1).
+        layer.Draw(&canvas.dc, nullptr, 100000, CPoint(10000 - b.left, -10000 - (b.top + H * 10000)));
         for (int dy = 0; dy < H + 2; ++dy)
             for (int dx = 0; dx < W + 2; ++dx) {
                 const int x = dx - 1, row = dy - 1;  // the file's pixel under the device pixel
@@ -128,9 +130,9 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
         ASSERT_EQ(layer.Add(image), 1);
         const CRect b = image->GetBounds();
         // Scale 2,000,000: 200 m a device pixel; the image's north-west corner on the ground (its south
-        // edge and k.h - 1 pixels) at device (1, 1).
+        // edge and k.h pixels) at device (1, 1).
         const LONG pixel = 200000;
-        const LONG north = b.top + (k.h - 1) * pixel;
+        const LONG north = b.top + k.h * pixel;
         Canvas canvas(k.w + 2, k.h + 2);
         layer.Draw(&canvas.dc, nullptr, 2000000, CPoint(pixel - b.left, -pixel - north));
         int wrong = 0;
@@ -145,12 +147,12 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
     }
 }
 
-// A view fitted to a layer's own bounds (their north-west corner at device (0, 0)) at one device pixel
-// an image pixel shows the image's pixel (x, row) at device (x, row), whatever the bounds lost: a tall
-// image's north edge lies a millimetre short through the single-precision 25.4, and a layer in metres
-// keeps whole metres of a half-metre image's edges. Taken from the bounds' south edge by truncation, the
-// image came out a row up with its last row white.
-TEST(ImageDraw, OneToOneInAViewFittedToTheLayerShowsEveryPixelInPlace)
+// A view whose north-west corner is the image's on the ground (the layer's south-west corner and H
+// pixels) at one device pixel an image pixel shows the image's pixel (x, row) at device (x, row), whatever
+// the bounds lost: a tall image's bounds fall a millimetre short through the single-precision 25.4, and
+// a layer in metres keeps whole metres of a half-metre image's edges. A view fitted to bounds in
+// millimetres starts a row lower: their north edge lies a pixel south of the image's.
+TEST(ImageDraw, OneToOneInAViewFromTheImagesCornerShowsEveryPixelInPlace)
 {
     testsupport::TempDir dir;
     const auto value = [](int x, int row) { return (7 * x + 13 * row) % 250; };
@@ -180,17 +182,24 @@ TEST(ImageDraw, OneToOneInAViewFittedToTheLayerShowsEveryPixelInPlace)
         layer.ChangeUnit(k.unit);
         CRect b = layer.GetBounds();
         ::ChangeUnit(k.unit, 3, static_cast<RECT&>(b));
+        const LONG north = b.top + static_cast<LONG>(k.h * k.pixel * 1000);
         // One device pixel is scale / 10 mm.
         const UINT scale = static_cast<UINT>(k.pixel * 10000);
-        Canvas canvas(k.w + 1, k.h + 1);
-        layer.Draw(&canvas.dc, nullptr, scale, CPoint(-b.left, -b.bottom));
-        int wrong = 0;
-        for (int row = 0; row <= k.h; ++row)
-            for (int x = 0; x <= k.w; ++x) {
-                const int v = x < k.w && row < k.h ? value(x, row) : 255;
-                if (canvas.At(x, row) != RGB(v, v, v) && ++wrong <= 3) ADD_FAILURE() << "device " << x << "," << row;
-            }
-        EXPECT_EQ(wrong, 0);
+        for (const bool fittedToBounds : {false, true}) {
+            if (fittedToBounds && k.unit != 3) continue;  // whole metres: the bounds' edge is rounded
+            const int shift = fittedToBounds ? 1 : 0;  // rows north of the view
+            Canvas canvas(k.w + 1, k.h + 1);
+            layer.Draw(&canvas.dc, nullptr, scale, CPoint(-b.left, fittedToBounds ? -b.bottom : -north));
+            int wrong = 0;
+            for (int y = 0; y <= k.h; ++y)
+                for (int x = 0; x <= k.w; ++x) {
+                    const int row = y + shift;
+                    const int v = x < k.w && row < k.h ? value(x, row) : 255;
+                    if (canvas.At(x, y) != RGB(v, v, v) && ++wrong <= 3)
+                        ADD_FAILURE() << (fittedToBounds ? "fitted to the bounds: " : "") << "device " << x << "," << y;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
