@@ -98,6 +98,15 @@ void CNearestSampling::Gather(const BYTE* src, DWORD srcStride, LONG srcRows, in
     }
 }
 
+bool CNearestSampling::CentresInside(const tagDeviceExtent& e, CRect& area)
+{
+    LONG l, r, t, b;
+    if (!CentresIn(e.west, e.east, area.left, area.right, l, r) || !CentresIn(e.north, e.south, area.top, area.bottom, t, b))
+        return false;
+    area = CRect(l, t, r, b);
+    return true;
+}
+
 bool CNearestSampling::PaintableArea(CDC* pDC, const RECT* clip, CRect& out)
 {
     RECT box;

@@ -52,6 +52,8 @@ public:
             band(top, LONG(std::min<LONGLONG>(LONGLONG(top) + rows, m_device.bottom)));
     }
 
+    // Narrows area to its device pixels whose centres lie inside extent: false when none does.
+    static bool CentresInside(const tagDeviceExtent& extent, CRect& area);
     // What a drawing may paint: clip (normalised; all when NULL) within the DC's clip box (when the DC
     // gives one). False when that is empty.
     static bool PaintableArea(CDC* pDC, const RECT* clip, CRect& out);

@@ -342,8 +342,12 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     tagDeviceExtent e;
     DevicePosition(scale, origin, offset, west, north, e.west, e.north);
     DevicePosition(scale, origin, offset, east, south, e.east, e.south);
+    // Only what lies inside the bounds: the cells of a grid of half-unit cells reach past them.
+    tagDeviceExtent inBounds;
+    DevicePosition(scale, origin, offset, bounds.left, bounds.bottom, inBounds.west, inBounds.north);
+    DevicePosition(scale, origin, offset, bounds.right, bounds.top, inBounds.east, inBounds.south);
     CRect area;
-    if (!CNearestSampling::PaintableArea(pDC, clip, area)) return;
+    if (!CNearestSampling::PaintableArea(pDC, clip, area) || !CNearestSampling::CentresInside(inBounds, area)) return;
     // The kept bitmap's resolution: a pixel a node, or a pixel a device pixel when zoomed out; a pixel
     // more or less, as rounding gives at another origin, keeps what is classed. At a node a device pixel
     // or more every node is needed.
