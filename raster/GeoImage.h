@@ -102,7 +102,12 @@ public:
     // whose pixel sizes are not north-up is not taken, and said ("图像已读入，但世界文件..., 未读入其定位:
     // <world file>"), as is one beyond the coordinates ("世界文件的定位超出坐标范围..."). An image whose
     // file carries no placement at all keeps its raster parameter and bounds, unsaid. Then
-    // RecalcBounds; 1.
+    // RecalcBounds. An image placed in longitude and latitude keeps that placement (a degree taken as a
+    // metre) and the user is told to project it, as a DEM in degrees is: "图像已读入，但其坐标是经纬度
+    // (度)，不是米: 请先将图像投影: <path>". Its GeoTIFF keys decide when they say geographic or projected
+    // (GTModelTypeGeoKey, else a projected or geographic system's key); otherwise the ".prj" beside it
+    // (its extension replaced) or GDAL's "<path>.aux.xml" when one names a system (WorldFile.h); otherwise
+    // a pixel below 0.01 on an image that lies within -180..360 and -90..90. 1.
     int LoadRasterFile(CString path) override;
 
     // ---- image operations ----
@@ -401,15 +406,19 @@ private:
     void PlaceDIBForSaving(const CString& path);
     // LoadRasterFile's placements: a ".tif"'s GeoTIFF model transformation, a world file beside a ".bmp"
     // or beside a TIFF without one; each refusal is said and marks the image unplaced
-    // (m_bPlacementRefused). PlaceByGeoTiff is false when the file carries no model transformation (the
-    // world file is then looked for), true when it took or refused one.
-    bool PlaceByGeoTiff(const CString& path);
-    void PlaceByWorldFile(const CString& path);
+    // (m_bPlacementRefused); placed is set when one was taken. PlaceByGeoTiff is false when the file
+    // carries no model transformation (the world file is then looked for), true when it took or refused
+    // one; modelType is what its GeoKeys say (CGeoTIFF::GetModelType), with or without a transformation.
+    bool PlaceByGeoTiff(const CString& path, bool& placed, int& modelType);
+    void PlaceByWorldFile(const CString& path, bool& placed);
     // Takes a usable placement (south-west corner and pixel sizes in millimetres) as origin, corner and
-    // resolution, unless its bounds would leave the 32-bit coordinates ("<source>的定位超出坐标范围(像元
-    // <metres> 米)，图像未定位: <file>", unplaced).
-    void Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
+    // resolution (true), unless its bounds would leave the 32-bit coordinates ("<source>的定位超出坐标范围
+    // (像元 <metres> 米)，图像未定位: <file>", unplaced, false).
+    bool Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
                const CString& file);
+    // After a placement was taken: says when the image's coordinates are longitude and latitude
+    // (LoadRasterFile).
+    void SayWhenInDegrees(const CString& path, int modelType);
     // The bounds' south-west corner on the ground (metres, the origin added).
     void GroundSouthWest(double& x, double& y) const;
 
