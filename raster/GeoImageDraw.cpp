@@ -64,23 +64,45 @@ void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint off
     CNearestSampling sampling;
     const LONG W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
     if (!CNearestSampling::PaintableArea(pDC, clip, area) || !sampling.Plan(e, W, H, area)) return;
-    // Each device pixel shows the image pixel its centre falls in: the visible part is sampled into a
-    // bitmap of device pixels and copied one to one (a stretch between whole-pixel rectangles would
-    // round the image's edges to device pixels, and shift or squeeze it by one when zoomed).
-    DWORD table[256];
-    const int entries = m_DIB.GetColorTable(table);
-    const int bits = m_DIB.GetBitCount();
-    const CRect& d = sampling.Device();
-    sampling.ForEachBand(bits, [&](LONG top, LONG bottom) {
-        CNewDIB piece;
-        if (!piece.CreateDIB(d.Width(), bottom - top, bits)) return;
-        if (entries > 0) piece.SetColorTable(entries, table);
-        piece.SetNoDataIndex(m_DIB.GetNoDataIndex());
-        sampling.Gather(m_DIB.GetDIBBits(), m_DIB.GetBytesPerLine(), H, bits, top, bottom, piece.GetDIBBits(),
-                        piece.GetBytesPerLine());
-        CRect T(d.left, top, d.right, bottom), S(0, 0, d.Width(), bottom - top);
-        piece.DrawDIB(pDC, &T, &S, SRCCOPY);
-    });
+    // Each device pixel shows the image pixel its centre falls in. Where the pixels' edges lie on device
+    // pixel edges, a whole number of device pixels apart, a stretch of the pixels shows just that, and
+    // is clipped to what is planned; otherwise the visible part is sampled into a bitmap of device pixels
+    // and copied one to one (a stretch between whole-pixel rectangles would round the image's edges to
+    // device pixels, and shift or squeeze it by one when zoomed).
+    CRect whole;
+    if (sampling.IsWholeStretch(whole)) {
+        const CRect& d = sampling.Device();
+        CRect S = sampling.Source();
+        if (whole == d) {
+            m_DIB.DrawDIB(pDC, &whole, &S, SRCCOPY);
+        } else {
+            const int saved = pDC->SaveDC();
+            ::IntersectClipRect(pDC->GetSafeHdc(), d.left, d.top, d.right, d.bottom);
+            m_DIB.DrawDIB(pDC, &whole, &S, SRCCOPY);
+            pDC->RestoreDC(saved);
+        }
+        DrawOverlays(pDC, scale, origin, offset);
+        return;
+    }
+    if (m_DIB.GetNoDataIndex() < 0) {
+        sampling.PaintBands(pDC, m_DIB.GetBitmapInfo(), m_DIB.GetDIBBits());
+    } else {
+        // Pixels without data keep what lies under them: the bitmap's own painting does that.
+        DWORD table[256];
+        const int entries = m_DIB.GetColorTable(table);
+        const int bits = m_DIB.GetBitCount();
+        const CRect& d = sampling.Device();
+        sampling.ForEachBand(bits, [&](LONG top, LONG bottom) {
+            CNewDIB piece;
+            if (!piece.CreateDIB(d.Width(), bottom - top, bits)) return;
+            if (entries > 0) piece.SetColorTable(entries, table);
+            piece.SetNoDataIndex(m_DIB.GetNoDataIndex());
+            sampling.Gather(m_DIB.GetDIBBits(), m_DIB.GetBytesPerLine(), H, bits, top, bottom, piece.GetDIBBits(),
+                            piece.GetBytesPerLine());
+            CRect T(d.left, top, d.right, bottom), S(0, 0, d.Width(), bottom - top);
+            piece.DrawDIB(pDC, &T, &S, SRCCOPY);
+        });
+    }
     DrawOverlays(pDC, scale, origin, offset);
 }
 

@@ -41,6 +41,9 @@ bool CNearestSampling::Plan(const tagDeviceExtent& e, LONG columns, LONG rows, c
     LONG l, r, t, b;
     if (!CentresIn(e.west, e.east, limit.left, limit.right, l, r) || !CentresIn(e.north, e.south, limit.top, limit.bottom, t, b))
         return false;
+    m_extent = e;
+    m_columnCount = columns;
+    m_rowCount = rows;
     m_device = CRect(l, t, r, b);
     m_columns.resize(static_cast<size_t>(LONGLONG(r) - l));
     m_rows.resize(static_cast<size_t>(LONGLONG(b) - t));
@@ -48,6 +51,24 @@ bool CNearestSampling::Plan(const tagDeviceExtent& e, LONG columns, LONG rows, c
     for (LONG y = t; y < b; ++y) m_rows[static_cast<size_t>(y - t)] = IndexOf(y, e.north, e.south, rows);
     // Indices never fall as device pixels move east or south.
     m_source = CRect(m_columns.front(), m_rows.front(), m_columns.back() + 1, m_rows.back() + 1);
+    return true;
+}
+
+bool CNearestSampling::IsWholeStretch(CRect& destination) const
+{
+    if (m_device.IsRectEmpty()) return false;
+    const double kx = (m_extent.east - m_extent.west) / m_columnCount;
+    const double ky = (m_extent.south - m_extent.north) / m_rowCount;
+    const auto whole = [](double v, double& out) {
+        out = std::round(v);
+        return std::fabs(v - out) <= 1e-6 && std::fabs(out) < 2147483647.0;
+    };
+    double fx, fy, l, t, r, b;
+    if (!whole(kx, fx) || !whole(ky, fy) || fx < 1 || fy < 1) return false;
+    if (!whole(m_extent.west + m_source.left * kx, l) || !whole(m_extent.north + m_source.top * ky, t) ||
+        !whole(m_extent.west + m_source.right * kx, r) || !whole(m_extent.north + m_source.bottom * ky, b))
+        return false;
+    destination = CRect(LONG(l), LONG(t), LONG(r), LONG(b));
     return true;
 }
 
@@ -105,6 +126,39 @@ bool CNearestSampling::CentresInside(const tagDeviceExtent& e, CRect& area)
         return false;
     area = CRect(l, t, r, b);
     return true;
+}
+
+bool CNearestSampling::PaintBands(CDC* pDC, const BITMAPINFO* info, const BYTE* bits) const
+{
+    const BITMAPINFOHEADER& source = info->bmiHeader;
+    const int bitCount = source.biBitCount;
+    const LONG rows = source.biHeight;
+    const DWORD srcStride = static_cast<DWORD>((LONGLONG(source.biWidth) * bitCount + 31) / 32 * 4);
+    const size_t infoBytes = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * source.biClrUsed;
+    std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(info), reinterpret_cast<const BYTE*>(info) + infoBytes);
+    BITMAPINFOHEADER& header = reinterpret_cast<BITMAPINFO*>(copy.data())->bmiHeader;
+    const LONG w = m_device.Width();
+    const DWORD stride = static_cast<DWORD>((LONGLONG(w) * bitCount + 31) / 32 * 4);
+    bool painted = true;
+    ForEachBand(bitCount, [&](LONG top, LONG bottom) {
+        const LONG n = bottom - top;
+        BYTE* band = Scratch(static_cast<size_t>(stride) * n);
+        Gather(bits, srcStride, rows, bitCount, top, bottom, band, stride);
+        header.biWidth = w;
+        header.biHeight = n;
+        header.biSizeImage = stride * static_cast<DWORD>(n);
+        if (::StretchDIBits(pDC->GetSafeHdc(), m_device.left, top, w, n, 0, 0, w, n, band,
+                            reinterpret_cast<const BITMAPINFO*>(copy.data()), DIB_RGB_COLORS, SRCCOPY) == -1)
+            painted = false;
+    });
+    return painted;
+}
+
+BYTE* CNearestSampling::Scratch(size_t bytes)
+{
+    thread_local std::vector<BYTE> buffer;
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    return buffer.data();
 }
 
 bool CNearestSampling::PaintableArea(CDC* pDC, const RECT* clip, CRect& out)

@@ -36,6 +36,12 @@ public:
     LONG Column(LONG x) const { return m_columns[static_cast<size_t>(x - m_device.left)]; }
     LONG Row(LONG y) const { return m_rows[static_cast<size_t>(y - m_device.top)]; }
 
+    // Whether a stretch of Source() onto whole device pixels shows what is planned: the raster's pixel
+    // edges lie on device pixel edges and each pixel spans a whole number of device pixels (one to one
+    // or zoomed in by a whole factor), so that every nearest sampling puts each device pixel's centre in
+    // the same pixel. destination is then Source()'s device rectangle (it may reach past Device(), which
+    // is what to paint of it).
+    bool IsWholeStretch(CRect& destination) const;
     // Copies what device rows [top, bottom) of Device() show from a bottom-up DIB (bitCount 1, 4, 8, 24
     // or 32; rows of srcStride bytes, srcRows of them) into a bottom-up DIB of the same bit count, one
     // pixel a device pixel: Device().Width() pixels wide, bottom - top rows of dstStride bytes.
@@ -54,12 +60,21 @@ public:
 
     // Narrows area to its device pixels whose centres lie inside extent: false when none does.
     static bool CentresInside(const tagDeviceExtent& extent, CRect& area);
+    // Paints Device() from a bottom-up DIB (header and colour table as StretchDIBits takes them, BI_RGB;
+    // bits 1, 4, 8, 24 or 32) as planned, a device pixel each, band by band: false when a band could
+    // not be painted.
+    bool PaintBands(CDC* pDC, const BITMAPINFO* info, const BYTE* bits) const;
+    // A buffer of at least bytes for one band, kept for the thread's next drawing (allocating and
+    // faulting in megabytes at every redraw cost as much as the sampling); valid until the next call.
+    static BYTE* Scratch(size_t bytes);
     // What a drawing may paint: clip (normalised; all when NULL) within the DC's clip box (when the DC
     // gives one). False when that is empty.
     static bool PaintableArea(CDC* pDC, const RECT* clip, CRect& out);
 
 private:
     static const LONGLONG kBandBytes = 8 << 20;
+    tagDeviceExtent m_extent{0, 0, 0, 0};
+    LONG m_columnCount = 0, m_rowCount = 0;
     CRect m_device{0, 0, 0, 0};
     CRect m_source{0, 0, 0, 0};
     std::vector<LONG> m_columns, m_rows;

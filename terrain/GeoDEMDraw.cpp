@@ -370,27 +370,24 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     CNearestSampling sampling;
     if (!sampling.Plan(e, bw, bh, area)) return;
     ClassKeptTiles(sampling.Source());
-    const int bits = bmi->bmiHeader.biBitCount;
-    const DWORD keptStride = static_cast<DWORD>((int64_t(bw) * bits + 31) / 32 * 4);
-    const size_t infoBytes = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * bmi->bmiHeader.biClrUsed;
-    std::vector<BYTE> info(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) + infoBytes);
-    BITMAPINFOHEADER& hdr = reinterpret_cast<BITMAPINFO*>(info.data())->bmiHeader;
-    const CRect& d = sampling.Device();
-    const DWORD stride = static_cast<DWORD>((int64_t(d.Width()) * bits + 31) / 32 * 4);
-    std::vector<BYTE> piece;
-    bool failed = false;
-    sampling.ForEachBand(bits, [&](LONG top, LONG bottom) {
-        const LONG rows = bottom - top;
-        piece.assign(static_cast<size_t>(stride) * rows, 0);
-        sampling.Gather(static_cast<const BYTE*>(m_Renderer.m_pBits), keptStride, bh, bits, top, bottom, piece.data(),
-                        stride);
-        hdr.biWidth = d.Width();
-        hdr.biHeight = rows;
-        hdr.biSizeImage = static_cast<DWORD>(piece.size());
-        if (::StretchDIBits(pDC->GetSafeHdc(), d.left, top, d.Width(), rows, 0, 0, d.Width(), rows, piece.data(),
-                            reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, SRCCOPY) == -1)
-            failed = true;
-    });
+    CRect whole;
+    if (sampling.IsWholeStretch(whole)) {
+        // The nodes' edges on device pixel edges, a whole number of device pixels apart: a stretch of
+        // the kept bitmap, clipped to what is planned, shows just that.
+        const CRect& d = sampling.Device();
+        const CRect& s = sampling.Source();
+        const bool cut = whole != d;
+        const int saved = cut ? pDC->SaveDC() : 0;
+        if (cut) ::IntersectClipRect(pDC->GetSafeHdc(), d.left, d.top, d.right, d.bottom);
+        const int r = ::StretchDIBits(pDC->GetSafeHdc(), whole.left, whole.top, whole.Width(), whole.Height(), s.left,
+                                      bh - s.bottom, s.Width(), s.Height(), m_Renderer.m_pBits, bmi, DIB_RGB_COLORS,
+                                      SRCCOPY);
+        if (cut) pDC->RestoreDC(saved);
+        if (r == -1) ShowLastErrorMessage(CString(), CString());
+        m_bBitmapOutdated = 0;
+        return;
+    }
+    const bool failed = !sampling.PaintBands(pDC, bmi, static_cast<const BYTE*>(m_Renderer.m_pBits));
     if (failed) ShowLastErrorMessage(CString(), CString());
     m_bBitmapOutdated = 0;
 }
