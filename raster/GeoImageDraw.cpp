@@ -32,7 +32,7 @@ void CGeoImage::GetPixelExtent(double& west, double& south, double& east, double
     // its resolution and scale give (RecalcBounds, through the single-precision 25.4), when the bounds
     // span n - 1 of them (an image placed by its file, or sized from its resolution) or n (an image made
     // in memory). Bounds made otherwise (stretched) are the extent.
-    const auto pixelSize = [&](LONG span, LONG n, double dpi) {
+    const auto pixelSize = [&](double span, LONG n, double dpi) {
         const double fromResolution = ::ChangeUnit(3, m_nUnit, double(25.4f) * scale / dpi);
         for (double q : {m_RasterParameter.m_dPixelSize, fromResolution}) {
             if (!(q > 0.0) || !std::isfinite(q)) continue;
@@ -40,12 +40,14 @@ void CGeoImage::GetPixelExtent(double& west, double& south, double& east, double
             const double slack = std::max(1.0, 1e-7 * n * q);
             if (std::fabs(span - (n - 1) * q) <= slack || std::fabs(span - n * q) <= slack) return q;
         }
-        return double(span) / n;
+        return span / n;
     };
     west = b.left;
     south = b.top;
-    east = W > 0 ? west + W * pixelSize(b.Width(), W, m_RasterParameter.m_dXResolution) : west;
-    north = H > 0 ? south + H * pixelSize(b.Height(), H, m_RasterParameter.m_dYResolution) : south;
+    // Sizes in double: bounds may reach across the coordinate range, past what an int difference holds.
+    const double width = double(b.right) - b.left, height = double(b.bottom) - b.top;
+    east = W > 0 ? west + W * pixelSize(width, W, m_RasterParameter.m_dXResolution) : west;
+    north = H > 0 ? south + H * pixelSize(height, H, m_RasterParameter.m_dYResolution) : south;
 }
 
 void CGeoImage::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int)

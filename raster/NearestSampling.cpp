@@ -68,6 +68,7 @@ bool CNearestSampling::IsWholeStretch(CRect& destination) const
     if (!whole(m_extent.west + m_source.left * kx, l) || !whole(m_extent.north + m_source.top * ky, t) ||
         !whole(m_extent.west + m_source.right * kx, r) || !whole(m_extent.north + m_source.bottom * ky, b))
         return false;
+    if (!(r - l < 2147483647.0 && b - t < 2147483647.0)) return false;  // sizes an int holds
     destination = CRect(LONG(l), LONG(t), LONG(r), LONG(b));
     return true;
 }

@@ -335,8 +335,9 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     // units, so a grid of half-unit cells and an odd node count is half a cell wider or taller than they
     // are. Bounds that are not the cells' (within a cell and a unit) are taken as they are.
     const double cell = GetCellSize();
-    const bool byCells = cell > 0.0 && std::isfinite(cell) && std::fabs(bounds.Width() - w * cell) <= cell + 1.0 &&
-                         std::fabs(bounds.Height() - h * cell) <= cell + 1.0;
+    const double width = double(bounds.right) - bounds.left, height = double(bounds.bottom) - bounds.top;
+    const bool byCells = cell > 0.0 && std::isfinite(cell) && std::fabs(width - w * cell) <= cell + 1.0 &&
+                         std::fabs(height - h * cell) <= cell + 1.0;
     const double west = bounds.left, north = bounds.bottom;
     const double east = byCells ? west + w * cell : bounds.right, south = byCells ? north - h * cell : bounds.top;
     tagDeviceExtent e;
