@@ -98,36 +98,19 @@ bool Row(const char* what, int bitCount, int scale)
     RECT view{0, 0, kViewW, kViewH};
     auto ours = [&] { layer.Draw(&dc, &view, static_cast<UINT>(scale), origin); };
 
-    // The layer paints the source pixels it chose onto a destination rectangle of its own (one pixel
-    // wider and taller, so a column and a row come out twice); Cairo is given the same two rectangles.
-    win32::StartRecording(dc.m_hDC);
-    ours();
-    win32::StopRecording(dc.m_hDC);
-    std::vector<win32::GdiRecord> calls = win32::GetRecording(dc.m_hDC);
-    win32::ClearRecording(dc.m_hDC);
-    auto call = std::find_if(calls.begin(), calls.end(), [](const win32::GdiRecord& r) { return r.call == "StretchDIBits"; });
-    if (call == calls.end()) {
-        std::printf("wrong: the layer painted no pixels\n");
-        cairo_surface_destroy(kept);
-        ::DeleteDC(dc.Detach());
-        return false;
-    }
-    const POINT d1 = call->points[0], d2 = call->points[1];
-    const double sx = call->points[2].x, sw = call->points[3].x - sx;
-    const double sh = call->points[3].y - call->points[2].y;
-    const double sy = kImageH - call->points[3].y;  // the call counts rows from the bottom
-
+    // The image's north-west corner (0, kImageH) and its pixels of a millimetre, in device pixels: Cairo
+    // paints the kept surface through that placement, clipped to the image.
+    const double left = origin.x * f, top = -(kImageH + origin.y) * f;
     cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kViewW, kViewH);
     cairo_t* cr = cairo_create(screen);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     auto peer = [&] {
         cairo_save(cr);
-        cairo_rectangle(cr, d1.x, d1.y, d2.x - d1.x, d2.y - d1.y);
+        cairo_rectangle(cr, left, top, kImageW * f, kImageH * f);
         cairo_clip(cr);
-        cairo_translate(cr, d1.x, d1.y);
-        cairo_scale(cr, (d2.x - d1.x) / sw, (d2.y - d1.y) / sh);
-        cairo_translate(cr, -sx, -sy);
+        cairo_translate(cr, left, top);
+        cairo_scale(cr, f, f);
         cairo_set_source_surface(cr, kept, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);

@@ -137,23 +137,49 @@ int CGeoImage::LoadRasterFile(CString path)
     m_bPlacementRefused = false;
     // A TIFF's GeoTIFF tags come first; a TIFF without them, and a BMP, are placed by a world file
     // beside them, in the order GDAL looks for one.
+    bool placed = false;
+    int modelType = 0;
     if (EndsWithNoCase(path, "tif") || EndsWithNoCase(path, ".tiff")) {
-        if (!PlaceByGeoTiff(path)) PlaceByWorldFile(path);
+        if (!PlaceByGeoTiff(path, placed, modelType)) PlaceByWorldFile(path, placed);
     } else if (EndsWithNoCase(path, ".bmp")) {
-        PlaceByWorldFile(path);
+        PlaceByWorldFile(path, placed);
     }
     RecalcBounds();
     m_dwBytesPerRow = m_DIB.GetBytesPerLine();
     if (m_bPlacementRefused) GroundSouthWest(m_dRefusedAtX, m_dRefusedAtY);
+    if (placed) SayWhenInDegrees(path, modelType);
     return 1;
 }
 
-bool CGeoImage::PlaceByGeoTiff(const CString& path)
+// An image placed in longitude and latitude lies where a grid of metres a few hundred metres wide
+// would: it still loads, as a DEM in degrees does, and the user is told to project it. The GeoTIFF's
+// keys decide when they name a system, else the ".prj" or GDAL's ".aux.xml" beside the image; without
+// either, pixels below a centimetre on an image that lies within longitudes and latitudes tell the case.
+void CGeoImage::SayWhenInDegrees(const CString& path, int modelType)
+{
+    bool degrees = modelType == 2;
+    if (modelType == 0) {
+        const CrsKind crs = ReadCrsBeside(path);
+        degrees = crs == CrsKind::kGeographic;
+        if (crs == CrsKind::kUnknown) {
+            double west, south, east, north;
+            GetPixelExtent(west, south, east, north);
+            const auto ground = [this](double v, double origin) { return origin + ::ChangeUnit(m_nUnit, 6, v); };
+            const double pixel = ::ChangeUnit(m_nUnit, 6, m_RasterParameter.m_dPixelSize);
+            degrees = pixel > 0.0 && pixel < 0.01 && ground(west, m_dOriginX) >= -180 && ground(east, m_dOriginX) <= 360 &&
+                      ground(south, m_dOriginY) >= -90 && ground(north, m_dOriginY) <= 90;
+        }
+    }
+    if (degrees) AfxMessageBox(CString("图像已读入，但其坐标是经纬度(度)，不是米: 请先将图像投影: ") + path);
+}
+
+bool CGeoImage::PlaceByGeoTiff(const CString& path, bool& placed, int& modelType)
 {
     CGeoTIFF tiff;
     double* m = nullptr;
     int count = 0;
     if (tiff.LoadGeoTIFFFile(path)) tiff.GetModelTransformationTag(m, count);
+    modelType = tiff.GetModelType();
     if (!m || count < 16) return false;
     const double W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
     const double lbx = H * m[1] + m[3], lby = H * m[5] + m[7];
@@ -178,11 +204,11 @@ bool CGeoImage::PlaceByGeoTiff(const CString& path)
     // In millimetres before the origin is taken off, so that a corner given to the tenth of a
     // millimetre is not lost to the subtraction's rounding (398 765 399.99... mm). The tags are binary
     // doubles: the corner is taken as it is.
-    Place(lbx * 1000.0, lby * 1000.0, pixel, pixel, "GeoTIFF", path);
+    placed = Place(lbx * 1000.0, lby * 1000.0, pixel, pixel, "GeoTIFF", path);
     return true;
 }
 
-void CGeoImage::PlaceByWorldFile(const CString& path)
+void CGeoImage::PlaceByWorldFile(const CString& path, bool& placed)
 {
     const CString name = FindWorldFile(path);
     if (name.IsEmpty()) return;
@@ -211,10 +237,10 @@ void CGeoImage::PlaceByWorldFile(const CString& path)
     const double H = m_DIB.GetHeight();
     const double westMm = SnapToWhole((v[4] - v[0] / 2) * 1000.0, 1000.0 * EdgeSlack(wf, 4, 0, 0.5));
     const double southMm = SnapToWhole((v[5] + (H - 0.5) * v[3]) * 1000.0, 1000.0 * EdgeSlack(wf, 5, 3, H - 0.5));
-    Place(westMm, southMm, v[0] * 1000.0, -v[3] * 1000.0, "世界文件", name);
+    placed = Place(westMm, southMm, v[0] * 1000.0, -v[3] * 1000.0, "世界文件", name);
 }
 
-void CGeoImage::Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
+bool CGeoImage::Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
                       const CString& file)
 {
     if (!PlacementFits(westMm, southMm, pixelX, pixelY, m_DIB.GetWidth(), m_DIB.GetHeight(), m_nUnit)) {
@@ -224,7 +250,7 @@ void CGeoImage::Place(double westMm, double southMm, double pixelX, double pixel
         text.Format("%s的定位超出坐标范围(像元 %g 米)，图像未定位: %s", source, pixelX / 1000.0, (LPCSTR)file);
         AfxMessageBox(text);
         m_bPlacementRefused = true;
-        return;
+        return false;
     }
     m_RasterParameter.m_dPixelSize = pixelX;
     m_RasterParameter.m_dXResolution = m_RasterParameter.m_nScale * 25.4 / pixelX;
@@ -237,6 +263,7 @@ void CGeoImage::Place(double westMm, double southMm, double pixelX, double pixel
     m_rcBounds.left = left;
     m_rcBounds.bottom += south - m_rcBounds.top;
     m_rcBounds.top = south;
+    return true;
 }
 
 void CGeoImage::GroundSouthWest(double& x, double& y) const

@@ -102,7 +102,12 @@ public:
     // whose pixel sizes are not north-up is not taken, and said ("图像已读入，但世界文件..., 未读入其定位:
     // <world file>"), as is one beyond the coordinates ("世界文件的定位超出坐标范围..."). An image whose
     // file carries no placement at all keeps its raster parameter and bounds, unsaid. Then
-    // RecalcBounds; 1.
+    // RecalcBounds. An image placed in longitude and latitude keeps that placement (a degree taken as a
+    // metre) and the user is told to project it, as a DEM in degrees is: "图像已读入，但其坐标是经纬度
+    // (度)，不是米: 请先将图像投影: <path>". Its GeoTIFF keys decide when they say geographic or projected
+    // (GTModelTypeGeoKey, else a projected or geographic system's key); otherwise the ".prj" beside it
+    // (its extension replaced) or GDAL's "<path>.aux.xml" when one names a system (WorldFile.h); otherwise
+    // a pixel below 0.01 on an image that lies within -180..360 and -90..90. 1.
     int LoadRasterFile(CString path) override;
 
     // ---- image operations ----
@@ -127,14 +132,21 @@ public:
     // 1 at once when path is the current file name; else 1 when the bitmap accepts it as a name it can
     // save to (the image's file name becomes path and the image is marked modified), 0 otherwise.
     virtual int SetRasterFileName(CString path);
-    // Draws the visible part of the bitmap stretched onto its device rectangle, then the boundary in red
-    // and the drawn mosaic lines. Device mapping as CGeoObject::RPtoLP with scale, origin and offset; the
-    // boundary (kept relative to the base point) is placed at the base point. Nothing is drawn for an
-    // image in no layer, with an empty bitmap, or outside clip (NULL: no clipping). The int is not used.
-    // At a scale that makes the bounds span W - 1 by H - 1 device pixels (one device pixel an image
-    // pixel, as for an image placed by its file; within 1e-7 of the size and one unit) the pixels are
-    // copied one to one, W by H from the south-west corner, however large the image.
+    // Draws the image's pixels where they lie on the ground (GetPixelExtent), then the boundary in red
+    // and the drawn mosaic lines. Device mapping as CGeoObject::RPtoLP with scale, origin and offset,
+    // without its truncation: each device pixel of clip (NULL: the whole DC) whose centre lies inside the
+    // pixel extent shows the image pixel that centre falls in, at any scale (GDAL's nearest resampling
+    // onto the device grid); at one device pixel an image pixel, each pixel once. The boundary (kept
+    // relative to the base point) is placed at the base point. Nothing is drawn for an image in no
+    // layer, with an empty bitmap, or with no pixel in clip. The int is not used.
     virtual void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int nFlag);
+    // The ground rectangle the pixels cover, in the object's unit (west < east, south < north): W by H
+    // pixels from the bounds' south-west corner, each the size the bounds were made of: the raster
+    // parameter's pixel size, or the one its resolution and scale give, when the bounds span W - 1 (an
+    // image placed by its file, RecalcBounds: a pixel short to the east and north) or W of it (made in
+    // memory), within a unit and 1e-7 of the size; otherwise (stretched bounds) the bounds themselves.
+    // The same for the height.
+    void GetPixelExtent(double& west, double& south, double& east, double& north) const;
     // Draws nothing.
     virtual void Hide(CDC* pDC, RECT* clip, UINT scale, CPoint origin, int nFlag);
 
@@ -378,9 +390,6 @@ protected:
     // The bitmap library's block copies with (other bitmap, position there, position here, size).
     int GetBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
     int PutBlock(CNewDIB* other, int a, int b, int c, int d, int w, int h);
-    // Draw at one device pixel an image pixel: 1 when the scale is that one and pixels lie under clip
-    // (those copied; a null clip copies all), -1 when it is and none do, else 0; nothing drawn but 1.
-    int DrawPixelForPixel(CDC* pDC, const RECT* clip, UINT scale, CPoint origin, CPoint offset);
     // The boundary and the drawn mosaic lines over the pixels.
     void DrawOverlays(CDC* pDC, UINT scale, CPoint origin, CPoint offset);
 
@@ -397,15 +406,19 @@ private:
     void PlaceDIBForSaving(const CString& path);
     // LoadRasterFile's placements: a ".tif"'s GeoTIFF model transformation, a world file beside a ".bmp"
     // or beside a TIFF without one; each refusal is said and marks the image unplaced
-    // (m_bPlacementRefused). PlaceByGeoTiff is false when the file carries no model transformation (the
-    // world file is then looked for), true when it took or refused one.
-    bool PlaceByGeoTiff(const CString& path);
-    void PlaceByWorldFile(const CString& path);
+    // (m_bPlacementRefused); placed is set when one was taken. PlaceByGeoTiff is false when the file
+    // carries no model transformation (the world file is then looked for), true when it took or refused
+    // one; modelType is what its GeoKeys say (CGeoTIFF::GetModelType), with or without a transformation.
+    bool PlaceByGeoTiff(const CString& path, bool& placed, int& modelType);
+    void PlaceByWorldFile(const CString& path, bool& placed);
     // Takes a usable placement (south-west corner and pixel sizes in millimetres) as origin, corner and
-    // resolution, unless its bounds would leave the 32-bit coordinates ("<source>的定位超出坐标范围(像元
-    // <metres> 米)，图像未定位: <file>", unplaced).
-    void Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
+    // resolution (true), unless its bounds would leave the 32-bit coordinates ("<source>的定位超出坐标范围
+    // (像元 <metres> 米)，图像未定位: <file>", unplaced, false).
+    bool Place(double westMm, double southMm, double pixelX, double pixelY, const char* source,
                const CString& file);
+    // After a placement was taken: says when the image's coordinates are longitude and latitude
+    // (LoadRasterFile).
+    void SayWhenInDegrees(const CString& path, int modelType);
     // The bounds' south-west corner on the ground (metres, the origin added).
     void GroundSouthWest(double& x, double& y) const;
 

@@ -57,12 +57,12 @@ bool VisibleRect(const CRect& device, const RECT* clip, CRect& out)
 
 void CGeoImageLayer::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin)
 {
-    CRect visible;
-    if (!VisibleRect(RPtoLP(scale, origin, CPoint(0, 0), static_cast<RECT>(GetBounds())), clip, visible)) return;
+    // Not cut to the layer's rectangle: an image's pixels reach a pixel north and east of its bounds
+    // (CGeoImage::GetPixelExtent), and each image keeps to its own pixels.
     for (POSITION pos = m_ObjList.GetHeadPosition(); pos;) {
         CObject* o = m_ObjList.GetNext(pos);
         if (o->IsKindOf(RUNTIME_CLASS(CGeoImage)))
-            static_cast<CGeoImage*>(o)->Draw(pDC, &visible, scale, origin, CPoint(0, 0), 0);
+            static_cast<CGeoImage*>(o)->Draw(pDC, clip, scale, origin, CPoint(0, 0), 0);
     }
 }
 

@@ -35,8 +35,9 @@ public:
     // 0, opening nothing, when nFlag1 is non-zero; otherwise NewEditProperties (nFlag2).
     int EditProperties(int nFlag1, int nFlag2, void* pParam) override;
 
-    // Draws every image (CGeoImage::Draw with a zero offset) inside the layer's device rectangle cut to
-    // clip (NULL: no cut); nothing when that is empty. Device mapping as CGeoObject::RPtoLP.
+    // Draws every image (CGeoImage::Draw with a zero offset and clip): each where its pixels lie, which
+    // is a pixel north and east of its bounds, so not cut to the layer's rectangle. Device mapping as
+    // CGeoObject::RPtoLP.
     void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin);
     // The same cut, then every image's Hide (which draws nothing).
     void Hide(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset);

@@ -30,9 +30,6 @@ LONG TruncLong(double v)
     return static_cast<LONG>(v);
 }
 
-// The nearest whole number into the LONG range, halves up (also below zero); a NaN gives 0.
-LONG RoundLong(double v) { return TruncLong(std::floor(v + 0.5)); }
-
 DWORD Round4(DWORD n) { return (n + 3u) / 4u * 4u; }
 
 // path with every '\\' separator written '/' (a trail byte that looks like '\\' belongs to its character).
@@ -227,21 +224,24 @@ void CGeoRasterObject::DefaultObjectName()
     m_strName = name;
 }
 
-CPoint CGeoRasterObject::NearestDevicePixel(UINT scale, CPoint origin, CPoint offset, POINT point) const
+void CGeoRasterObject::DevicePosition(UINT scale, CPoint origin, CPoint offset, double px, double py, double& X,
+                                      double& Y) const
 {
     // In double from the object's unit: an integer conversion would truncate a unit that is not a
-    // whole number of millimetres (inches) before the rounding.
-    double x = ::ChangeUnit(m_nUnit, 3, static_cast<double>(point.x)) + offset.x;
-    double y = ::ChangeUnit(m_nUnit, 3, static_cast<double>(point.y)) + offset.y;
+    // whole number of millimetres (inches), or a corner between two units.
+    double x = ::ChangeUnit(m_nUnit, 3, px) + offset.x;
+    double y = ::ChangeUnit(m_nUnit, 3, py) + offset.y;
     if (IsUsedTranslate()) {
-        // The translation maps whole millimetres, as RPtoLP gives it them.
+        // The translation maps whole millimetres, as RPtoLP gives it them; the fraction is kept.
         POINT t = {TruncLong(x), TruncLong(y)};
+        const double fx = x - t.x, fy = y - t.y;
         ::Translate(t);
-        x = t.x;
-        y = t.y;
+        x = t.x + fx;
+        y = t.y + fy;
     }
     const double s = scale == 0 ? 1.0 : static_cast<double>(scale);
-    return CPoint(RoundLong((x + origin.x) * 10.0 / s), RoundLong(-(y + origin.y) * 10.0 / s));
+    X = (x + origin.x) * 10.0 / s;
+    Y = -(y + origin.y) * 10.0 / s;
 }
 
 void CGeoRasterObject::OnUnitChanged(int nOldUnit)

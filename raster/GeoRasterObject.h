@@ -175,11 +175,10 @@ public:
     CPoint GetBasePoint() const { return CPoint(m_rcBounds.left, m_rcBounds.top); }
 
 protected:
-    // The device pixel nearest to a point in the object's unit, mapped as RPtoLP maps it (display
-    // translation included) but rounded instead of truncated toward zero. A grid drawn a device pixel a
-    // grid pixel is placed from it, so that a corner a hair off a pixel's edge (bounds short by the
-    // rounding of their unit) does not move the whole grid a row or column.
-    CPoint NearestDevicePixel(UINT scale, CPoint origin, CPoint offset, POINT point) const;
+    // A point, (x, y) in the object's unit, in continuous device coordinates (one unit a device pixel,
+    // y down): where RPtoLP puts it (display translation included) before truncating. A raster is drawn
+    // from its corners so mapped, not from whole device pixels, so that its pixels land where they lie.
+    void DevicePosition(UINT scale, CPoint origin, CPoint offset, double x, double y, double& X, double& Y) const;
     // Notifications for derived classes; empty here.
     virtual void OnSetRasterParameter(tagRasterParameter p);
     virtual void OnOriginChanged(double dOldX, double dOldY);

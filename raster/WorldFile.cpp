@@ -3,9 +3,11 @@
 #include <afx/File.h>
 #include <brisca/FileFunctions.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -108,4 +110,47 @@ double SnapToWhole(double v, double slack)
     if (!std::isfinite(v)) return v;
     const double whole = std::round(v);
     return std::fabs(v - whole) <= slack ? whole : v;
+}
+
+CrsKind ClassifyCrsText(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("PROJCS") != std::string::npos || upper.find("PROJCRS") != std::string::npos) return CrsKind::kProjected;
+    if (upper.find("GEOGCS") != std::string::npos || upper.find("GEOGCRS") != std::string::npos) return CrsKind::kGeographic;
+    std::istringstream words(upper);
+    std::string key, value;
+    while (words >> key)
+        if (key == "PROJECTION" && words >> value) return value == "GEOGRAPHIC" ? CrsKind::kGeographic : CrsKind::kProjected;
+    return CrsKind::kUnknown;
+}
+
+namespace {
+
+// The text of a small companion file ("" when there is none or it cannot be read).
+std::string ReadCompanion(const CString& name)
+{
+    const CString found = Existing(name);
+    CFile file;
+    if (found.IsEmpty() || !file.Open(found, CFile::modeRead | CFile::shareDenyWrite)) return std::string();
+    std::string text(kMostRead, '\0');
+    UINT got = 0;
+    try {
+        for (UINT n; got < kMostRead && (n = file.Read(&text[got], kMostRead - got)) > 0;) got += n;
+    } catch (CFileException&) {
+        return std::string();
+    }
+    text.resize(got);
+    return text;
+}
+
+}  // namespace
+
+CrsKind ReadCrsBeside(const CString& imagePath)
+{
+    const CString name = afx::PathFileName(imagePath);
+    const int dot = name.ReverseFind('.');
+    const CString base = dot < 0 ? imagePath : imagePath.Left(imagePath.GetLength() - name.GetLength() + dot);
+    const CrsKind prj = ClassifyCrsText(ReadCompanion(base + ".prj"));
+    return prj != CrsKind::kUnknown ? prj : ClassifyCrsText(ReadCompanion(imagePath + ".aux.xml"));
 }

@@ -14,6 +14,7 @@
 #include <afx/afx.h>
 
 #include <cstddef>
+#include <string>
 
 struct tagWorldFile {
     double v[6];  // A, D, B, E, C, F, as the file gives them
@@ -46,3 +47,14 @@ double EdgeSlack(const tagWorldFile& wf, int centre, int step, double cells);
 
 // v, or the whole number nearest to it when v lies within slack of it (both in the same unit).
 double SnapToWhole(double v, double slack);
+
+// What a coordinate system's text says of the coordinates it describes: WKT of either generation, or
+// the older "Projection GEOGRAPHIC" form of a ".prj". A projected system names its geographic base inside
+// it, so a projection decides.
+enum class CrsKind { kUnknown, kGeographic, kProjected };
+CrsKind ClassifyCrsText(const std::string& text);
+
+// What the files beside an image say of its coordinates: the ".prj" of its name (its extension
+// replaced), else GDAL's ".aux.xml" after its whole name (the system GDAL keeps there for a format that
+// holds none), each as it is or with its name in another case; kUnknown when neither names one.
+CrsKind ReadCrsBeside(const CString& imagePath);

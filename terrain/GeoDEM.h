@@ -132,8 +132,12 @@ public:
 
     // ---- drawing (GeoDEMDraw.cpp) ----
 
-    // Draws the elevation-class bitmap of the DEM into dc (object -> device by RPtoLP), limited to
-    // clip. Nothing without a layer or a grid.
+    // Draws the elevation-class bitmap of the DEM into dc (object -> device as RPtoLP maps, before its
+    // truncation), limited to clip. The cells lie width x height of the cell size from the bounds'
+    // north-west corner (the bounds themselves when they are not that, within a cell and a unit); each
+    // device pixel whose centre lies among them and inside the bounds shows the bitmap pixel that centre
+    // falls in: from one device pixel a node on, the node's cell (GDAL's nearest resampling onto the
+    // device grid). Nothing without a layer or a grid.
     // The bitmap has one pixel per node while a node covers a device pixel or more, and one per device
     // pixel of the DEM's extent when zoomed out (a pixel then takes the class of the node at its
     // centre). Only the tiles of it the view shows are classed, and they are kept for later draws at

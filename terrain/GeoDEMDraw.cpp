@@ -6,7 +6,7 @@
 #include "terrain/GeoDEM.h"
 
 #include "core/GeoHelpers.h"
-#include "vector/SaturatingMath.h"
+#include "raster/NearestSampling.h"
 
 #include <afx/Dc.h>
 #include <ostrel/Units.h>
@@ -23,17 +23,6 @@
 namespace {
 
 DemLevelDialogHook g_levelDialog = nullptr;
-
-// Half up, also below zero: a DEM west or south of its layer's origin has negative map edges, and +0.5
-// truncated toward zero would bring those a unit in (a south edge of -600,000 m drawn at -599,999).
-LONG RoundHalfUp(double v)
-{
-    v = std::floor(v + 0.5);
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<LONG>(v);
-}
 
 const COLORREF kDefaultColors[9] = {0x217500, 0x4AAE02, 0x2EC449, 0x07DFBC, 0x09BAD5,
                                     0x185AAD, 0x6C69AE, 0xBDBABC, 0xFFFFFF};
@@ -342,59 +331,65 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     if (!Nodes() || w <= 0 || h <= 0) return;
     CRect bounds = m_rcBounds;
     bounds.NormalizeRect();
-    // At a node a device pixel the grid is placed by its node count from the device pixel nearest to its
-    // north-west corner: its bounds hold whole units, so a grid of half-unit cells and an odd node
-    // count is half a cell wider or taller than they are, and mapped edge by edge it was resampled onto
-    // one column or row fewer (or drawn a row off, its corner truncated a hair short of a pixel's edge).
-    const double nodeInDevice = ::ChangeUnit(m_nUnit, 3, GetCellSize()) * 10.0 / (scale == 0 ? 1.0 : double(scale));
-    const bool nodeForPixel = std::fabs(nodeInDevice - 1.0) < 1e-9;
-    CRect d;
-    if (nodeForPixel) {
-        const CPoint nw = NearestDevicePixel(scale, origin, offset, CPoint(bounds.left, bounds.bottom));
-        d = CRect(nw.x, nw.y, geomath::ClampLong(LONGLONG(nw.x) + w), geomath::ClampLong(LONGLONG(nw.y) + h));
-    } else {
-        d = RPtoLP(scale, origin, offset, bounds);
-    }
-    CRect c;
-    if (clip) {
-        c.IntersectRect(&d, clip);
-    } else {
-        c = d;
-    }
-    if (c.IsRectEmpty() || d.Width() <= 0 || d.Height() <= 0) return;
-    // The drawn resolution; a pixel more or less, as rounding gives at another origin, keeps what is
-    // classed.
-    const LONG kw = std::min<LONG>(w, d.Width()), kh = std::min<LONG>(h, d.Height());
-    const LONG slack = nodeForPixel ? 0 : 1;  // one node a pixel needs every node
-    if (m_bBitmapOutdated || !m_Renderer.m_pBitmapInfo || std::abs(kw - m_nKeptWidth) > slack ||
-        std::abs(kh - m_nKeptHeight) > slack) {
+    // The cells lie w x h of the cell size from the bounds' north-west corner: the bounds hold whole
+    // units, so a grid of half-unit cells and an odd node count is half a cell wider or taller than they
+    // are. Bounds that are not the cells' (within a cell and a unit) are taken as they are.
+    const double cell = GetCellSize();
+    const double width = double(bounds.right) - bounds.left, height = double(bounds.bottom) - bounds.top;
+    const bool byCells = cell > 0.0 && std::isfinite(cell) && std::fabs(width - w * cell) <= cell + 1.0 &&
+                         std::fabs(height - h * cell) <= cell + 1.0;
+    const double west = bounds.left, north = bounds.bottom;
+    const double east = byCells ? west + w * cell : bounds.right, south = byCells ? north - h * cell : bounds.top;
+    tagDeviceExtent e;
+    DevicePosition(scale, origin, offset, west, north, e.west, e.north);
+    DevicePosition(scale, origin, offset, east, south, e.east, e.south);
+    // Only what lies inside the bounds: the cells of a grid of half-unit cells reach past them.
+    tagDeviceExtent inBounds;
+    DevicePosition(scale, origin, offset, bounds.left, bounds.bottom, inBounds.west, inBounds.north);
+    DevicePosition(scale, origin, offset, bounds.right, bounds.top, inBounds.east, inBounds.south);
+    CRect area;
+    if (!CNearestSampling::PaintableArea(pDC, clip, area) || !CNearestSampling::CentresInside(inBounds, area)) return;
+    // The kept bitmap's resolution: a pixel a node, or a pixel a device pixel when zoomed out; a pixel
+    // more or less, as rounding gives at another origin, keeps what is classed. At a node a device pixel
+    // or more every node is needed.
+    const auto kept = [](double device, LONG nodes) {
+        return static_cast<LONG>(std::max(1.0, std::min(double(nodes), std::floor(device + 0.5))));
+    };
+    const LONG kw = kept(e.east - e.west, w), kh = kept(e.south - e.north, h);
+    const LONG slackX = kw == w ? 0 : 1, slackY = kh == h ? 0 : 1;
+    if (m_bBitmapOutdated || !m_Renderer.m_pBitmapInfo || std::abs(kw - m_nKeptWidth) > slackX ||
+        std::abs(kh - m_nKeptHeight) > slackY) {
         if (!StartKeptBitmap(kw, kh)) return;
-        m_bBitmapOutdated = 1;  // until it has been stretched
+        m_bBitmapOutdated = 1;  // until it has been drawn
     }
     const BITMAPINFO* bmi = m_Renderer.m_pBitmapInfo;
     const LONG bw = bmi->bmiHeader.biWidth, bh = bmi->bmiHeader.biHeight;
-    // The source rectangle of the visible part, one pixel of margin.
-    CRect s(RoundHalfUp(double(bw) * (c.left - d.left) / d.Width()), RoundHalfUp(double(bh) * (c.top - d.top) / d.Height()),
-            RoundHalfUp(double(bw) * (c.right - d.left) / d.Width()), RoundHalfUp(double(bh) * (c.bottom - d.top) / d.Height()));
-    s.InflateRect(1, 1);
-    s.IntersectRect(&s, CRect(0, 0, bw, bh));
-    if (s.IsRectEmpty()) return;
-    ClassKeptTiles(s);
-    // Its map rectangle: S is exclusive already, so its right and bottom edges map as they are.
-    const double bwMap = bounds.Width(), bhMap = bounds.Height();
-    const LONG north = bounds.bottom;
-    CRect m(RoundHalfUp(bounds.left + bwMap * s.left / bw), RoundHalfUp(north - bhMap * s.bottom / bh),
-            RoundHalfUp(bounds.left + bwMap * s.right / bw), RoundHalfUp(north - bhMap * s.top / bh));
-    const CRect t = nodeForPixel ? CRect(d.left + s.left, d.top + s.top, d.left + s.right, d.top + s.bottom)
-                                 : RPtoLP(scale, origin, offset, m);
-    const int saved = pDC->SaveDC();
-    // The piece keeps its own scale; the clip, not the destination, cuts it to the view.
-    if (clip) ::IntersectClipRect(pDC->GetSafeHdc(), c.left, c.top, c.right, c.bottom);
-    ::SetStretchBltMode(pDC->GetSafeHdc(), COLORONCOLOR);
-    const int r = ::StretchDIBits(pDC->GetSafeHdc(), t.left, t.top, t.Width(), t.Height(), s.left, bh - s.bottom,
-                                  s.Width(), s.Height(), m_Renderer.m_pBits, bmi, DIB_RGB_COLORS, SRCCOPY);
-    pDC->RestoreDC(saved);
-    if (r == -1) ShowLastErrorMessage(CString(), CString());
+    // Each device pixel shows the kept pixel its centre falls in (the node itself from one device pixel
+    // a node on), sampled into a bitmap of device pixels and copied one to one: stretched between
+    // whole-pixel rectangles, the grid's edges were rounded to device pixels and a zoomed grid drawn a
+    // device pixel short.
+    CNearestSampling sampling;
+    if (!sampling.Plan(e, bw, bh, area)) return;
+    ClassKeptTiles(sampling.Source());
+    CRect whole;
+    if (sampling.IsWholeStretch(whole)) {
+        // The nodes' edges on device pixel edges, a whole number of device pixels apart: a stretch of
+        // the kept bitmap, clipped to what is planned, shows just that.
+        const CRect& d = sampling.Device();
+        const CRect& s = sampling.Source();
+        const bool cut = whole != d;
+        const int saved = cut ? pDC->SaveDC() : 0;
+        if (cut) ::IntersectClipRect(pDC->GetSafeHdc(), d.left, d.top, d.right, d.bottom);
+        const int r = ::StretchDIBits(pDC->GetSafeHdc(), whole.left, whole.top, whole.Width(), whole.Height(), s.left,
+                                      bh - s.bottom, s.Width(), s.Height(), m_Renderer.m_pBits, bmi, DIB_RGB_COLORS,
+                                      SRCCOPY);
+        if (cut) pDC->RestoreDC(saved);
+        if (r == -1) ShowLastErrorMessage(CString(), CString());
+        m_bBitmapOutdated = 0;
+        return;
+    }
+    const bool failed = !sampling.PaintBands(pDC, bmi, static_cast<const BYTE*>(m_Renderer.m_pBits));
+    if (failed) ShowLastErrorMessage(CString(), CString());
     m_bBitmapOutdated = 0;
 }
 

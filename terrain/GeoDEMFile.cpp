@@ -208,7 +208,7 @@ bool SizeOk(int64_t w, int64_t h)
 }
 
 // What a ".prj" (or a BIL header's PROJECTION key) says of a grid's coordinates.
-enum class Crs { kUnknown, kGeographic, kProjected };
+using Crs = CrsKind;
 
 // The header keys of a BIL ".hdr" as the reader understands them.
 struct BilHeader {
@@ -574,16 +574,7 @@ Crs ReadPrj(const CString& base)
     const bool ok = ReadAll(fp, text);
     std::fclose(fp);
     if (!ok) return Crs::kUnknown;
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    // A projected system names its geographic base inside it: the projection decides.
-    if (upper.find("PROJCS") != std::string::npos || upper.find("PROJCRS") != std::string::npos) return Crs::kProjected;
-    if (upper.find("GEOGCS") != std::string::npos || upper.find("GEOGCRS") != std::string::npos) return Crs::kGeographic;
-    Tokenizer t{upper.data(), upper.data() + upper.size()};
-    std::string key, value;
-    while (t.Next(key))
-        if (key == "PROJECTION" && t.Next(value)) return value == "GEOGRAPHIC" ? Crs::kGeographic : Crs::kProjected;
-    return Crs::kUnknown;
+    return ClassifyCrsText(text);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "terrain/GeoDEMLayer.h"
 
+#include "vector/SaturatingMath.h"
+
 #include "terrain/GeoDEM.h"
 
 #include <afx/WinApp.h>
@@ -43,6 +45,10 @@ void CGeoDEMLayer::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint 
     CRect bounds = GetBounds();
     bounds.NormalizeRect();
     CRect device = RPtoLP(scale, origin, offset, bounds);
+    // A pixel wider on every side: the edges are truncated, and a pixel whose centre lies inside the
+    // bounds is shown (each DEM keeps to its own bounds).
+    device = CRect(geomath::ClampLong(LONGLONG(device.left) - 1), geomath::ClampLong(LONGLONG(device.top) - 1),
+                   geomath::ClampLong(LONGLONG(device.right) + 1), geomath::ClampLong(LONGLONG(device.bottom) + 1));
     CRect visible = device;
     if (clip && !visible.IntersectRect(&device, clip)) return;
     if (visible.IsRectEmpty()) return;

@@ -28,8 +28,9 @@ public:
     int ObjectIsValid(CGeoAccessorialObject* pObject) override;
 
     // Draws every DEM of the layer, in list order, limited to clip and the layer's device rectangle
-    // (RPtoLP of its bounds). Each DEM gets (dc, that intersection, scale, origin, (0, 0)). Nothing when
-    // the two do not meet. Objects that are not DEMs (a crafted file) are skipped.
+    // (RPtoLP of its bounds, a device pixel wider on every side: each DEM keeps to the pixels whose
+    // centres lie inside its own bounds). Each DEM gets (dc, that intersection, scale, origin, (0, 0)).
+    // Nothing when the two do not meet. Objects that are not DEMs (a crafted file) are skipped.
     void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset);
 };
 

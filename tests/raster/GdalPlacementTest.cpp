@@ -28,6 +28,7 @@
 
 using namespace imagefixtures;
 using testsupport::TempDir;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -602,4 +603,80 @@ TEST(GdalPlacement, TiffLayoutsOfGdalsTestDataShowWhatGdalReads)
                 EXPECT_EQ(GetBValue(rgb), want[2]) << x << "," << row;
             }
     }
+}
+
+// An image in longitude and latitude loads where its file places it (a degree taken as a metre), and the
+// user is told to project it, as for a DEM in degrees: by its GeoTIFF keys (a model type, or only a
+// geographic system's key), by GDAL's ".aux.xml" beside a TIFF with a world file or a BMP with one, by a
+// ".prj" beside it, and without any of these by pixels far below a metre within longitudes and
+// latitudes. Keys or files that say projected, and coarse pixels nothing names, say nothing.
+TEST(GdalPlacement, ImagesInDegreesAreSaid)
+{
+    if (!HaveTool("gdal_translate")) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    // A world map of 90-degree pixels, a small grid of 0.001-degree ones, and one in UTM metres.
+    WriteFileBytes(dir("world.asc"), "ncols 4\nnrows 2\nxllcorner -180\nyllcorner -90\ncellsize 90\n"
+                                     "1 2 3 4\n5 6 7 8\n");
+    WriteFileBytes(dir("fine.asc"), "ncols 4\nnrows 2\nxllcorner 5.741\nyllcorner 49.441\ncellsize 0.001\n"
+                                    "1 2 3 4\n5 6 7 8\n");
+    WriteFileBytes(dir("utm.asc"), "ncols 4\nnrows 2\nxllcorner 517250\nyllcorner 340870\ncellsize 30\n"
+                                   "1 2 3 4\n5 6 7 8\n");
+    const std::string utmKeys = "-a_srs EPSG:32650 ";
+    const std::string geoKeys = "-a_srs EPSG:4326 ";
+    struct Case {
+        const char* file;
+        const char* source;
+        std::string options;  // gdal_translate's
+        bool said;
+    } const cases[] = {
+        {"world.tif", "world.asc", geoKeys, true},                                           // keys: geographic
+        {"world-utm.tif", "world.asc", utmKeys, false},                                      // keys: projected
+        {"world-bare.tif", "world.asc", "", false},                                          // nothing names one
+        {"fine-bare.tif", "fine.asc", "", true},                                             // the pixel tells
+        {"utm.tif", "utm.asc", utmKeys, false},
+        {"world-tfw.tif", "world.asc", geoKeys + "-co PROFILE=BASELINE -co TFW=YES ", true},  // .aux.xml
+        {"world.bmp", "world.asc", geoKeys + "-of BMP -co WORLDFILE=YES ", true},             // .aux.xml
+        {"utm.bmp", "utm.asc", utmKeys + "-of BMP -co WORLDFILE=YES ", false},
+        {"world-prj.bmp", "world.asc", geoKeys + "-of BMP -co WORLDFILE=YES ", true},         // .prj, below
+    };
+    const std::string said = "图像已读入，但其坐标是经纬度(度)，不是米: 请先将图像投影: ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir(c.file);
+        RunQuiet("gdal_translate -q -ot Byte " + c.options + dir(c.source) + " " + path);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        if (std::string(c.file) == "world-prj.bmp") {
+            // A ".prj" in place of GDAL's ".aux.xml".
+            const std::string aux = testsupport::ReadFileBytes(path + ".aux.xml");
+            const size_t from = aux.find("GEOGCS"), to = aux.find("</SRS>");
+            ASSERT_NE(from, std::string::npos);
+            WriteFileBytes(dir("world-prj.prj"), aux.substr(from, to - from));
+            std::filesystem::remove(path + ".aux.xml");
+        }
+        AfxClearMessageLog();
+        CGeoImage image;
+        ASSERT_EQ(image.LoadRasterFile(path.c_str()), 1);
+        EXPECT_EQ(Messages(), c.said ? std::vector<std::string>{said + path} : std::vector<std::string>{});
+        // Placed as the file says, whatever its unit.
+        double west = 0, south = 0;
+        GroundCorner(image, west, south);
+        const std::string source = c.source;
+        EXPECT_NEAR(west, source == "world.asc" ? -180 : source == "fine.asc" ? 5.741 : 517250, 1e-3);
+    }
+    // A GeoTIFF whose keys name only a geographic system (no model type) is in degrees too.
+    const std::string keysOnly = dir("keys-only.tif");
+    {
+        ASSERT_TRUE(WriteGreyTiff(keysOnly, 4, 2, [](int x, int) { return x; },
+                                  NorthUpMatrix(-180, -90, 90, 2).data()));
+        TIFF* t = TIFFOpen(keysOnly.c_str(), "r+");
+        ASSERT_NE(t, nullptr);
+        const uint16_t keys[] = {1, 1, 0, 1, 2048, 0, 1, 4326};
+        TIFFSetField(t, 34735, 8, keys);
+        TIFFRewriteDirectory(t);
+        TIFFClose(t);
+    }
+    AfxClearMessageLog();
+    CGeoImage image;
+    ASSERT_EQ(image.LoadRasterFile(keysOnly.c_str()), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{said + keysOnly});
 }

@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using imagefixtures::HaveTool;
+using imagefixtures::RunQuiet;
+
 namespace {
 
 tagRasterParameter TenMillimetrePixels()
@@ -67,9 +75,10 @@ TEST(ImageDraw, PixelsLandOnTheirDeviceCellsUnderARedBoundary)
     EXPECT_EQ(clipped.At(5, 35), RGB(40, 40, 40));
 }
 
-// A GeoTIFF drawn at one device pixel per image pixel shows each of its pixels once, on whichever side
-// of its layer's origin it lies: map coordinates west or south of the origin are negative, and rounding
-// them toward zero lost the image's last row (or column), the rest stretched onto one fewer.
+// A GeoTIFF drawn at one device pixel per image pixel shows each of its pixels once, where it lies, on
+// whichever side of its layer's origin: map coordinates west or south of the origin are negative, and
+// rounding them toward zero lost the image's last row (or column), the rest stretched onto one fewer.
+// The image's north-west corner is its south-west corner and H pixels: its bounds end a pixel short.
 TEST(ImageDraw, OneToOneShowsEveryPixelOnEitherSideOfTheOrigin)
 {
     testsupport::TempDir dir;
@@ -90,8 +99,9 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOnEitherSideOfTheOrigin)
         const CRect b = image->GetBounds();
         ASSERT_EQ(b.top, sw.y * 1000);
         Canvas canvas;
-        // Scale 100 000: ten metres per device pixel; the bounds' north-west corner at device (1, 1).
-        layer.Draw(&canvas.dc, nullptr, 100000, CPoint(10000 - b.left, -10000 - b.bottom));
+        ASSERT_EQ(b.bottom, b.top + (H - 1) * 10000);  // kept: stored files rely on it
+        // Scale 100 000: ten metres per device pixel; the image's north-west corner at device (1, 1).
+        layer.Draw(&canvas.dc, nullptr, 100000, CPoint(10000 - b.left, -10000 - (b.top + H * 10000)));
         for (int dy = 0; dy < H + 2; ++dy)
             for (int dx = 0; dx < W + 2; ++dx) {
                 const int x = dx - 1, row = dy - 1;  // the file's pixel under the device pixel
@@ -128,9 +138,9 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
         ASSERT_EQ(layer.Add(image), 1);
         const CRect b = image->GetBounds();
         // Scale 2,000,000: 200 m a device pixel; the image's north-west corner on the ground (its south
-        // edge and k.h - 1 pixels) at device (1, 1).
+        // edge and k.h pixels) at device (1, 1).
         const LONG pixel = 200000;
-        const LONG north = b.top + (k.h - 1) * pixel;
+        const LONG north = b.top + k.h * pixel;
         Canvas canvas(k.w + 2, k.h + 2);
         layer.Draw(&canvas.dc, nullptr, 2000000, CPoint(pixel - b.left, -pixel - north));
         int wrong = 0;
@@ -145,12 +155,12 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
     }
 }
 
-// A view fitted to a layer's own bounds (their north-west corner at device (0, 0)) at one device pixel
-// an image pixel shows the image's pixel (x, row) at device (x, row), whatever the bounds lost: a tall
-// image's north edge lies a millimetre short through the single-precision 25.4, and a layer in metres
-// keeps whole metres of a half-metre image's edges. Taken from the bounds' south edge by truncation, the
-// image came out a row up with its last row white.
-TEST(ImageDraw, OneToOneInAViewFittedToTheLayerShowsEveryPixelInPlace)
+// A view whose north-west corner is the image's on the ground (the layer's south-west corner and H
+// pixels) at one device pixel an image pixel shows the image's pixel (x, row) at device (x, row), whatever
+// the bounds lost: a tall image's bounds fall a millimetre short through the single-precision 25.4, and
+// a layer in metres keeps whole metres of a half-metre image's edges. A view fitted to bounds in
+// millimetres starts a row lower: their north edge lies a pixel south of the image's.
+TEST(ImageDraw, OneToOneInAViewFromTheImagesCornerShowsEveryPixelInPlace)
 {
     testsupport::TempDir dir;
     const auto value = [](int x, int row) { return (7 * x + 13 * row) % 250; };
@@ -180,17 +190,24 @@ TEST(ImageDraw, OneToOneInAViewFittedToTheLayerShowsEveryPixelInPlace)
         layer.ChangeUnit(k.unit);
         CRect b = layer.GetBounds();
         ::ChangeUnit(k.unit, 3, static_cast<RECT&>(b));
+        const LONG north = b.top + static_cast<LONG>(k.h * k.pixel * 1000);
         // One device pixel is scale / 10 mm.
         const UINT scale = static_cast<UINT>(k.pixel * 10000);
-        Canvas canvas(k.w + 1, k.h + 1);
-        layer.Draw(&canvas.dc, nullptr, scale, CPoint(-b.left, -b.bottom));
-        int wrong = 0;
-        for (int row = 0; row <= k.h; ++row)
-            for (int x = 0; x <= k.w; ++x) {
-                const int v = x < k.w && row < k.h ? value(x, row) : 255;
-                if (canvas.At(x, row) != RGB(v, v, v) && ++wrong <= 3) ADD_FAILURE() << "device " << x << "," << row;
-            }
-        EXPECT_EQ(wrong, 0);
+        for (const bool fittedToBounds : {false, true}) {
+            if (fittedToBounds && k.unit != 3) continue;  // whole metres: the bounds' edge is rounded
+            const int shift = fittedToBounds ? 1 : 0;  // rows north of the view
+            Canvas canvas(k.w + 1, k.h + 1);
+            layer.Draw(&canvas.dc, nullptr, scale, CPoint(-b.left, fittedToBounds ? -b.bottom : -north));
+            int wrong = 0;
+            for (int y = 0; y <= k.h; ++y)
+                for (int x = 0; x <= k.w; ++x) {
+                    const int row = y + shift;
+                    const int v = x < k.w && row < k.h ? value(x, row) : 255;
+                    if (canvas.At(x, y) != RGB(v, v, v) && ++wrong <= 3)
+                        ADD_FAILURE() << (fittedToBounds ? "fitted to the bounds: " : "") << "device " << x << "," << y;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
@@ -230,4 +247,148 @@ TEST(ImageDraw, ControlPointsShowTheirKind)
     EXPECT_EQ(g.GetX(0), 1234);
     EXPECT_EQ(g.GetY(0), 5678);
     EXPECT_EQ(g.CanAutoRemoveByLayer(), 0);
+}
+
+namespace {
+
+// A TIFF of w x h pixels with a model transformation: bits 1 (min-is-black), 4 or 8 (palette, the
+// colour map given as 8-bit values), or 24 (RGB); sample(x, row, band).
+template <class F>
+bool WriteTiff(const std::string& path, int w, int h, int bits, const std::vector<COLORREF>& palette, F sample,
+               const double* matrix)
+{
+    BriscaRegisterGeoTIFFTags();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    const int spp = bits == 24 ? 3 : 1, bps = bits == 24 ? 8 : bits;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                 bits == 24 ? PHOTOMETRIC_RGB : palette.empty() ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE);
+    std::vector<uint16_t> r(size_t(1) << bps), g(r.size()), b(r.size());
+    if (!palette.empty()) {
+        for (size_t i = 0; i < palette.size() && i < r.size(); ++i) {
+            r[i] = static_cast<uint16_t>(GetRValue(palette[i]) * 257);
+            g[i] = static_cast<uint16_t>(GetGValue(palette[i]) * 257);
+            b[i] = static_cast<uint16_t>(GetBValue(palette[i]) * 257);
+        }
+        TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    }
+    TIFFSetField(t, 34264, 16, matrix);
+    std::vector<uint8_t> row(size_t(w) * spp + 8);
+    for (int y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < w; ++x)
+            for (int s = 0; s < spp; ++s) {
+                const int v = sample(x, y, s);
+                if (bps == 8) row[size_t(x) * spp + s] = static_cast<uint8_t>(v);
+                else if (bps == 4) row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? v : v << 4));
+                else row[x / 8] = static_cast<uint8_t>(row[x / 8] | (v << (7 - x % 8)));
+            }
+        if (TIFFWriteScanline(t, row.data(), y, 0) < 0) {
+            TIFFClose(t);
+            return false;
+        }
+    }
+    TIFFClose(t);
+    return true;
+}
+
+// Band band of a raster as GDAL reads it, north row first.
+std::vector<int> GdalBand(const std::string& path, int band, const std::string& ascii)
+{
+    RunQuiet("gdal_translate -q -of AAIGrid -b " + std::to_string(band) + " " + path + " " + ascii);
+    std::vector<int> values;
+    FILE* f = std::fopen(ascii.c_str(), "r");
+    if (!f) return values;
+    char word[64];
+    while (std::fscanf(f, "%63s", word) == 1) {
+        if ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')) {
+            std::fscanf(f, "%63s", word);  // a header key's value
+            continue;
+        }
+        values.push_back(std::atoi(word));
+    }
+    std::fclose(f);
+    return values;
+}
+
+}  // namespace
+
+// Zoomed 2x and 3x, with the image's corner off the device pixels' edges, each device pixel shows the
+// image pixel its centre falls in, over the image's whole extent: what GDAL's nearest resampling onto
+// the device grid (gdalwarp -r near) gives, for palette images of 8 and 4 bits, a 1-bit grey one and an
+// RGB one. Spread over bounds a pixel short and stretched between whole device rectangles, the picture
+// was squeezed by a pixel (its east and south wrong).
+TEST(ImageDraw, ZoomedImagesMatchGdalsNearestResampling)
+{
+    if (!HaveTool("gdalwarp")) GTEST_SKIP() << "gdal-bin is not installed";
+    testsupport::TempDir dir;
+    const int W = 9, H = 7;
+    const double west = 300030, south = 200010, pixel = 30;  // metres
+    std::vector<COLORREF> palette8, palette4;
+    for (int i = 0; i < 200; ++i) palette8.push_back(RGB(i, 255 - i, (i * 7) % 256));
+    for (int i = 0; i < 16; ++i) palette4.push_back(RGB(i * 16, 255 - i * 16, 100));
+    struct Case {
+        const char* what;
+        int bits;
+        const std::vector<COLORREF>* palette;
+        int (*sample)(int x, int row, int band);
+    } const cases[] = {
+        {"8-bit palette", 8, &palette8, [](int x, int row, int) { return (7 * x + 13 * row) % 200; }},
+        {"4-bit palette", 4, &palette4, [](int x, int row, int) { return (x + 3 * row) % 16; }},
+        {"1-bit grey", 1, nullptr, [](int x, int row, int) { return (x + row + x / 3) % 2; }},
+        {"RGB", 24, nullptr, [](int x, int row, int band) { return band == 0 ? 20 * x : band == 1 ? 20 * row : 100 + 10 * ((x + row) % 5); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string path = dir("zoom.tif");
+        const std::vector<COLORREF> none;
+        ASSERT_TRUE(WriteTiff(path, W, H, k.bits, k.palette ? *k.palette : none, k.sample,
+                              imagefixtures::NorthUpMatrix(west, south, pixel, H).data()));
+        auto* image = new CGeoImage;
+        ASSERT_EQ(image->LoadRasterFile(path.c_str()), 1);
+        ASSERT_EQ(image->GetBitCount(), k.bits);
+        image->GetGeoBoundary()->Clear();
+        CGeoImageLayer layer;
+        ASSERT_EQ(layer.Add(image), 1);
+        for (const int zoom : {2, 3}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom));
+            const LONG device = static_cast<LONG>(pixel * 1000) / zoom;  // millimetres a device pixel
+            // The image's north-west corner at device (1.37, 1.61).
+            const LONGLONG viewWest = LONGLONG(west * 1000) - LONGLONG(1.37 * device);
+            const LONGLONG viewNorth = LONGLONG((south + H * pixel) * 1000) + LONGLONG(1.61 * device);
+            const int cw = W * zoom + 4, ch = H * zoom + 4;
+            Canvas canvas(cw, ch);
+            layer.Draw(&canvas.dc, nullptr, static_cast<UINT>(device * 10),
+                       CPoint(static_cast<LONG>(-viewWest), static_cast<LONG>(-viewNorth)));
+            char te[200];
+            std::snprintf(te, sizeof te, "-te %.3f %.3f %.3f %.3f -ts %d %d", viewWest / 1000.0,
+                          (viewNorth - LONGLONG(ch) * device) / 1000.0, (viewWest + LONGLONG(cw) * device) / 1000.0,
+                          viewNorth / 1000.0, cw, ch);
+            RunQuiet("gdalwarp -q -overwrite -r near -ot Byte " + std::string(te) + " -dstnodata 255 " + path + " " +
+                     dir("warped.tif"));
+            std::vector<int> bands[3];
+            for (int b = 0; b < (k.bits == 24 ? 3 : 1); ++b) {
+                bands[b] = GdalBand(dir("warped.tif"), b + 1, dir("warped.asc"));
+                ASSERT_EQ(bands[b].size(), size_t(cw) * ch);
+            }
+            int wrong = 0;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x) {
+                    const size_t i = size_t(y) * cw + x;
+                    const int v = bands[0][i];
+                    COLORREF want = RGB(255, 255, 255);  // outside the image
+                    if (k.bits == 24) want = RGB(v, bands[1][i], bands[2][i]);
+                    else if (v != 255 && k.palette) want = (*k.palette)[size_t(v)];
+                    else if (v != 255) want = v ? RGB(255, 255, 255) : RGB(0, 0, 0);
+                    if (canvas.At(x, y) != want && ++wrong <= 3) ADD_FAILURE() << "device " << x << "," << y << ": GDAL " << v;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }

@@ -11,8 +11,10 @@
 #include "DemFixtures.h"
 #include "support/TempDir.h"
 
+#include <afx/Dc.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
+#include <win32/gdirecord.h>
 
 #include <cmath>
 #include <cstdio>
@@ -801,5 +803,112 @@ TEST(GdalPeer, NonSquareBilCellsAreRefusedWhereGdalPlacesTheirTrueEdges)
         CGeoDEM dem;
         EXPECT_EQ(dem.LoadRasterFile(CString(dir("q.bil").c_str())), 0);
         EXPECT_NE(OnlyMessages().find("不支持格网不是正方形的BIL格式DEM"), std::string::npos) << OnlyMessages();
+    }
+}
+
+namespace {
+
+// The class colours of stored values 0..900 in hundreds under the default classes (0 .. 900 present):
+// a value takes the colour of its hundreds; 800 and the maximum are white, as no data is.
+const COLORREF kHundredsColours[10] = {RGB(0x00, 0x75, 0x21), RGB(0x02, 0xAE, 0x4A), RGB(0x49, 0xC4, 0x2E),
+                                       RGB(0xBC, 0xDF, 0x07), RGB(0xD5, 0xBA, 0x09), RGB(0xAD, 0x5A, 0x18),
+                                       RGB(0xAE, 0x69, 0x6C), RGB(0xBC, 0xBA, 0xBD), RGB(0xFF, 0xFF, 0xFF),
+                                       RGB(0xFF, 0xFF, 0xFF)};
+
+struct Canvas {
+    Canvas(int w, int h) { dc.Attach(win32::CreateImageDC(w, h)); }
+    ~Canvas() { ::DeleteDC(dc.Detach()); }
+    COLORREF At(int x, int y) { return ::GetPixel(dc.GetSafeHdc(), x, y); }
+    CDC dc;
+};
+
+}  // namespace
+
+// A GeoTIFF image and a BIL DEM of one grid, both written by GDAL, drawn from one drawing origin show
+// each device pixel what GDAL's nearest resampling of that grid onto the device grid shows, at one device
+// pixel a cell and zoomed 2x and 3x, with the grid's corner off the device pixels' edges: so they line
+// up with each other. The image was drawn a row south at 1:1 (its bounds end a pixel short of its north
+// edge), and both were squeezed or cut short by a pixel when zoomed.
+TEST(GdalPeer, ImageAndDemOfOneGridMatchGdalsNearestResamplingAtEveryZoom)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
+    TempDir dir;
+    const auto value = [](int c, int r) { return c == 0 && r == 0 ? 900 : (c + 3 * r) % 8 * 100; };
+    const auto grey = [](int v) { return 20 + v / 100 * 25; };
+    struct Grid {
+        const char* what;
+        int cols, rows;
+        int west, south;  // metres; 30 m cells
+    } const grids[] = {
+        {"north-east of the origin", 9, 7, 512340, 871230},
+        {"across both axes", 8, 6, -120, -90},
+        {"south-west of the origin", 7, 5, -60030, -45060},
+    };
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(g.what);
+        std::string head = "ncols " + std::to_string(g.cols) + "\nnrows " + std::to_string(g.rows) + "\nxllcorner " +
+                           std::to_string(g.west) + "\nyllcorner " + std::to_string(g.south) + "\ncellsize 30\n";
+        std::string dem = head + "NODATA_value -9999\n", img = head;
+        for (int r = 0; r < g.rows; ++r) {
+            for (int c = 0; c < g.cols; ++c) {
+                dem += std::to_string(value(c, r)) + " ";
+                img += std::to_string(grey(value(c, r))) + " ";
+            }
+            dem += "\n";
+            img += "\n";
+        }
+        WriteFileBytes(dir("dem.asc"), dem);
+        WriteFileBytes(dir("img.asc"), img);
+        Shell("gdal_translate -q -of GTiff -ot Byte -a_srs EPSG:32650 " + dir("img.asc") + " " + dir("img.tif"));
+        Shell("gdal_translate -q -of EHdr -ot Int16 -a_srs EPSG:32650 " + dir("dem.asc") + " " + dir("dem.bil"));
+        auto* image = new CGeoImage;
+        ASSERT_EQ(image->LoadRasterFile(CString(dir("img.tif").c_str())), 1);
+        image->GetGeoBoundary()->Clear();  // no red outline over the edge pixels
+        CGeoImageLayer imageLayer;
+        ASSERT_EQ(imageLayer.Add(image), 1);
+        auto* grid = new CGeoDEM;
+        ASSERT_EQ(grid->LoadRasterFile(CString(dir("dem.bil").c_str())), 1);
+        grid->LevelShow(1);
+        CGeoDEMLayer demLayer;
+        ASSERT_EQ(demLayer.Add(grid), 1);
+        for (const int zoom : {1, 2, 3}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom));
+            const LONG device = 30000 / zoom;  // millimetres a device pixel
+            const UINT scale = static_cast<UINT>(device * 10);
+            // The grid's north-west corner at device (1.37, 1.61).
+            const LONGLONG viewWest = LONGLONG(g.west) * 1000 - LONGLONG(1.37 * device);
+            const LONGLONG viewNorth = LONGLONG(g.south + 30 * g.rows) * 1000 + LONGLONG(1.61 * device);
+            const int cw = g.cols * zoom + 4, ch = g.rows * zoom + 4;
+            const CPoint origin(static_cast<LONG>(-viewWest), static_cast<LONG>(-viewNorth));
+            Canvas imageCanvas(cw, ch), demCanvas(cw, ch);
+            RECT view{0, 0, cw, ch};
+            imageLayer.Draw(&imageCanvas.dc, &view, scale, origin);
+            demLayer.Draw(&demCanvas.dc, &view, scale, origin, CPoint(0, 0));
+            char te[200];
+            std::snprintf(te, sizeof te, "-te %.3f %.3f %.3f %.3f -ts %d %d", viewWest / 1000.0,
+                          (viewNorth - LONGLONG(ch) * device) / 1000.0, (viewWest + LONGLONG(cw) * device) / 1000.0,
+                          viewNorth / 1000.0, cw, ch);
+            Shell("gdalwarp -q -overwrite -r near " + std::string(te) + " -dstnodata 255 " + dir("img.tif") + " " +
+                  dir("wi.tif") + " && gdal_translate -q -of AAIGrid " + dir("wi.tif") + " " + dir("wi.asc"));
+            Shell("gdalwarp -q -overwrite -r near " + std::string(te) + " -dstnodata -32768 " + dir("dem.bil") + " " +
+                  dir("wd.tif") + " && gdal_translate -q -of AAIGrid " + dir("wd.tif") + " " + dir("wd.asc"));
+            const AsciiGrid wi = ReadAscii(dir("wi.asc")), wd = ReadAscii(dir("wd.asc"));
+            ASSERT_EQ(wi.values.size(), size_t(cw) * ch);
+            ASSERT_EQ(wd.values.size(), size_t(cw) * ch);
+            int wrongImage = 0, wrongDem = 0;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x) {
+                    const int i = static_cast<int>(wi.values[size_t(y) * cw + x]);
+                    const int d = static_cast<int>(wd.values[size_t(y) * cw + x]);
+                    const COLORREF wantImage = RGB(i, i, i);  // 255: outside, white
+                    const COLORREF wantDem = d == -32768 ? RGB(255, 255, 255) : kHundredsColours[d / 100];
+                    if (imageCanvas.At(x, y) != wantImage && ++wrongImage <= 3)
+                        ADD_FAILURE() << "image at device " << x << "," << y << ": GDAL " << i;
+                    if (demCanvas.At(x, y) != wantDem && ++wrongDem <= 3)
+                        ADD_FAILURE() << "DEM at device " << x << "," << y << ": GDAL " << d;
+                }
+            EXPECT_EQ(wrongImage, 0);
+            EXPECT_EQ(wrongDem, 0);
+        }
     }
 }

@@ -41,6 +41,7 @@ int CGeoTIFF::LoadGeoTIFFFile(const char* path)
 {
     m_matrix.clear();
     m_pixelIsPoint = false;
+    m_modelType = 0;
     if (!path) return 0;
     BriscaRegisterGeoTIFFTags();
     TIFFSetWarningHandler(QuietHandler);
@@ -72,19 +73,30 @@ int CGeoTIFF::LoadGeoTIFFFile(const char* path)
     }
     // A raster type of PixelIsPoint (GTRasterTypeGeoKey, 1025, = 2) ties the model to pixel centres:
     // the matrix above treats them as corners, so it moves half a pixel back to the corner of pixel
-    // (0, 0), as GDAL places such files.
+    // (0, 0), as GDAL places such files. The model type (GTModelTypeGeoKey, 1024) says whether the
+    // coordinates are projected or geographic; a file without it may still name a projected
+    // (ProjectedCSTypeGeoKey, 3072) or only a geographic (GeographicTypeGeoKey, 2048) system.
     uint16_t keyCount = 0;
     uint16_t* keys = nullptr;
-    if (!m_matrix.empty() && TIFFGetField(tif, 34735, &keyCount, &keys) && keys && keyCount >= 4) {
+    if (TIFFGetField(tif, 34735, &keyCount, &keys) && keys && keyCount >= 4) {
         const size_t n = std::min<size_t>(keys[3], (keyCount - 4u) / 4u);
+        bool projectedSystem = false, geographicSystem = false;
+        int modelType = 0;
         for (size_t k = 0; k < n; ++k) {
             const uint16_t* e = keys + 4 + 4 * k;
-            if (e[0] == 1025 && e[1] == 0 && e[3] == 2) {
+            if (e[1] != 0) continue;  // a value kept in another tag: none of the keys read here
+            if (e[0] == 1025 && e[3] == 2 && !m_matrix.empty()) {
                 m_matrix[3] -= 0.5 * (m_matrix[0] + m_matrix[1]);
                 m_matrix[7] -= 0.5 * (m_matrix[4] + m_matrix[5]);
                 m_pixelIsPoint = true;
             }
+            if (e[0] == 1024) modelType = e[3];
+            if (e[0] == 3072) projectedSystem = true;
+            if (e[0] == 2048) geographicSystem = true;
         }
+        if (modelType == 1 || modelType == 2 || modelType == 3) m_modelType = modelType;
+        else if (projectedSystem) m_modelType = 1;
+        else if (geographicSystem) m_modelType = 2;
     }
     TIFFClose(tif);
     return 1;

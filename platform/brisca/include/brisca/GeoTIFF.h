@@ -23,10 +23,16 @@ public:
     void GetModelTransformationTag(double*& matrix, int& count);
     // Whether the file said PixelIsPoint (the matrix has been moved for it).
     bool IsPixelIsPoint() const { return m_pixelIsPoint; }
+    // What the file's GeoKeys say of its coordinates: 1 projected, 2 geographic (degrees), 3
+    // geocentric, as GTModelTypeGeoKey (1024) has it; without that key, 1 when a projected system is
+    // named (ProjectedCSTypeGeoKey, 3072), else 2 when a geographic one is (GeographicTypeGeoKey, 2048);
+    // 0 when the file says none of this (or holds no keys).
+    int GetModelType() const { return m_modelType; }
 
 private:
     std::vector<double> m_matrix;
     bool m_pixelIsPoint = false;
+    int m_modelType = 0;
 };
 
 // Registers the GeoTIFF tags (and GDAL_NODATA, 42113) with libtiff so they can be read and written;
