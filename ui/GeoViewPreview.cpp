@@ -6,7 +6,7 @@
 #include <afx/Dc.h>
 #include <afx/GdiObject.h>
 #include <caddox/FillShape.h>
-#include <caddox/Font.h>
+#include <caddox/DrawPoint.h>
 #include <caddox/LineShape.h>
 #include <quenby/SymbolLibIO.h>
 
@@ -32,26 +32,20 @@ void CGeoViewPreview::OnPaint() {
     SetWindowText("");
     CRect rc;
     GetClientRect(&rc);
+    // The control's window class erases nothing: what the last style drew would stay under this one.
+    dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
     const int w = rc.Width(), h = rc.Height();
     const GEOVIEW& gv = m_GeoView;
     CPen pen(GetLineShape(gv.m_nLineShape), static_cast<int>(gv.m_fLineWidth), gv.m_crLineColor);
 
     switch (m_nKind) {
     case 1: {
-        CFont font;
-        CreateFontA(&dc, &font, gv.m_nPointSize, 0, 2, "VOZivuz");
-        CFont* pOldFont = dc.SelectObject(&font);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(gv.m_crPointColor);
-        const CPoint c = rc.CenterPoint();
-        const int s = gv.m_nPointSize / 2;
-        CRect box(c.x - s, c.y - s, c.x + s, c.y + s);
-        const char glyph[2] = {static_cast<char>(gv.m_nPointShape & 0xFF), 0};
+        // The point's marker as the map draws it where the point has no symbol, and as the point style
+        // page shows it: one style, one picture.
         const int saved = dc.SaveDC();
         dc.IntersectClipRect(&rc);
-        dc.DrawText(glyph, 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawPoint(&dc, rc.CenterPoint(), 0.0, gv.m_nPointShape, gv.m_crPointColor, gv.m_nPointSize, 0, nullptr, 0);
         dc.RestoreDC(saved);
-        dc.SelectObject(pOldFont);
         break;
     }
     case 2: {
@@ -119,6 +113,9 @@ void CGeoViewSymbolPreview::SetData(GEOVIEW gv, int nKind, CSymbolLibIO* pLib) {
 void CGeoViewSymbolPreview::OnPaint() {
     CPaintDC dc(this);
     SetWindowText("");
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
     if (!m_pSymbolLib || m_nKind < SYMBOL_POINT || m_nKind > SYMBOL_FILL) return;
     const LONG symbol = m_GeoView.GetSymbol(static_cast<SYMBOLTYPE>(m_nKind));
     const BOOL ofKind = m_nKind == SYMBOL_POINT  ? m_pSymbolLib->IsKindOfPointSymbol(symbol)

@@ -1,13 +1,13 @@
 // CGeoViewPreview and CGeoViewSymbolPreview: statics that show one part of a display style, used by
 // the display-style page and the scheme designer. Both paint only in their own WM_PAINT, from the
 // style and kind last given to SetData, on the control's client rectangle (device pixels, origin at
-// its top left; w and h its width and height; divisions are integer divisions).
+// its top left; w and h its width and height; divisions are integer divisions), which each first fills
+// with the window colour (COLOR_WINDOW), so that nothing of an earlier style stays.
 //
 // CGeoViewPreview, by kind:
-//   1 point       the character whose code is the low byte of the point shape in the marker font
-//                 "VOZivuz" (the font mapper substitutes a face when it is not installed), point size
-//                 high, in the point colour, centred in the square of side 2 * (point size / 2) about
-//                 the centre, clipped to the client rectangle, on a transparent background
+//   1 point       the point shape's marker as Caddox's DrawPoint draws it (caddox/DrawPoint.h), point
+//                 size across, in the point colour, at the centre, clipped to the client rectangle: as
+//                 the map draws a point without a symbol and the point style page shows it
 //   2 line        a polyline (w/7, 6h/7), (3w/7, 2h/7), (5w/7, 5h/7), (6w/7, h/7) with the style's pen
 //   3 fill        with d = w/10 and c = h/10 the polygon (d,9c) (d,6c) (3d,3c) (5d,4c) (7d,2c) (9d,6c)
 //                 (9d,9c), outlined with the style's pen and filled with a solid brush (fill shape

@@ -90,7 +90,8 @@ inline CGeoVectorLayer* BuildRoads(std::vector<std::pair<CGeoPLine*, CString>>* 
     CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "道路", "", 0);
     CGeoPLine* a = Line({{1000, 1000}, {20000, 15000}, {40000, 15000}, {60000, 30000}}, 1);
     CGeoPLine* b = Line({{5000, 40000}, {25000, 42000}, {45000, 60000}}, 2);
-    CGeoPLine* c = Line({{60000, 30000}, {80000, 50000}, {90000, 90000}}, 1);
+    // The motorway bends east round the lake 明湖 (land use), never across its water.
+    CGeoPLine* c = Line({{60000, 30000}, {85000, 40000}, {93000, 56000}, {90000, 90000}}, 1);
     CGeoPLine* d = Line({{45000, 60000}, {55000, 75000}, {52000, 95000}}, 2);
     layer->Add(a);
     layer->Add(b);

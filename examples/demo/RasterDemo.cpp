@@ -208,6 +208,10 @@ void ImageDemo(Pictures& pictures) {
         pictures.allWritten = false;
         return;
     }
+    // Where the turned scan has no pixel the rectification writes 0, a value the scan itself never holds
+    // (its darkest ink is 25): marked as no data, those corners are not painted (what lies under them
+    // shows) and the saved TIFF names 0 as its GDAL_NODATA.
+    rectified->GetDIB()->SetNoDataIndex(0);
     const std::string out = pictures.outDir + "/demo-image-rectified.tif";
     const int saved = rectified->SaveRasterFile(win32::NativePathToGbk(out).c_str());
     std::printf("  %-44s %s\n", "rectified image file:", saved ? out.c_str() : "NOT WRITTEN");

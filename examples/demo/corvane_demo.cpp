@@ -1,6 +1,7 @@
 // The example host: links the installed library as a map program would. It builds a map of vector
 // layers (land-use polygons, rivers, roads, places with symbols, annotations in the lettering styles
-// and automatic labels; see DemoMap.h), draws it, saves it as layer files and a map record, loads it
+// and automatic labels; see DemoMap.h), draws it, saves it as layer files and a map record through
+// CDocument (one save, as a host saves its document), loads it
 // into a new map, prints both maps side by side, and draws the loaded map into PNG pictures: the
 // whole map, which must match the picture of the map before saving pixel for pixel, and one picture
 // per subsystem.
@@ -41,6 +42,54 @@ int RunAnnoTextDemo(const std::string& outDir);
 int RunRasterDemo(const std::string& outDir);
 
 namespace {
+
+// The map saved as a host saves its document, through CDocument (as README shows): the map file and
+// the layer files its record writes are published as one change, or, when anything fails, none of them.
+// false once the user has been told why.
+bool SaveMap(CGeoMap& map, const char* path) {
+    CDocument doc;
+    CFileException fe;
+    CFile* file = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite, &fe);
+    if (!file) {
+        doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return false;
+    }
+    try {
+        CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
+        map.Serialize(ar);
+        ar.Close();
+        doc.ReleaseFile(file, FALSE);  // publishes the map and its layer files; throws when it cannot
+    } catch (CException& e) {
+        doc.ReleaseFile(file, TRUE);  // drops what this save wrote: the previous files stay
+        doc.ReportSaveLoadException(path, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return false;
+    }
+    return true;
+}
+
+// The map at path opened into an empty map through CDocument, so that it and its layers are read as one
+// save. false once the user has been told why.
+bool OpenMap(CGeoMap& map, const char* path) {
+    CDocument doc;
+    CFileException fe;
+    CFile* file = doc.GetFile(path, CFile::modeRead, &fe);
+    if (!file) {
+        doc.ReportSaveLoadException(path, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return false;
+    }
+    try {
+        CArchive ar(file, CArchive::load);
+        map.Serialize(ar);
+        ar.Close();
+        doc.ReleaseFile(file, FALSE);
+    } catch (CException& e) {
+        doc.ReleaseFile(file, TRUE);
+        map.ClearMap();
+        doc.ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return false;
+    }
+    return true;
+}
 
 std::string Utf8(const CString& s) { return win32::GbkToUtf8(s.str()); }
 
@@ -150,8 +199,9 @@ int main(int argc, char** argv) {
     CSymbolLibIO* pLib = GetSymbolLibIO(libPath, demo::kPictureScale);
     if (!pLib) return 1;
 
-    // Build a map, draw it, give each layer its file, and store the map record: each layer is written to
-    // its layer file (with its attribute database beside it) before its path goes into the record.
+    // Build a map, draw it, give each layer its file, and save the map through CDocument: the map's record
+    // writes each layer to its layer file (with its attribute database beside it), and the map file and
+    // the layer files are published together.
     std::vector<std::pair<CGeoPoint*, CString>> places;
     std::vector<std::pair<CGeoPLine*, CString>> lines;
     CGeoMap map;
@@ -165,19 +215,16 @@ int main(int argc, char** argv) {
     const char* const files[] = {"landuse", "rivers", "roads", "places", "notes", "labels"};
     for (int i = 0; i < map.GetLayerCount(); ++i) map.FindLayer(i)->SetFileName(dir + files[i] + ".LYR");
     CString recordPath = dir + "demo.map";
-    {
-        CFile f(recordPath, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&f, CArchive::store);
-        map.Serialize(ar);
-        ar.Close();
+    if (!SaveMap(map, recordPath)) {
+        std::printf("the map was not saved to %s\n", PathUtf8(recordPath).c_str());
+        return 1;
     }
 
     // Load the record into a new map: each layer is created by the class name in its layer file.
     CGeoMap loaded;
-    {
-        CFile f(recordPath, CFile::modeRead);
-        CArchive ar(&f, CArchive::load);
-        loaded.Serialize(ar);
+    if (!OpenMap(loaded, recordPath)) {
+        std::printf("the map %s could not be opened\n", PathUtf8(recordPath).c_str());
+        return 1;
     }
     SideBySide(Describe(map), Describe(loaded));
     std::printf("\nfiles in %s: demo.map and, for each layer, its .LYR file and .mdb database (", outDir.c_str());

@@ -24,9 +24,10 @@ namespace {
 // README begins: saving and opening a map through CDocument
 // Saves the map to path as one change. The map's record writes each layer's file first (a layer's
 // attribute database commits beside it); the layer files join the save of the map file, and
-// ReleaseFile(file, FALSE) puts them all in place together. A layer whose own save fails keeps its
-// previous file, which the new map names, after a message; anything that fails the map file itself
-// publishes nothing. false once the user has been told why.
+// ReleaseFile(file, FALSE) puts them all in place together. All or nothing: a layer that cannot be
+// saved fails the whole save after a message naming it, as anything that fails the map file does, and
+// nothing of the save is published (the previous map and layer files stay). false once the user has
+// been told why.
 bool SaveMap(CGeoMap& map, const char* path) {
     CDocument doc;  // the archive's m_pDocument is left NULL: the library never reads it
     CFileException fe;

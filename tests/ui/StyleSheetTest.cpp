@@ -60,11 +60,22 @@ protected:
     CSymbolLibIO m_lib;
 };
 
-// The calls of a window's last paint, without the ones that only set state.
+// The calls of a preview's last paint after its erase, without the ones that only set state. The paint
+// begins with the erase: the whole client rectangle in the window colour, so that an earlier style's
+// picture never stays under the next one.
 std::vector<win32::GdiRecord> Painted(CWnd& wnd) {
     wnd.Invalidate();
     wnd.UpdateWindow();
-    return win32::GetPaintRecording(wnd.m_hWnd);
+    std::vector<win32::GdiRecord> calls = win32::GetPaintRecording(wnd.m_hWnd);
+    CRect rc;
+    wnd.GetClientRect(&rc);
+    const bool erased = !calls.empty() && calls[0].call == "ExtTextOut" && (calls[0].flags & ETO_OPAQUE) &&
+                        calls[0].bkColor == ::GetSysColor(COLOR_WINDOW) && calls[0].points.size() == 3 &&
+                        calls[0].points[1].x == 0 && calls[0].points[1].y == 0 &&
+                        calls[0].points[2].x == rc.right && calls[0].points[2].y == rc.bottom;
+    EXPECT_TRUE(erased) << (calls.empty() ? std::string("nothing painted") : calls[0].ToString());
+    if (erased) calls.erase(calls.begin());
+    return calls;
 }
 
 std::vector<win32::GdiRecord> Calls(const std::vector<win32::GdiRecord>& all, const std::string& name) {
@@ -298,16 +309,21 @@ TEST_F(StyleEditors, PreviewsDrawTheirPartOnTheControl) {
             EXPECT_EQ(polys[0].rop2, f.rop2) << f.shape;
         }
 
-        // Point: the shape's character in the marker font, point size high, in the point colour,
-        // centred on a square of the point size.
+        // Point: the shape's marker ('A' is marker 65 % 8 = 1, a hollow circle) as the map draws a point
+        // without a symbol: the point size across, in the point colour, at the centre.
         pv.SetData(gv, 1);
-        auto texts = Calls(Painted(pv), "DrawText");
-        ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].text, "A");
-        EXPECT_STREQ(texts[0].font.lfFaceName, "VOZivuz");
-        EXPECT_EQ(std::abs(texts[0].font.lfHeight), 20);
-        EXPECT_EQ(texts[0].textColor, 0x0000FFu);
-        EXPECT_TRUE(Same(texts[0].points, Pts({{w / 2 - 10, h / 2 - 10}, {w / 2 + 10, h / 2 + 10}})));
+        auto marks = Calls(Painted(pv), "Ellipse");
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].pen.lopnColor, 0x0000FFu);
+        EXPECT_EQ(marks[0].brush.lbStyle, static_cast<UINT>(BS_NULL));
+        EXPECT_TRUE(Same(marks[0].points, Pts({{w / 2 - 10, h / 2 - 10}, {w / 2 + 11, h / 2 + 11}})));
+        // The default disc, filled.
+        gv.m_nPointShape = 0;
+        pv.SetData(gv, 1);
+        marks = Calls(Painted(pv), "Ellipse");
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].brush.lbStyle, static_cast<UINT>(BS_SOLID));
+        EXPECT_EQ(marks[0].brush.lbColor, 0x0000FFu);
 
         // Annotation: the sample text, inside the rectangle shrunk by 8.
         pv.SetData(gv, 4);

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -346,6 +347,19 @@ protected:
         if (e->button() == Qt::LeftButton) TakeFocus();
     }
 
+    void paintEvent(QPaintEvent* e) override {
+        QLineEdit::paintEvent(e);
+        // A read-only edit shows no cursor and, grey as it is drawn, no focus ring: its focus is marked
+        // dotted inside its frame, as a push button's is, so that a person sees where the keys went (an
+        // empty one too).
+        if (!isReadOnly() || !hasFocus()) return;
+        QPainter p(this);
+        QPen pen(palette().color(QPalette::Text));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+
 private:
     void TakeFocus() {
         if (GetFocus() == m_h || !IsWindowEnabled(m_h)) return;
@@ -380,8 +394,30 @@ protected:
             QPen pen(this->palette().color(QPalette::ButtonText));
             pen.setStyle(Qt::DotLine);
             p.setPen(pen);
-            p.drawRect(this->rect().adjusted(4, 4, -5, -5));
+            p.drawRect(FocusFrame());
         }
+    }
+
+private:
+    // Four pixels inside the edge, or nearer the edge where the caption would reach the frame there (a
+    // small button, such as the scheme designer's ">>"): a dotted line through the caption's ink blurs it.
+    QRect FocusFrame() const {
+        const QRect all = this->rect();
+        const QFontMetrics fm(this->font());
+        const QString text = WithoutMnemonic(this->text());
+        QRect ink = fm.tightBoundingRect(text);
+        const QPoint base(all.center().x() - fm.horizontalAdvance(text) / 2,
+                          all.center().y() - fm.height() / 2 + fm.ascent());
+        ink.translate(base);
+        ink.adjust(-1, -1, 1, 1);
+        // The dotted line lies on the edges of all less inset on every side.
+        auto crosses = [&](int inset) {
+            const QRect line = all.adjusted(inset, inset, -inset, -inset);
+            return line.intersects(ink) && !line.contains(ink, true);
+        };
+        int inset = 4;
+        while (inset > 1 && !text.isEmpty() && crosses(inset)) --inset;
+        return all.adjusted(inset, inset, -inset - 1, -inset - 1);
     }
 };
 
@@ -557,6 +593,18 @@ private:
 
 const int kListBoxRowHeight = 16;
 
+// An empty view has no row to carry the focus mark: it goes where the first row would be (row wide and
+// row high), so that the focus is seen there too. Called after the view painted itself.
+void MarkEmptyViewFocus(QAbstractItemView* view, int width, int rowHeight) {
+    if (!view->hasFocus() || view->model()->rowCount() > 0) return;
+    QPainter p(view->viewport());
+    QStyleOptionFocusRect o;
+    o.initFrom(view);
+    o.rect = QRect(0, 0, std::min(width, view->viewport()->width()), rowHeight);
+    o.backgroundColor = view->palette().color(QPalette::Base);
+    view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, view);
+}
+
 class ListBoxMirror : public QListWidget {
 public:
     ListBoxMirror(HWND h, QWidget* parent) : QListWidget(parent), m_h(h) {
@@ -595,15 +643,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QListWidget::paintEvent(e);
-        // An empty list has no row to carry the focus mark: it goes where the first row would be, so that
-        // the focus is seen there too.
-        if (count() > 0 || !hasFocus()) return;
-        QPainter p(viewport());
-        QStyleOptionFocusRect o;
-        o.initFrom(this);
-        o.rect = QRect(0, 0, viewport()->width(), kListBoxRowHeight);
-        o.backgroundColor = palette().color(QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+        MarkEmptyViewFocus(this, viewport()->width(), kListBoxRowHeight);
     }
     void mousePressEvent(QMouseEvent* e) override {
         MirrorModifiers(e->modifiers());
@@ -898,6 +938,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        ListRowsMirror<QTreeWidget>::paintEvent(e);
+        MarkEmptyViewFocus(this, viewport()->width(), kListRowHeight);
+    }
     void drawRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int row = index.row();
         if (m_rows.empty() || index.parent().isValid() || row < 0 || row >= static_cast<int>(m_rows.size()) || m_rows[row].isNull()) {
@@ -932,6 +976,12 @@ public:
         });
         ShowCaret(this, model()->index(CaretRow(), 0));
     }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        ListRowsMirror<QListWidget>::paintEvent(e);
+        MarkEmptyViewFocus(this, kListColumnWidth, kListRowHeight);
+    }
 };
 
 HTREEITEM ItemOf(const QTreeWidgetItem* it) {
@@ -965,6 +1015,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        ItemViewMirror<QTreeWidget, HTREEITEM>::paintEvent(e);
+        MarkEmptyViewFocus(this, viewport()->width(), kTreeRowHeight);
+    }
     HTREEITEM RefAt(QPoint pos) const override { return ItemOf(itemAt(pos)); }
     HTREEITEM NoItem() const override { return nullptr; }
     void ShowInModel(HTREEITEM item) override {

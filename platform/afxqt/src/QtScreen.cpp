@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -504,6 +505,9 @@ int QtScreen::MessageBox(const CString& text, const CString& caption, UINT nType
         m.setBottom(m.bottom() + UnderscoreOverhang(DialogFont()));
         label->setContentsMargins(m);
     }
+    // The buttons stand centred under the text, as a desktop's box has them, one button or several (the
+    // Qt styles put a lone 确定 at the right edge). Set last, as the box sets its own when it lays out.
+    if (auto* row = box.findChild<QDialogButtonBox*>()) row->setCenterButtons(true);
     // A box closed without one of its buttons (a window manager's close) is shown again: it is answered
     // with a button.
     for (;;) {

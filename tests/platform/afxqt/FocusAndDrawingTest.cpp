@@ -14,6 +14,7 @@
 #include <afx/afx.h>
 #include <afx/StdCtrls.h>
 #include <caddox/Pickers.h>
+#include <win32/module.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,10 @@
 #include "ui/SchemaDesignDlg.h"
 #include "ui/SchemaDesignFixture.h"
 #include "ui/SelectGCDlg.h"
+#include "ui/SymbolLibPickDlg.h"
+#include "ui/SymbolPickDlg.h"
 #include "ui/StyleSheet.h"
+#include "ui/PropageStylePoint.h"
 #include "ui/resources/ClassDialogTemplates.h"
 #include "ui/resources/DemDialogTemplates.h"
 #include "ui/resources/SchemeDesignTemplates.h"
@@ -295,6 +299,11 @@ TEST_F(FocusAndDrawing, BoxesShowTheDesktopsButtonsWithTheirLettersAndTheCaption
             shown.sort();
             texts.sort();
             EXPECT_EQ(shown, texts);
+            // The buttons stand centred under the text, one or several.
+            QRect row;
+            for (QAbstractButton* b : box->buttons()) row |= QRect(b->mapTo(box, QPoint(0, 0)), b->size());
+            EXPECT_NEAR(row.center().x(), box->rect().center().x(), 2) << "buttons from " << row.left() << " to "
+                                                                       << row.right() << " in " << box->width();
             screentest::SaveShot(box, "message_box_" + std::to_string(c.type));
             QTest::keyClick(box, c.press);
         });
@@ -329,6 +338,164 @@ TEST_F(FocusAndDrawing, BoxesShowTheUnderscoresOfTheirText) {
     const int underscores = lowestInk("dialogs_on_screen.sch", "message_box_underscores");
     ASSERT_GT(blanks, 0);
     EXPECT_GT(underscores, blanks) << "the underscores lie below every other mark of the text";
+}
+
+// The pixels of the widget that differ from its colour at (x, y), within inset pixels of its edge left
+// out (a frame).
+int Ink(const QImage& img, int inset) {
+    const QRgb background = img.pixel(inset, inset);
+    int n = 0;
+    for (int y = inset; y < img.height() - inset; ++y)
+        for (int x = inset; x < img.width() - inset; ++x) n += img.pixel(x, y) != background;
+    return n;
+}
+
+// The focus is seen where it stands when a dialog opens and where Tab takes it, also on a control that
+// shows nothing else: an empty read-only edit (the symbol picker's 符号ID and 符号名称, the point style
+// page's 符号名称) and an empty list view (the symbol library picker's list). Each control's
+// picture with the focus differs from its picture without it.
+TEST_F(FocusAndDrawing, EmptyReadOnlyEditsAndEmptyListViewsShowTheFocus) {
+    // Press Tab until the focus is on id (at most 20 times); false when it never comes.
+    auto tabTo = [](int id) {
+        for (int i = 0; i < 20 && afxtest::FocusId() != id; ++i) Press(Qt::Key_Tab);
+        return afxtest::FocusId() == id;
+    };
+    // The control as it looks with the focus, then without (the next Tab stop has it).
+    auto withAndWithout = [&](CWnd& dlg, int id, const std::string& shot) {
+        SCOPED_TRACE(shot);
+        QWidget* w = Control(dlg, id);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(afxtest::FocusId(), id);
+        EXPECT_TRUE(w->hasFocus());
+        const QImage focused = Shot(w);
+        screentest::SaveShot(w->window(), shot);
+        Press(Qt::Key_Tab);
+        ASSERT_NE(afxtest::FocusId(), id);
+        EXPECT_NE(Shot(w), focused) << "no focus mark";
+    };
+
+    {
+        CSymbolPickDlg dlg;  // no library: nothing chosen, both edits empty
+        screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget*) {
+            Settle();
+            EXPECT_EQ(afxtest::Text(dlg, 1050), "");
+            EXPECT_EQ(afxtest::Text(dlg, 1051), "");
+            withAndWithout(dlg, 1050, "symbol_pick_id_focused");  // where the dialog opens
+            ASSERT_TRUE(tabTo(1051));
+            withAndWithout(dlg, 1051, "symbol_pick_name_focused");
+            Press(Qt::Key_Escape);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    {
+        testsupport::TempDir dir;
+        char before[4096] = "";
+        ::GetWindowsDirectory(before, sizeof before);
+        win32::SetWindowsDirectory(dir.Path());  // a library folder with no library in it
+        CSymbolLibPickDlg dlg("", nullptr);
+        screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget*) {
+            Settle();
+            ASSERT_EQ(static_cast<CListCtrl*>(dlg.GetDlgItem(1033))->GetItemCount(), 0);
+            withAndWithout(dlg, 1033, "symbol_lib_pick_empty_list_focused");
+            Press(Qt::Key_Escape);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        win32::SetWindowsDirectory(before);
+    }
+    {
+        CStyleSheet sheet("显示风格设置", nullptr, 0);
+        GEOVIEW view;
+        sheet.SetData(view, nullptr, 1, 30, 40);
+        screentest::When([&](QWidget* w) { return screentest::Mirrors(w, sheet.m_hWnd); }, [&](QWidget*) {
+            Settle();
+            CPropertyPage* page = sheet.GetActivePage();
+            ASSERT_NE(dynamic_cast<CPropageStylePoint*>(page), nullptr);
+            EXPECT_EQ(afxtest::Text(*page, 1051), "");  // no library: the symbol has no name
+            ASSERT_TRUE(tabTo(1051));
+            withAndWithout(*page, 1051, "point_page_symbol_name_focused");
+            Press(Qt::Key_Escape);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    }
+}
+
+// The scheme designer's point preview shows the class's marker, as the point style page its ">>" opens
+// does: the default disc, then the triangle chosen there. Its ">>" (a button a few pixels high) shows
+// the focus without a dotted line through its caption.
+TEST_F(FocusAndDrawing, TheSchemeDesignersPointPreviewAndItsSmallButton) {
+    testsupport::TempDir dir;
+    const std::string path = sdtest::WriteScheme(dir("water.sch"), {sdtest::Theme("水系", {{5, "河流"}})});
+    CSchemaDesignDlg dlg;
+    dlg.InitData(path.c_str());
+    screentest::When([&](QWidget* w) { return screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget* top) {
+        auto* model = static_cast<CTreeCtrl*>(dlg.GetDlgItem(IDC_SD_TREE));
+        Settle();
+        ASSERT_EQ(afxtest::FocusId(), IDC_SD_TREE);
+        // Home, then Right until the item is chosen.
+        auto choose = [&](const char* text) {
+            Press(Qt::Key_Home);
+            for (int i = 0; i < 10 && model->GetItemText(model->GetSelectedItem()) != CString(text); ++i) Press(Qt::Key_Right);
+            return model->GetItemText(model->GetSelectedItem()) == CString(text);
+        };
+        QWidget* preview = Control(dlg, IDC_SD_POINT_VIEW);
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(choose("水系"));  // the layer: the default style, a disc
+        const QImage disc = Shot(preview);
+        EXPECT_GT(Ink(disc, 3), 9) << "the default disc is not drawn";
+        // The root shows no style: nothing of the disc stays.
+        Press(Qt::Key_Home);
+        EXPECT_EQ(Ink(Shot(preview), 3), 0);
+        ASSERT_TRUE(choose("河流-5"));  // the class
+        const QImage own = Shot(preview);
+        EXPECT_GT(Ink(own, 3), 9) << "the class's marker is not drawn";
+
+        // The ">>" with the focus: a mark, and the caption's pixels as they were.
+        QWidget* more = Control(dlg, IDC_SD_POINT_STYLE);
+        ASSERT_NE(more, nullptr);
+        const QImage plain = Shot(more);
+        ASSERT_LE(plain.height(), 16) << "not a small button";
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(afxtest::FocusId(), IDC_SD_POINT_STYLE);
+        const QImage focused = Shot(more);
+        screentest::SaveShot(top, "scheme_designer_small_button_focused");
+        EXPECT_NE(focused, plain) << "no focus mark";
+        // The caption's ink (inside the button's two-pixel edge), and a pixel round it, stay as they were:
+        // the face may shade otherwise with the focus, the ink may not grow or shrink.
+        auto inked = [](const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 200; };
+        QRect caption;
+        for (int y = 2; y < plain.height() - 2; ++y)
+            for (int x = 2; x < plain.width() - 2; ++x)
+                if (inked(plain, x, y)) caption |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(caption.isEmpty());
+        caption.adjust(-1, -1, 1, 1);
+        int touched = 0;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x) touched += inked(focused, x, y) != inked(plain, x, y);
+        EXPECT_EQ(touched, 0) << "the focus mark runs through the caption";
+
+        // Space on ">>": the point page, where the triangle is chosen and taken.
+        screentest::When([&](QWidget* w) { return !screentest::Mirrors(w, dlg.m_hWnd); }, [&](QWidget* w) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(AfxQtWindowOf(w)));
+            ASSERT_NE(sheet, nullptr);
+            auto* page = dynamic_cast<CPropageStylePoint*>(sheet->GetActivePage());
+            ASSERT_NE(page, nullptr);
+            auto* marker = dynamic_cast<CNonSymbPntPicker*>(page->GetDlgItem(1121));
+            ASSERT_NE(marker, nullptr);
+            marker->PickMarker(6);
+            Settle();
+            screentest::SaveShot(w, "scheme_designer_point_page_triangle");
+            Press(Qt::Key_Return);
+        });
+        Press(Qt::Key_Space);
+        if (!QApplication::activeWindow()) top->activateWindow();
+        Settle();
+        const QImage triangle = Shot(preview);
+        screentest::SaveShot(top, "scheme_designer_point_preview_triangle");
+        EXPECT_GT(Ink(triangle, 3), 9) << "the triangle is not drawn";
+        EXPECT_NE(triangle, own);
+        Press(Qt::Key_O, Qt::AltModifier);  // 保存结束
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
 }  // namespace
