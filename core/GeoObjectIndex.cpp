@@ -311,6 +311,7 @@ struct CGeoObjectIndex::Impl {
 
     // The rectangle each unit's objects are compared with, asked of rectInUnit once per unit.
     struct UnitRects {
+        explicit UnitRects(const std::function<CRect(int)>& f) : rectInUnit(f) {}
         const std::function<CRect(int)>& rectInUnit;
         std::vector<std::pair<int, Bounds>> rects;  // a layer's objects come in a unit or two
         size_t last = 0;
@@ -473,7 +474,7 @@ void CGeoObjectIndex::FindBounds(const std::function<CRect(int)>& rectInUnit, st
     // hit out of the caches costs more than the tree's own walk.
     std::vector<std::pair<ULONGLONG, CGeoVectorObject*>> keyed;
     if (!d.UseTrees()) {
-        Impl::UnitRects rects{rectInUnit};
+        Impl::UnitRects rects(rectInUnit);
         for (const Slot& s : d.slots) {
             if (!s.object) continue;
             const Bounds& r = rects.For(s.unit);
@@ -501,7 +502,7 @@ bool CGeoObjectIndex::BoundsWithin(const std::function<CRect(int)>& rectInUnit) 
     Impl& d = *m_pImpl;
     d.Refresh();
     if (!d.bTrees) {
-        Impl::UnitRects rects{rectInUnit};
+        Impl::UnitRects rects(rectInUnit);
         for (const Slot& s : d.slots) {
             if (!s.object) continue;
             const Bounds& r = rects.For(s.unit);
