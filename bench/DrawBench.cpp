@@ -7,7 +7,9 @@
 //   two cells either side (9,940 arcs, 21-point rings), each cell filled in one of six colours of its
 //   label point's style, transparent (the arcs are left out of the drawing by their feature class, the
 //   label points are hidden),
-//   against Cairo filling the same rings unsmoothed;
+//   against Cairo filling the same rings unsmoothed; the same layer (and one of 484 cells) stored as its
+//   file holds it, loaded again before each round and drawn once zoomed in (its first drawing: nothing
+//   looked up yet), against Cairo testing each ring's envelope in turn and filling those in view;
 // - fine detail zoomed out: a world of countries on shared coastline-like arcs and islands, 500,000
 //   points drawn into 800 x 600 pixels (some ten to a pixel), filled opaquely in their label points'
 //   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
