@@ -7,7 +7,9 @@
 //   two cells either side (9,940 arcs, 21-point rings), each cell filled in one of six colours of its
 //   label point's style, transparent (the arcs are left out of the drawing by their feature class, the
 //   label points are hidden),
-//   against Cairo filling the same rings unsmoothed;
+//   against Cairo filling the same rings unsmoothed; the same layer (and one of 484 cells) stored as its
+//   file holds it, loaded again before each round and drawn once zoomed in (its first drawing: nothing
+//   looked up yet), against Cairo testing each ring's envelope in turn and filling those in view;
 // - fine detail zoomed out: a world of countries on shared coastline-like arcs and islands, 500,000
 //   points drawn into 800 x 600 pixels (some ten to a pixel), filled opaquely in their label points'
 //   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
@@ -34,6 +36,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -249,6 +252,117 @@ bool FillRow(const char* what, int k, int rounds) {
     const bool ok = differing < 0.03;
     std::printf("    %.2f %% of the pixels differ in colour from Cairo's\n", differing * 100);
     if (!ok) std::printf("wrong: more than 3 %% of the pixels differ in colour\n");
+    delete layer;
+    return ok;
+}
+
+// A county layer's first drawing zoomed in: the layer of FillRow stored as its file holds it and loaded
+// again before each round (nothing looked up yet: no bounds index, no ID index), then drawn once into
+// 1920 x 1080 pixels at `scale` (1:100 draws the whole layer into 2000 pixels) around the layer's middle.
+// The peer keeps each ring with its envelope, as a reader gives them, and tests every envelope against
+// the view in turn, filling the rings that meet it.
+bool FirstZoomedRow(const char* what, int k, UINT scale, int rounds) {
+    const int width = 1920, height = 1080;
+    const bench::CellGrid cells = MakeCells(k);
+    std::vector<BYTE> stored;
+    {
+        CGeoVectorLayer* layer = BuildCellLayer(cells);
+        // The label points' own styles are stored when the layer draws symbolised, with what their view
+        // type carries: the polygons' fills.
+        layer->SetLayerType(layer->GetLayerType() | 4);
+        for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;)
+            if (auto* label = dynamic_cast<CGeoLabelPoint*>(layer->m_ObjList.GetNext(p))) {
+                GEOVIEW view = label->GetGeoView();
+                view.m_nViewType = GEOVIEW_ALL;
+                label->SetGeoView(view);
+            }
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        layer->Serialize(ar);
+        ar.Close();
+        const ULONGLONG size = file.GetLength();
+        stored.resize(static_cast<size_t>(size));
+        file.SeekToBegin();
+        file.Read(stored.data(), static_cast<UINT>(size));
+        delete layer;
+    }
+    auto load = [&] {
+        CGeoVectorLayer* layer = new CGeoVectorLayer(CRect(0, 0, kSpan, kSpan));
+        CMemFile file(stored.data(), static_cast<UINT>(stored.size()));
+        CArchive ar(&file, CArchive::load);
+        layer->Serialize(ar);
+        ar.Close();
+        return layer;
+    };
+    struct Ring {
+        std::vector<POINT> pts;
+        RECT box;
+        COLORREF fill;
+    };
+    std::vector<Ring> rings;
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            Ring r{cells.Ring(i, j), RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, Fill(i, j)};
+            for (const POINT& q : r.pts) {
+                r.box.left = std::min(r.box.left, q.x), r.box.right = std::max(r.box.right, q.x);
+                r.box.top = std::min(r.box.top, q.y), r.box.bottom = std::max(r.box.bottom, q.y);
+            }
+            rings.push_back(std::move(r));
+        }
+    // The view: its north-west corner in layer units, on whole pixels (a pixel is scale / 10 units).
+    const LONG unit = static_cast<LONG>(scale / 10);
+    const LONG west = (kSpan / 2 - width / 2 * unit) / unit * unit, north = (kSpan / 2 + height / 2 * unit) / unit * unit;
+    const LONG east = west + width * unit, south = north - height * unit;
+
+    Canvas c(width, height);
+    const tagDisplayState ds = OwnStyles();
+    RECT clip{0, 0, width, height};
+    CDWordArray arcs;
+    arcs.Add(kArcClass);
+    SetLabelPointShowType(LABEL_HIDE);
+    auto clear = [&] {
+        c.dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+        cairo_set_source_rgb(c.cr, 1, 1, 1);
+        cairo_paint(c.cr);
+    };
+    auto peer = [&] {
+        cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
+        for (const Ring& r : rings) {
+            if (r.box.right < west || r.box.left > east || r.box.bottom < south || r.box.top > north) continue;
+            cairo_set_source_rgb(c.cr, GetRValue(r.fill) / 255.0, GetGValue(r.fill) / 255.0, GetBValue(r.fill) / 255.0);
+            auto x = [&](const POINT& q) { return static_cast<double>((q.x - west) / unit) + 0.5; };
+            auto y = [&](const POINT& q) { return static_cast<double>((north - q.y) / unit) + 0.5; };
+            cairo_move_to(c.cr, x(r.pts[0]), y(r.pts[0]));
+            for (size_t n = 1; n < r.pts.size(); ++n) cairo_line_to(c.cr, x(r.pts[n]), y(r.pts[n]));
+            cairo_close_path(c.cr);
+            cairo_fill(c.cr);
+        }
+        cairo_surface_flush(c.surface);
+    };
+    bench::Paired row;
+    for (int round = 0; round < rounds; ++round) {
+        clear();
+        CGeoVectorLayer* layer = load();
+        const bench::Times o = bench::Measure(
+            [&] { layer->Draw(&c.dc, &clip, scale, scale, CPoint(-west, -north), ds, 3, &arcs); });
+        delete layer;
+        bench::AddRound(row, o, bench::Measure(peer));
+    }
+    bench::Finish(row);
+    bench::Row(what, row);
+
+    clear();
+    CGeoVectorLayer* layer = load();
+    layer->Draw(&c.dc, &clip, scale, scale, CPoint(-west, -north), ds, 3, &arcs);
+    peer();
+    c.Pictures(what);
+    const double differing = DifferingColours(c.dc.m_hDC, c.surface);
+    // A view with nothing filled would compare two white pictures.
+    const bool filled = ::GetPixel(c.dc.m_hDC, width / 2, height / 2) != RGB(255, 255, 255);
+    const bool ok = differing < 0.03 && filled;
+    std::printf("    %d objects, %.2f %% of the pixels differ in colour from Cairo's\n", layer->GetObjectCount(),
+                differing * 100);
+    if (!ok) std::printf("wrong: more than 3 %% of the pixels differ in colour, or nothing was filled\n");
     delete layer;
     return ok;
 }
@@ -524,6 +638,8 @@ bool HolesRow(const char* what, int n, int rounds) {
 }
 
 const char* const kWorldRow = "world of 500,000 points at 800 x 600 (Cairo fill, stroke)";
+const char* const kFirstRow = "4,900 counties loaded, first drawing zoomed 10x (Cairo fill)";
+const char* const kFirstSmallRow = "484 counties loaded, first drawing zoomed 5x";
 const char* const kHolesRow = "1,000,000 polygons with a hole at 1920 x 1080 (Cairo fill)";
 
 }  // namespace
@@ -534,6 +650,12 @@ int main(int argc, char** argv) {
         const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
         bool ok = FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, rounds);
         if (argc > 3 && std::string(argv[3]) == "both") ok &= FillRow("the same, 484 polygons of 10x the area", 22, rounds);
+        return ok ? 0 : 1;
+    }
+    if (argc > 1 && std::string(argv[1]) == "first") {  // "first [ROUNDS]": the first drawings zoomed in alone
+        const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+        bool ok = FirstZoomedRow(kFirstRow, 70, 10, rounds);
+        ok &= FirstZoomedRow(kFirstSmallRow, 22, 20, rounds);
         return ok ? 0 : 1;
     }
     if (argc > 1 && std::string(argv[1]) == "fine") {  // "fine [ROUNDS [world|holes]]": the fine-detail rows alone (for a profiler)
@@ -550,6 +672,8 @@ int main(int argc, char** argv) {
     ok &= DrawRow("5,000,000 two-point lines wholly in view", MakeLines(5000000, 2, 2, true), 3);
     ok &= FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, 9);
     ok &= FillRow("the same, 484 polygons of 10x the area", 22, 9);
+    ok &= FirstZoomedRow(kFirstRow, 70, 10, 15);
+    ok &= FirstZoomedRow(kFirstSmallRow, 22, 20, 15);
     ok &= WorldRow(kWorldRow, 9);
     ok &= HolesRow(kHolesRow, 1000, 5);
     ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, 9);

@@ -250,6 +250,13 @@ struct CGeoObjectIndex::Impl {
     }
 
     bool bBounds = false;
+    // The slots hold every object's bounds in one flat array, made in one pass; the trees are packed
+    // from them only once searches have come back often enough to pay for the packing (which sorts the
+    // boxes over and over): until then a search compares each slot's box in turn, as a first drawing
+    // would test each object, but from the array rather than from the objects.
+    bool bTrees = false;
+    int scans = 0;
+    static const int kScansBeforeTrees = 8;
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
     size_t held = 0;
@@ -293,13 +300,45 @@ struct CGeoObjectIndex::Impl {
         trees.clear();
         // The packing constructor gives a better tree than inserting one by one.
         for (auto& u : byUnit) trees.emplace(u.first, Tree(u.second.begin(), u.second.end()));
+        bTrees = true;
     }
+
+    // Whether the trees answer the next search: packed once the scans have come back often enough.
+    bool UseTrees() {
+        if (!bTrees && ++scans >= kScansBeforeTrees) RebuildTrees();
+        return bTrees;
+    }
+
+    // The rectangle each unit's objects are compared with, asked of rectInUnit once per unit.
+    struct UnitRects {
+        explicit UnitRects(const std::function<CRect(int)>& f) : rectInUnit(f) {}
+        const std::function<CRect(int)>& rectInUnit;
+        std::vector<std::pair<int, Bounds>> rects;  // a layer's objects come in a unit or two
+        size_t last = 0;
+        const Bounds& For(int unit) {
+            if (last < rects.size() && rects[last].first == unit) return rects[last].second;
+            for (last = 0; last < rects.size(); ++last)
+                if (rects[last].first == unit) return rects[last].second;
+            rects.emplace_back(unit, Bounds::Of(rectInUnit(unit)));
+            return rects[last].second;
+        }
+    };
 
     // Brings the trees up to date: lets go of the entries of objects let go, re-reads the bounds of the
     // objects marked and plants the objects taken. Past a quarter of the objects, packing all afresh is
     // quicker than as many single changes.
     void Refresh() {
         if (dirty.empty() && unplanted.empty() && uprooted.empty()) return;
+        if (!bTrees) {
+            // The slots are all there is: the changed bounds are read again; taken and freed slots
+            // are already as they should be.
+            for (uint32_t n : dirty)
+                if (slots[n].object && slots[n].dirty) Read(slots[n]);
+            dirty.clear();
+            unplanted.clear();
+            uprooted.clear();
+            return;
+        }
         const bool rebuild = dirty.size() + unplanted.size() + uprooted.size() > held / 4 + 64;
         if (!rebuild)
             for (const auto& u : uprooted) trees[u.first].remove(u.second);
@@ -420,7 +459,9 @@ void CGeoObjectIndex::BuildBounds(const CObList& objects) {
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(objects.GetNext(p));
         if (d.SlotOf(pObject) == kNoSlot) d.Hold(pObject);
     }
-    d.RebuildTrees();
+    d.trees.clear();
+    d.bTrees = false;
+    d.scans = 0;
     d.bBounds = true;
 }
 
@@ -432,6 +473,16 @@ void CGeoObjectIndex::FindBounds(const std::function<CRect(int)>& rectInUnit, st
     // alone: sorting the objects by asking each for its key would read every object log n times, and a
     // hit out of the caches costs more than the tree's own walk.
     std::vector<std::pair<ULONGLONG, CGeoVectorObject*>> keyed;
+    if (!d.UseTrees()) {
+        Impl::UnitRects rects(rectInUnit);
+        for (const Slot& s : d.slots) {
+            if (!s.object) continue;
+            const Bounds& r = rects.For(s.unit);
+            // Closed, as the trees compare: boxes that only touch meet.
+            if (s.bounds.left <= r.right && r.left <= s.bounds.right && s.bounds.top <= r.bottom && r.top <= s.bounds.bottom)
+                keyed.emplace_back(s.object->GetListOrder(), s.object);
+        }
+    }
     for (auto& u : d.trees) {
         if (u.second.empty()) continue;
         // Boxes that only touch intersect, as the bounds comparison counts touching.
@@ -450,6 +501,16 @@ void CGeoObjectIndex::FindBounds(const std::function<CRect(int)>& rectInUnit, st
 bool CGeoObjectIndex::BoundsWithin(const std::function<CRect(int)>& rectInUnit) {
     Impl& d = *m_pImpl;
     d.Refresh();
+    if (!d.bTrees) {
+        Impl::UnitRects rects(rectInUnit);
+        for (const Slot& s : d.slots) {
+            if (!s.object) continue;
+            const Bounds& r = rects.For(s.unit);
+            if (s.bounds.left < r.left || s.bounds.top < r.top || s.bounds.right > r.right || s.bounds.bottom > r.bottom)
+                return false;
+        }
+        return true;
+    }
     for (auto& u : d.trees) {
         if (u.second.empty()) continue;
         const Box all = u.second.bounds();

@@ -10,7 +10,9 @@
 // Bounds are kept per object unit, as GetBounds gives them (normalised), so that a rectangle converted
 // into each unit is compared with the bounds exactly as the objects would compare it. Adding, removing
 // and a bounds change only note the object; the next search brings the bounds part up to date, so a run
-// of edits costs the tree one batch.
+// of edits costs the tree one batch. The bounds part is first a flat array of the boxes, made in one pass
+// and searched box by box; its trees are packed from it only when searches keep coming (the eighth), so
+// that a layer drawn once zoomed in, or asked a few times, never pays for the packing.
 #pragma once
 
 #include <afx/afx.h>

@@ -76,9 +76,17 @@ inline void PrefetchObject(const void* p) {
 
 }  // namespace
 
-CGeoVectorLayer::CGeoVectorLayer() : CGeoLayer(TRUE), m_ObjList(10) {}
+CGeoVectorLayer::CGeoVectorLayer() : CGeoLayer(TRUE), m_ObjList(10) { IDsChanged(); }
 
-CGeoVectorLayer::CGeoVectorLayer(const CRect& bounds) : CGeoLayer(bounds, TRUE), m_ObjList(10) {}
+CGeoVectorLayer::CGeoVectorLayer(const CRect& bounds) : CGeoLayer(bounds, TRUE), m_ObjList(10) { IDsChanged(); }
+
+void CGeoVectorLayer::IDsChanged() {
+    // One count for all layers, so that a number kept from one layer never matches another's; it stops
+    // at its end, which gives every layer 0 from then on.
+    static UINT s_nGenerations = 0;
+    if (s_nGenerations != 0xFFFFFFFFu) ++s_nGenerations;
+    m_nIDGeneration = s_nGenerations == 0xFFFFFFFFu ? 0 : s_nGenerations;
+}
 
 CGeoVectorLayer::~CGeoVectorLayer() {
     IndexDrop();
@@ -157,6 +165,7 @@ int CGeoVectorLayer::Delete(CGeoAccessorialObject* pObject, int bWithRecord) {
         Modified(1);
     }
     IndexRemove(pVector);
+    IDsChanged();
     return 1;
 }
 
@@ -170,6 +179,7 @@ void CGeoVectorLayer::Unlink(CGeoVectorObject* pObject, BOOL bWithRecord) {
     pObject->SetPosInLayer(nullptr);
     if (pObject->GetLayer() == this) Deviate(pObject);
     IndexRemove(pObject);
+    IDsChanged();
     Modified(1);
 }
 
@@ -196,6 +206,7 @@ void CGeoVectorLayer::Replace(CGeoVectorObject* pNew, CGeoVectorObject* pOld) {
     pOld->SetPosInLayer(nullptr);
     m_loadedKept.erase(std::remove(m_loadedKept.begin(), m_loadedKept.end(), pOld), m_loadedKept.end());
     IndexReplace(pOld, pNew);
+    IDsChanged();
     Fetch(pNew);
     if (!m_bListOnly) m_ObjIndex.Add(pNew);
     Modified(1);
@@ -306,6 +317,7 @@ void CGeoVectorLayer::ListAtTail(CGeoVectorObject* pObject) {
         static_cast<CGeoVectorLayer*>(pObject->GetLayer())->ListOnly();
     pObject->SetListOrder(++m_nNextListOrder);
     pObject->SetPosInLayer(m_ObjList.AddTail(pObject));
+    IDsChanged();
     Fetch(pObject);
     if (!m_bListOnly) m_ObjIndex.Add(pObject);
 }
@@ -413,7 +425,10 @@ void CGeoVectorLayer::IndexReplace(CGeoVectorObject* pOld, CGeoVectorObject* pNe
 }
 
 void CGeoVectorLayer::IndexDrop() {
-    if (m_bAvlBuilt) m_AvlTree.Clear();
+    if (m_bAvlBuilt) {
+        m_AvlTree.Clear();
+        IDsChanged();  // the next search reads the IDs afresh
+    }
     m_bAvlBuilt = 0;
 }
 

@@ -121,6 +121,12 @@ public:
     // The object with that ID (the first in list order), NULL for 0 or none. Uses the index while
     // IsAvlPermit is on, building it on first use.
     CGeoAccessorialObject* FindObj(UINT nID) override;
+    // A number that changes whenever FindObj by ID might answer otherwise: an object listed, taken out
+    // or replaced, the layer loaded, the index dropped. No number is ever given twice, in any layer, so
+    // an answer kept with the number it was given under still holds while the number is the same,
+    // provided the object found still has the ID asked for. 0 keeps nothing: once the numbers have run
+    // out (after 2^32 - 2 changes in the process), every layer answers 0.
+    UINT GetIDGeneration() const { return m_nIDGeneration; }
 
     // ---- copies -------------------------------------------------------------------------------
     // Bounds, unit (without conversion), theme, display rules, name and origin of src; no objects. 1.
@@ -385,6 +391,9 @@ protected:
     int m_bUnopenedDBReported = 0;
     CAvlTree m_AvlTree;
     int m_bAvlBuilt = 0;
+    // See GetIDGeneration; IDsChanged gives the layer a number no layer has had.
+    UINT m_nIDGeneration = 0;
+    void IDsChanged();
     // While ResolveLoadedObjects runs (m_bResolving): the loaded objects by ID, which FindObj makes on
     // its first call and answers from instead of building the ID tree (defined in GeoVectorLayer.cpp).
     struct LoadedIDs;

@@ -121,6 +121,7 @@ void CGeoPolygon::Serialize(CArchive& ar) {
         m_pExtras.reset();
         FreeCache();
         m_pLabelPoint = nullptr;
+        m_nLabelGeneration = 0;
         const DWORD count = ar.ReadCount();
         if (count > 0x7FFFFFFF) AfxThrowArchiveException(CArchiveException::badIndex);
         ar.EnsureAvailable(count);  // every key takes at least one byte
@@ -501,6 +502,7 @@ int CGeoPolygon::IsHandle(POINT p, CGeoKeyString& out) const {
 // Label point and point list
 
 void CGeoPolygon::SetLabelPoint(CGeoLabelPoint* pLabel) {
+    m_nLabelGeneration = 0;
     if (!pLabel) {
         m_dwLabelPointID = 0;
         m_pLabelPoint = nullptr;
@@ -538,12 +540,18 @@ CGeoLabelPoint* CGeoPolygon::GetLabelPoint() const {
     if (m_dwLabelPointID == 0) return nullptr;
     CGeoVectorLayer* pLayer = GetVectorLayer();
     if (!pLayer) return m_pLabelPoint;
-    // Asked of the layer every time, so that a label point replaced or deleted since it was linked is
-    // never handed out.
+    // Asked of the layer again whenever its objects may have changed since the last answer, so that a
+    // label point replaced or deleted since it was linked is never handed out. Until then the answer
+    // stands (a drawing asks several times per polygon): nothing has left the layer, and the label
+    // point still has its ID.
+    const UINT generation = pLayer->GetIDGeneration();
+    if (generation != 0 && m_nLabelGeneration == generation && (!m_pLabelPoint || m_pLabelPoint->GetID() == m_dwLabelPointID))
+        return m_pLabelPoint;
     CGeoAccessorialObject* pObject = pLayer->FindObj(m_dwLabelPointID);
     m_pLabelPoint = pObject && pObject->IsKindOf(RUNTIME_CLASS(CGeoLabelPoint))
                         ? static_cast<CGeoLabelPoint*>(pObject)
                         : nullptr;
+    m_nLabelGeneration = pLayer->GetIDGeneration();  // FindObj may have dropped the index
     return m_pLabelPoint;
 }
 

@@ -334,6 +334,9 @@ protected:
         LONG key;
         int forward;
     };
+    // The layer's ID generation m_pLabelPoint was found under (0: none): GetLabelPoint asks the layer
+    // again only once it has changed. First, where it fills the four bytes the base leaves.
+    mutable UINT m_nLabelGeneration = 0;
     std::unique_ptr<Entry[]> m_pEntries;
     int m_nKeys = 0;
     int m_nBorder = 0;

@@ -13,6 +13,9 @@ int CGeoPolygon::OnLayerLoaded() {
     if (!GetUseData()) return 0;
     int nRings = 0;
     GetPolyData(nullptr, nullptr, nRings);
+    // Found now through the loading's table of IDs, the label point is known to the first drawing
+    // without the layer's ID tree, which would otherwise be built for it.
+    GetLabelPoint();
     return 1;
 }
 

@@ -129,10 +129,10 @@ struct Fixture {
             break;
         }
     }
-    void Check()
+    void Check(int queries = 6)
     {
         CTestDC dc;
-        for (int q = 0; q < 6; ++q) {
+        for (int q = 0; q < queries; ++q) {
             const int x = Coord(), y = Coord();
             const CRect rect(x, y, x + Small(40), y + Small(40));
             for (SELOBJMODE mode : {SELOBJ_MEET, SELOBJ_INSIDE})
@@ -179,6 +179,20 @@ TEST(LayerIndex, AnswersAsTheListWalkThroughEdits)
             EXPECT_TRUE(f.layer.IsListed(line));
             break;
         }
+    }
+    f.Check();
+}
+
+// The first searches compare the objects' kept boxes one by one, the later ones ask the trees packed from
+// them: both answer as the walk does, with edits between the searches before and after the packing.
+TEST(LayerIndex, AnswersAsTheListWalkBeforeAndAfterItsTreesArePacked)
+{
+    Fixture f;
+    for (int i = 0; i < 300; ++i) f.AddOne();
+    for (int round = 0; round < 20; ++round) {
+        for (int m = 0; m < 6; ++m) f.Mutate();
+        f.Check(0);  // one clipped drawing: a single search
+        if (::testing::Test::HasFatalFailure()) return;
     }
     f.Check();
 }

@@ -113,6 +113,8 @@ TEST(GeoPolygonLine, RecordCopiesAndNames) {
 
     // The record is the polyline's followed by the face flag.
     CGeoPLine asLine(4, kSquare.data(), TRUE);
+    // Default names carry a count of the objects made so far, whose digits may differ between the two.
+    asLine.SetObjectName(square->GetObjectName());
     const Bytes lineBytes = Store([&](CArchive& ar) { asLine.CGeoPLine::Serialize(ar); });
     const Bytes bytes = Store([&](CArchive& ar) { square->Serialize(ar); });
     ASSERT_EQ(bytes.size(), lineBytes.size() + 4);

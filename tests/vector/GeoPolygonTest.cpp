@@ -357,6 +357,59 @@ TEST(GeoPolygon, LabelPointLinksOnePolygonAtATime) {
     delete made;
 }
 
+// The polygon keeps the label point it found until its layer's objects change: every change makes it ask
+// again, so a label point deleted, given up or re-numbered since is never handed out (the sanitizer
+// catches a freed one read), and the loaded layer's polygons know theirs from the load on.
+TEST(GeoPolygon, LabelPointKeptOnlyUntilTheLayerChanges) {
+    Squares m;
+    CGeoPolygon* left = m.Polygon({1, 2, POLYGON_RING_END});
+    CGeoLabelPoint* label = new CGeoLabelPoint(50, 50);
+    m.layer.Add(label);
+    left->SetLabelPoint(label);
+    ASSERT_EQ(left->GetLabelPoint(), label);
+    ASSERT_EQ(left->GetLabelPoint(), label);
+
+    // Re-numbered: the ID no longer finds it.
+    const UINT id = label->GetID();
+    label->SetID(id + 100);
+    EXPECT_EQ(left->GetLabelPoint(), m.layer.FindObj(id));
+    label->SetID(id);
+    EXPECT_EQ(left->GetLabelPoint(), label);
+
+    // Another object listed after it changes nothing; the label point deleted and freed is gone.
+    m.layer.Add(new CGeoPoint(5, 5));
+    EXPECT_EQ(left->GetLabelPoint(), label);
+    ASSERT_TRUE(m.layer.Delete(label, 0));
+    delete label;
+    EXPECT_EQ(left->GetLabelPoint(), nullptr);
+
+    // Stored and loaded: the polygon finds its label point, and loses it when it leaves the layer.
+    CGeoLabelPoint* again = new CGeoLabelPoint(50, 50);
+    m.layer.Add(again);
+    left->SetLabelPoint(again);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        m.layer.Serialize(ar);
+    }
+    file.SeekToBegin();
+    CGeoVectorLayer loaded(CRect(0, 0, 1000, 1000));
+    {
+        CArchive ar(&file, CArchive::load);
+        loaded.Serialize(ar);
+    }
+    auto* copy = dynamic_cast<CGeoPolygon*>(loaded.FindObj(left->GetID()));
+    ASSERT_NE(copy, nullptr);
+    CGeoLabelPoint* loadedLabel = copy->GetLabelPoint();
+    ASSERT_NE(loadedLabel, nullptr);
+    EXPECT_EQ(loadedLabel->GetID(), again->GetID());
+    EXPECT_EQ(loadedLabel->GetLayer(), &loaded);
+    CGeoPoint* plain = new CGeoPoint(1, 1);
+    loaded.Replace(plain, loadedLabel);
+    delete loadedLabel;
+    EXPECT_EQ(copy->GetLabelPoint(), nullptr);
+}
+
 TEST(GeoPolygon, NamesAndRefusedCopies) {
     CGeoPolygon polygon;
     EXPECT_EQ(polygon.GetObjectName(), CString(""));
