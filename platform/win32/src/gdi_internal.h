@@ -296,9 +296,9 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill);
 // Whether DrawShape fills a closed shape on this DC straight into the pixels: a surface, a solid brush,
 // no pen, and no clip but a rectangle.
 bool FillsStraight(const DC& dc);
-// When FillsStraight, fills `figures` closed figures of device points (counts[i] points each, one after
-// another in pts) with the brush: the pixels DrawShape gives a shape of the same figures, without the
-// shape. Does nothing otherwise.
+// Fills `figures` closed figures of device points (counts[i] points each, one after another in pts) with
+// the brush of a DC that FillsStraight: the pixels DrawShape gives a shape of the same figures, without
+// the shape.
 void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures);
 // PolyDraw's point types: PT_MOVETO, PT_LINETO and Béziers in threes, each possibly with PT_CLOSEFIGURE.
 bool ValidPolyDrawTypes(const BYTE* types, int count);

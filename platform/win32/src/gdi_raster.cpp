@@ -1418,11 +1418,12 @@ void CompositeAlpha(DC& dc, const Mask& m, COLORREF color, const Region* extraCl
 bool FillsStraight(const DC& dc) {
     if (!dc.Surface() || (dc.st.hasClip && dc.st.clip.Complexity() != SIMPLEREGION)) return false;
     const Brush* b = CurrentBrush(dc);
-    return b && b->style == BS_SOLID && ResolvePen(dc).null;
+    const Pen* p = CurrentPen(dc);  // no pen, as ResolvePen finds it
+    return b && b->style == BS_SOLID && (!p || (p->style & PS_STYLE_MASK) == PS_NULL);
 }
 
 void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures) {
-    if (figures <= 0 || !FillsStraight(dc)) return;
+    if (figures <= 0) return;
     std::vector<Edge>& edges = Work().edges;
     edges.clear();
     double lowest = -HUGE_VAL;
