@@ -14,8 +14,8 @@
 //   points drawn into 800 x 600 pixels (some ten to a pixel), filled opaquely in their label points'
 //   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
 //   stroking the same arcs; 1,000,000 small polygons with a square hole each (both rings closed arcs
-//   of 5 points) filling 1920 x 1080 pixels, and 10,000 of 100 times the area, against Cairo filling
-//   the same rings (even-odd).
+//   of 5 points) filling 1920 x 1080 pixels, 99,856 of 10 and 10,000 of 100 times the area, against
+//   Cairo filling the same rings (even-odd).
 // Prints the library's time against Cairo's, in wall and processor time (fixed seeds; the median of the
 // rounds' own ratios for processor time). Never passes or fails on time, but fails when a tenth of the
 // pixels drawn in either line picture are not drawn in the other (the two rasterisers may end a line a
@@ -663,7 +663,13 @@ int main(int argc, char** argv) {
         const std::string which = argc > 3 ? argv[3] : "";
         bool ok = true;
         if (which != "holes") ok &= WorldRow(kWorldRow, rounds);
-        if (which != "world") ok &= HolesRow(kHolesRow, 1000, rounds);
+        if (which != "world") {
+            ok &= HolesRow(kHolesRow, 1000, rounds);
+            if (which == "holes") {  // "fine ROUNDS holes": every size of hole
+                ok &= HolesRow("the same, 99,856 polygons of 10x the area", 316, rounds);
+                ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, rounds);
+            }
+        }
         return ok ? 0 : 1;
     }
     bool ok = DrawRow("draw 100,000 polylines (Cairo stroking the same points)", MakeLines(100000, 10, 50, false), 3);
@@ -676,6 +682,7 @@ int main(int argc, char** argv) {
     ok &= FirstZoomedRow(kFirstSmallRow, 22, 20, 15);
     ok &= WorldRow(kWorldRow, 9);
     ok &= HolesRow(kHolesRow, 1000, 5);
+    ok &= HolesRow("the same, 99,856 polygons of 10x the area", 316, 7);
     ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, 9);
     return ok ? 0 : 1;
 }

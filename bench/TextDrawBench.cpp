@@ -2,7 +2,8 @@
 // through FreeType (cairo-ft, unhinted outlines, cairo_show_text), in the same process, on data made here:
 //   - 1,000 distinct Chinese names of 2 to 4 characters (GBK's first level, 14 pixels) as annotations,
 //     a first drawing in a fresh process each round, so the glyph caches of both sides are cold (each
-//     side has opened its font by drawing a character at another size);
+//     side has opened its font by drawing a character at another size); the same for 1,000 Latin names
+//     of 4 to 10 letters;
 //   - 2,000 distinct strings of 1 to 12 characters of all GB2312 (10 to 40 pixels; some 12,000 glyphs)
 //     as annotations, drawn again and again in the same order in a fresh process;
 //   - 20,000 such strings drawn again, in a fresh process each round, against their own first drawing
@@ -62,6 +63,26 @@ std::vector<Label> MakeNames(int count, int size, unsigned seed) {
         }
         if (!seen.insert(l.gbk).second) continue;
         l.utf8 = win32::GbkToUtf8(l.gbk);
+        l.x = px(rng);
+        l.y = py(rng);
+        l.size = size;
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Names of 4 to 10 Latin letters, capitalised, as Western place names are labelled (single-byte
+// characters of the same face).
+std::vector<Label> MakeLatinNames(int count, int size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> len(4, 10), letter(0, 25), px(10, kW - 120), py(30, kH - 10);
+    std::set<std::string> seen;
+    std::vector<Label> out;
+    while (static_cast<int>(out.size()) < count) {
+        Label l;
+        for (int k = len(rng), i = 0; i < k; ++i) l.gbk += static_cast<char>((i ? 'a' : 'A') + letter(rng));
+        if (!seen.insert(l.gbk).second) continue;
+        l.utf8 = l.gbk;
         l.x = px(rng);
         l.y = py(rng);
         l.size = size;
@@ -246,9 +267,8 @@ void OpenFonts(Pictures& p) {
 // ---- rows ------------------------------------------------------------------------------------------
 
 // 1,000 names drawn for the first time in a fresh process each round; which side goes first alternates.
-bool ColdNames(cairo_font_face_t* face) {
+bool ColdNames(cairo_font_face_t* face, const std::vector<Label>& names, const char* what, const char* tag) {
     const int kRounds = 9;
-    const std::vector<Label> names = MakeNames(1000, 14, 1000);
     bench::Paired result;
     bool ok = true;
     for (int round = 0; round < kRounds; ++round) {
@@ -265,14 +285,14 @@ bool ColdNames(cairo_font_face_t* face) {
                 out.a = bench::Measure([&] { p.Ours(annos); });
                 out.b = bench::Measure([&] { p.Peer(names); });
             }
-            out.ok = p.Agree("cold-names");
+            out.ok = p.Agree(tag);
             return out;
         });
         ok &= c.ok != 0;
         bench::AddRound(result, c.a, c.b);
     }
     bench::Finish(result);
-    bench::Row("1,000 14 px Chinese names, cold first drawing (cairo_show_text)", result);
+    bench::Row(what, result);
     return ok;
 }
 
@@ -424,7 +444,12 @@ int main(int argc, char** argv) {
     bench::Header();
     // The rows in fresh processes first, from a process that has drawn no text.
     bool ok = true;
-    if (only.empty() || only == "cold") ok &= ColdNames(face);
+    if (only.empty() || only == "cold") {
+        ok &= ColdNames(face, MakeNames(1000, 14, 1000), "1,000 14 px Chinese names, cold first drawing (cairo_show_text)",
+                        "cold-names");
+        ok &= ColdNames(face, MakeLatinNames(1000, 14, 1001), "1,000 14 px Latin names of 4-10 letters, cold first drawing",
+                        "cold-latin");
+    }
     if (only.empty() || only == "mixed") ok &= MixedRedrawn(face);
     if (only.empty() || only == "many") ok &= ManyRedrawn(face);
     if (only.empty() || only == "zoom") ok &= ZoomedPan(face);

@@ -167,6 +167,17 @@ Shape& PolyShape(size_t n) {
     return shape;
 }
 
+// The device points of n logical points, into `out`.
+void ToDevicePoints(const DC& dc, const POINT* pts, size_t n, POINT* out) {
+    if (dc.st.mapMode == MM_TEXT) {
+        // Text mapping moves points by whole pixels: no scaling, no rounding.
+        const int64_t dx = (int64_t)dc.st.vpOrg.x - dc.st.winOrg.x, dy = (int64_t)dc.st.vpOrg.y - dc.st.winOrg.y;
+        for (size_t i = 0; i < n; ++i) out[i] = POINT{SatAdd(pts[i].x, dx), SatAdd(pts[i].y, dy)};
+    } else {
+        for (size_t i = 0; i < n; ++i) out[i] = ToDevice(dc, pts[i]);
+    }
+}
+
 // Adds the figure of n logical points to the shape in device coordinates, closed when `closed`.
 void AddFigure(Shape& s, const DC& dc, const POINT* pts, size_t n, bool closed) {
     if (dc.st.mapMode == MM_TEXT) {
@@ -178,6 +189,18 @@ void AddFigure(Shape& s, const DC& dc, const POINT* pts, size_t n, bool closed) 
         for (size_t i = 0; i < n; ++i) Add(s, ToDevice(dc, pts[i]), i ? PT_LINETO : PT_MOVETO);
     }
     if (closed) CloseLast(s);
+}
+
+// Polygons filled straight into the pixels (FillsStraight: a solid brush, no pen), as a map fills its
+// polygons by the million, most a few pixels across: their device points go to the scan without being
+// made a shape first. The points are kept from one call to the next, as PolyShape is.
+bool FillPolygonsStraight(DC& dc, const POINT* pts, const INT* counts, int figures, size_t total) {
+    if (dc.InPath() || !FillsStraight(dc)) return false;
+    static std::vector<POINT> device;
+    device.resize(total);
+    ToDevicePoints(dc, pts, total, device.data());
+    FillDeviceFigures(dc, device.data(), counts, figures);
+    return true;
 }
 
 BOOL ArcFamily(HDC hdc, const char* call, int l, int t, int r, int b, int xs, int ys, int xe, int ye, int kind) {
@@ -320,6 +343,7 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     // A map fills its polygons by the thousand: the device points go straight into the shape, and into a
     // list of their own only for a recording DC.
     if (dc->recording) Record(*dc, "Polygon", DevicePoints(*dc, pts, (size_t)count));
+    if (FillPolygonsStraight(*dc, pts, &count, 1, (size_t)count)) return TRUE;
     Shape& s = PolyShape((size_t)count);
     AddFigure(s, *dc, pts, (size_t)count, true);
     Emit(*dc, s, false, true);
@@ -336,6 +360,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons) {
     }
     if (dc->recording)
         if (GdiRecord* r = Record(*dc, "PolyPolygon", DevicePoints(*dc, pts, total))) r->counts.assign(counts, counts + polygons);
+    if (FillPolygonsStraight(*dc, pts, counts, polygons, total)) return TRUE;
     Shape& s = PolyShape(total);
     size_t k = 0;
     for (int i = 0; i < polygons; ++i) {

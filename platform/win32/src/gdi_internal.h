@@ -293,6 +293,13 @@ RECT ShapeBox(const Shape& s, double grow);
 
 // Draws a shape with the DC's pen (stroke) and brush (fill, closed figures only).
 void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill);
+// Whether DrawShape fills a closed shape on this DC straight into the pixels: a surface, a solid brush,
+// no pen, and no clip but a rectangle.
+bool FillsStraight(const DC& dc);
+// Fills `figures` closed figures of device points (counts[i] points each, one after another in pts) with
+// the brush of a DC that FillsStraight: the pixels DrawShape gives a shape of the same figures, without
+// the shape.
+void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures);
 // PolyDraw's point types: PT_MOVETO, PT_LINETO and Béziers in threes, each possibly with PT_CLOSEFIGURE.
 bool ValidPolyDrawTypes(const BYTE* types, int count);
 

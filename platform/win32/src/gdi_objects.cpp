@@ -23,16 +23,18 @@ public:
         if ((m_count + 1) * 2 > m_slots.size()) Grow();
         Place(p);
     }
-    // A drawing asks after the same few handles (its DC above all) call after call: the last one found
-    // is answered at once.
+    // A drawing asks after the same few handles call after call, its DC above all and the brush or pen
+    // it has just made: the last two found are answered at once.
     bool Contains(const void* p) const {
-        if (p && p == m_last) return true;
+        if (p && (p == m_last || p == m_before)) return true;
         if (!p || Find(p) == kNone) return false;
+        m_before = m_last;
         m_last = p;
         return true;
     }
     void Erase(const void* p) {
         if (p == m_last) m_last = nullptr;
+        if (p == m_before) m_before = nullptr;
         size_t i = p ? Find(p) : kNone;
         if (i == kNone) return;
         m_slots[i] = nullptr;
@@ -88,7 +90,8 @@ private:
 
     std::vector<const void*> m_slots;  // a power of two long, at most half full
     size_t m_count = 0;
-    mutable const void* m_last = nullptr;  // live: the last handle Contains found
+    mutable const void* m_last = nullptr;    // live: the last handle Contains found
+    mutable const void* m_before = nullptr;  // live: the one found before it
 };
 
 // Never destroyed, so that objects freed during static destruction still find it.

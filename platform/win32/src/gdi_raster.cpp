@@ -961,47 +961,40 @@ struct ScanWork {
     std::vector<std::pair<double, int>> xs;
 };
 
-template <class Span>
-void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
+ScanWork& Work() {
     static ScanWork work;
+    return work;
+}
+
+// Adds the edge from (x0, y0) to (x1, y1) unless it is level or not finite; *lowest keeps the largest
+// bottom.
+inline void AddEdge(std::vector<Edge>& edges, double x0, double y0, double x1, double y1, double* lowest) {
+    if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    Edge e;
+    e.dir = y1 > y0 ? 1 : -1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    e.x0 = x0;
+    e.y0 = y0;
+    e.ytop = y0;
+    e.ybot = y1;
+    e.dxdy = (x1 - x0) / (y1 - y0);
+    edges.push_back(e);
+    *lowest = std::max(*lowest, y1);
+}
+
+// The scan of the edges gathered in Work().edges, as ScanSpans describes it; `lowest` is their largest
+// bottom. Only the rows some edge crosses are visited (from the first edge's top to the last bottom): a
+// map's polygons are mostly a few pixels high, in boxes grown by two on either side.
+template <class Span>
+void ScanEdges(const RECT& box, int fillMode, double lowest, Span span) {
+    ScanWork& work = Work();
     std::vector<Edge>& edges = work.edges;
     std::vector<const Edge*>& active = work.active;
     std::vector<std::pair<double, int>>& xs = work.xs;
-    edges.clear();
     active.clear();
-    auto addEdge = [&edges](double x0, double y0, double x1, double y1) {
-        if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-        Edge e;
-        e.dir = y1 > y0 ? 1 : -1;
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        e.x0 = x0;
-        e.y0 = y0;
-        e.ytop = y0;
-        e.ybot = y1;
-        e.dxdy = (x1 - x0) / (y1 - y0);
-        edges.push_back(e);
-    };
-    // Figures of straight lines (a polygon's rings) are their own flattening: their edges are taken from
-    // the points as they are, without the copy.
-    if (FiguresOfLines(s)) {
-        ForEachFigure(s, [&](size_t first, size_t end, bool) {
-            for (size_t i = first; i < end; ++i) {
-                const size_t j = i + 1 < end ? i + 1 : first;  // every figure is closed for filling
-                addEdge(s[i].x, s[i].y, s[j].x, s[j].y);
-            }
-        });
-    } else {
-        for (const Polyline2& l : Flatten(s, 0.1, &box)) {
-            size_t n = l.xy.size() / 2;
-            for (size_t i = 0; i < n; ++i) {
-                size_t j = (i + 1) % n;  // every figure is closed for filling
-                addEdge(l.xy[2 * i], l.xy[2 * i + 1], l.xy[2 * j], l.xy[2 * j + 1]);
-            }
-        }
-    }
     if (edges.empty()) return;
     // By their tops. The order of edges with the same top does not matter: their crossings are sorted
     // again on every row.
@@ -1010,8 +1003,13 @@ void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
         InsertionSort(edges.data(), edges.size(), higher);
     else
         std::sort(edges.begin(), edges.end(), higher);
+    // A row y is crossed by the edges with ytop <= y < ybot; the bounds are finite, and clamped to the
+    // box before they become integers.
+    const double first = std::max((double)box.top, std::ceil(edges[0].ytop));
+    const double end = std::min((double)box.bottom, std::ceil(lowest));
+    if (!(first < end)) return;
     size_t next = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
+    for (int y = (int)first; y < (int)end; ++y) {
         double fy = y;
         while (next < edges.size() && edges[next].ytop <= fy) active.push_back(&edges[next++]);
         // One pass drops the edges that end above the row (keeping the others in order) and takes the
@@ -1052,6 +1050,32 @@ void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
             if (a < b) span(y, a, b);
         }
     }
+}
+
+template <class Span>
+void ScanSpans(const RECT& box, const Shape& s, int fillMode, Span span) {
+    std::vector<Edge>& edges = Work().edges;
+    edges.clear();
+    double lowest = -HUGE_VAL;
+    // Figures of straight lines (a polygon's rings) are their own flattening: their edges are taken from
+    // the points as they are, without the copy.
+    if (FiguresOfLines(s)) {
+        ForEachFigure(s, [&](size_t first, size_t end, bool) {
+            for (size_t i = first; i < end; ++i) {
+                const size_t j = i + 1 < end ? i + 1 : first;  // every figure is closed for filling
+                AddEdge(edges, s[i].x, s[i].y, s[j].x, s[j].y, &lowest);
+            }
+        });
+    } else {
+        for (const Polyline2& l : Flatten(s, 0.1, &box)) {
+            size_t n = l.xy.size() / 2;
+            for (size_t i = 0; i < n; ++i) {
+                size_t j = (i + 1) % n;  // every figure is closed for filling
+                AddEdge(edges, l.xy[2 * i], l.xy[2 * i + 1], l.xy[2 * j], l.xy[2 * j + 1], &lowest);
+            }
+        }
+    }
+    ScanEdges(box, fillMode, lowest, span);
 }
 
 void ScanFill(Mask& m, const Shape& s, int fillMode) {
@@ -1389,6 +1413,47 @@ void CompositeAlpha(DC& dc, const Mask& m, COLORREF color, const Region* extraCl
         clip->ForEachRectIn(x0, y0, x0 + m.w, y0 + m.h, body);
     else
         body(x0, y0, x0 + m.w, y0 + m.h);
+}
+
+bool FillsStraight(const DC& dc) {
+    if (!dc.Surface() || (dc.st.hasClip && dc.st.clip.Complexity() != SIMPLEREGION)) return false;
+    const Brush* b = CurrentBrush(dc);
+    const Pen* p = CurrentPen(dc);  // no pen, as ResolvePen finds it
+    return b && b->style == BS_SOLID && (!p || (p->style & PS_STYLE_MASK) == PS_NULL);
+}
+
+void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures) {
+    if (figures <= 0) return;
+    std::vector<Edge>& edges = Work().edges;
+    edges.clear();
+    double lowest = -HUGE_VAL;
+    double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+    const POINT* p = pts;
+    for (int f = 0; f < figures; p += counts[f], ++f) {
+        const int n = counts[f];
+        for (int i = 0; i < n; ++i) {
+            const POINT a = p[i], b = p[i + 1 < n ? i + 1 : 0];  // every figure is closed for filling
+            AddEdge(edges, a.x, a.y, b.x, b.y, &lowest);
+            x1 = std::min(x1, (double)a.x);
+            y1 = std::min(y1, (double)a.y);
+            x2 = std::max(x2, (double)a.x);
+            y2 = std::max(y2, (double)a.y);
+        }
+    }
+    if (x1 > x2) return;
+    // The area DrawShape scans: the figures' box grown by 2 (ShapeBox), inside the visible area.
+    auto clampd = [](double v) { return v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v; };
+    const RECT box{(LONG)std::floor(clampd(x1 - 2)), (LONG)std::floor(clampd(y1 - 2)), (LONG)std::ceil(clampd(x2 + 2)) + 1,
+                   (LONG)std::ceil(clampd(y2 + 2)) + 1};
+    RECT vis;
+    if (!VisibleBox(dc, &vis)) return;
+    const RECT area{std::max(box.left, vis.left), std::max(box.top, vis.top), std::min(box.right, vis.right),
+                    std::min(box.bottom, vis.bottom)};
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    Bitmap* bm = dc.Surface();
+    const uint32_t fg = ColorToPixel(*bm, BrushPaint(dc, CurrentBrush(dc)).fg);
+    const int rop2 = dc.st.rop2;
+    ScanEdges(area, dc.st.polyFillMode, lowest, [&](int y, int xa, int xb) { RopSpan(*bm, y, xa, xb, rop2, fg); });
 }
 
 void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {

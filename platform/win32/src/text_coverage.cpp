@@ -28,6 +28,17 @@ const size_t kMaxEntries = 65536;
 const size_t kMaxGlyphBytes = size_t(64) << 20;
 const size_t kMaxGlyphs = size_t(1) << 18;
 
+// std::llround (halves away from zero) inline, for coordinates the callers have bounded below 2^24: the
+// conversion truncates exactly and the fraction left is exact, so the result is llround's to the bit,
+// without a call into the maths library for each coordinate of each glyph.
+inline FT_Pos RoundHalfAway(double v) {
+    FT_Pos i = (FT_Pos)v;
+    const double f = v - (double)i;
+    if (f >= 0.5) ++i;
+    else if (f <= -0.5) --i;
+    return i;
+}
+
 }  // namespace
 
 bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, int pitch) {
@@ -61,7 +72,7 @@ bool RasterOutlines(const Shape& outlines, const RECT& area, uint8_t* pixels, in
             const PathPoint& p = outlines[i + k];
             const double x = (p.x + toX) * 64, y = (toY - p.y) * 64;
             if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
-            points.push_back(FT_Vector{(FT_Pos)std::llround(x), (FT_Pos)std::llround(y)});
+            points.push_back(FT_Vector{RoundHalfAway(x), RoundHalfAway(y)});
             tags.push_back(k + 1 < n ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
         }
         i += n - 1;
@@ -148,7 +159,7 @@ bool RasterLaidGlyph(const RECT& area, uint8_t* pixels, int pitch) {
     for (size_t i = 0; i < g.x.size(); ++i) {
         const double x = (g.x[i] + toX) * 64, y = (toY - g.y[i]) * 64;
         if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
-        points[i] = FT_Vector{(FT_Pos)std::llround(x), (FT_Pos)std::llround(y)};
+        points[i] = FT_Vector{RoundHalfAway(x), RoundHalfAway(y)};
     }
     FT_Outline o{};
     o.n_contours = (short)g.ends.size();

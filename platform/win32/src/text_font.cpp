@@ -10,8 +10,14 @@
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_INCREMENTAL_H
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +29,28 @@
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
 #endif
+
+// The glyph data of a TrueType face, read from its file with pread for FreeType to load the glyph from
+// (FreeType's incremental loading): the same bytes FreeType would find through its own map of the file,
+// so the same outlines. A first drawing of Chinese names loads a thousand glyphs scattered over some 17 MB
+// of outlines, and the first touch of each page of a mapped file costs more than loading the glyph; a
+// read copies the few hundred bytes through the kernel instead. The face's other tables (character map,
+// metrics) stay mapped: their few pages serve every glyph. Each nesting level of a composite glyph has
+// a buffer of its own, since FreeType may hold a glyph's data while it loads its components.
+struct FT_IncrementalRec_ {
+    int fd = -1;
+    uint64_t glyf = 0, glyfLen = 0, loca = 0, locaLen = 0;
+    uint32_t glyphs = 0;    // maxp's count: glyph indices below it have two loca entries
+    bool longLoca = false;  // 32-bit loca entries (byte offsets) rather than 16-bit ones (halved)
+    std::vector<std::unique_ptr<uint8_t[]>> locaBlocks;  // 4 KB of loca each, read when first needed
+    std::vector<std::vector<uint8_t>> data;              // per nesting level
+    size_t depth = 0;
+    FT_Incremental_InterfaceRec iface{};  // FreeType keeps this pointer for the face's life
+
+    ~FT_IncrementalRec_() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 namespace win32 {
 namespace gdi {
@@ -84,6 +112,124 @@ bool FontconfigReady() {
     return ok;
 }
 
+// pread of exactly n bytes at `at`; false on an error or a short file.
+bool ReadAt(int fd, uint8_t* to, size_t n, uint64_t at) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, to, n, (off_t)at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        to += r;
+        at += (uint64_t)r;
+        n -= (size_t)r;
+    }
+    return true;
+}
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+uint16_t Be16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
+
+const uint64_t kLocaBlock = 4096;
+
+// The glyph's offset in glyf as loca gives it: entry i of a table that holds it (Open checked that).
+bool LocaEntry(FT_IncrementalRec_& src, uint32_t i, uint64_t* at) {
+    const uint64_t size = src.longLoca ? 4 : 2, byte = (uint64_t)i * size, block = byte / kLocaBlock;
+    if (block >= src.locaBlocks.size()) src.locaBlocks.resize(block + 1);
+    std::unique_ptr<uint8_t[]>& b = src.locaBlocks[block];
+    if (!b) {
+        const uint64_t from = block * kLocaBlock, n = std::min(kLocaBlock, src.locaLen - from);
+        std::unique_ptr<uint8_t[]> fresh(new uint8_t[kLocaBlock]);
+        if (!ReadAt(src.fd, fresh.get(), (size_t)n, src.loca + from)) return false;
+        b = std::move(fresh);
+    }
+    // Entries lie at multiples of their size from the table's start, so none crosses a block.
+    const uint8_t* p = b.get() + (byte - block * kLocaBlock);
+    *at = src.longLoca ? Be32(p) : 2ull * Be16(p);
+    return true;
+}
+
+// FreeType's incremental callbacks. The offset and length follow FreeType's reading of loca: an entry
+// beyond glyf leaves the glyph empty, except that the last glyph's end is taken as glyf's end, and an
+// end before the start reaches to glyf's end.
+FT_Error GetGlyphData(FT_Incremental src, FT_UInt gid, FT_Data* out) {
+    out->pointer = nullptr;
+    out->length = 0;
+    if (gid >= src->glyphs) return FT_Err_Invalid_Glyph_Index;
+    uint64_t p1 = 0, p2 = 0;
+    if (!LocaEntry(*src, gid, &p1) || !LocaEntry(*src, gid + 1, &p2)) return FT_Err_Invalid_Stream_Read;
+    uint64_t len = 0;
+    if (p1 <= src->glyfLen) {
+        if (p2 > src->glyfLen && gid + 1 == src->glyphs) p2 = src->glyfLen;
+        if (p2 <= src->glyfLen) len = p2 >= p1 ? p2 - p1 : src->glyfLen - p1;
+    }
+    if (len > (uint64_t)INT_MAX) return FT_Err_Invalid_Stream_Read;
+    if (src->depth == src->data.size()) src->data.emplace_back();
+    std::vector<uint8_t>& buf = src->data[src->depth];
+    if (buf.size() < len) buf.resize((size_t)len);
+    if (len > 0 && !ReadAt(src->fd, buf.data(), (size_t)len, src->glyf + p1)) return FT_Err_Invalid_Stream_Read;
+    ++src->depth;
+    out->pointer = buf.data();
+    out->length = (FT_Int)len;
+    return FT_Err_Ok;
+}
+
+void FreeGlyphData(FT_Incremental src, FT_Data*) {
+    if (src->depth > 0) --src->depth;
+}
+
+const FT_Incremental_FuncsRec kGlyphDataFuncs = {GetGlyphData, FreeGlyphData, nullptr};
+
+// The glyph source of face `index` of a TrueType file (one font or a collection), from its table
+// directory; nullptr for other faces (CFF outlines, variable fonts, a named instance) and for tables that
+// do not hold what they say, which FreeType then reads on its own.
+std::shared_ptr<FT_IncrementalRec_> OpenGlyphData(const std::string& file, int index) {
+    if (index < 0 || index > 0xFFFF) return nullptr;
+    auto src = std::make_shared<FT_IncrementalRec_>();
+    src->fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (src->fd < 0) return nullptr;
+    const off_t fileSize = ::lseek(src->fd, 0, SEEK_END);
+    if (fileSize <= 0) return nullptr;
+    const uint64_t size = (uint64_t)fileSize;
+    uint8_t h[12];
+    if (!ReadAt(src->fd, h, sizeof h, 0)) return nullptr;
+    uint64_t dir = 0;
+    if (std::memcmp(h, "ttcf", 4) == 0) {
+        if ((uint32_t)index >= Be32(h + 8)) return nullptr;
+        uint8_t o[4];
+        if (!ReadAt(src->fd, o, 4, 12 + 4 * (uint64_t)index)) return nullptr;
+        dir = Be32(o);
+        if (!ReadAt(src->fd, h, sizeof h, dir)) return nullptr;
+    } else if (index != 0) {
+        return nullptr;
+    }
+    if (Be32(h) != 0x00010000u && std::memcmp(h, "true", 4) != 0) return nullptr;  // TrueType outlines only
+    const unsigned tables = Be16(h + 4);
+    std::vector<uint8_t> entries((size_t)tables * 16);
+    if (tables == 0 || !ReadAt(src->fd, entries.data(), entries.size(), dir + 12)) return nullptr;
+    uint64_t head = 0, maxp = 0;
+    bool haveHead = false, haveMaxp = false, haveGlyf = false, haveLoca = false;
+    for (unsigned i = 0; i < tables; ++i) {
+        const uint8_t* e = &entries[(size_t)i * 16];
+        const uint64_t at = Be32(e + 8), len = Be32(e + 12);
+        const bool inside = at <= size && len <= size - at;
+        if (std::memcmp(e, "fvar", 4) == 0 || std::memcmp(e, "gvar", 4) == 0) return nullptr;
+        if (std::memcmp(e, "glyf", 4) == 0) src->glyf = at, src->glyfLen = len, haveGlyf = inside;
+        else if (std::memcmp(e, "loca", 4) == 0) src->loca = at, src->locaLen = len, haveLoca = inside;
+        else if (std::memcmp(e, "head", 4) == 0) head = at, haveHead = inside && len >= 54;
+        else if (std::memcmp(e, "maxp", 4) == 0) maxp = at, haveMaxp = inside && len >= 6;
+    }
+    if (!haveHead || !haveMaxp || !haveGlyf || !haveLoca) return nullptr;
+    uint8_t b[2];
+    if (!ReadAt(src->fd, b, 2, head + 50) || Be16(b) > 1) return nullptr;
+    src->longLoca = Be16(b) == 1;
+    if (!ReadAt(src->fd, b, 2, maxp + 4)) return nullptr;
+    src->glyphs = Be16(b);
+    // Every glyph's two entries must be there, as FreeType reads them for a well-formed font.
+    if (src->glyphs == 0 || src->locaLen < ((uint64_t)src->glyphs + 1) * (src->longLoca ? 4 : 2)) return nullptr;
+    src->iface.funcs = &kGlyphDataFuncs;
+    src->iface.object = src.get();
+    return src;
+}
+
 Face* LoadFace(const std::string& file, int index, const std::string& family) {
     static auto* faces = new std::map<std::pair<std::string, int>, std::unique_ptr<Face>>();
     auto key = std::make_pair(file, index);
@@ -91,13 +237,27 @@ Face* LoadFace(const std::string& file, int index, const std::string& family) {
     if (it != faces->end()) return it->second.get();
     FT_Library lib = Library();
     FT_Face ft = nullptr;
-    if (!lib || FT_New_Face(lib, file.c_str(), index, &ft) != 0 || !ft || !FT_IS_SCALABLE(ft)) {
+    std::shared_ptr<FT_IncrementalRec_> glyphData = lib ? OpenGlyphData(file, index) : nullptr;
+    if (glyphData) {
+        FT_Parameter param{FT_PARAM_TAG_INCREMENTAL, &glyphData->iface};
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_PATHNAME | FT_OPEN_PARAMS;
+        args.pathname = const_cast<char*>(file.c_str());
+        args.num_params = 1;
+        args.params = &param;
+        if (FT_Open_Face(lib, &args, index, &ft) != 0 || !ft) {
+            ft = nullptr;
+            glyphData.reset();
+        }
+    }
+    if (!lib || (!ft && FT_New_Face(lib, file.c_str(), index, &ft) != 0) || !ft || !FT_IS_SCALABLE(ft)) {
         if (ft) FT_Done_Face(ft);
         (*faces)[key] = nullptr;
         return nullptr;
     }
     auto f = std::make_unique<Face>();
     f->ft = ft;
+    f->glyphData = std::move(glyphData);
     f->file = file;
     f->index = index;
     f->family = family;

@@ -13,6 +13,7 @@
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_LibraryRec_* FT_Library;
 struct FT_Outline_;
+struct FT_IncrementalRec_;
 
 namespace win32 {
 namespace gdi {
@@ -35,6 +36,8 @@ struct Face {
     double strikeoutPos = 300, strikeoutSize = 50;        // font units, bottom of the line
     double bx1 = -1000, by1 = -1000, bx2 = 2000, by2 = 2000;  // font units: a box holding every glyph
     std::unordered_map<uint64_t, GlyphOutline> glyphs;
+    // Where FreeType takes a TrueType face's glyph data from (see LoadFace); none for other faces.
+    std::shared_ptr<FT_IncrementalRec_> glyphData;
 };
 
 // A character's glyph in a chain: the face holding it, its index there and its advance (font units).

@@ -73,8 +73,10 @@ struct Glyph {
 // Splits GBK bytes into characters: a byte above 0x7F leads a two-byte character; the trail byte is not
 // checked, and a lead byte at the end stands alone. Invalid pairs, lone leads and control bytes draw
 // nothing; single bytes advance half an em, pairs a whole one unless the glyph says otherwise.
-std::vector<Glyph> Layout(const RFont& f, const char* s, int n, int charExtra) {
-    std::vector<Glyph> out;
+// Into `out`, which a caller may keep from one text to the next (a map draws its annotations a character
+// a call, and a fresh list for each cost as much as looking its glyph up).
+void Layout(const RFont& f, const char* s, int n, int charExtra, std::vector<Glyph>& out) {
+    out.clear();
     out.reserve((size_t)std::min(n, 256));
     for (int i = 0; i < n;) {
         Glyph g;
@@ -102,7 +104,6 @@ std::vector<Glyph> Layout(const RFont& f, const char* s, int n, int charExtra) {
         out.push_back(g);
         i += g.bytes;
     }
-    return out;
 }
 
 int TotalAdvance(const std::vector<Glyph>& gs) {
@@ -132,10 +133,11 @@ struct TextPlace {
     double endX = 0, endY = 0;  // the pen position after the text
 };
 
-// Lays the text out at device reference point (rx, ry) by the alignment flags.
-TextPlace PlaceText(const RFont& f, const std::vector<Glyph>& gs, const std::vector<int>* advances, int rx, int ry,
-                    UINT align) {
-    TextPlace tp;
+// Lays the text out at device reference point (rx, ry) by the alignment flags, into `tp`, whose list of
+// advances a caller may keep from one text to the next.
+void PlaceText(const RFont& f, const std::vector<Glyph>& gs, const std::vector<int>* advances, int rx, int ry,
+               UINT align, TextPlace& tp) {
+    tp.adv.clear();
     tp.adv.reserve(gs.size());
     for (size_t i = 0; i < gs.size(); ++i) tp.adv.push_back(advances ? (*advances)[i] : gs[i].advance);
     int64_t sum = 0;
@@ -156,7 +158,6 @@ TextPlace PlaceText(const RFont& f, const std::vector<Glyph>& gs, const std::vec
     tp.oy = ry + along * f.uy + up * f.vy;
     tp.endX = rx + (h == TA_RIGHT ? -total : total) * f.ux;
     tp.endY = ry + (h == TA_RIGHT ? -total : total) * f.uy;
-    return tp;
 }
 
 // The background box of the text.
@@ -570,7 +571,10 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
     bool updateCp = (dc.st.textAlign & TA_UPDATECP) != 0;
     POINT ref = ToDevice(dc, updateCp ? dc.st.curPos : POINT{x, y});
     RFont f = Realize(dc);
-    std::vector<Glyph> gs = Layout(f, s, n, LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)));
+    // The glyph list and the placement are kept for the next call: nothing here draws text meanwhile.
+    static std::vector<Glyph>& gs = *new std::vector<Glyph>();
+    static TextPlace& tp = *new TextPlace();
+    Layout(f, s, n, LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)), gs);
     std::vector<int> adv;
     if (dx) {
         Xform xf = GetXform(dc);
@@ -594,7 +598,7 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
             r->flags = options;
         }
     }
-    TextPlace tp = PlaceText(f, gs, dx ? &adv : nullptr, ref.x, ref.y, dc.st.textAlign);
+    PlaceText(f, gs, dx ? &adv : nullptr, ref.x, ref.y, dc.st.textAlign, tp);
     if (updateCp) dc.st.curPos = ToLogical(dc, tp.endX, tp.endY);
     if (dc.InPath()) {
         AppendToPath(dc, TextOutlines(f, gs, tp, tp.ox, tp.oy));
@@ -630,7 +634,8 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
 // The device extent of text with the DC's font.
 SIZE DeviceExtent(const DC& dc, const char* s, int n) {
     RFont f = Realize(dc);
-    std::vector<Glyph> gs = Layout(f, s, n, LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)));
+    std::vector<Glyph> gs;
+    Layout(f, s, n, LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)), gs);
     return SIZE{TotalAdvance(gs), (LONG)f.emY};
 }
 

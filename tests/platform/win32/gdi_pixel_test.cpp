@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "gdi_test_util.h"
@@ -395,6 +396,72 @@ TEST(GdiClip, DrawingStaysInsideTheClipRegion) {
     EXPECT_EQ(GetPixel(dc, 2, 5), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(dc, 3, 5), 0u);
     DeleteDC(dc);
+}
+
+// Polygons filled with a solid brush and no pen go from their points straight to the pixels; the same
+// figures made a path and filled give the shape's fill. Both must set the same pixels, whatever the fill
+// mode, mapping, clip rectangle and raster operation: rings that cross, touch, repeat points, lie flat
+// or reach far outside the bitmap.
+TEST(GdiFill, PolygonsFilledStraightGiveThePixelsOfTheSameFiguresAsAPath) {
+    struct Case {
+        int fillMode, rop2;
+        bool mapped, clipped;
+    };
+    const Case cases[] = {{ALTERNATE, R2_COPYPEN, false, false}, {WINDING, R2_COPYPEN, false, true},
+                          {ALTERNATE, R2_XORPEN, true, false}, {WINDING, R2_MASKPEN, true, true}};
+    std::mt19937 rng(74);
+    for (const Case& c : cases) {
+        HDC straight = Canvas(40, 30), path = Canvas(40, 30);
+        for (HDC dc : {straight, path}) {
+            SetPolyFillMode(dc, c.fillMode);
+            SetROP2(dc, c.rop2);
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            if (c.mapped) {  // 3 logical units to 2 pixels, y up, from an origin off the bitmap
+                SetMapMode(dc, MM_ANISOTROPIC);
+                SetWindowExtEx(dc, 3, 3, nullptr);
+                SetViewportExtEx(dc, 2, -2, nullptr);
+                SetViewportOrgEx(dc, -5, 35, nullptr);
+            } else {
+                SetViewportOrgEx(dc, 3, -2, nullptr);
+            }
+            if (c.clipped) IntersectClipRect(dc, 4, 3, 33, 26);
+        }
+        const int span = c.mapped ? 66 : 44;
+        std::uniform_int_distribution<int> at(-8, span), count(2, 7), rings(1, 3);
+        for (int k = 0; k < 60; ++k) {
+            std::vector<POINT> pts;
+            std::vector<INT> counts;
+            for (int r = rings(rng); r > 0; --r) {
+                counts.push_back(count(rng));
+                for (int i = 0; i < counts.back(); ++i) {
+                    POINT p{at(rng), at(rng)};
+                    if (i > 0 && k % 5 == 0) p.y = pts.back().y;                 // flat edges
+                    if (i > 0 && k % 7 == 0) p = pts[pts.size() - (size_t)i];    // back to the ring's start
+                    if (k % 11 == 0 && i == 0) p.x = 100000;                     // far outside
+                    pts.push_back(p);
+                }
+            }
+            HBRUSH brush = CreateSolidBrush(RGB(40 * (k % 6), 255 - 30 * (k % 8), 17 * (k % 15)));
+            HGDIOBJ was[2] = {SelectObject(straight, brush), SelectObject(path, brush)};
+            if (counts.size() == 1)
+                Polygon(straight, pts.data(), counts[0]);
+            else
+                PolyPolygon(straight, pts.data(), counts.data(), (int)counts.size());
+            BeginPath(path);
+            PolyPolygon(path, pts.data(), counts.data(), (int)counts.size());
+            EndPath(path);
+            FillPath(path);
+            SelectObject(straight, was[0]);
+            SelectObject(path, was[1]);
+            DeleteObject(brush);
+        }
+        const Pixels a(straight), b(path);
+        EXPECT_EQ(a.c, b.c) << "fill mode " << c.fillMode << ", rop " << c.rop2 << (c.mapped ? ", mapped" : "")
+                            << (c.clipped ? ", clipped" : "");
+        EXPECT_NE(InkBox(straight).right, 0);
+        DeleteDC(straight);
+        DeleteDC(path);
+    }
 }
 
 TEST(GdiRegion, CombinationsAndQueries) {
