@@ -80,7 +80,8 @@ public:
     // accessDenied). Targets of one save must differ.
     // One save at a time per folder: the first target of a folder takes the folder's save lock
     // (CFolderLock), held until the save is over; when another process holds it past the wait, FALSE
-    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError.
+    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError. Where the folder
+    // cannot be held by any means (CFolderLock), FALSE naming the folder, with why in the reason.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
@@ -123,10 +124,12 @@ public:
     // temporaries of this machine are deleted. A journal that does not pass the check is refused and
     // said (once per process). A rename that fails leaves the journal for the next call. Never throws.
     static void Recover(const CString& path);
-    // The file a reader reads for path, after Recover: path itself, or, while a saver of this machine
-    // that still runs is between the commit point of a save of several files and the rename of path, the
-    // new file it committed for path under its temporary name, so that the reader sees the committed
-    // save whole without touching a file of it.
+    // The file a reader reads for path, after Recover: path itself, or, when a save of several files has
+    // committed but path is not yet renamed (its saver is still at it, or Recover could not roll it
+    // forward: a folder this process may not write, a read-only disk, whether the saver lives or not),
+    // the new file committed for path under its temporary name, so that the reader sees the committed
+    // save whole without moving a file of it. Not when a file of that save still to be renamed is not
+    // one a save made (see Recover): path then.
     static CString PathToRead(const CString& path);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per
