@@ -13,13 +13,16 @@
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -131,9 +134,16 @@ void StopHere(const char*) {
     for (;;) ::pause();
 }
 
-// A child saving the map's second save, stopped (alive) after step k of its commit; its pid, or -1 when it
-// finished or failed before getting there.
-pid_t StartStoppedSaver(const std::string& folder, int k) {
+const char* g_stopStep = nullptr;
+void StopAtNamedStep(const char* step) {
+    if (std::string(step) != g_stopStep) return;
+    g_stopAt = 0;
+    StopHere(step);
+}
+
+// A child saving the map's second save, stopped (alive) after step k of its commit (or after the first
+// step of that name); its pid, or -1 when it finished or failed before getting there.
+pid_t StartStoppedSaver(const std::string& folder, int k, const char* step = nullptr) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     const pid_t child = ::fork();
@@ -141,7 +151,8 @@ pid_t StartStoppedSaver(const std::string& folder, int k) {
         ::close(fds[0]);
         g_signal = fds[1];
         g_stopAt = k;
-        CFileReplacement::SetStepHook(StopHere);
+        g_stopStep = step;
+        CFileReplacement::SetStepHook(step ? StopAtNamedStep : StopHere);
         SaveMap(folder, 1);
         ::_exit(0);
     }
@@ -370,4 +381,290 @@ TEST(SharedFolderSave, ACommittedFolderCopiedWithoutAttributesLoadsQuietly) {
     std::filesystem::copy(dir.Path(), plain, std::filesystem::copy_options::recursive);
     EXPECT_EQ(WhichMap(plain), 1);
     for (const char* layer : kLayers) EXPECT_EQ(WhichLayer(plain + "/" + layer), 1) << layer;
+}
+
+// ---- one saver at a time wherever the lock file cannot serve ----
+
+namespace {
+
+const int kSaid = -2;  // a load that said something, whatever it gave
+
+// The save the map and all its layers hold; -1 when they are not one save whole.
+int SaveIn(CGeoMap& map) {
+    if (map.GetLayerCount() != 3) return -1;
+    for (int v = 0; v < 2; ++v) {
+        if (map.GetObjectName() != MapName(v)) continue;
+        for (int i = 0; i < 3; ++i)
+            if (!RecordsSay(dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i)), Count(v), Text(v))) return -1;
+        return v;
+    }
+    return -1;
+}
+
+// How a load of the map came out: the save it gave whole and unsaid (0, 1), kSaid, or -1 when it said
+// nothing and gave no one save whole (the fault these tests look for).
+int LoadOutcome(const std::string& folder) {
+    const size_t before = AfxGetMessageLog().size();
+    CGeoMap map;
+    const bool loaded = LoadMapDocument(map, folder + "/world.map");
+    if (AfxGetMessageLog().size() != before) return kSaid;
+    return loaded ? SaveIn(map) : -1;
+}
+
+// The save the map document holds, whatever loading said (a folder read as another account may say its
+// databases open read-only).
+int MapContent(const std::string& folder) {
+    CGeoMap map;
+    LoadMapDocument(map, folder + "/world.map");
+    return SaveIn(map);
+}
+
+// The error the preloaded shim (tests/support/nolocks) refuses folder locks with in this run; 0 when the
+// run has none. Where it is named, the shim must be in: a test that passed without it would show nothing.
+int LocksRefused() {
+    const char* name = std::getenv("CORVANE_LOCKS_REFUSED");
+    if (!name) return 0;
+    const int err = std::string(name) == "EINVAL" ? EINVAL : ENOLCK;
+    TempDir dir;
+    const int fd = ::open(dir("probe").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_len = 1;
+    const int got = ::fcntl(fd, F_OFD_SETLK, &fl);
+    const int why = errno;
+    ::close(fd);
+    EXPECT_TRUE(got == -1 && why == err) << "CORVANE_LOCKS_REFUSED is set but the shim is not preloaded";
+    return err;
+}
+
+// Puts kind ("link": a symbolic link out of the folder, "fifo", "folder") at the lock file's name.
+void PlantAtLockFile(const std::string& folder, const std::string& kind) {
+    const std::string at = folder + "/" + CFolderLock::FileName();
+    ::unlink(at.c_str());
+    int made = 0;
+    if (kind == "link") made = ::symlink("/dev/zero", at.c_str());
+    if (kind == "fifo") made = ::mkfifo(at.c_str(), 0644);
+    if (kind == "folder") made = ::mkdir(at.c_str(), 0755);
+    ASSERT_EQ(made, 0) << kind;
+}
+
+bool StillPlanted(const std::string& folder, const std::string& kind) {
+    const std::filesystem::path at = folder + "/" + CFolderLock::FileName();
+    if (kind == "link") return std::filesystem::is_symlink(at);
+    if (kind == "fifo") return std::filesystem::is_fifo(std::filesystem::symlink_status(at));
+    return std::filesystem::is_directory(std::filesystem::symlink_status(at));
+}
+
+// Waits and sets CFolderLock's waits back when the test ends, however it ends.
+class Waits {
+public:
+    Waits(int saveMs, int readMs) {
+        CFolderLock::SetWait(CFolderLock::kSave, saveMs);
+        CFolderLock::SetWait(CFolderLock::kRead, readMs);
+    }
+    ~Waits() {
+        CFolderLock::SetWait(CFolderLock::kSave, m_save);
+        CFolderLock::SetWait(CFolderLock::kRead, m_read);
+    }
+
+private:
+    int m_save = CFolderLock::GetWait(CFolderLock::kSave), m_read = CFolderLock::GetWait(CFolderLock::kRead);
+};
+
+void EndChild(pid_t child) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+
+// A second saver while the first is stopped inside its commit (after its first rename), whatever stands
+// at the lock file's name (the file, a link out of the folder, a FIFO, a folder) and whether or not the
+// file system keeps locks (this test runs again under a shim refusing them with ENOLCK and EINVAL):
+// it waits and fails, said; every load gives the committed save whole; once the first saver is gone the
+// next save goes through, and what stood at the name is left as it was.
+TEST(SharedFolderSave, OneSaverAtATimeWhateverStandsAtTheLockFile) {
+    LocksRefused();
+    Waits waits(300, 100);
+    for (const std::string planted : {"", "link", "fifo", "folder"}) {
+        const std::string at = planted.empty() ? "the lock file" : "a " + planted + " at the lock file's name";
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveMap(dir.Path(), 0)) << at;
+        if (!planted.empty()) {
+            PlantAtLockFile(dir.Path(), planted);
+            PlantAtLockFile(dir("lakes"), planted);
+        }
+        const pid_t first = StartStoppedSaver(dir.Path(), 0, "renamed");
+        ASSERT_GT(first, 0) << at;
+        const size_t before = AfxGetMessageLog().size();
+        EXPECT_FALSE(SaveMap(dir.Path(), 0)) << at << ": a second saver went on";
+        ASSERT_GT(AfxGetMessageLog().size(), before) << at;
+        const std::string said = AfxGetMessageLog()[before].text.str();
+        EXPECT_NE(said.find("正被另一程序保存"), std::string::npos) << at << ": " << said;
+        EXPECT_EQ(LoadOutcome(dir.Path()), 1) << at;
+        for (const char* layer : kLayers) EXPECT_EQ(WhichLayer(dir(layer)), 1) << at << ": " << layer;
+        EndChild(first);
+        EXPECT_TRUE(SaveMap(dir.Path(), 0)) << at << ": the folder stays held after its saver ended";
+        EXPECT_EQ(LoadOutcome(dir.Path()), 0) << at;
+        for (const std::string& folder : {dir.Path(), dir("lakes")}) {
+            if (!planted.empty()) {
+                EXPECT_TRUE(StillPlanted(folder, planted)) << at << " in " << folder;
+            }
+            EXPECT_FALSE(std::filesystem::exists(folder + "/" + CFolderLock::SavingName())) << at << " in " << folder;
+        }
+    }
+}
+
+// A saver saving over and over while another program loads, where readers can take no lock (a link at the
+// lock file's name; and every case when the shim refuses locks): every load gives one save whole, or says
+// that the map was saved while it read it. Where locks are kept, no load says anything.
+TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
+    const bool refused = LocksRefused() != 0;
+    for (const std::string planted : {"", "link"}) {
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveMap(dir.Path(), 0));
+        if (!planted.empty()) {
+            PlantAtLockFile(dir.Path(), planted);
+            PlantAtLockFile(dir("lakes"), planted);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            for (int i = 1; std::chrono::steady_clock::now() < until; ++i) {
+                const size_t before = AfxGetMessageLog().size();
+                if (!SaveMap(dir.Path(), i % 2) && AfxGetMessageLog().size() == before) ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int loads = 0, said = 0, mixed = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            const int outcome = LoadOutcome(dir.Path());
+            ++loads;
+            said += outcome == kSaid;
+            mixed += outcome == -1;
+        }
+        int status = 0;
+        ::waitpid(saver, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << planted << ": a save failed unsaid";
+        EXPECT_EQ(mixed, 0) << planted << ": " << mixed << " of " << loads << " loads mixed, unsaid";
+        if (planted.empty() && !refused) {
+            EXPECT_EQ(said, 0) << said << " of " << loads << " loads said something";
+        }
+        EXPECT_NE(WhichMap(dir.Path()), -1) << planted;
+    }
+}
+
+// A load while the saver is stopped inside its commit (a debugger, a suspended machine) waits once for
+// the whole map, not once per file, then reads the last committed save whole. With a read wait of 1 s,
+// a load whose four files each waited would take 4 s.
+TEST(SharedFolderSave, ALoadWaitsOnceForAStoppedSaverThenReadsTheLastCommittedSave) {
+    Waits waits(CFolderLock::GetWait(CFolderLock::kSave), 1000);
+    const std::pair<const char*, int> stops[] = {{"journal", 0}, {"renamed", 1}};
+    for (const auto& stop : stops) {
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveMap(dir.Path(), 0));
+        const pid_t saver = StartStoppedSaver(dir.Path(), 0, stop.first);
+        ASSERT_GT(saver, 0) << stop.first;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(LoadOutcome(dir.Path()), stop.second) << "stopped after " << stop.first;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(3)) << "stopped after " << stop.first << ": the load waited per file";
+        EndChild(saver);
+    }
+}
+
+// A save killed (or stopped) after its commit record and its first rename, in a folder the loading account
+// may not write (the folder's write bits off; as another account where the test runs as root): nothing
+// can be rolled forward there, and the load reads the committed save through its record, whole, moving
+// nothing, whether or not the saver lives. Once the folder can be written, it loads the same.
+TEST(SharedFolderSave, ACommittedUnfinishedSaveInAFolderThatCannotBeWrittenLoadsWhole) {
+    for (const bool lives : {true, false}) {
+        const char* at = lives ? "saver stopped" : "saver killed";
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveMap(dir.Path(), 0));
+        const pid_t saver = StartStoppedSaver(dir.Path(), 0, "renamed");
+        ASSERT_GT(saver, 0);
+        if (!lives) EndChild(saver);
+        ASSERT_EQ(::chmod(dir("lakes").c_str(), 0555), 0);
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+        const auto before = Snapshot(dir.Path());
+        int got = -1;
+        if (::geteuid() == 0) {
+            const pid_t reader = ::fork();
+            if (reader == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+                CFolderLock::SetWait(CFolderLock::kRead, 100);
+                const int v = MapContent(dir.Path());
+                ::_exit(v < 0 ? 10 : v);
+            }
+            int status = 0;
+            ::waitpid(reader, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 20) << "cannot load as another account";
+            got = WEXITSTATUS(status) == 10 ? -1 : WEXITSTATUS(status);
+        } else {
+            Waits waits(CFolderLock::GetWait(CFolderLock::kSave), 100);
+            got = MapContent(dir.Path());
+        }
+        EXPECT_EQ(got, 1) << at;
+        EXPECT_EQ(Snapshot(dir.Path()), before) << at << ": the load moved files";
+        ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(dir("lakes").c_str(), 0755);
+        if (lives) EndChild(saver);
+        EXPECT_EQ(WhichMap(dir.Path()), 1) << at;
+    }
+}
+
+// A second account that may write the folder takes the same lock as the first: with the lock file as the
+// first save leaves it, and with one an older save left readable only (0644), the second account's save
+// during the first account's stopped commit waits and fails, said; every load gives the committed save;
+// once the first saver is gone the second account saves. Runs as root (the second account is a child
+// that becomes nobody); skipped otherwise.
+TEST(SharedFolderSave, ASecondAccountTakesTheSameLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as a second account";
+    LocksRefused();
+    Waits waits(CFolderLock::GetWait(CFolderLock::kSave), 100);
+    // The second account's save: 0 refused and said, 1 saved, 2 refused unsaid.
+    auto saveAsAnother = [](const std::string& folder) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(20);
+            CFolderLock::SetWait(CFolderLock::kSave, 300);
+            const size_t before = AfxGetMessageLog().size();
+            if (SaveMap(folder, 0)) ::_exit(1);
+            ::_exit(AfxGetMessageLog().size() > before &&
+                            AfxGetMessageLog()[before].text.str().find("正被另一程序保存") != std::string::npos
+                        ? 0
+                        : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const bool readOnlyLockFile : {false, true}) {
+        const char* at = readOnlyLockFile ? "a lock file readable only" : "the lock file as the first save leaves it";
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveMap(dir.Path(), 0));
+        for (const std::string& folder : {dir.Path(), dir("lakes")}) {
+            const std::string lock = folder + "/" + CFolderLock::FileName();
+            struct stat st;
+            ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666u) << "the first save's lock file, whatever the umask";
+            if (readOnlyLockFile) {
+                ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        }
+        const pid_t first = StartStoppedSaver(dir.Path(), 0, "renamed");
+        ASSERT_GT(first, 0) << at;
+        EXPECT_EQ(saveAsAnother(dir.Path()), 0) << at;
+        EXPECT_EQ(LoadOutcome(dir.Path()), 1) << at;
+        EndChild(first);
+        EXPECT_EQ(saveAsAnother(dir.Path()), 1) << at;
+        EXPECT_EQ(MapContent(dir.Path()), 0) << at;
+    }
 }

@@ -6,10 +6,12 @@
 #include "win32/codepage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -52,18 +54,50 @@ public:
     }
 };
 
+// The files one load has open on this thread: from the first file opened for reading until the last of
+// those still open is released (a map's file and the layer files its record opens while it is open).
+struct Load {
+    int open = 0;
+    std::chrono::steady_clock::time_point deadline;  // of the load's one wait for commits to end
+    struct Opened {
+        CString path;
+        dev_t dev;
+        ino_t ino;
+    };
+    std::vector<Opened> files;
+};
+thread_local Load t_load;
+
+// What a load says of a file that was saved again by another program while the load read it.
+const char* const kSavedWhileRead = "读取期间已被另一程序保存, 读到的文件不属于同一次保存, 请重新打开。";
+
 // A file opened for reading under its folder's shared commit lock (CFolderLock), held until the file is
 // released, so that no save of several files is published in the folder while it is read. It may read
 // the committed new file of a save still being published (CFileReplacement::PathToRead), under the name
-// of the file it stands for.
+// of the file it stands for. It belongs to this thread's load while it is open.
 class CReadFile : public CFile {
 public:
+    CReadFile() {
+        if (t_load.open++ == 0) {
+            t_load.files.clear();
+            t_load.deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kRead));
+        }
+    }
+    ~CReadFile() override {
+        if (--t_load.open == 0) t_load.files.clear();
+    }
     CFolderLock m_lock;
     CString m_strShown;
     CString GetFilePath() const override { return m_strShown; }
     CString GetFileName() const override { return afx::PathFileName(m_strShown); }
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strShown); }
 };
+
+// The file a reader would open for path now, as the file system knows it; false when none.
+bool FileToRead(const CString& path, struct stat& st) {
+    return ::stat(win32::GbkPathToNative(CFileReplacement::PathToRead(path).str()).c_str(), &st) == 0;
+}
 
 // Files whose ReleaseFile(f, FALSE) threw, each with the document that released it. As the class
 // library's own ReleaseFile, a throwing release leaves the object for the handler's ReleaseFile(f, TRUE)
@@ -114,17 +148,53 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
     bool writing = (nOpenFlags & (CFile::modeCreate | CFile::modeWrite | CFile::modeReadWrite)) != 0;
     if (!writing) {
         auto* f = new CReadFile;
-        // A save of several files publishing in the folder ends first (past the wait, the files are read
-        // as they stand), and none starts before this file is released.
-        f->m_lock.Acquire(lpszFileName, CFolderLock::kRead);
+        // A save of several files publishing in the folder ends first, and none starts before this file
+        // is released. The load waits once, for all its files: a saver stopped inside its commit (a
+        // debugger, a suspended machine, a hung share) holds it up that long at most, and its files are
+        // then read as the last committed save (PathToRead). Where no lock is kept, none is waited for.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t_load.deadline -
+                                                                                std::chrono::steady_clock::now());
+        f->m_lock.Acquire(lpszFileName, CFolderLock::kRead, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         // A save of several files that a killed process left between its renames is finished first, so
         // that the file is read as one save with the others.
         CFileReplacement::Recover(lpszFileName);
         f->m_strShown = lpszFileName;
-        if (!f->Open(CFileReplacement::PathToRead(lpszFileName), nOpenFlags, pError)) {
-            if (pError) pError->m_strFileName = lpszFileName;
+        CString toRead = CFileReplacement::PathToRead(lpszFileName);
+        CFileException openError;
+        bool opened = f->Open(toRead, nOpenFlags, &openError) != FALSE;
+        // A committed file read under its temporary name may be renamed into place between the look and
+        // the open (its saver goes on): it is then at its own name.
+        for (int again = 0; !opened && again < 8 && toRead != lpszFileName &&
+                            openError.m_cause == CFileException::fileNotFound;
+             ++again) {
+            toRead = CFileReplacement::PathToRead(lpszFileName);
+            opened = f->Open(toRead, nOpenFlags, &openError) != FALSE;
+        }
+        if (!opened) {
+            if (pError) {
+                *pError = openError;
+                pError->m_strFileName = lpszFileName;
+            }
             delete f;
             return nullptr;
+        }
+        // The load's earlier files must still be the ones a reader would open: one that changed since
+        // was published again (by a saver the locks did not keep out: it waited past the load's wait, or
+        // the folder keeps no locks), and this file may be of the new save while that one was of the
+        // previous. This file was opened before the look, so all were one save at that moment.
+        struct stat st;
+        if (::fstat(f->GetDescriptor(), &st) == 0) {
+            for (const Load::Opened& o : t_load.files) {
+                struct stat now;
+                if (FileToRead(o.path, now) && now.st_dev == o.dev && now.st_ino == o.ino) continue;
+                if (pError) {
+                    *pError = CFileException(CFileException::sharingViolation, EBUSY, o.path);
+                    pError->m_strReason = kSavedWhileRead;
+                }
+                delete f;
+                return nullptr;
+            }
+            t_load.files.push_back({lpszFileName, st.st_dev, st.st_ino});
         }
         return f;
     }

@@ -6,6 +6,8 @@
 #include "win32/codepage.h"
 #include "win32/filesync.h"
 
+#include "ThisMachine.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -135,28 +137,9 @@ bool Lines(const std::string& text, std::vector<std::string>& lines) {
 
 // ---- who made a file ----
 
-// This machine, as the names of its temporaries say it: 8 hexadecimal digits hashed from the machine's
-// id (its host name where it has none), so that a save of another machine sharing the folder is told
-// from a process of this one that has died.
-const std::string& MachineTag() {
-    static const std::string tag = [] {
-        std::string id;
-        if (!ReadText("/etc/machine-id", id)) id.clear();
-        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
-        if (id.empty()) {
-            char host[256] = {};
-            if (::gethostname(host, sizeof host - 1) == 0) id = host;
-        }
-        uint32_t h = 2166136261u;
-        for (unsigned char c : id) h = (h ^ c) * 16777619u;
-        char text[9];
-        std::snprintf(text, sizeof text, "%08x", h);
-        return std::string(text);
-    }();
-    return tag;
-}
-
-bool ProcessGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
+// This machine, as the names of its temporaries say it (ThisMachine.h).
+using afx_machine::MachineTag;
+using afx_machine::ProcessGone;
 
 int NextTempNumber() {
     static std::atomic<int> counter{0};
@@ -566,6 +549,12 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
                                       [&](const auto& l) { return l.first == real; })) {
         std::unique_ptr<CFolderLock> lock(new CFolderLock);
         if (!lock->Acquire(target, CFolderLock::kSave)) {
+            if (lock->GetError()) {
+                // No means of keeping a second saver out: refused, naming the folder and why.
+                SetError(pError, lock->GetError(), CString(win32::NativePathToGbk(real).c_str()));
+                if (pError) pError->m_strReason = lock->GetReason();
+                return FALSE;
+            }
             SetError(pError, EBUSY, target);
             if (pError) pError->m_strReason = kFolderBusy;
             return FALSE;
@@ -914,16 +903,19 @@ CString CFileReplacement::PathToRead(const CString& path) {
     const std::string folder = FolderPart(native);
     Journal j;
     std::string text;
-    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead || j.record.empty() ||
-        j.machine != MachineTag() || j.pid == ::getpid() || ProcessGone(j.pid))
-        return path;
+    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead) return path;
+    // A journal of the older form was only ever present once its save had committed.
     struct stat st;
-    if (::lstat((folder + j.record).c_str(), &st) != 0) return path;
+    if (!j.record.empty() && ::lstat((folder + j.record).c_str(), &st) != 0) return path;
+    // Committed, and this file not yet renamed: its saver is still at it, or it cannot be rolled forward
+    // here (a folder this process may not write, a read-only disk) whether its saver lives or not. The
+    // committed file is read where it is, when every file of the save still to be renamed is one a save
+    // made (else the previous files stand, as for Recover).
     for (const auto& p : j.pairs) {
         // A patch is no file to read: until it is applied the target holds the previous save.
         if (p.second != NamePart(native) || j.patches.count(p.first)) continue;
-        // Only a plain file the saver made, never a link planted at its name.
-        if (::lstat((folder + p.first).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+        if (::lstat((folder + p.first).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            TemporariesAreTheSaves(folder, j))
             return CString(win32::NativePathToGbk(folder + p.first).c_str());
     }
     return path;

@@ -12,6 +12,7 @@
 #include <win32/filesync.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -575,4 +576,95 @@ TEST(FileReplacement, AForkedProcessDrawsOtherTokensThanItsParent) {
     const CString mine = CFileReplacement::NewToken();
     EXPECT_NE(std::string(text), mine.str());
     EXPECT_NE(std::string(text), before.str());
+}
+
+// Where the lock file cannot serve (a folder planted at its name), a saver holds the folder by its saving
+// file, and takes one over only from a save that is over: a process of this machine that has ended (or
+// whose id a later process has), another machine's after a day. A live one's, or another machine's of
+// today, keeps the save out, said; anything but a plain file at its name refuses the save, naming the
+// folder. The saving file goes with the save.
+TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
+    std::string machine;
+    {
+        TempDir probe;
+        CFileReplacement save;
+        CString temp;
+        ASSERT_TRUE(save.Add(probe("a").c_str(), temp));
+        const std::string name = afx::PathFileName(temp).str();  // "~a.<pid>.<n>.<machine>.tmp"
+        machine = name.substr(name.size() - 12, 8);
+    }
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        for (;;) ::pause();
+    }
+    auto startOf = [](pid_t pid) {
+        std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+        size_t at = stat.rfind(')');
+        for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+        return at == std::string::npos ? std::string("0") : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
+    };
+    const std::string liveStart = startOf(live);
+    struct Case {
+        const char* what;
+        std::string text;  // the saving file's, or "" for a folder at its name
+        double age;        // seconds since its last change
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"this machine's, its process gone", machine + "\t" + std::to_string(gone) + "\t1\n", 0, true},
+        {"this machine's, its process alive", machine + "\t" + std::to_string(live) + "\t" + liveStart + "\n", 0, false},
+        {"this machine's, its id now another process's", machine + "\t" + std::to_string(live) + "\t1\n", 0, true},
+        {"another machine's, of today", "0badf00d\t" + std::to_string(live) + "\t1\n", 3600, false},
+        {"another machine's, two days old", "0badf00d\t" + std::to_string(live) + "\t1\n", 2 * 86400, true},
+        {"cut short, of today", "", 60, false},
+        {"a folder", "", 0, false},
+    };
+    const int saveWait = CFolderLock::GetWait(CFolderLock::kSave);
+    CFolderLock::SetWait(CFolderLock::kSave, 200);
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir(CFolderLock::FileName()).c_str(), 0755), 0);
+        const std::string saving = dir(CFolderLock::SavingName());
+        const bool folder = std::string(c.what) == "a folder";
+        if (folder) {
+            ASSERT_EQ(::mkdir(saving.c_str(), 0755), 0);
+        } else {
+            WriteFileBytes(saving, c.text);
+            const struct timespec times[2] = {{std::time(nullptr) - static_cast<time_t>(c.age), 0},
+                                              {std::time(nullptr) - static_cast<time_t>(c.age), 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, saving.c_str(), times, 0), 0);
+        }
+        WriteFileBytes(dir("a.bil"), "old");
+        CFileReplacement save;
+        CString temp;
+        CFileException e;
+        const BOOL added = save.Add(dir("a.bil").c_str(), temp, &e);
+        EXPECT_EQ(added, c.takenOver ? TRUE : FALSE) << c.what;
+        if (added) {
+            EXPECT_NE(ReadFileBytes(saving), c.text) << c.what << ": not held by this save";
+            WriteFileBytes(temp.str(), "new");
+            EXPECT_TRUE(save.Commit()) << c.what;
+            EXPECT_EQ(ReadFileBytes(dir("a.bil")), "new") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(saving)) << c.what << ": left behind";
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(dir("a.bil")), "old") << c.what;
+        const std::string said = CFileReplacement::FailureText(dir("a.bil").c_str(), e).str();
+        if (folder) {
+            EXPECT_EQ(e.m_cause, CFileException::accessDenied) << said;
+            EXPECT_NE(said.find(dir.Path()), std::string::npos) << said;
+            EXPECT_NE(said.find(CFolderLock::SavingName()), std::string::npos) << said;
+            EXPECT_TRUE(std::filesystem::is_directory(saving));
+        } else {
+            EXPECT_EQ(e.m_cause, CFileException::sharingViolation) << c.what << ": " << said;
+            EXPECT_NE(said.find("正被另一程序保存"), std::string::npos) << c.what << ": " << said;
+            EXPECT_EQ(ReadFileBytes(saving), c.text) << c.what << ": taken from its save";
+        }
+    }
+    CFolderLock::SetWait(CFolderLock::kSave, saveWait);
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
 }

@@ -80,7 +80,8 @@ public:
     // accessDenied). Targets of one save must differ.
     // One save at a time per folder: the first target of a folder takes the folder's save lock
     // (CFolderLock), held until the save is over; when another process holds it past the wait, FALSE
-    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError.
+    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError. Where the folder
+    // cannot be held by any means (CFolderLock), FALSE naming the folder, with why in the reason.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
     // As Add, but the caller writes a patch into the temporary (afx/FilePatch.h), which Commit applies to
     // the existing target after the commit point instead of renaming it: the target keeps its identity
@@ -132,10 +133,12 @@ public:
     // Deletes what saves of target left that can no longer finish (as Add does), for a save that has
     // nothing to write to target this time. Never throws.
     static void RemoveLeftovers(const CString& target);
-    // The file a reader reads for path, after Recover: path itself, or, while a saver of this machine
-    // that still runs is between the commit point of a save of several files and the rename of path, the
-    // new file it committed for path under its temporary name, so that the reader sees the committed
-    // save whole without touching a file of it.
+    // The file a reader reads for path, after Recover: path itself, or, when a save of several files has
+    // committed but path is not yet renamed (its saver is still at it, or Recover could not roll it
+    // forward: a folder this process may not write, a read-only disk, whether the saver lives or not),
+    // the new file committed for path under its temporary name, so that the reader sees the committed
+    // save whole without moving a file of it. Not when a file of that save still to be renamed is not
+    // one a save made (see Recover): path then.
     static CString PathToRead(const CString& path);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per

@@ -12,8 +12,21 @@
 // Locks of one process never block each other: each kind is counted per folder and process, and a
 // process that reads a folder it publishes to holds the stronger lock.
 //
-// Where a folder keeps no locks (a network share that refuses them, a read-only folder without the lock
-// file, a lock file that is not a plain file), the locks are not taken and the callers go on as before.
+// One saver at a time holds wherever the lock file cannot serve:
+// - the lock file is made readable and writable by everyone (whatever the umask), so that a second
+//   account that may write the folder takes the same locks; one it may only read (left so by an older
+//   save) is locked for reading at the save byte, which keeps out the savers that can write it, and the
+//   savers that cannot keep each other out with flock;
+// - where no lock can be had from it (something else stands at its name: a link, a FIFO, a folder; or
+//   the file system refuses locks, as some network shares do), a saver holds the folder by creating
+//   ".corvane.saving" exclusively, holding its machine, process id and start; removed when the save is
+//   over. One left by a process of this machine that has ended is taken over; one of another machine
+//   only after a day (a save never takes that long). A saver that holds the lock file still waits while
+//   such a file is held.
+// Where neither can be had (the folder takes no new file), the save's own files cannot be written
+// either; a saver that cannot hold the folder otherwise is refused, with why (GetReason).
+// Readers take no lock where the lock file cannot be locked; CDocument tells a load that met a save
+// published while it read.
 #pragma once
 
 #include "afx/String.h"
@@ -29,24 +42,34 @@ public:
 
     // Takes the lock of the given kind on the folder of the file at path (GBK), waiting up to waitMs
     // milliseconds (negative: the default wait of the kind, see SetWait) while another process holds it.
-    // TRUE when held, or when the folder keeps no locks; FALSE when another process held it all the wait.
-    // A lock already held by this object is released first.
+    // TRUE when held, or when there is nothing to hold (a reader where the lock file cannot be locked;
+    // a saver where the folder takes no new file). FALSE when another process held it all the wait
+    // (GetError 0), or, for a save, when the folder cannot be held by any means (GetError the system's
+    // error, GetReason says why, GBK). A lock already held by this object is released first.
     BOOL Acquire(const CString& path, Kind kind, int waitMs = -1);
     // Lets the lock go; nothing when none is held.
     void Release();
     BOOL IsHeld() const { return m_held; }
+    // After a FALSE Acquire: 0 when another process held the lock, else why no lock could be had.
+    int GetError() const { return m_error; }
+    const CString& GetReason() const { return m_reason; }
 
     // The default waits: a second saver waits for the save lock this long before it fails (10 s); a
-    // saver for the commit lock while readers read (30 s); a reader for a commit to end (30 s), after
-    // which it reads the files as they stand. For tests and hosts with other needs.
+    // saver for the commit lock while readers read (30 s); a load for a commit to end (2 s, once for
+    // all the files it opens, see CDocument::GetFile), after which it reads the last committed save.
+    // For tests and hosts with other needs.
     static void SetWait(Kind kind, int waitMs);
     static int GetWait(Kind kind);
 
     // The lock file's name, in every folder that has one.
     static const char* FileName() { return ".corvane.lock"; }
+    // The file a saver holds a folder by where the lock file cannot serve (see above), while it saves.
+    static const char* SavingName() { return ".corvane.saving"; }
 
 private:
     bool m_held = false;
     Kind m_kind = kRead;
-    unsigned long long m_dev = 0, m_ino = 0;  // the lock file's, while held (0 when the folder keeps none)
+    unsigned long long m_dev = 0, m_ino = 0;  // the folder's, while held (0 when there is nothing to hold)
+    int m_error = 0;
+    CString m_reason;
 };
