@@ -80,7 +80,6 @@ void CGeoLayer::Serialize(CArchive& ar)
     }
 }
 
-void CGeoLayer::OnFileNotSaved() {}
 
 void CGeoLayer::PublishWithFile(CFile* pFile) { (void)pFile; }
 

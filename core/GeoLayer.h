@@ -165,9 +165,6 @@ public:
     CString GetFileName() const { return m_strFileName; }
     void RemoveFileWhenDestruct(int bRemove) { m_bRemoveFileWhenDestruct = bRemove; }
     int IsRemoveFileWhenDestruct() const { return m_bRemoveFileWhenDestruct; }
-    // Told by the map when a save of the layer to its layer file failed, at whatever step (the file
-    // refused, a full disk, a record refused). The base has nothing to undo.
-    virtual void OnFileNotSaved();
     // Called by the map's SaveLayer once the layer's record is written whole to pFile, the new layer file
     // (a CDocument file not yet in place, GetFilePath its target): a layer that keeps files of its own
     // beside the layer file (a vector layer's attribute database) writes them now into the same save, so
@@ -190,6 +187,20 @@ protected:
     tagGLAYCOORINFO m_CoorInfo = {0.0, 0.0, 0.0};
     int m_bCoorInfoValid = 0;
     CString m_strFileName;
+public:
+    // The layer file as this program last read or wrote it (CGeoMap's LoadLayer and SaveLayer): a save
+    // onto it that finds another file there knows that another program saved it since. Not stored.
+    struct FileIdentity {
+        unsigned long long dev = 0, ino = 0, size = 0;
+        long long mtimeNs = 0;
+        bool known = false;
+        bool operator==(const FileIdentity& o) const {
+            return known == o.known && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
+        }
+    };
+    FileIdentity m_fileSeen;
+    CString m_strFileSeen;
+private:
     COleDateTime m_BuildTime;
     int m_bRemoveFileWhenDestruct = 0;
 

@@ -3,7 +3,9 @@
 
 #include "core/GeoLayer.h"
 
+#include <afx/FileReplacement.h>
 #include <ostrel/ostrel.h>
+#include <sys/stat.h>
 #include <win32/codepage.h>
 
 #include <algorithm>
@@ -239,6 +241,22 @@ int CGeoMap::MoveLayer(CGeoLayer* pLayer, int how) {
     return 1;
 }
 
+namespace {
+
+CGeoLayer::FileIdentity IdentityOf(const CString& path) {
+    CGeoLayer::FileIdentity id;
+    struct stat st;
+    if (::stat(win32::GbkPathToNative(path.str()).c_str(), &st) != 0) return id;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = static_cast<unsigned long long>(st.st_size);
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.known = true;
+    return id;
+}
+
+}  // namespace
+
 int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
     if (!pLayer) return 0;
     if (path.IsEmpty()) path = pLayer->GetFileName();
@@ -259,8 +277,19 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
     CFile* pFile = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (!pFile) {
         doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
-        pLayer->OnFileNotSaved();
         return 0;
+    }
+    // Another program saved the layer file since this one read or wrote it: written over, its save
+    // would be lost unsaid. The check is made holding the folder's save lock (taken by GetFile).
+    if (pLayer->m_fileSeen.known && pLayer->m_strFileSeen == path) {
+        const CGeoLayer::FileIdentity now = IdentityOf(path);
+        if (now.known && !(now == pLayer->m_fileSeen)) {
+            doc.ReleaseFile(pFile, TRUE);
+            CString text;
+            text.Format("图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。", static_cast<LPCTSTR>(path));
+            AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+            return 0;
+        }
     }
     CLayerFileMark::Publishing publishing;
     try {
@@ -274,26 +303,28 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
         pLayer->PublishWithFile(&written);
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
-        pLayer->OnFileNotSaved();
-        // Refused after its own message because the attribute database could not commit: no layer
-        // file is published whose records did not commit, the previous pair stays, and the save
-        // answers 0. Any other layer's refusal goes on to the caller, as before.
+        // Refused after its own message because the attribute database could not be saved: no layer
+        // file is published without its records, the previous pair stays, and the save answers 0. Any
+        // other layer's refusal goes on to the caller, as before.
         if (publishing.Refused()) return 0;
         throw;
     } catch (...) {
-        // The temporary file is dropped: the layer file keeps what it held before this save (and the
-        // database generation it names stays kept for the next load).
+        // The temporary files are dropped: the layer file and its database keep what they held before.
         doc.ReleaseFile(pFile, TRUE);
-        pLayer->OnFileNotSaved();
         throw;
     }
-    try {
-        doc.ReleaseFile(pFile, FALSE);
-    } catch (...) {
-        pLayer->OnFileNotSaved();
-        throw;
-    }
+    doc.ReleaseFile(pFile, FALSE);
     pLayer->SetFileName(path);
+    // The file as this save leaves it, once it is published (with the map's save when it joined one).
+    CDocument::WhenSaved([pLayer, path](BOOL published) {
+        if (!published) return;
+        pLayer->m_fileSeen = IdentityOf(path);
+        pLayer->m_strFileSeen = path;
+    });
+    if (!CDocument::IsSaving()) {
+        pLayer->m_fileSeen = IdentityOf(path);
+        pLayer->m_strFileSeen = path;
+    }
     return 1;
 }
 
@@ -321,8 +352,13 @@ CGeoLayer* CGeoMap::LoadLayer(CString path) {
         doc.ReleaseFile(pFile, TRUE);
         throw;
     }
+    const CGeoLayer::FileIdentity seen = IdentityOf(CFileReplacement::PathToRead(path));
     doc.ReleaseFile(pFile, FALSE);
-    if (layer) layer->SetFileName(path);
+    if (layer) {
+        layer->SetFileName(path);
+        layer->m_fileSeen = seen;
+        layer->m_strFileSeen = path;
+    }
     return layer.release();
 }
 

@@ -65,12 +65,9 @@ public:
     // layer's file name becomes the path and the result is 1. A vector layer's file and its attribute
     // database change as one save: a save cut off anywhere loads as the previous pair or the new one
     // (core/LayerFileMark.h); once 1 is returned, a power cut leaves the new pair. When the database
-    // cannot commit (another program holds it, a full disk, the file deleted since the load) or its
-    // previous generation cannot be kept, the result is 0 after a message naming the database and the
-    // cause, and no layer file is published: the previous pair stays. Whatever step fails (the layer file
-    // refused, a full disk while it is written, the database), the layer is told (OnFileNotSaved), so
-    // that record edits its close still commits never meet the previous layer file unsaid: the next load
-    // gives the previous pair, or says that the layer file and its records are not of one save. Inside a
+    // cannot be saved (another program saved it since the load, a full disk), the result is 0 after a
+    // message naming the database and the cause, and no layer file is published: the previous pair
+    // stays, and the layer keeps its unsaved edits (a later save may still take them). Inside a
     // map's save through CDocument the layer file joins the map file's save (afx/Document.h) and is
     // published with it.
     int SaveLayer(CGeoLayer* pLayer, CString path);

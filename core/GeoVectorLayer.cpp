@@ -519,8 +519,8 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         ar >> name;
         CString dbPath = DatabasePath(layerPath, name);
         if (!dbPath.IsEmpty() && (!IsNameBeside(name) || LinksOutOfItsFolder(dbPath))) {
-            // A layer file from elsewhere may name any file ("../../home/x"): followed, the load would
-            // read and write another folder's database and drop its kept generations. Nothing there is
+            // A layer file from elsewhere may name any file ("../../home/x"): followed, a save would
+            // write another folder's database and drop the copies kept beside it. Nothing there is
             // opened or touched; the binding stays, as for a database that cannot be opened, and is said
             // here once (attribute writes are refused without a second message).
             m_bUnopenedDB = 1;
@@ -531,16 +531,19 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
                         static_cast<LPCTSTR>(name));
             AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
         } else if (!dbPath.IsEmpty()) {
-            // A save cut off between its database and its layer file left a later database beside this
-            // file, and the generation this file names kept aside: that one is put back first.
-            // Layer files of older versions carry their mark as an extended attribute; the copies their
-            // saves kept aside are no longer needed.
+            // Layer files of older versions carry a mark of their pair as an extended attribute, and
+            // their saves kept copies of the database aside, which are no longer needed.
             const CString fileMark = CLayerFileMark::Read(layerPath);
             CLayerFileMark::DropGenerations(dbPath);
             // While a saver still publishes the pair, the database it committed is read, as the layer
             // file was.
             CGeoAttributeDatabase* pDB =
                 new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
+            if (!pDB->IsOpen()) {
+                // The committed file it named may have been renamed into place in between: once more.
+                delete pDB;
+                pDB = new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
+            }
             if (!pDB->IsOpen()) {
                 delete pDB;
                 // The layer keeps the binding it was stored with.

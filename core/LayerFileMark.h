@@ -1,16 +1,44 @@
-// Pairing a layer file with its attribute database across saves.
+// The save of a layer file and its attribute database: the database's modes and the save's invariants.
 //
-// A layer file and its database are two files of one save: the map's SaveLayer writes the layer file,
-// then the database as it stands (PublishWithFile), both under temporary names of one CDocument save,
-// and that save publishes them together at one commit (CFileReplacement), or neither. The database
-// holds its writes until saved (CGeoAttributeDatabase::HoldWritesUntilSaved): it never changes on the
-// disk outside such a save, so a save killed anywhere, on any file system, loads as the previous pair or
-// the new one.
+// Modes of a layer's database (tamsel/GeoAttributeDatabase.h, platform/tamsel/src/HeldPages.h):
+// - temporary: a new layer's database, in a temporary file of its own that is deleted at close; its
+//   first save writes it whole beside the layer file, and it works on that file from then on;
+// - holding: every database, however the layer was made, loaded or stored. The file is opened read-only;
+//   each change commits at once into pages held in memory; the file changes only by a save;
+// - read-only: a file without write permission (a CD, a read-only copy). It takes no edits, its own file
+//   is never written, and a save elsewhere copies it there whole;
+// - unopened binding: a database the layer file names but that could not be opened. The layer keeps the
+//   name and refuses edits; its saves write the name and leave the file alone.
 //
-// What tells the two are one save is carried by the files themselves, so that it survives any copy (a
-// USB stick without extended attributes, a zip, a sync tool): the database records the digest of the
-// layer file it was saved with (its pairing mark, "d" and 16 hexadecimal digits). A load that finds a
-// digest different from the layer file's says that the two come from different saves; a database without
+// Invariants of a save (CGeoMap::SaveLayer, alone or inside a map's save), each with the test that holds it:
+// 1. The layer file and its database are published at one commit (CFileReplacement's journals and
+//    commit record) or neither; a save killed at any step loads as the previous pair or the new one, in
+//    any order of loading, on any file system. CommitJournal.AMapSaveStoppedAfterAnyStepOfItsCommitIs-
+//    OneSaveInEveryOrder, GeoVectorLayerAttributes.ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave,
+//    AttributeEditsSave.AMapSaveKilledAfterItsRecordLoadsAsTheNewSave.
+// 2. A database is written only by a save: an edit never touches its file, and closing without a save
+//    drops what no save took. GeoVectorLayerObjects.DestructionKeepsRecordsStillShared,
+//    AttributeEditsSave.AStoredLayerClosedUnsavedCommitsNothing.
+// 3. Every change that went through marks its layer modified (the layer's unsaved changes are the
+//    edits a close would drop). AttributeEditsSave.AttributeOnlyEditsMarkTheLayerModified.
+// 4. A save writes what changed: the changed pages as a patch applied in place after the commit point
+//    (idempotent, so a recovery may apply it again), a whole copy streamed only for another place, and
+//    nothing for a database unchanged since its last save. AttributeEditsSave.AMapSaveWritesOnlyTheChanged-
+//    Database, and the bench rows "save one edited value".
+// 5. The database records the digest of the layer file's bytes as the save wrote them; a load that finds
+//    another digest, or a mark that is neither a digest nor an older mark, says that the two are not of
+//    one save. GeoVectorLayerAttributes.LayerFileAndDatabaseOfDifferentSavesAreToldApart.
+// 6. No save silently undoes another program's: a database that another program saved since it was
+//    opened here refuses the save, said, and the layer keeps its edits; holding edits locks nothing, and
+//    a reader that keeps the database fails the save said before anything changed.
+//    AttributeEditsSave.TwoEditorsOfOneLayer, TamselDatabase.AnEditWaitsOnlyForAnotherProgramWritingTheFile,
+//    LayerPairSave.AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing.
+// 7. A read-only database saved elsewhere is copied there whole, with the new digest; its own file is never
+//    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseCopiesEveryRecord.
+//
+// Pairing: what tells the two are one save is carried by the files themselves, so that it survives any
+// copy (a USB stick without extended attributes, a zip, a sync tool): the database records the digest of
+// the layer file it was saved with (its pairing mark, "d" and 16 hexadecimal digits). A database without
 // a digest (saved on its own, or by an older version) is not checked.
 //
 // Older versions marked the pair with an extended attribute on the layer file ("user.corvane.generation")
@@ -23,8 +51,6 @@
 #include <afx/File.h>
 
 #include <memory>
-
-class CFile;
 
 class CLayerFileMark {
 public:

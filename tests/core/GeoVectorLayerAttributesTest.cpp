@@ -13,6 +13,7 @@
 #include <win32/filesync.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -536,6 +537,21 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
     AfxClearMessageLog();
     std::unique_ptr<CGeoLayer>(map.LoadLayer(lyr));
     EXPECT_TRUE(AfxGetMessageLog().empty());
+
+    // A mark that is there but neither a digest nor an older mark was damaged or made elsewhere: said as
+    // a mismatch, never taken for no mark.
+    for (const char* mark : {"D0123456789ABCDEF", "d0123456789abcde", "d0123456789abcdefg", "x"}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(pair.dir("roads.mdb").c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("CREATE TABLE IF NOT EXISTS TamselMeta(Key TEXT PRIMARY KEY, Value TEXT);"
+                                            "INSERT OR REPLACE INTO TamselMeta VALUES('PairMark','") + mark + "')";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        AfxClearMessageLog();
+        std::unique_ptr<CGeoLayer>(map.LoadLayer(lyr));
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u) << mark;
+        EXPECT_NE(AfxGetMessageLog()[0].text.Find("不是同一次保存"), -1) << mark;
+    }
 }
 
 namespace {

@@ -304,10 +304,8 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
     delete temp;
 }
 
-void CDocument::RemoveWhenSaved(LPCTSTR lpszPathName) {
-    if (t_pSaving) t_pSaving->m_replacement.RemoveWhenCommitted(lpszPathName);
-    else ::unlink(win32::GbkPathToNative(CString(lpszPathName).str()).c_str());
-}
+
+BOOL CDocument::IsSaving() { return t_pSaving ? TRUE : FALSE; }
 
 void CDocument::WhenSaved(std::function<void(BOOL)> fn) {
     if (!fn) return;

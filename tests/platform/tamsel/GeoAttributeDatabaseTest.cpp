@@ -625,3 +625,50 @@ TEST(TamselDatabase, ALinkAtTheJournalsNameIsNotWrittenThroughNorFailsACommit) {
     EXPECT_EQ(Rows(path, "SELECT UserID FROM GC_7 ORDER BY UserID"), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(links.NothingWrittenThrough());
 }
+
+// A page the disk damaged is said at the first read that meets it, never read as an absent record, and
+// said once; a save of it says that the database it saves is damaged.
+TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
+    const std::string dir = TestDir("damaged");
+    const std::string path = dir + "/roads.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        ValueList l;
+        for (UINT id = 1; id <= 2000; ++id) {
+            l.RemoveAll();
+            ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
+        }
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    // The table's last leaf page: every byte of its cell area flipped, its header kept so that the page
+    // is found and its cells are what is wrong.
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(0, std::ios::end);
+        const std::streamoff size = f.tellg();
+        const std::streamoff page = size - 4096;
+        std::vector<char> bytes(4096);
+        f.seekg(page);
+        f.read(bytes.data(), 4096);
+        for (size_t i = 16; i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
+        f.seekp(page);
+        f.write(bytes.data(), 4096);
+    }
+    CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
+    ASSERT_TRUE(db.IsOpen());
+    AfxClearMessageLog();
+    int absentUnsaid = 0;
+    for (UINT id = 1; id <= 2000; ++id) {
+        ValueList got;
+        if (!db.GetIDValue(id, &got, 7) && AfxGetMessageLog().empty()) ++absentUnsaid;
+    }
+    EXPECT_EQ(absentUnsaid, 0);
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("属性数据库已损坏"), std::string::npos);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find(path), std::string::npos);
+    AfxClearMessageLog();
+    EXPECT_NE(db.SaveKindFor((dir + "/copy.mdb").c_str()), CGeoAttributeDatabase::kSaveRefused);
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
+}

@@ -51,14 +51,12 @@ public:
     // it. A file that is never released again is deleted with this document.
     virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
 
-    // Deletes the file at lpszPathName once the save this thread has open (see above) is published, or
-    // at once when none is open; never when that save fails or is aborted. For files that must last
-    // until the files replacing them are in place.
-    static void RemoveWhenSaved(LPCTSTR lpszPathName);
 
     // Calls fn once the save this thread has open (see above) is over: TRUE when it was published,
     // FALSE when it failed or was aborted. With no save open, fn is called at once with FALSE.
     static void WhenSaved(std::function<void(BOOL)> fn);
+    // Whether this thread has a save open (a file opened for writing and not yet released).
+    static BOOL IsSaving();
 
     // Shows the load or save failure box for the exception (or for nIDPDefault when the exception
     // says nothing more precise). The text names the file and the cause.
