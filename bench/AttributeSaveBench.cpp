@@ -1,6 +1,6 @@
 // Saving a layer after one attribute value changed, two shapes:
-//   - "edit" (the default): 2,000 two-point lines whose records hold eight Chinese texts of 30 to 60
-//     characters (the database some 30 times the layer file), one value edited and the layer saved
+//   - "edit" (the default): 2,000 two-point lines whose records hold twelve Chinese texts of 60 to 100
+//     characters (the database some 25 times the layer file), one value edited and the layer saved
 //     through the map, against (a) the same objects saved without a database and (b) the sqlite3 library
 //     committing the same one-value UPDATE in place on a copy of the same database file (opened, updated,
 //     closed). Fails when the database is not at least 20 times the layer file, or when the value edited
@@ -121,10 +121,10 @@ bool EditOne(CGeoVectorLayer* layer, UINT userID, const char* field, const std::
 }
 
 int RunEdit() {
-    const int kObjects = 2000, kTexts = 8;
+    const int kObjects = 2000, kTexts = 12;
     std::vector<CGeoPLine*> objects;
     CGeoVectorLayer* layer = MakeLines(kObjects, &objects, true);
-    CGeoVectorLayer* plain = MakeLines(kObjects, nullptr, false);
+    CGeoVectorLayer* plain = MakeLines(kObjects, nullptr, true);
     CGeoGClass cls;
     cls.SetGCID(1);
     for (int f = 0; f < kTexts; ++f) cls.AddField(Field("T" + std::to_string(f), dbText, 200), -2);
@@ -133,7 +133,7 @@ int RunEdit() {
     for (CGeoPLine* line : objects) {
         CGeoValueList values;
         for (int f = 0; f < kTexts; ++f) {
-            COleVariant x(CString(Han(rng, 30, 60).c_str()));
+            COleVariant x(CString(Han(rng, 60, 100).c_str()));
             values.AddTail(x);
         }
         if (!layer->SetAttribute(line, &values)) {
