@@ -1,6 +1,6 @@
 // Saving a layer after one attribute value changed, two shapes:
 //   - "edit" (the default): 2,000 two-point lines whose records hold twelve Chinese texts of 60 to 100
-//     characters (the database some 25 times the layer file), one value edited and the layer saved
+//     characters (the database some 40 times the layer file), one value edited and the layer saved
 //     through the map, against (a) the same objects saved without a database and (b) the sqlite3 library
 //     committing the same one-value UPDATE in place on a copy of the same database file (opened, updated,
 //     closed). Fails when the database is not at least 20 times the layer file, or when the value edited
