@@ -337,6 +337,9 @@ public:
     void ReportTooLong(const CDaoFieldInfo& f, int length);
 
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // Exec of a statement kept prepared (BEGIN, COMMIT of a record write): a run of writes, each its own
+    // transaction, parses neither again.
+    bool ExecKept(const char* sql);
     // The value a pragma reads back as text ("" when it gives none).
     std::string PragmaText(const char* name);
     sqlite3_stmt* Prepare(const std::string& sql);
@@ -547,14 +550,22 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     return false;
 }
 
+bool CGeoAttributeDatabase::Impl::ExecKept(const char* sql) {
+    sqlite3_stmt* st = Prepare(sql);
+    if (!st) return false;
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     if (!m_db || m_readOnly || !CheckNotMoved()) return false;
-    if (!Exec("BEGIN")) {
+    if (!ExecKept("BEGIN")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
         return false;
     }
-    if (fn() && Exec("COMMIT")) {
+    if (fn() && ExecKept("COMMIT")) {
         Changed();
         return true;
     }

@@ -138,7 +138,8 @@ int Lock(sqlite3_file* p, int level) {
         if (rc != SQLITE_OK) return rc;
         HeldPages& h = *f->held;
         uint32_t counter = 0;
-        if (h.baseKnown && !h.pages.empty() && RealSize(f->real) >= 28 && ReadCounter(f->real, counter) &&
+        // A file shorter than the header reads short: no counter, as for a file never written.
+        if (h.baseKnown && !h.pages.empty() && ReadCounter(f->real, counter) &&
             counter != h.baseCounter)
             h.moved = true;
     }
