@@ -31,7 +31,7 @@
 // 6. No save silently undoes another program's: a database that another program saved since it was
 //    opened here refuses the save, said, and the layer keeps its edits; holding edits locks nothing, and
 //    a reader that keeps the database fails the save said before anything changed.
-//    AttributeEditsSave.TwoEditorsOfOneLayer, TamselDatabase.AnEditWaitsOnlyForAnotherProgramWritingTheFile,
+//    AttributeEditsSave.TwoEditorsOfOneLayer, TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit,
 //    LayerPairSave.AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing.
 // 7. A read-only database saved elsewhere is copied there whole, with the new digest; its own file is never
 //    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseCopiesEveryRecord.

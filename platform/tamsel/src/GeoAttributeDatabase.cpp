@@ -43,6 +43,8 @@ const int kFormatVersion = 1;
 const char kKeyColumn[] = "UserID";
 // How long a write waits for another process that holds the database's write lock.
 const int kBusyWaitMs = 2000;
+// Files up to this size are checked whole for damage when opened (some 0.1 s at most).
+const long long kCheckedAtOpen = 64ll << 20;
 const char kDatabaseBusy[] = "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: ";
 const char kDatabaseUnwritable[] = "属性数据库不能写入，修改未完成: ";
 const char kSaveBusy[] = "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: ";
@@ -486,6 +488,18 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
         m_ino = st.st_ino;
     }
     FileCounter(m_savedCounter);
+    // A file a disk or a sync tool damaged is said at its open, before any record of it is read as
+    // absent. The check reads every page, so a large file is left to the reads that meet the damage.
+    if (!create && tamsel::UnderlyingSize(m_db) <= kCheckedAtOpen) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        const bool ok = rc == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+                        std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+        if (rc != SQLITE_ROW) rc = sqlite3_errcode(m_db);
+        sqlite3_finalize(st);
+        if (!ok) ReportRead(rc == SQLITE_ROW ? SQLITE_CORRUPT : rc);
+    }
     return true;
 }
 

@@ -9,14 +9,39 @@ namespace tamsel {
 namespace {
 
 sqlite3_vfs* g_base = nullptr;
+// How long a read waits for another program writing a save into the file.
+const int kBusyWaitMs = 2000;
 sqlite3_vfs g_vfs;
 
 struct HeldFile {
     sqlite3_file file;  // first: SQLite sees a HeldFile as its sqlite3_file
     sqlite3_file* real;
     HeldPages* held;
-    int lock;
+    int lock;         // the level the engine believes it holds
+    bool fileLocked;  // whether the file underneath is read-locked for this transaction
 };
+
+bool ReadCounter(sqlite3_file* real, uint32_t& counter);
+
+// Within a transaction, before a read reaches the file underneath: its read lock, waited for as the
+// engine waits for a busy file (another program writing a save into it holds it exclusively). Taken, the
+// file's change counter tells whether it changed under held pages.
+int TakeFileLock(HeldFile* f) {
+    if (f->fileLocked || f->lock < SQLITE_LOCK_SHARED) return SQLITE_OK;
+    int rc;
+    for (int waited = 0;; waited += 2) {
+        rc = f->real->pMethods->xLock(f->real, SQLITE_LOCK_SHARED);
+        if (rc != SQLITE_BUSY || waited >= kBusyWaitMs) break;
+        sqlite3_sleep(2);
+    }
+    if (rc != SQLITE_OK) return rc;
+    f->fileLocked = true;
+    HeldPages& h = *f->held;
+    uint32_t counter = 0;
+    // A file shorter than the header reads short: no counter, as for a file never written.
+    if (h.baseKnown && !h.pages.empty() && ReadCounter(f->real, counter) && counter != h.baseCounter) h.moved = true;
+    return SQLITE_OK;
+}
 
 HeldFile* Held(sqlite3_file* p) { return reinterpret_cast<HeldFile*>(p); }
 
@@ -80,7 +105,8 @@ int Read(sqlite3_file* p, void* buffer, int amount, sqlite3_int64 offset) {
                 continue;
             }
         }
-        const int rc = ReadBelow(f, out, n, offset, shortRead);
+        int rc = TakeFileLock(f);
+        if (rc == SQLITE_OK) rc = ReadBelow(f, out, n, offset, shortRead);
         if (rc != SQLITE_OK) return rc;
         out += n;
         offset += n;
@@ -132,27 +158,19 @@ int FileSize(sqlite3_file* p, sqlite3_int64* pSize) {
 }
 
 int Lock(sqlite3_file* p, int level) {
-    HeldFile* f = Held(p);
-    if (level >= SQLITE_LOCK_SHARED && f->lock < SQLITE_LOCK_SHARED) {
-        const int rc = f->real->pMethods->xLock(f->real, SQLITE_LOCK_SHARED);
-        if (rc != SQLITE_OK) return rc;
-        HeldPages& h = *f->held;
-        uint32_t counter = 0;
-        // A file shorter than the header reads short: no counter, as for a file never written.
-        if (h.baseKnown && !h.pages.empty() && ReadCounter(f->real, counter) &&
-            counter != h.baseCounter)
-            h.moved = true;
-    }
+    // The file's read lock is taken when a read of this transaction first reaches the file (TakeFileLock):
+    // a transaction served wholly from held and cached pages (a run of edits) never touches the file.
     // The write locks the engine asks for are granted here: nothing is written to the file underneath.
-    f->lock = level;
+    Held(p)->lock = level;
     return SQLITE_OK;
 }
 
 int Unlock(sqlite3_file* p, int level) {
     HeldFile* f = Held(p);
-    if (level < SQLITE_LOCK_SHARED && f->lock >= SQLITE_LOCK_SHARED) {
+    if (level < SQLITE_LOCK_SHARED && f->fileLocked) {
         const int rc = f->real->pMethods->xUnlock(f->real, SQLITE_LOCK_NONE);
         if (rc != SQLITE_OK) return rc;
+        f->fileLocked = false;
     }
     f->lock = level;
     return SQLITE_OK;

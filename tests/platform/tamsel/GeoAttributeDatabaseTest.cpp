@@ -561,10 +561,9 @@ TEST(TamselDatabase, StoredTypesAndBytesOfEveryFieldType) {
                   "null NULL|null NULL"}));
 }
 
-// Edits are held apart from the file: another program that merely holds the file's write lock (its own
-// pending changes) delays nothing here; only one writing its pages into the file keeps a change's read
-// out, for the 2-second wait, and then the change is refused and said.
-TEST(TamselDatabase, AnEditWaitsOnlyForAnotherProgramWritingTheFile) {
+// Edits are held apart from the file: another program that holds the file's write lock (its own pending
+// changes, or a commit under way) delays no edit here, nor is an edit refused for it.
+TEST(TamselDatabase, AnotherProgramHoldingTheFileDelaysNoEdit) {
     std::string dir = TestDir("busy");
     const std::string path = dir + "/busy.mdb";
     {
@@ -587,10 +586,10 @@ TEST(TamselDatabase, AnEditWaitsOnlyForAnotherProgramWritingTheFile) {
     EXPECT_TRUE(AfxGetMessageLog().empty());
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
 
+    // Even a program that holds the file exclusively delays nothing the edits need from memory.
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(db.NewID(2, &l, 7));
-    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
-    EXPECT_EQ(AfxGetMessageLog()[0].text.str(), "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: " + path);
+    EXPECT_TRUE(db.NewID(3, &l, 7));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
 
     // A change refused for its content says nothing; the lock gone, the edit goes through.
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -598,6 +597,7 @@ TEST(TamselDatabase, AnEditWaitsOnlyForAnotherProgramWritingTheFile) {
     AfxClearMessageLog();
     EXPECT_FALSE(db.NewID(2, &l, 12345));
     EXPECT_TRUE(db.NewID(2, &l, 7));
+    EXPECT_TRUE(db.Save(path.c_str()));
     EXPECT_TRUE(AfxGetMessageLog().empty());
 }
 
@@ -655,9 +655,9 @@ TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
         f.seekp(page);
         f.write(bytes.data(), 4096);
     }
+    AfxClearMessageLog();
     CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
     ASSERT_TRUE(db.IsOpen());
-    AfxClearMessageLog();
     int absentUnsaid = 0;
     for (UINT id = 1; id <= 2000; ++id) {
         ValueList got;
