@@ -540,7 +540,7 @@ TEST(GeoVectorLayerAttributes, LayerFileAndDatabaseOfDifferentSavesAreToldApart)
 
     // A mark that is there but neither a digest nor an older mark was damaged or made elsewhere: said as
     // a mismatch, never taken for no mark.
-    for (const char* mark : {"D0123456789ABCDEF", "d0123456789abcde", "d0123456789abcdefg", "x"}) {
+    for (const char* mark : {"D0123456789ABCDEF", "d0123456789abcd", "d0123456789abcdefg", "x"}) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(pair.dir("roads.mdb").c_str(), &db), SQLITE_OK);
         const std::string sql = std::string("CREATE TABLE IF NOT EXISTS TamselMeta(Key TEXT PRIMARY KEY, Value TEXT);"
