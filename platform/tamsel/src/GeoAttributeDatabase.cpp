@@ -314,6 +314,11 @@ void RemoveLinksAtJournalNames(const std::string& native) {
 
 class CGeoAttributeDatabase::Impl {
 public:
+    // Settles the open transaction when a read call ends (see Settle).
+    struct SettleOnReturn {
+        Impl& d;
+        ~SettleOnReturn() { d.Settle(); }
+    };
     ~Impl() {
         *m_alive = false;
         Close();
@@ -329,6 +334,11 @@ public:
     template <class Fn> bool ChangeOne(Fn fn);
     // The end of a change: counted, the owner told.
     void Changed();
+    // Commits the open transaction into the held pages when this call had to lock the file.
+    void Settle();
+    // Commits the open transaction into the held pages (before a save reads them); false, said, when
+    // the engine refuses.
+    bool FlushPending();
     // Tells the user why a change was refused when the engine could not write (rc its result code).
     // Said once: further refusals for the same cause stay quiet until a change goes through again or
     // the database is saved.
@@ -534,33 +544,62 @@ void CGeoAttributeDatabase::Impl::Changed() {
     if (m_onChange) m_onChange();
 }
 
+// Changes pile up in one open transaction, which holds no lock on the file (HeldPages takes the file's
+// read lock only when a read reaches the file): a run of edits costs no commit per record. The
+// transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
+// that no lock outlives a call, and before anything reads the held pages (a save).
+void CGeoAttributeDatabase::Impl::Settle() {
+    if (m_db && !sqlite3_get_autocommit(m_db) && tamsel::FileLockHeld(m_db) && !ExecKept("COMMIT")) {
+        const int rc = sqlite3_errcode(m_db);
+        if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+        m_keyBound.clear();
+        ReportRefusedWrite(rc);
+    }
+}
+
+bool CGeoAttributeDatabase::Impl::FlushPending() {
+    if (!m_db || sqlite3_get_autocommit(m_db)) return true;
+    if (ExecKept("COMMIT")) return true;
+    const int rc = sqlite3_errcode(m_db);
+    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    ForgetStatements();
+    LoadSchema();
+    ReportRefusedWrite(rc);
+    return false;
+}
+
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     if (!m_db || m_readOnly || !CheckNotMoved()) return false;
     m_keyBound.clear();
     SchemaMayChange();
-    if (!Exec("BEGIN")) {
+    if ((sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) || !Exec("SAVEPOINT change")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
+        Settle();
         return false;
     }
     // The in-memory schema is restored together with the database when the change fails.
     FieldList common = m_common;
     std::map<UINT, FieldList> classes = m_classes;
-    int rc = SQLITE_OK;
     if (fn()) {
         SchemaMayChange();
-        if (Exec("COMMIT")) {
+        if (Exec("RELEASE change")) {
             Changed();
+            Settle();
             return true;
         }
     }
-    rc = sqlite3_errcode(m_db);
+    const int rc = sqlite3_errcode(m_db);
     SchemaMayChange();
-    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(m_db)) {
+        Exec("ROLLBACK TO change");
+        Exec("RELEASE change");
+    }
     if (common.size() != m_common.size() || classes.size() != m_classes.size()) ForgetStatements();
     m_common.swap(common);
     m_classes.swap(classes);
     ReportRefusedWrite(rc);
+    Settle();
     return false;
 }
 
@@ -575,19 +614,21 @@ bool CGeoAttributeDatabase::Impl::ExecKept(const char* sql) {
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     if (!m_db || m_readOnly || !CheckNotMoved()) return false;
-    if (!ExecKept("BEGIN")) {
+    if (sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
         return false;
     }
-    if (fn() && ExecKept("COMMIT")) {
+    // One statement: SQLite undoes a failed one by itself, the rest of the transaction kept.
+    if (fn()) {
         Changed();
+        Settle();
         return true;
     }
-    const int rc = sqlite3_errcode(m_db);
-    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
-    // What was known of the tables' keys may be stale now.
+    // The engine may have given up more than this change (out of memory): what was known of the
+    // tables' keys may be stale now.
     m_keyBound.clear();
-    ReportRefusedWrite(rc);
+    ReportRefusedWrite(sqlite3_errcode(m_db));
+    Settle();
     return false;
 }
 
@@ -967,6 +1008,7 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
     const CString gbk(lpszTarget);
     if (!d.m_db || gbk.IsEmpty()) return kSaveNothing;
     d.m_reported = 0;
+    if (!d.FlushPending()) return kSaveRefused;
     const std::string target = win32::GbkPathToNative(gbk.str());
     struct stat st;
     const bool own = !d.m_temporary && ::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino;
@@ -996,6 +1038,7 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
 BOOL CGeoAttributeDatabase::WriteSave(CFile* pFile, int kind) {
     Impl& d = *m_pImpl;
     if (!d.m_db || !pFile || (kind != kSavePatch && kind != kSaveCopy)) return FALSE;
+    if (!d.FlushPending()) return FALSE;
     std::string reason;
     const bool ok = kind == kSavePatch ? d.WritePatch(pFile, reason) : d.WriteWhole(pFile, reason);
     if (!ok) d.ReportSaveFailure(kSaveUnwritable, reason);
@@ -1238,6 +1281,7 @@ BOOL CGeoAttributeDatabase::SetFieldsCanNULL(CStringList& names, int bAllow, UIN
 
 BOOL CGeoAttributeDatabase::IsExistID(UINT userID, UINT classCode) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db) return FALSE;
     return classCode == 0 ? d.FindRecordClass(userID) != 0 : d.RecordExists(userID, classCode);
 }
@@ -1270,6 +1314,7 @@ void CGeoAttributeDatabase::SetChangeHandler(std::function<void()> fn) { m_pImpl
 
 CString CGeoAttributeDatabase::GetPairMark() {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db) return CString();
     sqlite3_stmt* st = nullptr;
     // Prepared apart from the statement cache: the table may not exist, and then there is no mark.
@@ -1350,6 +1395,7 @@ BOOL CGeoAttributeDatabase::SetIDValue(UINT userID, CValueList* pValues, UINT cl
 
 BOOL CGeoAttributeDatabase::GetIDValue(UINT userID, CValueList* pValues, UINT classCode, LPCTSTR lpszField) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db || !pValues) return FALSE;
     UINT table = classCode;
     std::vector<const Field*> fields;
@@ -1415,6 +1461,7 @@ BOOL CGeoAttributeDatabase::RemoveID(UINT userID) {
 
 LONG CGeoAttributeDatabase::GetIDCount(UINT classCode) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db || (classCode != 0 && !d.m_classes.count(classCode))) return -1;
     long long total = 0;
     for (auto& c : d.m_classes) {
@@ -1434,6 +1481,7 @@ LONG CGeoAttributeDatabase::GetIDCount(UINT classCode) {
 
 BOOL CGeoAttributeDatabase::HasAnyID(UINT classCode) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db) return FALSE;
     for (auto& c : d.m_classes) {
         if (classCode != 0 && c.first != classCode) continue;

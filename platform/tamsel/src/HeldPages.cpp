@@ -299,6 +299,11 @@ sqlite3_int64 UnderlyingSize(sqlite3* db) {
     return f ? RealSize(f->real) : -1;
 }
 
+bool FileLockHeld(sqlite3* db) {
+    HeldFile* f = HeldFileOf(db);
+    return f && f->fileLocked;
+}
+
 void ForgetHeldPages(sqlite3* db) {
     if (HeldFile* f = HeldFileOf(db)) *f->held = HeldPages();
 }

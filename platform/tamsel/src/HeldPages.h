@@ -50,6 +50,8 @@ HeldPages* HeldPagesOf(sqlite3* db);
 bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length);
 // The length of the file underneath; -1 when it cannot be had.
 sqlite3_int64 UnderlyingSize(sqlite3* db);
+// Whether the connection holds the file's read lock now (a read of its open transaction reached the file).
+bool FileLockHeld(sqlite3* db);
 // Drops the held pages: the connection reads the file underneath again (after a save wrote them into
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);
