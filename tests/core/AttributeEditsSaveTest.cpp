@@ -112,7 +112,9 @@ struct SavedRoads {
         CGeoMap map;
         CGeoVectorLayer* layer = testsupport::MakeRoadsWithRecords(map, kRoads, "旧");
         EXPECT_NE(layer, nullptr);
-        if (layer) EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
+        if (layer) {
+            EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
+        }
     }
 };
 
