@@ -206,7 +206,8 @@ TEST(AttributeEditsSave, ALayerStoredByTheHostsArchiveDropsItsUnsavedEditsAtClos
 }
 
 // A layer loaded with a database it may only read, saved into a writable folder: the database is saved
-// there whole, the next load there has every record without a word, and the read-only file is untouched.
+// there whole and the layer goes on with that copy, so the next load there has every record (with the
+// edits saved after) without a word, and the read-only file is untouched.
 TEST(AttributeEditsSave, SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder) {
     SavedRoads saved;
     TempDir to{"corvane-saveas"};
@@ -221,6 +222,10 @@ TEST(AttributeEditsSave, SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder)
         const size_t before = AfxGetMessageLog().size();
         EXPECT_EQ(map.SaveLayer(layer.get(), to("roads.LYR").c_str()), 1);
         EXPECT_EQ(MessagesSince(before), "");
+        // From then on the layer works on its copy: edits there save there.
+        ASSERT_EQ(SetAll(layer.get(), "新"), kRoads);
+        EXPECT_EQ(map.SaveLayer(layer.get(), to("roads.LYR").c_str()), 1);
+        EXPECT_EQ(MessagesSince(before), "");
     }
     EXPECT_TRUE(std::filesystem::exists(to("roads.mdb")));
     const size_t before = AfxGetMessageLog().size();
@@ -230,7 +235,7 @@ TEST(AttributeEditsSave, SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder)
     const std::string said = MessagesSince(before);
     EXPECT_EQ(said.find("无法打开"), std::string::npos) << said;
     EXPECT_EQ(copy->GetObjectCount(), kRoads);
-    EXPECT_EQ(RecordsSay(copy.get()), "旧");
+    EXPECT_EQ(RecordsSay(copy.get()), "新");
     EXPECT_TRUE(testsupport::ReadFileBytes(saved.mdb) == source);
     ::chmod(saved.mdb.c_str(), 0644);
 }
@@ -353,6 +358,7 @@ void EndAtRecordSynced(const char* step) {
 // patch's temporary is gone after that load or the next save.
 TEST(AttributeEditsSave, ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied) {
     SavedRoads saved;
+    const std::string previous = testsupport::ReadFileBytes(saved.mdb);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -373,6 +379,9 @@ TEST(AttributeEditsSave, ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    // Killed before the patch was applied: the load has to apply it.
+    ASSERT_TRUE(testsupport::ReadFileBytes(saved.mdb) == previous);
+    ASSERT_GT(Leftovers(saved.dir.Path()), 0);
 
     const size_t before = AfxGetMessageLog().size();
     CGeoMap map;
