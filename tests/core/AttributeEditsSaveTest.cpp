@@ -277,6 +277,8 @@ TEST(AttributeEditsSave, TwoEditorsOfOneLayerNeverSilentlyUndoEachOther) {
         const std::string said = MessagesSince(before);
         if (said.find("属性数据库在本程序打开后已被另一程序保存") == std::string::npos) ::_exit(17);
         if (said.find("roads.mdb") == std::string::npos) ::_exit(18);
+        // Refused, B still has its edits, unsaved.
+        if (!layer->IsModified() || RecordsSay(layer) != "乙") ::_exit(19);
         ::_exit(0);
     }
     char c = 0;
@@ -289,7 +291,8 @@ TEST(AttributeEditsSave, TwoEditorsOfOneLayerNeverSilentlyUndoEachOther) {
     ASSERT_EQ(::waitpid(b, &status, 0), b);
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10-11: B could not load or edit, 12: B's edit waited or was refused, "
-                                         "16: B's save went through, 17-18: its refusal was not said";
+                                         "16: B's save went through, 17-18: its refusal was not said, "
+                                         "19: B lost its edits or its modified mark";
     for (int fd : {edited[0], edited[1], saidSaved[0], saidSaved[1]}) ::close(fd);
 
     CGeoMap fresh;
