@@ -15,26 +15,26 @@
 //    commit record) or neither; a save killed at any step loads as the previous pair or the new one, in
 //    any order of loading, on any file system. CommitJournal.AMapSaveStoppedAfterAnyStepOfItsCommitIs-
 //    OneSaveInEveryOrder, GeoVectorLayerAttributes.ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave,
-//    AttributeEditsSave.AMapSaveKilledAfterItsRecordLoadsAsTheNewSave.
+//    AttributeEditsSave.ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied.
 // 2. A database is written only by a save: an edit never touches its file, and closing without a save
 //    drops what no save took. GeoVectorLayerObjects.DestructionKeepsRecordsStillShared,
-//    AttributeEditsSave.AStoredLayerClosedUnsavedCommitsNothing.
+//    AttributeEditsSave.ALayerStoredByTheHostsArchiveDropsItsUnsavedEditsAtClose.
 // 3. Every change that went through marks its layer modified (the layer's unsaved changes are the
-//    edits a close would drop). AttributeEditsSave.AttributeOnlyEditsMarkTheLayerModified.
+//    edits a close would drop). AttributeEditsSave.EveryAttributeOnlyEditMarksTheLayerModified.
 // 4. A save writes what changed: the changed pages as a patch applied in place after the commit point
 //    (idempotent, so a recovery may apply it again), a whole copy streamed only for another place, and
-//    nothing for a database unchanged since its last save. AttributeEditsSave.AMapSaveWritesOnlyTheChanged-
-//    Database, and the bench rows "save one edited value".
+//    nothing for a database unchanged since its last save. AttributeEditsSave.AMapSaveWritesOnlyTheDatabase-
+//    ThatChangedInPlace, and the bench rows "save one edited value".
 // 5. The database records the digest of the layer file's bytes as the save wrote them; a load that finds
 //    another digest, or a mark that is neither a digest nor an older mark, says that the two are not of
 //    one save. GeoVectorLayerAttributes.LayerFileAndDatabaseOfDifferentSavesAreToldApart.
 // 6. No save silently undoes another program's: a database that another program saved since it was
 //    opened here refuses the save, said, and the layer keeps its edits; holding edits locks nothing, and
 //    a reader that keeps the database fails the save said before anything changed.
-//    AttributeEditsSave.TwoEditorsOfOneLayer, TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit,
+//    AttributeEditsSave.TwoEditorsOfOneLayerNeverSilentlyUndoEachOther, TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit,
 //    LayerPairSave.AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing.
 // 7. A read-only database saved elsewhere is copied there whole, with the new digest; its own file is never
-//    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseCopiesEveryRecord.
+//    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder.
 //
 // Pairing: what tells the two are one save is carried by the files themselves, so that it survives any
 // copy (a USB stick without extended attributes, a zip, a sync tool): the database records the digest of
