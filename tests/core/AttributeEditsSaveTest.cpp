@@ -275,8 +275,9 @@ TEST(AttributeEditsSave, TwoEditorsOfOneLayerNeverSilentlyUndoEachOther) {
         }
         if (result != 0) ::_exit(16);
         const std::string said = MessagesSince(before);
-        if (said.find("属性数据库在本程序打开后已被另一程序保存") == std::string::npos) ::_exit(17);
-        if (said.find("roads.mdb") == std::string::npos) ::_exit(18);
+        // The layer file is checked first (it is written first); either refusal names its file.
+        if (said.find("已被另一程序保存") == std::string::npos) ::_exit(17);
+        if (said.find("roads.mdb") == std::string::npos && said.find("roads.LYR") == std::string::npos) ::_exit(18);
         // Refused, B still has its edits, unsaved.
         if (!layer->IsModified() || RecordsSay(layer) != "乙") ::_exit(19);
         ::_exit(0);

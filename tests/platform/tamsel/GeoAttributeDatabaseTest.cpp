@@ -672,3 +672,30 @@ TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
     ASSERT_EQ(AfxGetMessageLog().size(), 1u);
     EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
 }
+
+// Two editors of one file: neither waits on the other; the first save wins, the second is refused and
+// said, and the file keeps the first one's values.
+TEST(TamselDatabase, TheSecondOfTwoEditorsToSaveIsRefusedSaid) {
+    const std::string dir = TestDir("two-editors");
+    const std::string path = dir + "/roads.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        ValueList l;
+        ASSERT_TRUE(db.NewID(1, Values({COleVariant("old"), COleVariant(1.0), COleVariant(LONG(1))}, &l), 7));
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    CGeoAttributeDatabase a(GetDAOEngine(), path.c_str(), 0), b(GetDAOEngine(), path.c_str(), 0);
+    ValueList la, lb;
+    ASSERT_TRUE(a.SetIDValue(1, Values({COleVariant("A")}, &la), 7, "NAME"));
+    ASSERT_TRUE(b.SetIDValue(1, Values({COleVariant("B")}, &lb), 7, "NAME"));
+    AfxClearMessageLog();
+    EXPECT_EQ(a.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSavePatch);
+    ASSERT_TRUE(a.Save(path.c_str()));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    EXPECT_FALSE(b.Save(path.c_str()));
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("已被另一程序保存"), std::string::npos);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find(path), std::string::npos);
+    EXPECT_EQ(Rows(path, "SELECT NAME FROM GC_7"), std::vector<std::string>{"A"});
+}
