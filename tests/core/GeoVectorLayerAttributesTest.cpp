@@ -650,3 +650,24 @@ TEST(GeoVectorLayerAttributes, PolygonRecordLivesOnItsLabelPoint) {
     EXPECT_EQ(layer.GetAttribute(polygon, &fromPolygon), 0);
     for (const COleVariant& e : ToVector(fromPolygon)) EXPECT_NE(e.vt == VT_BSTR ? e.strVal : CString(), "湖");
 }
+
+// The digest a save records is of the bytes it wrote, in whatever pieces they went, and equals the
+// digest of the same file read back whole; bytes written out of order are read back instead.
+TEST(GeoVectorLayerAttributes, TheDigestIsOfTheBytesWritten) {
+    testsupport::TempDir dir("corvane-digest");
+    std::string bytes;
+    for (int i = 0; i < 100003; ++i) bytes.push_back(static_cast<char>((i * 131) ^ (i >> 7)));
+    CFile file(dir("a.bin").c_str(), CFile::modeCreate | CFile::modeReadWrite);
+    {
+        CLayerFileMark::WrittenFile written(&file);
+        for (size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 % 997 + 1)
+            written.Write(bytes.data() + at, static_cast<UINT>(std::min(piece, bytes.size() - at)));
+        const CString digest = CLayerFileMark::WrittenDigest(&written);
+        EXPECT_TRUE(CLayerFileMark::IsDigest(digest));
+        EXPECT_EQ(digest, CLayerFileMark::Digest(&file));
+        written.Seek(10, CFile::begin);
+        written.Write("x", 1);
+        EXPECT_NE(CLayerFileMark::WrittenDigest(&written), digest) << "read back after a write out of order";
+        EXPECT_EQ(CLayerFileMark::WrittenDigest(&written), CLayerFileMark::Digest(&file));
+    }
+}
