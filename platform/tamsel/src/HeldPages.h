@@ -7,13 +7,14 @@
 // writes the held pages into it, and another program editing the same file is never kept waiting by
 // edits here.
 //
-// Locks. The connection takes the file's shared lock for each read, as any reader does, and nothing more:
-// its writes need no lock on a file they do not touch. A save writes the pages under a write lock of its
-// own (afx/FilePatch.h).
+// Locks. The connection takes the file's shared lock only when a read of a transaction reaches the file
+// (a page neither held nor cached), and lets it go when the transaction ends; nothing more: its writes
+// need no lock on a file they do not touch. A save writes the pages under a write lock of its own
+// (afx/FilePatch.h).
 //
 // Another program's save. The file's change counter (bytes 24-27 of its header) is what SQLite itself
-// reads to tell that a file changed. It is taken when the first page is held (BaseCounter); a read that
-// finds another counter while pages are held marks the file moved (Moved): the held pages were made
+// reads to tell that a file changed. It is taken when the first page is held (baseCounter); taking the lock
+// and finding another counter while pages are held marks the file moved (moved): the held pages were made
 // against a file that is no longer there, and the owner refuses to publish them.
 //
 // Journals and other files (SQLite's temporary files) pass through to the default file system; the
