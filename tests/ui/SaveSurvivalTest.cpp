@@ -566,7 +566,8 @@ TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
     const std::vector<Step> steps = g_steps;
     bool published = false;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].step != win32::FileStep::Renamed) continue;
+        // A new name for a file (a journal, a commit record) stands under the same rule as a rename.
+        if (steps[i].step != win32::FileStep::Renamed && steps[i].step != win32::FileStep::Linked) continue;
         const Step& rename = steps[i];
         published = published || rename.to == path;
         size_t synced = i;
@@ -843,12 +844,16 @@ TEST(CommitJournal, ATemporaryThatIsNotASavesOwnFileIsNeverRenamedIntoPlace) {
     const size_t committed = std::find(steps.begin(), steps.end(), "record synced") - steps.begin();
     ASSERT_LT(committed + 1, steps.size());
     ASSERT_EQ(steps[committed + 1], "renamed");
-    // Every entry of the folder, below it too, is a folder or a file with no other name, bar `planted`.
+    // Every entry of the folder, below it too, is a folder or a file with no other name, bar `planted`
+    // and the save's journals and record (one file under several names is how a save writes them).
     auto noLinks = [](const std::string& folder, const std::string& planted) {
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
             struct stat st;
-            if (e.path() == planted) continue;
+            const std::string name = e.path().filename().string();
+            if (e.path() == planted || IsJournal(name) ||
+                (name.size() > 10 && name.compare(name.size() - 10, 10, ".committed") == 0))
+                continue;
             if (::lstat(e.path().c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1)))
                 result = ::testing::AssertionFailure() << e.path() << " is not a plain file";
         }

@@ -198,11 +198,14 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         return WriteAll(target, bytes, n, offset);
     });
     int err = ok ? 0 : (errno ? errno : EIO);
-    if (ok && ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {
+    struct stat st;
+    if (ok && (::fstat(target, &st) != 0 || static_cast<uint64_t>(st.st_size) != newLength) &&
+        ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {
         ok = false;
         err = errno;
     }
-    if (ok && ::fsync(target) != 0) {
+    // The data and the length, which is all a reader needs: the times need not reach the disk first.
+    if (ok && ::fdatasync(target) != 0) {
         ok = false;
         err = errno;
     }

@@ -318,6 +318,27 @@ JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) 
     return targets.count(own) ? JournalRead::kRead : JournalRead::kRefused;
 }
 
+// The journals a commit record commits, by paths relative to the record's folder. The record of a save
+// of several folders lists them, one a line; that of a save of one folder is a further name of the
+// folder's journal (its first line "record\t..."), whose journals are those beside its targets. False
+// when the record cannot be read whole.
+bool RecordJournals(const std::string& record, std::vector<std::string>& rels) {
+    std::string text;
+    std::vector<std::string> lines;
+    if (!ReadText(record, text) || !Lines(text, lines)) return false;
+    if (!StartsWith(lines.front(), "record\t")) {
+        rels = lines;
+        return true;
+    }
+    rels.clear();
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = Split(line, '\t');
+        if (f.size() == 2 && f[0] != "record") rels.push_back("~" + f[1] + ".commit");
+        else if (f.size() == 3 && f[0] == "patch") rels.push_back("~" + f[2] + ".commit");
+    }
+    return true;
+}
+
 void SayRefused(const CString& journal) {
     static std::mutex lock;
     static std::set<std::string> said;
@@ -337,10 +358,9 @@ void SayRefused(const CString& journal) {
 // per process, when one is planted; false unsaid when one cannot be looked at.
 bool TemporariesAreTheSaves(const std::string& folder, const Journal& j) {
     std::vector<std::pair<std::string, Journal>> journals{{folder, j}};
-    std::string listing;
     std::vector<std::string> rels;
     const std::string record = j.record.empty() ? std::string() : folder + j.record;
-    if (!record.empty() && ReadText(record, listing) && Lines(listing, rels)) {
+    if (!record.empty() && RecordJournals(record, rels)) {
         for (const std::string& rel : rels) {
             Journal other;
             std::string text;
@@ -408,9 +428,8 @@ void RemoveJournals(const std::string& folder, const Journal& j, const std::stri
 // Deletes the commit record at path once no journal it lists still names it: the save it committed is
 // finished everywhere.
 void DropRecordIfDone(const std::string& record) {
-    std::string text;
     std::vector<std::string> lines;
-    if (!IsRecordName(NamePart(record)) || !ReadText(record, text) || !Lines(text, lines)) return;
+    if (!IsRecordName(NamePart(record)) || !RecordJournals(record, lines)) return;
     for (const std::string& rel : lines) {
         if (!IsRelativePath(rel)) return;
         const std::string path = FolderPart(record) + rel;
@@ -582,19 +601,90 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
         return FALSE;
     }
     rTemp = temp;
-    m_entries.push_back({target, rTemp, patch});
+    m_entries.push_back({target, rTemp, patch, {0, 0}});
     return TRUE;
 }
+
+namespace {
+
+// A link(2) refused because the file system keeps one name per file (vfat, some FUSE file systems).
+bool NoHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+
+// The journals of one folder of a save: the folder's real path, the journal's pair lines, and the
+// native paths of the save's targets there.
+struct JournalFolder {
+    std::string real;
+    std::string pairs;
+    std::vector<std::string> targets;
+};
+
+// The journal's name beside a target (native).
+std::string JournalOf(const std::string& target) { return FolderPart(target) + "~" + NamePart(target) + ".commit"; }
+
+// Puts the journal text of one folder beside each of its targets. The text is written and synced once,
+// under a temporary name, and given each journal's name as a hard link: one file to sync however many
+// targets the folder holds. Where the file system has no hard links, each journal is written and renamed
+// into place on its own. A journal an earlier save left (one Recover would not carry out) is replaced,
+// as a rename would. Appends each name given to placed; rShared is the temporary still holding the text
+// (for the commit record to be linked to), "" when there is none. False with errno set.
+bool PlaceJournals(const JournalFolder& f, const std::string& text, std::vector<std::string>& placed,
+                   std::string& rShared) {
+    rShared.clear();
+    for (const std::string& target : f.targets) {
+        const std::string journal = JournalOf(target);
+        if (rShared.empty()) {
+            rShared = WriteNewFile(journal, text);
+            if (rShared.empty()) return false;
+        }
+        bool named = win32::LinkFile(rShared, journal);
+        if (!named && errno == EEXIST && ::unlink(journal.c_str()) == 0) named = win32::LinkFile(rShared, journal);
+        if (!named && NoHardLinks(errno) && win32::RenameFile(rShared, journal)) {
+            named = true;
+            rShared.clear();  // the next journal writes its own
+        }
+        if (!named) {
+            const int err = errno;
+            if (!rShared.empty()) ::unlink(rShared.c_str());
+            rShared.clear();
+            errno = err;
+            return false;
+        }
+        placed.push_back(journal);
+        Step("journal");
+    }
+    return true;
+}
+
+// Puts the commit record at record (its name new and random): the save's commit point, whole or not at
+// all. A save of one folder gives the record as a further name of that folder's journal text (shared,
+// synced already); a save of several, or a file system without hard links, writes the listing of its
+// journals, synced under a temporary name, then linked (or, without hard links, renamed) to its own name.
+// Fails with EEXIST when the name is taken: a record is never replaced. False with errno set.
+bool PlaceRecord(const std::string& record, const std::string& shared, const std::string& listing) {
+    if (!shared.empty()) {
+        if (win32::LinkFile(shared, record)) return true;
+        if (!NoHardLinks(errno)) return false;
+    }
+    const std::string temp = WriteNewFile(record, listing);
+    if (temp.empty()) return false;
+    bool placed = win32::LinkFile(temp, record);
+    if (!placed && NoHardLinks(errno)) {
+        struct stat st;
+        if (::lstat(record.c_str(), &st) == 0) errno = EEXIST;
+        else placed = win32::RenameFile(temp, record);
+    }
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    return placed;
+}
+
+}  // namespace
 
 bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError) {
     // The targets by folder (its real path, so that two spellings of one folder are one): each journal
     // lists the pairs of its own folder.
-    struct Folder {
-        std::string real;
-        std::string pairs;
-    };
-    std::vector<Folder> folders;
-    std::vector<size_t> folderOf;
+    std::vector<JournalFolder> folders;
     for (const Entry& e : m_entries) {
         const std::string target = Native(e.target);
         const std::string real = RealFolder(FolderPart(target));
@@ -602,97 +692,80 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             SetError(pError, errno ? errno : ENOENT, e.target);
             return false;
         }
-        auto at = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.real == real; });
-        if (at == folders.end()) at = folders.insert(folders.end(), Folder{real, std::string()});
+        auto at = std::find_if(folders.begin(), folders.end(), [&](const JournalFolder& f) { return f.real == real; });
+        if (at == folders.end()) at = folders.insert(folders.end(), JournalFolder{real, std::string(), {}});
         at->pairs += (e.patch ? "patch\t" : "") + NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
-        folderOf.push_back(static_cast<size_t>(at - folders.begin()));
+        at->targets.push_back(target);
     }
     const std::string first = Native(m_entries.front().target);
     const std::string recordName = NewRecordName(first);
-    const std::string& recordFolder = folders[folderOf.front()].real;
+    const std::string& recordFolder = folders.front().real;
     const std::string saver = "saver\t" + MachineTag() + "\t" + std::to_string(::getpid()) + "\n";
+    rRecord = FolderPart(first) + recordName;
 
-    std::string listing;  // the record's text: every journal, relative to the record's folder
+    std::string listing;  // the record's text in a save of several folders: every journal, from the record's folder
+    std::string shared;   // the one folder's synced journal text, which the record of a save of one folder is
+    std::string failed;   // the file a step failed on
+    bool ok = true;
+    for (size_t i = 0; ok && i < folders.size(); ++i) {
+        const JournalFolder& f = folders[i];
+        const std::string text = "record\t" + RelativeFolder(f.real, recordFolder) + recordName + "\n" + saver + f.pairs;
+        const size_t before = rJournals.size();
+        if (!PlaceJournals(f, text, rJournals, shared)) {
+            ok = false;
+            failed = JournalOf(f.targets[rJournals.size() - before]);
+            break;
+        }
+        for (const std::string& target : f.targets) listing += RelativeFolder(recordFolder, f.real) + NamePart(JournalOf(target)) + "\n";
+        if (folders.size() > 1 && !shared.empty()) {
+            ::unlink(shared.c_str());
+            shared.clear();
+        }
+    }
+    // Every journal is on the disk, under its name, before the record commits them.
+    for (size_t i = 0; ok && i < folders.size(); ++i) {
+        if (!win32::SyncFolderOf(folders[i].targets.front())) {
+            ok = false;
+            failed = JournalOf(folders[i].targets.front());
+        }
+    }
+    if (ok) Step("journals synced");
     bool placed = false;
-    int err = 0;
-    CString failed;
-    auto fail = [&](const std::string& native) {
-        err = errno ? errno : EIO;
-        failed = CString(win32::NativePathToGbk(native).c_str());
-        return false;
-    };
-    auto writeAll = [&]() {
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            const std::string target = Native(m_entries[i].target);
-            const Folder& f = folders[folderOf[i]];
-            const std::string journal = FolderPart(target) + "~" + NamePart(target) + ".commit";
-            const std::string text = "record\t" + RelativeFolder(f.real, recordFolder) + recordName + "\n" + saver + f.pairs;
-            const std::string temp = WriteNewFile(journal, text);
-            if (temp.empty()) return fail(journal);
-            if (!win32::RenameFile(temp, journal)) {
-                fail(journal);
-                ::unlink(temp.c_str());
-                return false;
-            }
-            rJournals.push_back(journal);
-            listing += RelativeFolder(recordFolder, f.real) + NamePart(journal) + "\n";
-            Step("journal");
-        }
-        // Every journal is on the disk, under its name, before the record commits them.
-        std::vector<size_t> synced;
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (std::find(synced.begin(), synced.end(), folderOf[i]) != synced.end()) continue;
-            synced.push_back(folderOf[i]);
-            if (!win32::SyncFolderOf(rJournals[i])) return fail(rJournals[i]);
-        }
-        Step("journals synced");
-        // The commit point: the record appears whole or not at all (written and synced under a temporary
-        // name, then linked to its own, which fails when the name is taken), and the set with it.
-        rRecord = FolderPart(first) + recordName;
-        const std::string temp = WriteNewFile(rRecord, listing);
-        if (temp.empty()) return fail(rRecord);
-        bool linked = ::link(temp.c_str(), rRecord.c_str()) == 0;
-        if (!linked && errno != EEXIST) {
-            // A file system without hard links: the name is new (random) unless something is there.
-            struct stat st;
-            if (::lstat(rRecord.c_str(), &st) == 0) errno = EEXIST;
-            else linked = win32::RenameFile(temp, rRecord);
-        }
-        if (!linked) {
-            fail(rRecord);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        placed = true;
-        ::unlink(temp.c_str());
+    if (ok) {
+        placed = PlaceRecord(rRecord, shared, listing);
+        ok = placed;
+        if (!ok) failed = rRecord;
+    }
+    const int err = errno ? errno : EIO;
+    if (!shared.empty()) ::unlink(shared.c_str());
+    if (ok) {
         Step("record");
-        if (!win32::SyncFolderOf(rRecord)) return fail(rRecord);
-        Step("record synced");
-        return true;
-    };
-    if (writeAll()) return true;
+        // The record is on the disk before the first target changes.
+        if (win32::SyncFolderOf(rRecord)) {
+            Step("record synced");
+            return true;
+        }
+        failed = rRecord;
+    }
+    const int cause = ok ? (errno ? errno : EIO) : err;
     if (placed) ::unlink(rRecord.c_str());
     for (const std::string& j : rJournals) ::unlink(j.c_str());
     rJournals.clear();
     rRecord.clear();
-    SetError(pError, err, failed);
+    SetError(pError, cause, CString(win32::NativePathToGbk(failed).c_str()));
     return false;
 }
 
-BOOL CFileReplacement::Commit(CFileException* pError) {
-    // Each temporary as it stands now: a rename that finds it gone later tells a reader's Recover (the
-    // target is this file) from another program's deletion.
-    std::vector<std::pair<dev_t, ino_t>> made;
-    for (const Entry& e : m_entries) {
+bool CFileReplacement::SyncTemporaries(CFileException* pError) {
+    for (Entry& e : m_entries) {
+        // Each temporary as it stands now: a rename that finds it gone later tells a reader's Recover
+        // (the target is this file) from another program's deletion.
         struct stat st;
         if (::lstat(Native(e.temp).c_str(), &st) != 0) {
             SetTempRemoved(pError, e.temp);
-            return FALSE;
+            return false;
         }
-        made.emplace_back(st.st_dev, st.st_ino);
-    }
-    for (const Entry& e : m_entries) {
-        struct stat st;
+        e.made = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
         if (!e.patch && ::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
     }
     // Every new file's data is on the disk before any rename publishes it: a file system may write a
@@ -700,82 +773,73 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     for (const Entry& e : m_entries) {
         if (!win32::SyncFileData(Native(e.temp))) {
             SetError(pError, errno ? errno : EIO, e.target);
-            return FALSE;
+            return false;
         }
     }
-    // Readers of the folders wait while the files of several are published, and the save waits while
-    // they read: all of the folders' commit locks or none, so that a reader holding one folder while it
-    // asks for another never waits on a saver that waits on it.
-    std::vector<std::unique_ptr<CFolderLock>> commitLocks;
-    if (Journaled()) {
-        std::vector<CString> folders;
-        for (const Entry& e : m_entries)
-            if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
-                folders.push_back(afx::PathFolder(e.target));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kCommit));
-        std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
-        for (;;) {
-            bool all = true;
-            for (const CString& folder : folders) {
-                std::unique_ptr<CFolderLock> lock(new CFolderLock);
-                if (!lock->Acquire(folder + CFolderLock::FileName(), CFolderLock::kCommit, 0)) {
-                    all = false;
-                    break;
-                }
-                commitLocks.push_back(std::move(lock));
+    return true;
+}
+
+bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const {
+    // All of the folders' commit locks or none, so that a reader holding one folder while it asks for
+    // another never waits on a saver that waits on it.
+    std::vector<CString> folders;
+    for (const Entry& e : m_entries)
+        if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
+            folders.push_back(afx::PathFolder(e.target));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kCommit));
+    std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
+    for (;;) {
+        bool all = true;
+        for (const CString& folder : folders) {
+            std::unique_ptr<CFolderLock> lock(new CFolderLock);
+            if (!lock->Acquire(folder + CFolderLock::FileName(), CFolderLock::kCommit, 0)) {
+                all = false;
+                break;
             }
-            if (all) break;
-            commitLocks.clear();
-            if (std::chrono::steady_clock::now() >= deadline) {
-                SetError(pError, EBUSY, m_entries.front().target);
-                if (pError) pError->m_strReason = kFolderRead;
-                return FALSE;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 25));
+            rLocks.push_back(std::move(lock));
         }
+        if (all) return true;
+        rLocks.clear();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            SetError(pError, EBUSY, m_entries.front().target);
+            if (pError) pError->m_strReason = kFolderRead;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 25));
     }
-    // A file changed in place by a patch is locked before the commit point: readers that keep it past
-    // the wait fail the save while nothing has changed yet.
-    std::vector<int> patchLocks(m_entries.size(), -1);
-    struct PatchLocks {
-        std::vector<int>& fds;
-        ~PatchLocks() {
-            for (int fd : fds)
-                if (fd >= 0) ::close(fd);
-        }
-    } closeLeft{patchLocks};
+}
+
+bool CFileReplacement::LockPatchTargets(std::vector<int>& rLocks, CFileException* pError) const {
+    rLocks.assign(m_entries.size(), -1);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (!m_entries[i].patch) continue;
-        patchLocks[i] = LockFileForPatch(Native(m_entries[i].target), CFolderLock::GetWait(CFolderLock::kCommit));
-        if (patchLocks[i] < 0) {
+        rLocks[i] = LockFileForPatch(Native(m_entries[i].target), CFolderLock::GetWait(CFolderLock::kCommit));
+        if (rLocks[i] < 0) {
             const int err = errno;
             SetError(pError, err, m_entries[i].target);
             if (pError && err == EBUSY) pError->m_strReason = kFileRead;
-            return FALSE;
+            return false;
         }
     }
-    std::vector<std::string> journals;
-    std::string record;
-    if (Journaled() && !WriteJournals(journals, record, pError)) return FALSE;
-    const bool journaled = !journals.empty();
-    // From here the journals name the temporaries: they are left for Recover when a rename fails.
-    std::vector<Entry> entries;
-    entries.swap(m_entries);
+    return true;
+}
+
+bool CFileReplacement::Publish(const std::vector<Entry>& entries, std::vector<int>& rPatchLocks, bool journaled,
+                               CFileException* pError) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
+        struct stat st;
         if (e.patch) {
-            struct stat st;
+            const int locked = rPatchLocks[i];
+            rPatchLocks[i] = -1;  // the apply closes it
             // A reader's Recover may have applied it already (and deleted it).
             if (::lstat(Native(e.temp).c_str(), &st) != 0 && errno == ENOENT) {
-                if (patchLocks[i] >= 0) ::close(patchLocks[i]);
-                patchLocks[i] = -1;
+                if (locked >= 0) ::close(locked);
                 continue;
             }
-            const int locked = patchLocks[i];
-            patchLocks[i] = -1;  // the apply closes it
             if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked)) {
                 SetError(pError, errno ? errno : EIO, e.target);
-                return FALSE;
+                return false;
             }
             ::unlink(Native(e.temp).c_str());
             Step("patched");
@@ -783,20 +847,22 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         }
         if (!win32::RenameFile(Native(e.temp), Native(e.target))) {
             const int err = errno;
-            struct stat st;
             // A reader's Recover may have finished this rename already.
-            if (journaled && err == ENOENT && ::stat(Native(e.target).c_str(), &st) == 0 && st.st_dev == made[i].first &&
-                st.st_ino == made[i].second)
+            if (journaled && err == ENOENT && ::stat(Native(e.target).c_str(), &st) == 0 &&
+                static_cast<unsigned long long>(st.st_dev) == e.made.first &&
+                static_cast<unsigned long long>(st.st_ino) == e.made.second)
                 continue;
             if (!journaled) ::unlink(Native(e.temp).c_str());
             if (err == ENOENT) SetTempRemoved(pError, e.temp);
             else SetError(pError, err, e.target);
-            return FALSE;
+            return false;
         }
         Step("renamed");
     }
-    // The renames are on the disk before the save is reported done (and before the journals go, which
-    // Recover would otherwise need).
+    return true;
+}
+
+bool CFileReplacement::SyncTargetFolders(const std::vector<Entry>& entries, CFileException* pError) {
     std::vector<std::string> synced;
     for (const Entry& e : entries) {
         const std::string target = Native(e.target);
@@ -805,10 +871,45 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         synced.push_back(folder);
         if (!win32::SyncFolderOf(target)) {
             SetError(pError, errno ? errno : EIO, e.target);
-            return FALSE;
+            return false;
         }
     }
+    return true;
+}
+
+BOOL CFileReplacement::Commit(CFileException* pError) {
+    // 1. Every new file whole on the disk before anything names it.
+    if (!SyncTemporaries(pError)) return FALSE;
+    const bool journaled = Journaled();
+    // 2. Readers of the save's folders wait while its files are published, and the save waits while
+    //    they read.
+    std::vector<std::unique_ptr<CFolderLock>> commitLocks;
+    if (journaled && !TakeCommitLocks(commitLocks, pError)) return FALSE;
+    // 3. A file changed in place by a patch is locked before the commit point: readers that keep it
+    //    past the wait fail the save while nothing has changed yet.
+    std::vector<int> patchLocks;
+    struct CloseLeft {
+        std::vector<int>& fds;
+        ~CloseLeft() {
+            for (int fd : fds)
+                if (fd >= 0) ::close(fd);
+        }
+    } closeLeft{patchLocks};
+    if (!LockPatchTargets(patchLocks, pError)) return FALSE;
+    // 4. The commit point: the journals, then the record.
+    std::vector<std::string> journals;
+    std::string record;
+    if (journaled && !WriteJournals(journals, record, pError)) return FALSE;
+    // 5. The targets change. From here the journals name the temporaries: they are left for Recover
+    //    when a step fails.
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    if (!Publish(entries, patchLocks, journaled, pError)) return FALSE;
+    // 6. The renames are on the disk before the save is reported done (and before the journals go,
+    //    which Recover would otherwise need).
+    if (!SyncTargetFolders(entries, pError)) return FALSE;
     Step("folders synced");
+    // 7. Done: what only a killed save needs goes, the record last.
     for (const std::string& j : journals) {
         ::unlink(j.c_str());
         Step("journal removed");

@@ -67,6 +67,12 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool LinkFile(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    Trace(FileStep::Linked, from, to, -1);
+    return true;
+}
+
 bool SyncFolderOf(const std::string& path) {
     const std::string folder = FolderOf(path);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -147,7 +147,7 @@ namespace {
 std::vector<std::string> g_steps;
 
 void Record(win32::FileStep step, const std::string& path, const std::string& to, long long) {
-    const char* names[] = {"synced ", "renamed ", "folder synced "};
+    const char* names[] = {"synced ", "renamed ", "linked ", "folder synced "};
     g_steps.push_back(names[static_cast<int>(step)] + path + (to.empty() ? "" : " -> " + to));
 }
 

@@ -10,7 +10,10 @@
 // save in that folder, the save's commit record by a path relative to the journal's folder, and the
 // saving process (machine and pid). Then the commit record "~<first target's name>.<16 hex
 // digits>.committed" appears beside the first target (whole or not at all); from that moment the save
-// has happened. The renames follow, then the journals go and the record last.
+// has happened. The renames follow, then the journals go and the record last. The journals of one
+// folder are one file under each journal's name, and the record of a save of one folder is a further
+// name of it (a hard link: one file written and synced for the lot); a save of several folders, or on a
+// file system without hard links, writes each journal, and a record listing the journals, on its own.
 //
 // Recover (readers call it for the file they open, CDocument's opener among them; the next save does
 // it too) finishes what a killed process left: when the journal beside the file names a record that
@@ -58,6 +61,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFileReplacement {
@@ -162,12 +166,19 @@ private:
         CString target;
         CString temp;
         bool patch = false;
+        std::pair<unsigned long long, unsigned long long> made;  // the temporary's device and inode at Commit
     };
     BOOL AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch);
     bool Journaled() const;
-    // Puts the journals and then the commit record in place (native paths into the arguments); on
-    // failure removes what it put and fills *pError.
+    // The steps of Commit, in order; each false with *pError set.
+    bool SyncTemporaries(CFileException* pError);
+    bool TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const;
+    bool LockPatchTargets(std::vector<int>& rLocks, CFileException* pError) const;
+    // Writes the journals and then the commit record; on failure nothing of them is left.
     bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError);
+    static bool Publish(const std::vector<Entry>& entries, std::vector<int>& rPatchLocks, bool journaled,
+                        CFileException* pError);
+    static bool SyncTargetFolders(const std::vector<Entry>& entries, CFileException* pError);
     std::vector<Entry> m_entries;
     std::vector<CString> m_removals;
     std::vector<std::function<void(bool)>> m_whenDone;

@@ -31,15 +31,20 @@ int CreateTempBeside(const std::string& path, std::string& temp);
 // Renames from over to (one rename(2)). False with errno set when it fails.
 bool RenameFile(const std::string& from, const std::string& to);
 
+// Gives the file at from a second name, to (one link(2)): fails with EEXIST when to is taken, and with
+// EPERM, EOPNOTSUPP or ENOSYS on a file system without hard links (vfat). Like a rename, the new name is
+// durable only once its folder is synced. False with errno set when it fails.
+bool LinkFile(const std::string& from, const std::string& to);
+
 // Writes the entries of the folder holding path (renames, new and removed files) to the disk: fsync of
 // the folder. A file system that cannot sync a folder (EINVAL) counts as done. False with errno set when
 // the folder cannot be opened or the disk reports an error.
 bool SyncFolderOf(const std::string& path);
 
 // The steps above as they happen, for tests that check their order: a synced file (with its size at the
-// sync), a rename (from, to), a synced folder. Null (the default) records nothing. One trace per process;
+// sync), a rename or a new name (from, to), a synced folder. Null (the default) records nothing. One trace per process;
 // set it while no save runs.
-enum class FileStep { DataSynced, Renamed, FolderSynced };
+enum class FileStep { DataSynced, Renamed, Linked, FolderSynced };
 typedef void (*FileStepTrace)(FileStep step, const std::string& path, const std::string& to, long long size);
 void SetFileStepTrace(FileStepTrace trace);
 
