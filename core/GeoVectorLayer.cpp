@@ -442,28 +442,48 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         m_ObjList.Serialize(ar);
         m_Theme.Serialize(ar);
-        ar << static_cast<LONG>(m_pAttriDB || m_bUnopenedDB ? 1 : 0);
-        if (m_pAttriDB) {
-            CString name = afx::PathFileTitle(layerPath);
-            CString dbPath = DatabasePath(layerPath, name);
-            // Inside the map's SaveLayer the database is written by PublishWithFile, into the layer
-            // file's own save, once the layer file is whole. Written anywhere else, the database is saved
-            // on its own; it then records no digest, since none can be taken of a file still being written.
-            // A read-only database saved elsewhere is copied there; its own file is never written.
-            if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing()) {
-                m_pAttriDB->SetPairMark(CString());
-                if (!m_pAttriDB->Save(dbPath)) RefuseSave();
-            }
-            ar << name;
-        } else if (m_bUnopenedDB) {
-            // The binding stays as it was loaded; the file it names is left alone.
-            ar << m_strUnopenedDB;
-        }
+        StoreDatabaseBinding(ar, layerPath);
         if (GetCorvaneLibraryVersion() >= 1.31f) ar << static_cast<DWORD>(m_nLayerType);
         m_AttriDispParam.Serialize(ar);
         return;
     }
+    LoadObjects(ar);
+    LoadDatabaseBinding(ar, pFile, layerPath);
+    const float version = GetOldVersion();
+    if (version >= 1.31f) {
+        DWORD type = 0;
+        ar >> type;
+        if (version >= 1.37f) {
+            if (!(type & 0x3)) type |= 0x1;
+        } else {
+            type = type == 1 ? 6 : 1;
+        }
+        SetLayerType(static_cast<int>(type));
+    }
+    if (version >= 1.38f) m_AttriDispParam.Serialize(ar);
+}
 
+void CGeoVectorLayer::StoreDatabaseBinding(CArchive& ar, const CString& layerPath) {
+    ar << static_cast<LONG>(m_pAttriDB || m_bUnopenedDB ? 1 : 0);
+    if (m_pAttriDB) {
+        CString name = afx::PathFileTitle(layerPath);
+        CString dbPath = DatabasePath(layerPath, name);
+        // Inside the map's SaveLayer the database is written by PublishWithFile, into the layer
+        // file's own save, once the layer file is whole. Written anywhere else, the database is saved
+        // on its own; it then records no digest, since none can be taken of a file still being written.
+        // A read-only database saved elsewhere is copied there; its own file is never written.
+        if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing()) {
+            m_pAttriDB->SetPairMark(CString());
+            if (!m_pAttriDB->Save(dbPath)) RefuseSave();
+        }
+        ar << name;
+    } else if (m_bUnopenedDB) {
+        // The binding stays as it was loaded; the file it names is left alone.
+        ar << m_strUnopenedDB;
+    }
+}
+
+void CGeoVectorLayer::LoadObjects(CArchive& ar) {
     // The objects read are checked before the layer takes them: every one a vector object, each once.
     // Each is checked as it is read, while it is still in the cache.
     std::vector<CObject*> loaded;
@@ -504,7 +524,9 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
         if (wholeList) ids.emplace_back(pObject->GetID(), pObject);
     }
     ResolveLoadedObjects(loaded, wholeList ? &ids : nullptr);
+}
 
+void CGeoVectorLayer::LoadDatabaseBinding(CArchive& ar, CFile* pFile, const CString& layerPath) {
     if (m_pAttriDB) {
         m_pAttriDB->RemoveDatabase();
         m_pAttriDB = nullptr;
@@ -514,85 +536,68 @@ void CGeoVectorLayer::Serialize(CArchive& ar) {
     m_bUnopenedDBReported = 0;
     LONG hasDatabase = 0;
     ar >> hasDatabase;
-    if (hasDatabase) {
-        CString name;
-        ar >> name;
-        CString dbPath = DatabasePath(layerPath, name);
-        if (!dbPath.IsEmpty() && (!IsNameBeside(name) || LinksOutOfItsFolder(dbPath))) {
-            // A layer file from elsewhere may name any file ("../../home/x"): followed, a save would
-            // write another folder's database and drop the copies kept beside it. Nothing there is
-            // opened or touched; the binding stays, as for a database that cannot be opened, and is said
-            // here once (attribute writes are refused without a second message).
-            m_bUnopenedDB = 1;
-            m_strUnopenedDB = name;
-            m_bUnopenedDBReported = 1;
-            CString text;
-            text.Format("图层文件所记的属性数据库[%s]不在图层文件旁, 不予打开!\n图层不带属性载入, 属性不能修改。",
-                        static_cast<LPCTSTR>(name));
-            AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-        } else if (!dbPath.IsEmpty()) {
-            // Layer files of older versions carry a mark of their pair as an extended attribute, and
-            // their saves kept copies of the database aside, which are no longer needed.
-            const CString fileMark = CLayerFileMark::Read(layerPath);
-            CLayerFileMark::DropGenerations(dbPath);
-            // While a saver still publishes the pair, the database it committed is read, as the layer
-            // file was.
-            CGeoAttributeDatabase* pDB =
-                new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
-            if (!pDB->IsOpen()) {
-                // The committed file it named may have been renamed into place in between: once more.
-                delete pDB;
-                pDB = new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
-            }
-            if (!pDB->IsOpen()) {
-                delete pDB;
-                // The layer keeps the binding it was stored with.
-                m_bUnopenedDB = 1;
-                m_strUnopenedDB = name;
-                CString text;
-                text.Format("属性数据库[%s]无法打开!\n图层保留与它的连接, 属性不能修改。",
-                            static_cast<LPCTSTR>(dbPath));
-                AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-            } else {
-                AdoptDatabase(pDB);
-                const CString dbMark = pDB->GetPairMark();
-                // The database records the digest of the layer file it was saved with; one without any
-                // was saved on its own (or by an older version) and is not checked, but a mark that is
-                // there and not a digest nor an older mark was damaged or made elsewhere: said.
-                bool mixed;
-                if (CLayerFileMark::IsDigest(dbMark)) mixed = CLayerFileMark::Digest(pFile) != dbMark;
-                else if (!dbMark.IsEmpty() && !CLayerFileMark::IsMark(dbMark)) mixed = true;
-                else mixed = !fileMark.IsEmpty() && !dbMark.IsEmpty() && fileMark != dbMark;
-                if (mixed) {
-                    CString text;
-                    text.Format("属性数据库[%s]与图层文件不是同一次保存的结果,\n属性可能与图形对不上。",
-                                static_cast<LPCTSTR>(dbPath));
-                    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-                }
-                if (pDB->IsReadOnly()) {
-                    CString text;
-                    text.Format("数据库[%s]只能以只读方式打开!\n所有对此属性库的操作都将被禁止!",
-                                static_cast<LPCTSTR>(dbPath));
-                    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-                    Editable(0);
-                    LockEditable(1);
-                }
-            }
-        }
+    if (!hasDatabase) return;
+    CString name;
+    ar >> name;
+    const CString dbPath = DatabasePath(layerPath, name);
+    if (dbPath.IsEmpty()) return;
+    if (!IsNameBeside(name) || LinksOutOfItsFolder(dbPath)) {
+        // A layer file from elsewhere may name any file ("../../home/x"): followed, a save would
+        // write another folder's database and drop the copies kept beside it. Nothing there is
+        // opened or touched; the binding stays, as for a database that cannot be opened, and is said
+        // here once (attribute writes are refused without a second message).
+        m_bUnopenedDB = 1;
+        m_strUnopenedDB = name;
+        m_bUnopenedDBReported = 1;
+        CString text;
+        text.Format("图层文件所记的属性数据库[%s]不在图层文件旁, 不予打开!\n图层不带属性载入, 属性不能修改。",
+                    static_cast<LPCTSTR>(name));
+        AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+        return;
     }
-
-    const float version = GetOldVersion();
-    if (version >= 1.31f) {
-        DWORD type = 0;
-        ar >> type;
-        if (version >= 1.37f) {
-            if (!(type & 0x3)) type |= 0x1;
-        } else {
-            type = type == 1 ? 6 : 1;
-        }
-        SetLayerType(static_cast<int>(type));
+    // Layer files of older versions carry a mark of their pair as an extended attribute, and
+    // their saves kept copies of the database aside, which are no longer needed.
+    const CString fileMark = CLayerFileMark::Read(layerPath);
+    CLayerFileMark::DropGenerations(dbPath);
+    // While a saver still publishes the pair, the database it committed is read, as the layer
+    // file was.
+    CGeoAttributeDatabase* pDB = new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
+    if (!pDB->IsOpen()) {
+        // The committed file it named may have been renamed into place in between: once more.
+        delete pDB;
+        pDB = new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
     }
-    if (version >= 1.38f) m_AttriDispParam.Serialize(ar);
+    if (!pDB->IsOpen()) {
+        delete pDB;
+        // The layer keeps the binding it was stored with.
+        m_bUnopenedDB = 1;
+        m_strUnopenedDB = name;
+        CString text;
+        text.Format("属性数据库[%s]无法打开!\n图层保留与它的连接, 属性不能修改。", static_cast<LPCTSTR>(dbPath));
+        AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    AdoptDatabase(pDB);
+    const CString dbMark = pDB->GetPairMark();
+    // The database records the digest of the layer file it was saved with; one without any
+    // was saved on its own (or by an older version) and is not checked, but a mark that is
+    // there and not a digest nor an older mark was damaged or made elsewhere: said.
+    bool mixed;
+    if (CLayerFileMark::IsDigest(dbMark)) mixed = CLayerFileMark::Digest(pFile) != dbMark;
+    else if (!dbMark.IsEmpty() && !CLayerFileMark::IsMark(dbMark)) mixed = true;
+    else mixed = !fileMark.IsEmpty() && !dbMark.IsEmpty() && fileMark != dbMark;
+    if (mixed) {
+        CString text;
+        text.Format("属性数据库[%s]与图层文件不是同一次保存的结果,\n属性可能与图形对不上。", static_cast<LPCTSTR>(dbPath));
+        AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+    }
+    if (pDB->IsReadOnly()) {
+        CString text;
+        text.Format("数据库[%s]只能以只读方式打开!\n所有对此属性库的操作都将被禁止!", static_cast<LPCTSTR>(dbPath));
+        AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+        Editable(0);
+        LockEditable(1);
+    }
 }
 
 void CGeoVectorLayer::PublishWithFile(CFile* pFile) {

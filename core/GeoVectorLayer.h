@@ -361,6 +361,12 @@ protected:
     // Takes the object out of the list and the index and detaches it, whatever the editable flag;
     // with bWithRecord its record goes as RemoveAttribute (object, 0) says.
     void Unlink(CGeoVectorObject* pObject, BOOL bWithRecord);
+    // The parts of Serialize: the database binding stored (the database itself saved where no map's
+    // save publishes it); the objects and theme read and listed; the binding read and its database
+    // opened, checked against the layer file and said when it cannot be or is read-only.
+    void StoreDatabaseBinding(CArchive& ar, const CString& layerPath);
+    void LoadObjects(CArchive& ar);
+    void LoadDatabaseBinding(CArchive& ar, CFile* pFile, const CString& layerPath);
     // After loading: what each kind of object needs once it is listed (see Serialize). loaded: the
     // objects read, now the tail of the list; ids: their IDs in list order when they are the whole list.
     void ResolveLoadedObjects(const std::vector<CObject*>& loaded, std::vector<std::pair<UINT, CGeoVectorObject*>>* ids);
@@ -381,11 +387,11 @@ protected:
     CGeoAttributeDatabase* m_pAttriDB = nullptr;
     // Takes pDB as the layer's database; its changes mark the layer modified.
     void AdoptDatabase(CGeoAttributeDatabase* pDB);
-    // A binding whose database file could not be opened (see the top of this file): its stored name,
-    // and whether the refusal of attribute writes has been reported.
     // Objects this layer loaded whose stored auto-remove flag is 0. Nobody else holds them, so the layer
     // frees them with itself unless they leave it first (then whoever takes them out owns them).
     std::vector<CGeoVectorObject*> m_loadedKept;
+    // A binding whose database file could not be opened (see the top of this file): its stored name,
+    // and whether the refusal of attribute writes has been reported.
     int m_bUnopenedDB = 0;
     CString m_strUnopenedDB;
     int m_bUnopenedDBReported = 0;
