@@ -188,8 +188,7 @@ protected:
     int m_bCoorInfoValid = 0;
     CString m_strFileName;
 public:
-    // The layer file as this program last read or wrote it (CGeoMap's LoadLayer and SaveLayer): a save
-    // onto it that finds another file there knows that another program saved it since. Not stored.
+    // A file as stat(2) gives it: device, inode, size and modification time; known false when absent.
     struct FileIdentity {
         unsigned long long dev = 0, ino = 0, size = 0;
         long long mtimeNs = 0;
@@ -198,9 +197,13 @@ public:
             return known == o.known && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
         }
     };
+private:
+    // The layer file as this program last read or wrote it (CGeoMap's LoadLayer and SaveLayer, which
+    // alone keep it): a save onto it that finds another file there knows that another program saved it
+    // since. Not stored.
+    friend class CGeoMap;
     FileIdentity m_fileSeen;
     CString m_strFileSeen;
-private:
     COleDateTime m_BuildTime;
     int m_bRemoveFileWhenDestruct = 0;
 
