@@ -243,16 +243,20 @@ int CGeoMap::MoveLayer(CGeoLayer* pLayer, int how) {
 
 namespace {
 
-CGeoLayer::FileIdentity IdentityOf(const CString& path) {
+CGeoLayer::FileIdentity IdentityOf(const struct stat& st) {
     CGeoLayer::FileIdentity id;
-    struct stat st;
-    if (::stat(win32::GbkPathToNative(path.str()).c_str(), &st) != 0) return id;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
     id.size = static_cast<unsigned long long>(st.st_size);
     id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     id.known = true;
     return id;
+}
+
+CGeoLayer::FileIdentity IdentityOf(const CString& path) {
+    struct stat st;
+    if (::stat(win32::GbkPathToNative(path.str()).c_str(), &st) != 0) return CGeoLayer::FileIdentity();
+    return IdentityOf(st);
 }
 
 }  // namespace
@@ -363,6 +367,44 @@ CGeoLayer* CGeoMap::LoadLayer(CString path) {
 }
 
 void CGeoMap::Serialize(CArchive& ar) {
+    CFile* const pFile = ar.GetFile();
+    const CString filePath = pFile ? pFile->GetFilePath() : CString();
+    if (ar.IsStoring() && CDocument::IsSaveFile(pFile)) {
+        // Another program saved the map file since this one read or wrote it: written over, its save
+        // would be lost unsaid. The file there now is the one the save replaces: the folder's save lock,
+        // held from GetFile to the save's end, keeps other savers out until then. Checked before the
+        // layers are saved, so that a refusal writes nothing.
+        if (m_fileSeen.known && m_strFileSeen == filePath) {
+            const CGeoLayer::FileIdentity now = IdentityOf(filePath);
+            if (now.known && !(now == m_fileSeen)) {
+                CString text;
+                text.Format("地图文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
+                            static_cast<LPCTSTR>(filePath));
+                AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+                AfxThrowUserException();
+            }
+        }
+        // The file as this save leaves it, once published (recorded before the folder's save lock goes).
+        CDocument::WhenSaved([this, filePath](BOOL published) {
+            if (!published) return;
+            m_fileSeen = IdentityOf(filePath);
+            m_strFileSeen = filePath;
+        });
+    } else if (ar.IsStoring()) {
+        // Written in place (a plain CFile): what was seen of that file no longer stands.
+        if (!filePath.IsEmpty() && filePath == m_strFileSeen) {
+            m_fileSeen = CGeoLayer::FileIdentity();
+            m_strFileSeen.Empty();
+        }
+    } else if (pFile && pFile->GetDescriptor() >= 0 && !filePath.IsEmpty()) {
+        // The file as read: the open one itself, which may be a committed save's file not yet renamed
+        // into place (CDocument reads it under the name it stands for).
+        struct stat st;
+        if (::fstat(pFile->GetDescriptor(), &st) == 0) {
+            m_fileSeen = IdentityOf(st);
+            m_strFileSeen = filePath;
+        }
+    }
     CGeoObject::Serialize(ar);
     const RecordFolder folder(ar);
     if (ar.IsStoring()) {

@@ -21,11 +21,18 @@
 //
 // Layer positions here are the opposite of the schema lists': -2 the head, -1 the tail, an index i after
 // the layer at i. Layers are numbered from 0 at the head.
+//
+// Two programs with one map file: the map remembers its file as this program last read or wrote it
+// (Serialize). A save through CDocument onto that same path, made while the folder's save lock is held,
+// that finds another file there (another program saved the map since) is refused before anything is
+// written: "地图文件[<file>]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。", then
+// CUserException, so that the host's handler drops the save and its document stays modified. A save
+// onto another path (Save As) is not checked, nor one onto a file deleted since; a map that has read no
+// file yet has nothing to check. Open the file again to take the other program's save.
 #pragma once
 
+#include "core/GeoLayer.h"
 #include "core/GeoObject.h"
-
-class CGeoLayer;
 
 class CGeoMap : public CGeoObject {
     DECLARE_SERIAL(CGeoMap)
@@ -91,6 +98,11 @@ public:
 private:
     CTypedPtrList<CObList, CGeoLayer*> m_layers;
     CString m_strFileName;
+    // The map file as this program last read it (Serialize from a file) or published it (Serialize into
+    // a CDocument save, once the save is published), with its path as the archive's file named it. Not
+    // stored.
+    CGeoLayer::FileIdentity m_fileSeen;
+    CString m_strFileSeen;
 
     // The map counter: 0 before the first map, so the first is named "图 1".
     static int s_nMapCount;

@@ -35,6 +35,13 @@
 //    LayerPairSave.AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing.
 // 7. A read-only database saved elsewhere is copied there whole, with the new digest; its own file is never
 //    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder.
+// 8. No map save silently undoes another program's (the map's own file, CGeoMap::Serialize into a CDocument
+//    save): a map file that another program saved since this one read or wrote it refuses the save, said,
+//    before any layer file is written, and the layers keep their edits; Save As onto another path and a
+//    file deleted since are written. What the map and its layers remember of their files is recorded
+//    while the folder's save lock is still held, so that it is of this save. GeoMap.TwoProgramsSavingOne-
+//    MapFileNeverSilentlyUndoEachOther, GeoMap.ARefusedMapSaveWritesNoLayerFileAndItsLayersStayModified,
+//    FileReplacement.WhenDoneIsToldWhileTheFoldersSaveLockIsHeld.
 //
 // Pairing: what tells the two are one save is carried by the files themselves, so that it survives any
 // copy (a USB stick without extended attributes, a zip, a sync tool): the database records the digest of

@@ -5,8 +5,10 @@
 #include "core/GeoLayer.h"
 #include "core/GeoVectorLayer.h"
 #include "tests/core/TestShape.h"
+#include "support/MapDocument.h"
 #include "support/TempDir.h"
 
+#include <afx/FolderLock.h>
 #include <gtest/gtest.h>
 #include <win32/codepage.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,19 @@ std::vector<CString> FileNames(const CGeoMap& map) {
     std::vector<CString> names;
     for (int i = 0; i < map.GetLayerCount(); ++i) names.push_back(map.FindLayer(i)->GetFileName());
     return names;
+}
+
+// Every file of the folder with its bytes, but the lock file its saves share (which stays for good).
+std::map<std::string, std::string> FolderBytes(const CString& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(win32::GbkPathToNative(folder.str())))
+        if (e.path().filename() != CFolderLock::FileName())
+            files[e.path().filename().string()] = testsupport::ReadFileBytes(e.path().string());
+    return files;
+}
+
+CString MapSavedElsewhere(const CString& path) {
+    return "地图文件[" + path + "]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。";
 }
 
 // A string as the archive holds it (a length byte, under 255 bytes).
@@ -548,4 +564,95 @@ TEST(GeoMap, ACopiedMapFolderLoadsItsOwnLayersAndOldAbsoluteNamesStillLoad) {
     EXPECT_TRUE(AfxGetMessageLog().empty());
     EXPECT_EQ(Names(again), (std::vector<CString>{"原处", "sub/b.LYR"}));
     EXPECT_EQ(FileNames(again), (std::vector<CString>{dir("moved/a.LYR"), dir("moved/sub/b.LYR")}));
+}
+
+// Two programs with one map file (two maps, each kept as its own program keeps it). B saves after both
+// opened it: A's save onto the file is refused, said, and writes nothing, however often it is tried. A
+// may save it elsewhere, and onto the file again once it has opened B's save. A program whose view is
+// stale writes a file deleted since.
+TEST(GeoMap, TwoProgramsSavingOneMapFileNeverSilentlyUndoEachOther) {
+    using testsupport::LoadMapDocument;
+    using testsupport::SaveMapDocument;
+    TempDir dir;
+    DriverScope scope(nullptr);
+    const std::string path = dir("world.map").str(), copy = dir("copy.map").str();
+    {
+        CGeoMap first;
+        first.SetObjectName("first");
+        ASSERT_TRUE(SaveMapDocument(first, path));
+    }
+    CGeoMap a, b;
+    ASSERT_TRUE(LoadMapDocument(a, path));
+    ASSERT_TRUE(LoadMapDocument(b, path));
+    b.SetObjectName("B");
+    ASSERT_TRUE(SaveMapDocument(b, path));
+    const auto bSaved = FolderBytes(dir(""));
+
+    a.SetObjectName("A");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        AfxClearMessageLog();
+        EXPECT_FALSE(SaveMapDocument(a, path)) << attempt;
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u) << attempt;
+        EXPECT_EQ(AfxGetMessageLog()[0].text, MapSavedElsewhere(dir("world.map"))) << attempt;
+        EXPECT_EQ(FolderBytes(dir("")), bSaved) << attempt;  // nothing written, no temporary left
+    }
+    EXPECT_EQ(a.GetObjectName(), "A");  // A keeps its unsaved change
+
+    // Save As is not checked against the file A read; the copy is A's own file from then on.
+    EXPECT_TRUE(SaveMapDocument(a, copy));
+    EXPECT_TRUE(SaveMapDocument(a, copy));
+    CGeoMap onDisk;
+    ASSERT_TRUE(LoadMapDocument(onDisk, path));
+    EXPECT_EQ(onDisk.GetObjectName(), "B");
+
+    // Opened again, A saves onto the file, and again onto its own save.
+    ASSERT_TRUE(LoadMapDocument(a, path));
+    a.SetObjectName("A again");
+    EXPECT_TRUE(SaveMapDocument(a, path));
+    EXPECT_TRUE(SaveMapDocument(a, path));
+    ASSERT_TRUE(LoadMapDocument(onDisk, path));
+    EXPECT_EQ(onDisk.GetObjectName(), "A again");
+
+    // B's view is stale now, but the file is gone: nothing of another program's is lost by writing it.
+    ASSERT_TRUE(std::filesystem::remove(path));
+    EXPECT_TRUE(SaveMapDocument(b, path));
+    ASSERT_TRUE(LoadMapDocument(onDisk, path));
+    EXPECT_EQ(onDisk.GetObjectName(), "B");
+}
+
+// A map's refused save is refused before its layers are saved: no layer file is written, only the map
+// file is named, and the layers keep their unsaved changes.
+TEST(GeoMap, ARefusedMapSaveWritesNoLayerFileAndItsLayersStayModified) {
+    using testsupport::LoadMapDocument;
+    using testsupport::SaveMapDocument;
+    TempDir dir;
+    DriverScope scope(nullptr);
+    const std::string path = dir("world.map").str();
+    {
+        CGeoMap first;
+        CGeoVectorLayer* roads = VectorLayerWithBoxes("roads", 2);
+        first.AddLayer(roads, -1);
+        roads->SetFileName(dir("roads.LYR"));
+        ASSERT_TRUE(SaveMapDocument(first, path));
+    }
+    CGeoMap a, b;
+    ASSERT_TRUE(LoadMapDocument(a, path));
+    ASSERT_TRUE(LoadMapDocument(b, path));
+    ASSERT_EQ(a.GetLayerCount(), 1);
+    ASSERT_EQ(b.GetLayerCount(), 1);
+    static_cast<CGeoVectorLayer*>(b.FindLayer(0))->Add(new CTestShape(CRect(100, 100, 110, 110)));
+    ASSERT_TRUE(SaveMapDocument(b, path));
+    const auto bSaved = FolderBytes(dir(""));
+
+    auto* roads = static_cast<CGeoVectorLayer*>(a.FindLayer(0));
+    roads->Add(new CTestShape(CRect(200, 200, 210, 210)));
+    roads->Add(new CTestShape(CRect(300, 300, 310, 310)));
+    ASSERT_TRUE(roads->IsModified());
+    AfxClearMessageLog();
+    EXPECT_FALSE(SaveMapDocument(a, path));
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_EQ(AfxGetMessageLog()[0].text, MapSavedElsewhere(dir("world.map")));
+    EXPECT_EQ(FolderBytes(dir("")), bSaved);
+    EXPECT_TRUE(roads->IsModified());
+    EXPECT_EQ(roads->GetObjectCount(), 4);
 }

@@ -307,6 +307,8 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
 
 BOOL CDocument::IsSaving() { return t_pSaving ? TRUE : FALSE; }
 
+BOOL CDocument::IsSaveFile(const CFile* pFile) { return dynamic_cast<const CTempTargetFile*>(pFile) ? TRUE : FALSE; }
+
 void CDocument::WhenSaved(std::function<void(BOOL)> fn) {
     if (!fn) return;
     if (!t_pSaving) {

@@ -922,8 +922,10 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     removals.swap(m_removals);
     for (const CString& path : removals) ::unlink(Native(path).c_str());
     commitLocks.clear();
-    m_saveLocks.clear();
+    // Those told the save is published may record the files as it left them (to tell, at their next
+    // save, whether another program saved since): no other save of these folders starts before they have.
     Finish(true);
+    m_saveLocks.clear();
     return TRUE;
 }
 

@@ -94,6 +94,39 @@ TEST(FileReplacement, TargetsChangeOnlyAtCommitAndAllTogether) {
     EXPECT_EQ(Entries(dir.Path()), 2);
 }
 
+// Those told that a save is published read its files before another program may start a save of the
+// folder: the folder's save lock is still held while they are told, and let go once they are.
+TEST(FileReplacement, WhenDoneIsToldWhileTheFoldersSaveLockIsHeld) {
+    TempDir dir;
+    WriteFileBytes(dir("world.map"), "old");
+    // Whether a save of another program would find the folder locked: another open file description of
+    // the lock file asks for the whole file.
+    const auto locked = [&] {
+        const int fd = ::open(dir(CFolderLock::FileName()).c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    };
+    int toldWhileLocked = -1;
+    {
+        CFileReplacement save;
+        CString temp;
+        ASSERT_TRUE(save.Add(dir("world.map").c_str(), temp));
+        WriteFileBytes(temp.str(), "new");
+        save.WhenDone([&](bool committed) {
+            if (committed) toldWhileLocked = locked() ? 1 : 0;
+        });
+        ASSERT_TRUE(save.Commit());
+        EXPECT_FALSE(locked());
+    }
+    EXPECT_EQ(toldWhileLocked, 1);
+    EXPECT_EQ(ReadFileBytes(dir("world.map")), "new");
+}
+
 TEST(FileReplacement, AReadOnlyFileIsNotReplaced) {
     TempDir dir;
     WriteFileBytes(dir("locked.LYR"), "kept");

@@ -57,6 +57,10 @@ public:
     static void WhenSaved(std::function<void(BOOL)> fn);
     // Whether this thread has a save open (a file opened for writing and not yet released).
     static BOOL IsSaving();
+    // Whether pFile is a file GetFile or GetPatchFile opened for writing and not yet released: its target
+    // still holds what was there before this save (the save's temporary is published at its commit), and
+    // the folder's save lock is held, so that no other program's save can change the target meanwhile.
+    static BOOL IsSaveFile(const CFile* pFile);
 
     // Shows the load or save failure box for the exception (or for nIDPDefault when the exception
     // says nothing more precise). The text names the file and the cause.

@@ -121,7 +121,8 @@ public:
     // fails or is aborted. For files that must outlive the save until its targets are in place.
     void RemoveWhenCommitted(const CString& path);
 
-    // Calls fn once this save is over: with true after Commit has put every target in place, with false
+    // Calls fn once this save is over: with true after Commit has put every target in place (while the
+    // folders' save locks are still held, so that what fn reads of the targets is this save's), with false
     // when the save is aborted or dropped without committing (Abort, the destructor; a failed Commit is
     // followed by one of them). For those who must know whether the files they wrote were published.
     void WhenDone(std::function<void(bool)> fn);
