@@ -2,10 +2,9 @@
 //
 // Every attribute database is opened through the SQLite file system named by HeldPagesVfs(). Its main
 // file is opened read-only underneath; the pages the connection writes are held in memory (HeldPages),
-// and reads see them over the file's own pages. So an edit commits at once (each change is its own
-// transaction, nothing stays locked between calls), the file on the disk changes only when a save
-// writes the held pages into it, and another program editing the same file is never kept waiting by
-// edits here.
+// and reads see them over the file's own pages. So a commit locks nothing and writes nothing to the
+// disk, the file on the disk changes only when a save writes the held pages into it, and another
+// program editing the same file is never kept waiting by edits here.
 //
 // Locks. The connection takes the file's shared lock only when a read of a transaction reaches the file
 // (a page neither held nor cached), and lets it go when the transaction ends; nothing more: its writes
