@@ -25,9 +25,11 @@ unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
         page = m_spare.back();
         m_spare.pop_back();
     } else {
-        if (m_slabUsed == kSlabPages) {
+        if (m_slabUsed == m_slabPages) {
+            const size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
             m_slabs.reserve(m_slabs.size() + 1);
-            m_slabs.emplace_back(new unsigned char[kSlabPages * static_cast<size_t>(pageSize)]);
+            m_slabs.emplace_back(new unsigned char[pages * static_cast<size_t>(pageSize)]);
+            m_slabPages = pages;
             m_slabUsed = 0;
         }
         page = m_slabs.back().get() + m_slabUsed++ * static_cast<size_t>(pageSize);

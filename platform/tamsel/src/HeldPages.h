@@ -34,8 +34,9 @@ const char* HeldPagesVfs();
 
 // The held pages of one open database file. A page is found by its number through a table of blocks
 // (a look-up costs no search and a table grows only where pages are held), and its bytes live in slabs
-// of pages handed out in turn: holding a page allocates nothing most of the time, and a page let go
-// (the file cut shorter) is used again.
+// of pages handed out in turn, each slab twice the last up to 64 pages (a few pages held cost a few
+// pages): holding a page allocates nothing most of the time, and a page let go (the file cut shorter)
+// is used again.
 class HeldPages {
 public:
     int pageSize = 0;          // 0 until a page is held
@@ -71,12 +72,13 @@ public:
     }
 
 private:
-    static const size_t kBlockPages = 1024;  // page numbers per block of the table
-    static const size_t kSlabPages = 64;     // pages per slab
+    static constexpr size_t kBlockPages = 1024;  // page numbers per block of the table
+    static constexpr size_t kSlabPages = 64;     // pages of the largest slab
     typedef std::array<unsigned char*, kBlockPages> Block;
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
-    size_t m_slabUsed = kSlabPages;          // pages handed out of the last slab
+    size_t m_slabPages = 0;                  // pages of the last slab
+    size_t m_slabUsed = 0;                   // pages handed out of it
     std::vector<unsigned char*> m_spare;     // pages let go, for the next to be held
     size_t m_count = 0;
 };
