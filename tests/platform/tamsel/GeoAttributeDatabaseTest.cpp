@@ -672,6 +672,12 @@ TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
     EXPECT_NE(db.SaveKindFor((dir + "/copy.mdb").c_str()), CGeoAttributeDatabase::kSaveRefused);
     ASSERT_EQ(AfxGetMessageLog().size(), 1u);
     EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
+    // Saved as a copy, it goes on working on the copy; the damage it carries has been said, not again.
+    AfxClearMessageLog();
+    ASSERT_TRUE(db.Save((dir + "/copy.mdb").c_str()));
+    EXPECT_EQ(db.GetPathName(), CString((dir + "/copy.mdb").c_str()));
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
 }
 
 // Two editors of one file: neither waits on the other; the first save wins, the second is refused and
