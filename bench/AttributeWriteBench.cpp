@@ -175,7 +175,10 @@ Spent WriteThroughLayer(const Schema& s, bool* ok) {
         for (const Value& v : s.rows[static_cast<size_t>(i)])
             if (*ok && !Same(back.GetNext(p), v)) *ok = false;
     }
+    // The save gave the database its temporary file for good: it stays after the layer unless removed.
+    const CString saved = db->GetPathName();
     delete layer;
+    std::remove(static_cast<LPCTSTR>(saved));
     return t;
 }
 

@@ -445,30 +445,34 @@ void DropRecordIfDone(const std::string& record) {
     ::unlink(record.c_str());
 }
 
-// Removes what saves of target (GBK) left behind when their processes died: temporaries no live save
-// will finish (Stale) and, target being a save's first, commit records no journal names any more.
-// Files of live processes, this one included, are theirs to finish.
+// Removes what saves of target (GBK) and of its journal left behind when their processes died:
+// temporaries no live save will finish (Stale) and, target being a save's first, commit records no
+// journal names any more. Files of live processes, this one included, are theirs to finish. Both live
+// in target's folder, which is read once for the two (a large folder costs a save its reading).
 void RemoveStaleTempFiles(const CString& target) {
     const std::string native = Native(target);
-    const std::string folder = FolderPart(native), name = NamePart(native);
+    const std::string folder = FolderPart(native);
+    const std::string names[2] = {NamePart(native), NamePart(Native(JournalFor(target)))};
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     std::vector<std::string> stale, records;
     while (dirent* e = ::readdir(dir)) {
         const std::string entry = e->d_name;
         if (entry.empty() || entry[0] != '~') continue;
-        long pid;
-        std::string machine, first, owner = name;
-        // A commit record's temporary is named for the record: "~" <record's name> ".<pid>.<n>.<machine>.tmp".
-        const size_t recordEnd = entry.find(".committed.");
-        if (recordEnd != std::string::npos) {
-            const std::string record = entry.substr(1, recordEnd + 9);
-            if (IsRecordName(record, &first) && first == name) owner = record;
-        }
-        if (ParseTempName(entry, owner, pid, machine)) {
-            if (Stale(folder + entry, pid, machine)) stale.push_back(folder + entry);
-        } else if (IsRecordName(entry, &first) && first == name) {
-            records.push_back(folder + entry);
+        for (const std::string& name : names) {
+            long pid;
+            std::string machine, first, owner = name;
+            // A commit record's temporary is named for the record: "~" <record's name> ".<pid>.<n>.<machine>.tmp".
+            const size_t recordEnd = entry.find(".committed.");
+            if (recordEnd != std::string::npos) {
+                const std::string record = entry.substr(1, recordEnd + 9);
+                if (IsRecordName(record, &first) && first == name) owner = record;
+            }
+            if (ParseTempName(entry, owner, pid, machine)) {
+                if (Stale(folder + entry, pid, machine)) stale.push_back(folder + entry);
+            } else if (IsRecordName(entry, &first) && first == name) {
+                records.push_back(folder + entry);
+            }
         }
     }
     ::closedir(dir);
@@ -582,7 +586,6 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
     }
     Recover(target);
     RemoveStaleTempFiles(target);
-    RemoveStaleTempFiles(JournalFor(target));
     struct stat st;
     if (::stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         // A file the user marked read-only is not replaced behind the mark's back, even where the
@@ -998,7 +1001,6 @@ void CFileReplacement::Recover(const CString& path) {
 
 void CFileReplacement::RemoveLeftovers(const CString& target) {
     RemoveStaleTempFiles(target);
-    RemoveStaleTempFiles(JournalFor(target));
 }
 
 CString CFileReplacement::PathToRead(const CString& path) {

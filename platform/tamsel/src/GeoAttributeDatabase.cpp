@@ -324,7 +324,9 @@ public:
         Close();
     }
 
-    bool Open(const std::string& native, const CString& gbk, bool readOnly, bool create);
+    // With `copied`, the file is a copy this database has just written of what it reads: it is not
+    // checked for damage again (see Open).
+    bool Open(const std::string& native, const CString& gbk, bool readOnly, bool create, bool copied = false);
     void Close();
 
     // Runs fn as one transaction; a failing fn leaves no trace. The transaction commits into the held
@@ -377,6 +379,8 @@ public:
     bool NameTaken(const CString& name, UINT code) const;
 
     sqlite3* m_db = nullptr;
+    // The pages m_db holds over its file, kept from the open: every call looks at them.
+    tamsel::HeldPages* m_held = nullptr;
     std::string m_native;
     CString m_gbk;
     bool m_readOnly = false;
@@ -450,7 +454,8 @@ public:
     std::vector<Stored> m_recordValues;
 };
 
-bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString& gbk, bool readOnly, bool create) {
+bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString& gbk, bool readOnly, bool create,
+                                       bool copied) {
     if (!readOnly && !create) {
         RemoveLinksAtJournalNames(native);
         // A journal another program's cut-off commit left beside the file is rolled back on the file
@@ -471,6 +476,7 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
         return false;
     }
     m_db = db;
+    m_held = tamsel::HeldPagesOf(db);
     m_native = native;
     m_gbk = gbk;
     m_readOnly = readOnly;
@@ -499,8 +505,10 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
     }
     FileCounter(m_savedCounter);
     // A file a disk or a sync tool damaged is said at its open, before any record of it is read as
-    // absent. The check reads every page, so a large file is left to the reads that meet the damage.
-    if (!create && tamsel::UnderlyingSize(m_db) <= kCheckedAtOpen) {
+    // absent. The check reads every page, so a large file is left to the reads that meet the damage. A
+    // copy this database has just written holds the very pages it reads (checked, or left to the reads,
+    // when their own file was opened): it is not checked again.
+    if (!create && !copied && tamsel::UnderlyingSize(m_db) <= kCheckedAtOpen) {
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(st);
@@ -532,6 +540,7 @@ void CGeoAttributeDatabase::Impl::Close() {
     ForgetStatements();
     sqlite3_close(m_db);
     m_db = nullptr;
+    m_held = nullptr;
     if (m_temporary || (m_removeOnClose && !m_readOnly)) ::unlink(m_native.c_str());
     m_common.clear();
     m_classes.clear();
@@ -549,7 +558,7 @@ void CGeoAttributeDatabase::Impl::Changed() {
 // transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
 // that no lock outlives a call, and before anything reads the held pages (a save).
 void CGeoAttributeDatabase::Impl::Settle() {
-    if (m_db && !sqlite3_get_autocommit(m_db) && tamsel::FileLockHeld(m_db) && !ExecKept("COMMIT")) {
+    if (m_db && !sqlite3_get_autocommit(m_db) && m_held && m_held->fileLocked && !ExecKept("COMMIT")) {
         const int rc = sqlite3_errcode(m_db);
         if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
         m_keyBound.clear();
@@ -642,8 +651,7 @@ bool CGeoAttributeDatabase::Impl::FileCounter(uint32_t& counter) {
 }
 
 bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
-    const tamsel::HeldPages* held = tamsel::HeldPagesOf(m_db);
-    if (!held || !held->moved) return true;
+    if (!m_held || !m_held->moved) return true;
     if (!m_movedSaid) {
         m_movedSaid = true;
         AfxMessageBox(CString(kMovedUnderEdits) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
@@ -1023,7 +1031,7 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
         if (d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
         return kSaveCopy;
     }
-    const tamsel::HeldPages* held = tamsel::HeldPagesOf(d.m_db);
+    const tamsel::HeldPages* held = d.m_held;
     // A read-only file is never written; a file with nothing held has nothing to write.
     if (d.m_readOnly || !held || held->Empty()) return kSaveNothing;
     uint32_t counter = 0;
@@ -1133,7 +1141,7 @@ bool CGeoAttributeDatabase::Impl::WriteWhole(CFile* pFile, std::string& reason) 
 }
 
 bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) {
-    const tamsel::HeldPages* held = tamsel::HeldPagesOf(m_db);
+    const tamsel::HeldPages* held = m_held;
     if (!held) {
         reason = "no file";
         return false;
@@ -1141,8 +1149,10 @@ bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) 
     const sqlite3_int64 length = held->size >= 0 ? held->size : tamsel::UnderlyingSize(m_db);
     try {
         CFilePatchWriter patch(pFile, static_cast<uint64_t>(length));
-        for (const auto& page : held->pages)
-            patch.AddRange(static_cast<uint64_t>(page.first), page.second.data(), static_cast<uint32_t>(page.second.size()));
+        const uint32_t pageSize = static_cast<uint32_t>(held->pageSize);
+        held->ForEach([&](sqlite3_int64 offset, const unsigned char* page) {
+            patch.AddRange(static_cast<uint64_t>(offset), page, pageSize);
+        });
         patch.Finish();
     } catch (CFileException& e) {
         reason = e.m_lOsError ? std::strerror(static_cast<int>(e.m_lOsError)) : "I/O error";
@@ -1153,12 +1163,13 @@ bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) 
 
 bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CString& gbk) {
     Impl next;
-    if (!next.Open(native, gbk, false, false)) return false;
+    if (!next.Open(native, gbk, false, false, true)) return false;
     ForgetStatements();
     if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
     sqlite3_close(m_db);
     if (m_temporary && m_native != native) ::unlink(m_native.c_str());
     m_db = next.m_db;
+    m_held = next.m_held;
     m_native = next.m_native;
     m_gbk = next.m_gbk;
     m_readOnly = false;
@@ -1188,7 +1199,7 @@ void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native,
         FileCounter(counter);
         m_savedCounter = counter;
         if (changes == m_changes && sqlite3_get_autocommit(m_db)) tamsel::ForgetHeldPages(m_db);
-        else if (tamsel::HeldPages* held = tamsel::HeldPagesOf(m_db)) held->baseCounter = counter;
+        else if (m_held) m_held->baseCounter = counter;
         return;
     }
     // A copy: the database goes on working on it, unless it changed after the copy was written; then it

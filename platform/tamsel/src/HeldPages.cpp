@@ -6,6 +6,53 @@
 #include <new>
 
 namespace tamsel {
+
+const unsigned char* HeldPages::Find(sqlite3_int64 offset) const {
+    const size_t n = static_cast<size_t>(offset / pageSize), b = n / kBlockPages;
+    return b < m_blocks.size() && m_blocks[b] ? (*m_blocks[b])[n % kBlockPages] : nullptr;
+}
+
+unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
+    const size_t n = static_cast<size_t>(offset / pageSize), b = n / kBlockPages;
+    if (b >= m_blocks.size()) m_blocks.resize(b + 1);
+    if (!m_blocks[b]) {
+        m_blocks[b].reset(new Block);
+        m_blocks[b]->fill(nullptr);
+    }
+    unsigned char*& page = (*m_blocks[b])[n % kBlockPages];
+    if (page) return page;
+    if (!m_spare.empty()) {
+        page = m_spare.back();
+        m_spare.pop_back();
+    } else {
+        if (m_slabUsed == m_slabPages) {
+            const size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
+            m_slabs.reserve(m_slabs.size() + 1);
+            m_slabs.emplace_back(new unsigned char[pages * static_cast<size_t>(pageSize)]);
+            m_slabPages = pages;
+            m_slabUsed = 0;
+        }
+        page = m_slabs.back().get() + m_slabUsed++ * static_cast<size_t>(pageSize);
+    }
+    ++m_count;
+    return page;
+}
+
+void HeldPages::DropFrom(sqlite3_int64 offset) {
+    if (pageSize == 0) return;
+    const size_t first = static_cast<size_t>((offset + pageSize - 1) / pageSize);
+    for (size_t b = first / kBlockPages; b < m_blocks.size(); ++b) {
+        if (!m_blocks[b]) continue;
+        for (size_t i = b == first / kBlockPages ? first % kBlockPages : 0; i < kBlockPages; ++i) {
+            unsigned char*& page = (*m_blocks[b])[i];
+            if (!page) continue;
+            m_spare.push_back(page);
+            page = nullptr;
+            --m_count;
+        }
+    }
+}
+
 namespace {
 
 sqlite3_vfs* g_base = nullptr;
@@ -18,7 +65,6 @@ struct HeldFile {
     sqlite3_file* real;
     HeldPages* held;
     int lock;         // the level the engine believes it holds
-    bool fileLocked;  // whether the file underneath is read-locked for this transaction
 };
 
 bool ReadCounter(sqlite3_file* real, uint32_t& counter);
@@ -27,7 +73,7 @@ bool ReadCounter(sqlite3_file* real, uint32_t& counter);
 // engine waits for a busy file (another program writing a save into it holds it exclusively). Taken, the
 // file's change counter tells whether it changed under held pages.
 int TakeFileLock(HeldFile* f) {
-    if (f->fileLocked || f->lock < SQLITE_LOCK_SHARED) return SQLITE_OK;
+    if (f->held->fileLocked || f->lock < SQLITE_LOCK_SHARED) return SQLITE_OK;
     int rc;
     for (int waited = 0;; waited += 2) {
         rc = f->real->pMethods->xLock(f->real, SQLITE_LOCK_SHARED);
@@ -35,11 +81,11 @@ int TakeFileLock(HeldFile* f) {
         sqlite3_sleep(2);
     }
     if (rc != SQLITE_OK) return rc;
-    f->fileLocked = true;
+    f->held->fileLocked = true;
     HeldPages& h = *f->held;
     uint32_t counter = 0;
     // A file shorter than the header reads short: no counter, as for a file never written.
-    if (h.baseKnown && !h.pages.empty() && ReadCounter(f->real, counter) && counter != h.baseCounter) h.moved = true;
+    if (h.baseKnown && h.Count() != 0 && ReadCounter(f->real, counter) && counter != h.baseCounter) h.moved = true;
     return SQLITE_OK;
 }
 
@@ -96,9 +142,8 @@ int Read(sqlite3_file* p, void* buffer, int amount, sqlite3_int64 offset) {
         if (h.pageSize > 0) {
             const sqlite3_int64 page = offset - offset % h.pageSize;
             n = static_cast<int>(std::min<sqlite3_int64>(amount, page + h.pageSize - offset));
-            auto it = h.pages.find(page);
-            if (it != h.pages.end()) {
-                std::memcpy(out, it->second.data() + (offset - page), static_cast<size_t>(n));
+            if (const unsigned char* held = h.Find(page)) {
+                std::memcpy(out, held + (offset - page), static_cast<size_t>(n));
                 out += n;
                 offset += n;
                 amount -= n;
@@ -120,7 +165,7 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     HeldPages& h = *f->held;
     // The engine writes a database file in whole pages. A page size that changes under held pages (a
     // VACUUM to another page size) is not one this file can hold.
-    if (h.pageSize == 0 && h.pages.empty()) h.pageSize = amount;
+    if (h.pageSize == 0 && h.Count() == 0) h.pageSize = amount;
     if (amount != h.pageSize || offset % amount != 0) return SQLITE_IOERR_WRITE;
     if (!h.baseKnown) {
         uint32_t counter = 0;
@@ -129,8 +174,7 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
         h.baseKnown = true;
     }
     try {
-        const unsigned char* in = static_cast<const unsigned char*>(buffer);
-        h.pages[offset].assign(in, in + amount);
+        std::memcpy(h.Hold(offset), buffer, static_cast<size_t>(amount));
     } catch (const std::bad_alloc&) {
         return SQLITE_IOERR_NOMEM;
     }
@@ -141,7 +185,7 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
 
 int Truncate(sqlite3_file* p, sqlite3_int64 size) {
     HeldPages& h = *Held(p)->held;
-    h.pages.erase(h.pages.lower_bound(size), h.pages.end());
+    h.DropFrom(size);
     h.size = size;
     return SQLITE_OK;
 }
@@ -167,10 +211,10 @@ int Lock(sqlite3_file* p, int level) {
 
 int Unlock(sqlite3_file* p, int level) {
     HeldFile* f = Held(p);
-    if (level < SQLITE_LOCK_SHARED && f->fileLocked) {
+    if (level < SQLITE_LOCK_SHARED && f->held->fileLocked) {
         const int rc = f->real->pMethods->xUnlock(f->real, SQLITE_LOCK_NONE);
         if (rc != SQLITE_OK) return rc;
-        f->fileLocked = false;
+        f->held->fileLocked = false;
     }
     f->lock = level;
     return SQLITE_OK;
@@ -299,13 +343,12 @@ sqlite3_int64 UnderlyingSize(sqlite3* db) {
     return f ? RealSize(f->real) : -1;
 }
 
-bool FileLockHeld(sqlite3* db) {
-    HeldFile* f = HeldFileOf(db);
-    return f && f->fileLocked;
-}
-
 void ForgetHeldPages(sqlite3* db) {
-    if (HeldFile* f = HeldFileOf(db)) *f->held = HeldPages();
+    if (HeldFile* f = HeldFileOf(db)) {
+        const bool locked = f->held->fileLocked;
+        *f->held = HeldPages();
+        f->held->fileLocked = locked;
+    }
 }
 
 }  // namespace tamsel

@@ -2,10 +2,9 @@
 //
 // Every attribute database is opened through the SQLite file system named by HeldPagesVfs(). Its main
 // file is opened read-only underneath; the pages the connection writes are held in memory (HeldPages),
-// and reads see them over the file's own pages. So an edit commits at once (each change is its own
-// transaction, nothing stays locked between calls), the file on the disk changes only when a save
-// writes the held pages into it, and another program editing the same file is never kept waiting by
-// edits here.
+// and reads see them over the file's own pages. So a commit locks nothing and writes nothing to the
+// disk, the file on the disk changes only when a save writes the held pages into it, and another
+// program editing the same file is never kept waiting by edits here.
 //
 // Locks. The connection takes the file's shared lock only when a read of a transaction reaches the file
 // (a page neither held nor cached), and lets it go when the transaction ends; nothing more: its writes
@@ -23,9 +22,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
-#include <map>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace tamsel {
@@ -33,26 +32,64 @@ namespace tamsel {
 // The name of the file system to pass to sqlite3_open_v2; registered on first call.
 const char* HeldPagesVfs();
 
-// The held pages of one open database file.
-struct HeldPages {
-    int pageSize = 0;                                      // 0 until a page is held
-    std::map<sqlite3_int64, std::vector<unsigned char>> pages;  // by byte offset
-    sqlite3_int64 size = -1;                               // the length the connection sees; -1: the file's
+// The held pages of one open database file. A page is found by its number through a table of blocks
+// (a look-up costs no search and a table grows only where pages are held), and its bytes live in slabs
+// of pages handed out in turn, each slab twice the last up to 64 pages (a few pages held cost a few
+// pages): holding a page allocates nothing most of the time, and a page let go (the file cut shorter)
+// is used again.
+class HeldPages {
+public:
+    int pageSize = 0;          // 0 until a page is held
+    sqlite3_int64 size = -1;   // the length the connection sees; -1: the file's
     bool baseKnown = false;
-    uint32_t baseCounter = 0;                              // the file's change counter when the first page was held
-    bool moved = false;                                    // the file changed under held pages
+    uint32_t baseCounter = 0;  // the file's change counter when the first page was held
+    bool moved = false;        // the file changed under held pages
+    // Whether the connection holds the file's read lock now (a read of its open transaction reached the
+    // file); kept by the file system, read by the owner after a call to tell whether to commit.
+    bool fileLocked = false;
 
-    bool Empty() const { return pages.empty() && size < 0; }
+    HeldPages() = default;
+    HeldPages(HeldPages&&) = default;
+    HeldPages& operator=(HeldPages&&) = default;
+
+    bool Empty() const { return m_count == 0 && size < 0; }
+    // How many pages are held.
+    size_t Count() const { return m_count; }
+    // The held page at offset (a multiple of pageSize), NULL when it is not held.
+    const unsigned char* Find(sqlite3_int64 offset) const;
+    // The held page at offset, made (its bytes undefined) when it is not held yet; pageSize must be
+    // set. Throws std::bad_alloc.
+    unsigned char* Hold(sqlite3_int64 offset);
+    // Lets go of every page at or past offset.
+    void DropFrom(sqlite3_int64 offset);
+    // Calls fn(offset, bytes) for every held page, by offset.
+    template <class Fn> void ForEach(Fn fn) const {
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            if (m_blocks[b])
+                for (size_t i = 0; i < kBlockPages; ++i)
+                    if (unsigned char* p = (*m_blocks[b])[i])
+                        fn(static_cast<sqlite3_int64>(b * kBlockPages + i) * pageSize, static_cast<const unsigned char*>(p));
+    }
+
+private:
+    static constexpr size_t kBlockPages = 1024;  // page numbers per block of the table
+    static constexpr size_t kSlabPages = 64;     // pages of the largest slab
+    typedef std::array<unsigned char*, kBlockPages> Block;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
+    size_t m_slabPages = 0;                  // pages of the last slab
+    size_t m_slabUsed = 0;                   // pages handed out of it
+    std::vector<unsigned char*> m_spare;     // pages let go, for the next to be held
+    size_t m_count = 0;
 };
 
-// The held pages of the connection's main file; NULL when it was not opened through HeldPagesVfs().
+// The held pages of the connection's main file; NULL when it was not opened through HeldPagesVfs(). They
+// stay at the same address while the connection is open: the owner may keep the pointer.
 HeldPages* HeldPagesOf(sqlite3* db);
 // Reads length bytes at offset from the file underneath (never the held pages); false on a short read.
 bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length);
 // The length of the file underneath; -1 when it cannot be had.
 sqlite3_int64 UnderlyingSize(sqlite3* db);
-// Whether the connection holds the file's read lock now (a read of its open transaction reached the file).
-bool FileLockHeld(sqlite3* db);
 // Drops the held pages: the connection reads the file underneath again (after a save wrote them into
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -671,6 +672,12 @@ TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
     EXPECT_NE(db.SaveKindFor((dir + "/copy.mdb").c_str()), CGeoAttributeDatabase::kSaveRefused);
     ASSERT_EQ(AfxGetMessageLog().size(), 1u);
     EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
+    // Saved as a copy, it goes on working on the copy; the damage it carries has been said, not again.
+    AfxClearMessageLog();
+    ASSERT_TRUE(db.Save((dir + "/copy.mdb").c_str()));
+    EXPECT_EQ(db.GetPathName(), CString((dir + "/copy.mdb").c_str()));
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
 }
 
 // Two editors of one file: neither waits on the other; the first save wins, the second is refused and
@@ -699,3 +706,46 @@ TEST(TamselDatabase, TheSecondOfTwoEditorsToSaveIsRefusedSaid) {
     EXPECT_NE(AfxGetMessageLog()[0].text.str().find(path), std::string::npos);
     EXPECT_EQ(Rows(path, "SELECT NAME FROM GC_7"), std::vector<std::string>{"A"});
 }
+
+// Pages a refused change wrote past the file's end are let go once the transaction commits, and taken
+// again by the next change; the save's patch holds exactly what the reads saw, nothing of the refused
+// change.
+TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRead) {
+    const std::string path = TestDir("held-reuse") + "/big.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        CDaoFieldInfo text = MakeField("T", dbText, 255);
+        ASSERT_TRUE(db.AddField(text, 0, -1));
+        ASSERT_TRUE(db.NewGC(3));
+        ValueList l;
+        ASSERT_TRUE(db.NewID(1, Values({COleVariant("first")}, &l), 3));
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
+    ASSERT_TRUE(db.IsOpen());
+    // Some 2.5 MB of records, more than the engine keeps in its cache, so that pages past the end are
+    // held before the change is refused (its last record takes user ID 1 again).
+    const CString filler(std::string(200, 'x').c_str());
+    auto batch = [&](UINT from, UINT count, bool refused) {
+        std::vector<std::unique_ptr<ValueList>> lists;
+        CGeoAttributeDatabase::CValueListList all;
+        for (UINT i = 0; i <= count; ++i) {
+            if (i == count && !refused) break;
+            lists.emplace_back(new ValueList);
+            Values({COleVariant(LONG(i == count ? 1 : from + i)), COleVariant(filler)}, lists.back().get());
+            all.AddTail(lists.back().get());
+        }
+        return db.NewID(&all, 3);
+    };
+    EXPECT_FALSE(batch(100, 12000, true));
+    EXPECT_EQ(db.GetIDCount(3), 1);
+    // Commits what is held (a save begins so): the refused change's pages past the end go.
+    EXPECT_EQ(db.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSavePatch);
+    EXPECT_TRUE(batch(20000, 6000, false));
+    EXPECT_EQ(db.GetIDCount(3), 6001);
+    ASSERT_TRUE(db.Save(path.c_str()));
+    EXPECT_EQ(Rows(path, "SELECT count(*), min(UserID), max(UserID), sum(length(T)) FROM GC_3"),
+              std::vector<std::string>{"6001|1|25999|1200005"});
+    EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
