@@ -171,7 +171,8 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
     }
 }
 
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs) {
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
+                    void (*partway)()) {
     const int patch = ::open(patchPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (patch < 0) {
         const int err = errno;
@@ -194,8 +195,12 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         return false;
     }
     uint64_t length = 0;
+    bool first = true;
     bool ok = Walk(patch, length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
-        return WriteAll(target, bytes, n, offset);
+        if (!WriteAll(target, bytes, n, offset)) return false;
+        if (first && partway) partway();
+        first = false;
+        return true;
     });
     int err = ok ? 0 : (errno ? errno : EIO);
     if (ok && ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {

@@ -773,7 +773,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
             }
             const int locked = patchLocks[i];
             patchLocks[i] = -1;  // the apply closes it
-            if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked)) {
+            if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked, 10000, [] { Step("patching"); })) {
                 SetError(pError, errno ? errno : EIO, e.target);
                 return FALSE;
             }
