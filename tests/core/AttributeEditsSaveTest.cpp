@@ -365,7 +365,7 @@ TEST(AttributeEditsSave, ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied
 
 namespace {
 
-// Roads whose records carry a name and a long note each: a database of some 32 MB, many times what a
+// Roads whose records carry a name and a long note each: a database of some 36 MB, many times what a
 // save may need (kSaveBound), made quickly (few objects, big records).
 const int kNotedRoads = 4000;
 const size_t kNoteBytes = 9000;
@@ -407,7 +407,7 @@ CGeoVectorLayer* MakeNotedRoads(CGeoMap& map) {
 // A save needs memory for what it writes anew, never for the whole database: a new layer's database
 // copied beside its layer file is streamed, and after one record is edited the save patches the pages
 // that changed. The heap's peak during each save stays within kSaveBound of what it held before, whatever
-// the table's size (a save that took the database into memory whole would need 32 MB more).
+// the table's size (a save that took the database into memory whole would need 36 MB more).
 TEST(AttributeEditsSave, ASavesMemoryGrowsWithWhatItWritesNotWithTheTable) {
     if (!testsupport::AllocationWatch::Available()) GTEST_SKIP() << "no allocation hook in this build";
     TempDir dir{"corvane-bigsave"};

@@ -203,7 +203,12 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         return true;
     });
     int err = ok ? 0 : (errno ? errno : EIO);
-    if (ok && ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {
+    // Cut or grown only when the ranges did not leave it at its new length: some file systems refuse a
+    // truncate even to the length a file has (a FAT disk through FUSE), and a patch that changed pages
+    // in place, or grew the file by its last pages, needs none.
+    struct stat st;
+    if (ok && (::fstat(target, &st) != 0 || static_cast<uint64_t>(st.st_size) != newLength) &&
+        ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {
         ok = false;
         err = errno;
     }
