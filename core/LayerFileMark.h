@@ -23,8 +23,10 @@
 //    edits a close would drop). AttributeEditsSave.EveryAttributeOnlyEditMarksTheLayerModified.
 // 4. A save writes what changed: the changed pages as a patch applied in place after the commit point
 //    (idempotent, so a recovery may apply it again), a whole copy streamed only for another place, and
-//    nothing for a database unchanged since its last save. AttributeEditsSave.AMapSaveWritesOnlyTheDatabase-
-//    ThatChangedInPlace, and the bench rows "save one edited value".
+//    nothing for a database unchanged since its last save; its memory grows with what it writes, never
+//    with the table. AttributeEditsSave.AMapSaveWritesOnlyTheDatabaseThatChangedInPlace,
+//    AttributeEditsSave.ASavesMemoryGrowsWithWhatItWritesNotWithTheTable, and the bench rows "save one
+//    edited value".
 // 5. The database records the digest of the layer file's bytes as the save wrote them; a load that finds
 //    another digest, or a mark that is neither a digest nor an older mark, says that the two are not of
 //    one save. GeoVectorLayerAttributes.LayerFileAndDatabaseOfDifferentSavesAreToldApart.

@@ -1,9 +1,14 @@
 // Attribute edits as a host meets them: every edit is an unsaved change the modified flag tells, a layer
 // closed without a save leaves its files as they were saved, a read-only database saves elsewhere whole,
 // two programs editing one layer never silently undo each other, a save writes only the database that
-// changed (in place), and a save killed after its commit loads whole.
+// changed (in place) with memory for what it writes, not for the table, and a save killed after its
+// commit loads whole.
+#include "core/GeoGClass.h"
 #include "core/GeoMap.h"
+#include "core/GeoTheme.h"
 #include "core/GeoVectorLayer.h"
+#include "core/LayerSaveSupport.h"
+#include "support/AllocationWatch.h"
 #include "support/MapDocument.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
@@ -26,45 +31,13 @@
 
 namespace {
 
+using savetest::Load;
+using savetest::MessagesSince;
+using savetest::RecordsSay;
+using savetest::SetAll;
 using testsupport::TempDir;
 
 const int kRoads = 8;
-
-std::string MessagesSince(size_t from) {
-    std::string text;
-    for (size_t i = from; i < AfxGetMessageLog().size(); ++i) text += AfxGetMessageLog()[i].text.str() + "\n";
-    return text;
-}
-
-CGeoVectorLayer* Load(CGeoMap& map, const std::string& path) {
-    return dynamic_cast<CGeoVectorLayer*>(map.LoadLayer(path.c_str()));
-}
-
-// Every record of the layer set to text: the number of writes that went through.
-int SetAll(CGeoVectorLayer* layer, const char* text) {
-    int written = 0;
-    for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;) {
-        auto* object = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p));
-        CGeoValueList values;
-        values.AddTail(COleVariant(text));
-        written += layer->SetAttribute(object, &values);
-    }
-    return written;
-}
-
-// The text every record of the layer holds; "" when they differ, one is missing or cannot be read.
-std::string RecordsSay(CGeoVectorLayer* layer) {
-    std::string all;
-    for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;) {
-        auto* object = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p));
-        CGeoValueList values;
-        if (!layer->GetAttribute(object, &values) || values.GetHead().vt != VT_BSTR) return "";
-        const std::string text = values.GetHead().strVal.str();
-        if (!all.empty() && all != text) return "";
-        all = text;
-    }
-    return all;
-}
 
 // A new road of class 1 added to the layer (its ID the next one).
 CGeoVectorObject* AddRoad(CGeoVectorLayer* layer) {
@@ -104,18 +77,8 @@ FileState StateOf(const std::string& path) {
 }
 
 // A layer of kRoads roads saved once with every record "旧", in a folder of its own.
-struct SavedRoads {
-    TempDir dir{"corvane-edits"};
-    const std::string lyr = dir("roads.LYR"), mdb = dir("roads.mdb");
-    SavedRoads() {
-        AfxSetUserDriver(nullptr);
-        CGeoMap map;
-        CGeoVectorLayer* layer = testsupport::MakeRoadsWithRecords(map, kRoads, "旧");
-        EXPECT_NE(layer, nullptr);
-        if (layer) {
-            EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
-        }
-    }
+struct SavedRoads : savetest::SavedRoads {
+    SavedRoads() : savetest::SavedRoads("corvane-edits", kRoads) {}
 };
 
 }  // namespace
@@ -398,4 +361,80 @@ TEST(AttributeEditsSave, ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied
         ASSERT_EQ(map.SaveLayer(again.get(), saved.lyr.c_str()), 1);
         EXPECT_EQ(Leftovers(saved.dir.Path()), 0);
     }
+}
+
+namespace {
+
+// Roads whose records carry a name and a long note each: a database of some 36 MB, many times what a
+// save may need (kSaveBound), made quickly (few objects, big records).
+const int kNotedRoads = 4000;
+const size_t kNoteBytes = 9000;
+const size_t kSaveBound = 8u << 20;
+
+CGeoVectorLayer* MakeNotedRoads(CGeoMap& map) {
+    CGeoTheme theme;
+    CDaoFieldInfo name, note;
+    name.m_strName = "NAME";
+    name.m_nType = dbText;
+    name.m_lSize = 16;
+    note.m_strName = "NOTE";
+    note.m_nType = dbMemo;
+    theme.AddField(name, -2);
+    theme.AddField(note, -2);
+    CGeoGClass road;
+    road.SetGCID(1);
+    theme.AddGC(road, -2);
+    CRect bounds(0, 0, 100000, 100000);
+    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, &theme, "roads", "", 0);
+    map.AddLayer(layer, -1);
+    std::string text(kNoteBytes, ' ');
+    for (int i = 0; i < kNotedRoads; ++i) {
+        const POINT pts[2] = {{i * 10, 0}, {i * 10 + 5, 50}};
+        auto* line = new CGeoPLine(2, pts, FALSE);
+        line->SetObjectClassID(1);
+        layer->Add(line);
+        for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('a' + (i * 7 + k * 13) % 26);
+        CGeoValueList values;
+        values.AddTail(COleVariant("旧"));
+        values.AddTail(COleVariant(text.c_str()));
+        if (!layer->SetAttribute(line, &values)) return nullptr;
+    }
+    return layer;
+}
+
+}  // namespace
+
+// A save needs memory for what it writes anew, never for the whole database: a new layer's database
+// copied beside its layer file is streamed, and after one record is edited the save patches the pages
+// that changed. The heap's peak during each save stays within kSaveBound of what it held before, whatever
+// the table's size (a save that took the database into memory whole would need 36 MB more).
+TEST(AttributeEditsSave, ASavesMemoryGrowsWithWhatItWritesNotWithTheTable) {
+    if (!testsupport::AllocationWatch::Available()) GTEST_SKIP() << "no allocation hook in this build";
+    TempDir dir{"corvane-bigsave"};
+    const std::string lyr = dir("roads.LYR"), mdb = dir("roads.mdb");
+    AfxSetUserDriver(nullptr);
+    {
+        CGeoMap map;
+        CGeoVectorLayer* layer = MakeNotedRoads(map);
+        ASSERT_NE(layer, nullptr);
+        int saved = 0;
+        const size_t peak = testsupport::AllocationWatch::PeakGrowthDuring([&] { saved = map.SaveLayer(layer, lyr.c_str()); });
+        ASSERT_EQ(saved, 1);
+        ASSERT_GT(std::filesystem::file_size(mdb), 4 * kSaveBound) << "the fixture needs a database many times the bound";
+        EXPECT_LT(peak, kSaveBound) << "the first save, a copy of the whole database";
+    }
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, lyr));
+    ASSERT_NE(layer, nullptr);
+    auto* road = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetTail());
+    CGeoAttributeDatabase::CValueList value;
+    value.AddTail(COleVariant("edited"));
+    ASSERT_TRUE(layer->GetAttributeDatabase()->SetIDValue(road->GetUserID(), &value, 1, "NAME"));
+    const size_t before = AfxGetMessageLog().size();
+    int saved = 0;
+    const size_t peak = testsupport::AllocationWatch::PeakGrowthDuring([&] { saved = map.SaveLayer(layer.get(), lyr.c_str()); });
+    ASSERT_EQ(saved, 1);
+    EXPECT_EQ(MessagesSince(before), "");
+    EXPECT_LT(peak, kSaveBound) << "the save of one edited record";
+    EXPECT_EQ(savetest::ValueInFile(mdb, "NAME", road->GetUserID()), "edited");
 }

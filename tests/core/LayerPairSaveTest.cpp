@@ -6,6 +6,7 @@
 #include "core/GeoTheme.h"
 #include "core/GeoVectorLayer.h"
 #include "core/LayerFileMark.h"
+#include "core/LayerSaveSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/RoadsWithRecords.h"
 #include "support/TempDir.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+using savetest::Load;
+using savetest::MessagesSince;
+using savetest::RecordsSay;
+using savetest::SetAll;
 using testsupport::TempDir;
 
 const int kLines = 60;
@@ -39,46 +44,6 @@ const int kLines = 60;
 // A layer of kLines roads in class 1, each with the record NAME = text, in a map of its own.
 CGeoVectorLayer* MakeRoads(CGeoMap& map, const char* text) {
     return testsupport::MakeRoadsWithRecords(map, kLines, text);
-}
-
-// Every record of the layer set to text: the number of writes that went through.
-int RenameAll(CGeoVectorLayer* layer, const char* text) {
-    int written = 0;
-    for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;) {
-        auto* object = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p));
-        CGeoValueList values;
-        COleVariant v(text);
-        values.AddTail(v);
-        written += layer->SetAttribute(object, &values);
-    }
-    return written;
-}
-
-// The text every record of the layer holds (its objects of a class); "" when they differ or one cannot be
-// read.
-std::string RecordsSay(CGeoVectorLayer* layer) {
-    std::string all;
-    for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;) {
-        auto* object = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p));
-        if (object->GetObjectClassID() == 0) continue;  // an object without a class has no record
-        CGeoValueList values;
-        if (!layer->GetAttribute(object, &values) || values.GetHead().vt != VT_BSTR) return "";
-        const std::string text = values.GetHead().strVal.str();
-        if (!all.empty() && all != text) return "";
-        all = text;
-    }
-    return all;
-}
-
-// The messages logged since `from`, one per line.
-std::string MessagesSince(size_t from) {
-    std::string text;
-    for (size_t i = from; i < AfxGetMessageLog().size(); ++i) text += AfxGetMessageLog()[i].text.str() + "\n";
-    return text;
-}
-
-CGeoVectorLayer* Load(CGeoMap& map, const std::string& path) {
-    return dynamic_cast<CGeoVectorLayer*>(map.LoadLayer(path.c_str()));
 }
 
 // The layer file at lyr loads with the records of the previous save ("旧") and without a word.
@@ -92,18 +57,8 @@ void ExpectThePreviousPairUnsaid(const std::string& lyr) {
 }
 
 // A pair saved once with every record "旧", in a folder of its own.
-struct SavedPair {
-    TempDir dir{"corvane-pair"};
-    const std::string lyr = dir("roads.LYR"), mdb = dir("roads.mdb");
-    SavedPair() {
-        AfxSetUserDriver(nullptr);
-        CGeoMap map;
-        CGeoVectorLayer* layer = MakeRoads(map, "旧");
-        EXPECT_NE(layer, nullptr);  // a constructor cannot stop the test
-        if (layer) {
-            EXPECT_EQ(map.SaveLayer(layer, lyr.c_str()), 1);
-        }
-    }
+struct SavedPair : savetest::SavedRoads {
+    SavedPair() : savetest::SavedRoads("corvane-pair", kLines) {}
 };
 
 }  // namespace
@@ -116,7 +71,7 @@ TEST(LayerPairSave, ADatabaseDeletedSinceTheLoadIsWrittenWholeAgain) {
         CGeoMap map;
         std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
         ASSERT_NE(layer, nullptr);
-        ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+        ASSERT_EQ(SetAll(layer.get(), "新"), kLines);
         std::remove(pair.mdb.c_str());
         const size_t before = AfxGetMessageLog().size();
         EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
@@ -138,7 +93,7 @@ TEST(LayerPairSave, AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing) 
     CGeoMap map;
     std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
     ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    ASSERT_EQ(SetAll(layer.get(), "新"), kLines);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t reader = fork();
@@ -201,7 +156,7 @@ TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
     if (child == 0) {
         CGeoMap map;
         CGeoVectorLayer* layer = Load(map, pair.lyr);
-        if (!layer || RenameAll(layer, "新") != kLines) _exit(5);
+        if (!layer || SetAll(layer, "新") != kLines) _exit(5);
         for (UINT id = 10000; id < 12000; ++id) {
             CGeoValueList values;
             COleVariant v("新的记录");
@@ -275,7 +230,7 @@ TEST(LayerPairSave, ALayerFileThatCannotBeWrittenLetsNoRecordEditThroughUnsaid) 
             CGeoMap map;
             std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
             ASSERT_NE(layer, nullptr) << c.name;
-            ASSERT_EQ(RenameAll(layer.get(), "新"), kLines) << c.name;
+            ASSERT_EQ(SetAll(layer.get(), "新"), kLines) << c.name;
             const size_t before = AfxGetMessageLog().size();
             EXPECT_EQ(c.save(pair, map, layer.get()), 0) << c.name;
             EXPECT_NE(MessagesSince(before), "") << c.name << ": the failure was not said";
@@ -324,7 +279,7 @@ TEST(LayerPairSave, OnlyTheLibrarysKeptCopiesAreDroppedBesideADatabase) {
     ASSERT_NE(layer, nullptr);
     expectOnlyOursDropped("load");
     place();
-    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    ASSERT_EQ(SetAll(layer.get(), "新"), kLines);
     ASSERT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
     expectOnlyOursDropped("save");
 }
@@ -342,7 +297,7 @@ TEST(LayerPairSave, ARefusedFolderFailsTheSaveAloudAndKeepsTheEdits) {
         ::chmod(pair.dir.Path().c_str(), 0755);
         GTEST_SKIP() << "this user writes into read-only folders";
     }
-    EXPECT_EQ(RenameAll(layer.get(), "新"), kLines);
+    EXPECT_EQ(SetAll(layer.get(), "新"), kLines);
     const size_t before = AfxGetMessageLog().size();
     EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 0);
     const std::string said = MessagesSince(before);
@@ -417,7 +372,7 @@ TEST(LayerPairSave, OnAMountedFullDiskTheSaveFailsAndThePreviousPairStays) {
     CGeoMap map;
     std::unique_ptr<CGeoVectorLayer> layer(Load(map, lyr));
     ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(RenameAll(layer.get(), "新"), kLines);
+    ASSERT_EQ(SetAll(layer.get(), "新"), kLines);
     for (UINT id = 10000; id < 12000; ++id) {
         CGeoValueList values;
         COleVariant v("新的记录");

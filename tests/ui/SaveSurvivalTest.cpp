@@ -28,6 +28,7 @@
 #include <brisca/NewDIB.h>
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
+#include <tamsel/GeoAttributeDatabase.h>
 #include <win32/codepage.h>
 #include <win32/filesync.h>
 
@@ -203,6 +204,58 @@ Writer LayerWithDatabaseWriter() {
                 if (!vector || !quiet) return -1;
                 return RecordsVariant(vector);
             }};
+}
+
+// The layer brought to the variant as a user's edits would: every record says it, and roads with such a
+// record are added, or the last ones deleted with theirs, to the variant's count. False when an edit fails.
+bool EditToVariant(CGeoVectorLayer* layer, int variant) {
+    const char* text = variant ? "v1" : "v0";
+    const int want = LayerObjects(variant) / 10;
+    while (layer->GetObjectCount() > want) {
+        auto* last = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetTail());
+        if (!layer->Delete(last, 1)) return false;
+        delete last;
+    }
+    for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;) {
+        CGeoValueList values;
+        values.AddTail(COleVariant(text));
+        if (!layer->SetAttribute(static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p)), &values)) return false;
+    }
+    for (int i = layer->GetObjectCount(); i < want; ++i) {
+        const POINT pts[2] = {{i * 10, 100}, {i * 10 + 5, 150}};
+        auto* line = new CGeoPLine(2, pts, FALSE);
+        line->SetObjectClassID(1);
+        CGeoValueList values;
+        values.AddTail(COleVariant(text));
+        if (!layer->Add(line)) {
+            delete line;
+            return false;
+        }
+        if (!layer->SetAttribute(line, &values)) return false;
+    }
+    return true;
+}
+
+// The same layer, loaded and edited to the variant before each save (made anew only for the first): its
+// database is saved as a patch of the pages the edits changed. A save that would not patch fails.
+Writer EditedLayerWithDatabaseWriter() {
+    Writer w = LayerWithDatabaseWriter();
+    w.name = "edited layer with database";
+    w.save = [](const std::string& path, int variant) {
+        if (!std::filesystem::exists(path)) {
+            CGeoMap map;
+            CGeoVectorLayer* layer = MakeLayerWithRecords(map, variant);
+            return layer && SaveAsHost(map, layer, path);
+        }
+        CGeoMap map;
+        const std::unique_ptr<CGeoLayer> loaded = Load(map, path);
+        auto* layer = dynamic_cast<CGeoVectorLayer*>(loaded.get());
+        if (!layer || !layer->GetAttributeDatabase() || !EditToVariant(layer, variant)) return false;
+        const std::string mdb = path.substr(0, path.rfind('.')) + ".mdb";
+        if (layer->GetAttributeDatabase()->SaveKindFor(mdb.c_str()) != CGeoAttributeDatabase::kSavePatch) return false;
+        return SaveAsHost(map, layer, path);
+    };
+    return w;
 }
 
 // A map of two layers with their databases, saved as a host saves its document: the map file, both
@@ -403,7 +456,8 @@ Writer TempletWriter() {
 
 // The writers, by index (parameters of the tests below).
 const char* const kWriterNames[] = {"LayerFile", "Map", "ImageLayerBmp", "ImageLayerTif", "Grd", "Bil32", "Bil16",
-                                    "LabelSet", "SchemeFile", "Templet", "LayerWithDatabase", "MapWithDatabases"};
+                                    "LabelSet", "SchemeFile", "Templet", "LayerWithDatabase", "MapWithDatabases",
+                                    "EditedLayerWithDatabase"};
 
 Writer MakeWriter(int i) {
     switch (i) {
@@ -418,7 +472,8 @@ Writer MakeWriter(int i) {
     case 8: return SchemeFileWriter();
     case 9: return TempletWriter();
     case 10: return LayerWithDatabaseWriter();
-    default: return MapWithDatabasesWriter();
+    case 11: return MapWithDatabasesWriter();
+    default: return EditedLayerWithDatabaseWriter();
     }
 }
 
@@ -527,9 +582,9 @@ TEST_P(SaveSurvival, ASaveKilledAnywhereLeavesThePreviousOrTheNewFile) {
 }
 
 TEST_P(SaveSurvival, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousFile) {
-    // This writer's records go into a temporary database under the same limit, before any save starts:
-    // that refusal is the database's own, not the save's.
-    if (GetParam() >= 10) GTEST_SKIP() << "the records cannot be written under the limit before the save";
+    // These writers' records go into a temporary database under the same limit, before any save starts:
+    // that refusal is the database's own, not the save's. (The edited layer's are held in memory.)
+    if (GetParam() == 10 || GetParam() == 11) GTEST_SKIP() << "the records cannot be written under the limit before the save";
     ASSERT_NO_FATAL_FAILURE(SaveFirst());
     // The child may write no file past 512 bytes: a write beyond fails with EFBIG, as on a full disk.
     const pid_t child = fork();
@@ -617,7 +672,8 @@ TEST_P(SaveSurvival, APowerCutAfterASaveLeavesThePreviousOrTheNewFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival, ::testing::Range(0, 12),
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveSurvival,
+                         ::testing::Range(0, static_cast<int>(sizeof kWriterNames / sizeof *kWriterNames)),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kWriterNames[info.param]); });
 
 // ---- the commit of a save of several files, step by step ----
@@ -644,6 +700,19 @@ bool SaveThreeLayerMap(const std::string& folder, int variant) {
         CGeoVectorLayer* layer = MakeLayerWithRecords(map, variant);
         if (!layer) return false;
         layer->SetFileName((folder + "/" + name).c_str());
+    }
+    return SaveMapDocument(map, folder + "/world.map");
+}
+
+// The map saved by SaveThreeLayerMap loaded, its name and every layer edited to the variant
+// (EditToVariant), and saved again: its databases are saved as patches.
+bool EditThreeLayerMap(const std::string& folder, int variant) {
+    CGeoMap map;
+    if (!LoadMapDocument(map, folder + "/world.map") || map.GetLayerCount() != 3) return false;
+    map.SetObjectName(MapName(variant));
+    for (int i = 0; i < 3; ++i) {
+        auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(i));
+        if (!layer || !EditToVariant(layer, variant)) return false;
     }
     return SaveMapDocument(map, folder + "/world.map");
 }
@@ -687,60 +756,79 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 // folder, then one beside the map), then the map, then the layer again; or the map first, then each
 // layer alone. Every time the map, each layer file and its records are of one save: the previous one
 // up to the commit record, the new one from it. (A layer opened before the map used to put its previous
-// records back while the map's journal later published its new layer file.)
+// records back while the map's journal later published its new layer file.) Two saves: of new layers,
+// whose databases are written whole, and of the loaded layers edited, whose databases go as patches
+// applied after the record: stopped before the record, between it and a patch, halfway through one, or
+// after it.
 TEST(CommitJournal, AMapSaveStoppedAfterAnyStepOfItsCommitIsOneSaveInEveryOrder) {
-    std::vector<std::string> steps;
-    {
-        TempDir dir;
-        std::filesystem::create_directories(dir("lakes"));
-        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
-        steps = CommitSteps([&] { return SaveThreeLayerMap(dir.Path(), 1); });
-    }
-    const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
-    ASSERT_LT(commit, steps.size());
-    for (size_t k = 0; k < steps.size(); ++k) {
-        for (const bool layerFirst : {true, false}) {
-            const std::string at = "stopped after " + std::to_string(k) + " (" + steps[k] + "), " +
-                                   (layerFirst ? "layer first" : "map first");
+    const struct {
+        const char* name;
+        bool (*save)(const std::string& folder, int variant);
+        long patches;
+    } saves[] = {{"new layers", SaveThreeLayerMap, 0}, {"edited layers", EditThreeLayerMap, 3}};
+    for (const auto& save : saves) {
+        std::vector<std::string> steps;
+        {
             TempDir dir;
             std::filesystem::create_directories(dir("lakes"));
             ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
-            ASSERT_TRUE(StopAfterStep(k, [&] { return SaveThreeLayerMap(dir.Path(), 1); })) << at;
-            const int want = k >= commit ? 1 : 0;
-            if (layerFirst) {
-                EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
-                EXPECT_EQ(LayerAlone(dir(kThreeLayers[1])), want) << at;
-                EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
-                EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
-            } else {
-                // The stopped folder copied elsewhere first (a zip, another mount), with and without
-                // extended attributes: each copy loads its own layers as the same one save, and neither
-                // changes the original.
-                TempDir elsewhere;
-                const std::string copy = elsewhere("copy"), plain = elsewhere("plain");
-                const std::map<std::string, std::string> stopped = Snapshot(dir.Path());
-                // cp -a also keeps owners and permission bits, which a vfat disk cannot: it copies the
-                // files and reports that, so what counts is that the copy is there.
-                std::system(("cp -a '" + dir.Path() + "' '" + copy + "' 2>/dev/null").c_str());
-                ASSERT_TRUE(std::filesystem::exists(copy + "/world.map")) << at;
-                std::system(("cp -r '" + dir.Path() + "' '" + plain + "' 2>/dev/null").c_str());
-                ASSERT_TRUE(std::filesystem::exists(plain + "/world.map")) << at;
-                EXPECT_EQ(ThreeLayerMap(copy), want) << at << ": the copy";
-                {
-                    CGeoMap map;
-                    ASSERT_TRUE(LoadMapDocument(map, copy + "/world.map")) << at;
-                    for (int i = 0; i < map.GetLayerCount(); ++i)
-                        EXPECT_EQ(map.FindLayer(i)->GetFileName().str().rfind(copy + "/", 0), 0u) << at << ": layer " << i;
+            steps = CommitSteps([&] { return save.save(dir.Path(), 1); });
+        }
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "patching"), save.patches) << save.name;
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "patched"), save.patches) << save.name;
+        const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
+        ASSERT_LT(commit, steps.size());
+        // Where the saves differ: the edited layers' journals name patches, applied after the record. Its
+        // other steps (the journals put in place and removed) are those of the new layers' save.
+        size_t first = 0, last = steps.size() - 1;
+        if (save.patches) {
+            first = commit - 1;
+            last = std::find(steps.begin(), steps.end(), "folders synced") - steps.begin();
+        }
+        for (size_t k = first; k <= last; ++k) {
+            for (const bool layerFirst : {true, false}) {
+                const std::string at = std::string(save.name) + ", stopped after " + std::to_string(k) + " (" + steps[k] +
+                                       "), " + (layerFirst ? "layer first" : "map first");
+                TempDir dir;
+                std::filesystem::create_directories(dir("lakes"));
+                ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
+                ASSERT_TRUE(StopAfterStep(k, [&] { return save.save(dir.Path(), 1); })) << at;
+                const int want = k >= commit ? 1 : 0;
+                if (layerFirst) {
+                    EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
+                    EXPECT_EQ(LayerAlone(dir(kThreeLayers[1])), want) << at;
+                    EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
+                    EXPECT_EQ(LayerAlone(dir(kThreeLayers[2])), want) << at;
+                } else {
+                    // The stopped folder copied elsewhere first (a zip, another mount), with and without
+                    // extended attributes: each copy loads its own layers as the same one save, and neither
+                    // changes the original.
+                    TempDir elsewhere;
+                    const std::string copy = elsewhere("copy"), plain = elsewhere("plain");
+                    const std::map<std::string, std::string> stopped = Snapshot(dir.Path());
+                    // cp -a also keeps owners and permission bits, which a vfat disk cannot: it copies the
+                    // files and reports that, so what counts is that the copy is there.
+                    std::system(("cp -a '" + dir.Path() + "' '" + copy + "' 2>/dev/null").c_str());
+                    ASSERT_TRUE(std::filesystem::exists(copy + "/world.map")) << at;
+                    std::system(("cp -r '" + dir.Path() + "' '" + plain + "' 2>/dev/null").c_str());
+                    ASSERT_TRUE(std::filesystem::exists(plain + "/world.map")) << at;
+                    EXPECT_EQ(ThreeLayerMap(copy), want) << at << ": the copy";
+                    {
+                        CGeoMap map;
+                        ASSERT_TRUE(LoadMapDocument(map, copy + "/world.map")) << at;
+                        for (int i = 0; i < map.GetLayerCount(); ++i)
+                            EXPECT_EQ(map.FindLayer(i)->GetFileName().str().rfind(copy + "/", 0), 0u) << at << ": layer " << i;
+                    }
+                    EXPECT_EQ(ThreeLayerMap(plain), want) << at << ": the plain copy";
+                    EXPECT_EQ(Snapshot(dir.Path()), stopped) << at << ": loading the copy changed the original";
+                    EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
+                    for (const char* layer : kThreeLayers) EXPECT_EQ(LayerAlone(dir(layer)), want) << at << ": " << layer;
                 }
-                EXPECT_EQ(ThreeLayerMap(plain), want) << at << ": the plain copy";
-                EXPECT_EQ(Snapshot(dir.Path()), stopped) << at << ": loading the copy changed the original";
-                EXPECT_EQ(ThreeLayerMap(dir.Path()), want) << at;
-                for (const char* layer : kThreeLayers) EXPECT_EQ(LayerAlone(dir(layer)), want) << at << ": " << layer;
+                // The next save clears what the stopped one left.
+                ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 1 - want)) << at;
+                EXPECT_EQ(ThreeLayerMap(dir.Path()), 1 - want) << at;
+                EXPECT_EQ(Leftovers(dir.Path()) + Leftovers(dir("lakes")), 0) << at;
             }
-            // The next save clears what the stopped one left.
-            ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 1 - want)) << at;
-            EXPECT_EQ(ThreeLayerMap(dir.Path()), 1 - want) << at;
-            EXPECT_EQ(Leftovers(dir.Path()) + Leftovers(dir("lakes")), 0) << at;
         }
     }
 }

@@ -171,7 +171,8 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
     }
 }
 
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs) {
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
+                    void (*partway)()) {
     const int patch = ::open(patchPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (patch < 0) {
         const int err = errno;
@@ -194,10 +195,17 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         return false;
     }
     uint64_t length = 0;
+    bool first = true;
     bool ok = Walk(patch, length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
-        return WriteAll(target, bytes, n, offset);
+        if (!WriteAll(target, bytes, n, offset)) return false;
+        if (first && partway) partway();
+        first = false;
+        return true;
     });
     int err = ok ? 0 : (errno ? errno : EIO);
+    // Cut or grown only when the ranges did not leave it at its new length: some file systems refuse a
+    // truncate even to the length a file has (a FAT disk through FUSE), and a patch that changed pages
+    // in place, or grew the file by its last pages, needs none.
     struct stat st;
     if (ok && (::fstat(target, &st) != 0 || static_cast<uint64_t>(st.st_size) != newLength) &&
         ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {

@@ -840,7 +840,7 @@ bool CFileReplacement::Publish(const std::vector<Entry>& entries, std::vector<in
                 if (locked >= 0) ::close(locked);
                 continue;
             }
-            if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked)) {
+            if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked, 10000, [] { Step("patching"); })) {
                 SetError(pError, errno ? errno : EIO, e.target);
                 return false;
             }

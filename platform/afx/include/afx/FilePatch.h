@@ -49,5 +49,8 @@ int LockFileForPatch(const std::string& targetPath, int waitMs);
 // written), the target is missing or not a regular file, the lock cannot be had in time (EBUSY), or a
 // write fails (the target may then hold part of the patch: apply it again).
 // Closing the descriptor drops every POSIX lock this process holds on the file (the system's rule), so
-// no connection of this process may be reading the file meanwhile.
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd = -1, int waitMs = 10000);
+// no connection of this process may be reading the file meanwhile. partway, when given, is called once
+// the first range is written, before the others, the new length and the sync: the point where a save's
+// commit reports a step, so that a test can end the process halfway through an apply.
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd = -1, int waitMs = 10000,
+                    void (*partway)() = nullptr);

@@ -147,10 +147,11 @@ public:
     static CString PathToRead(const CString& path);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per
-    // journal in place, "journals synced", "record", "record synced", "renamed" per target, "folders
-    // synced", "journal removed" per journal, "record removed"), so that a test can stop a save at
-    // each (its process ending there, as a kill would). Null, the default, calls nothing. Returns the
-    // previous hook; set it while no save runs.
+    // journal in place, "journals synced", "record", "record synced", "renamed" per target replaced,
+    // "patching" once the first range of a patch is written and "patched" once it is applied, per target
+    // patched, "folders synced", "journal removed" per journal, "record removed"), so that a test can
+    // stop a save at each (its process ending there, as a kill would). Null, the default, calls nothing.
+    // Returns the previous hook; set it while no save runs.
     typedef void (*StepHook)(const char* step);
     static StepHook SetStepHook(StepHook hook);
 
