@@ -112,6 +112,25 @@ bool WriteAll(int fd, const unsigned char* p, size_t n, uint64_t offset) {
     return true;
 }
 
+// Makes the file newLength bytes long. Only a length that differs is set: some file systems refuse to
+// set a file's length to what it is or beyond (fusefat's vfat says EPERM), though they shrink a file
+// and grow it by writing; a refused growth is written as zeros instead, as the cut-off length would read.
+bool SetLength(int fd, uint64_t newLength) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size == newLength) return true;
+    if (::ftruncate(fd, static_cast<off_t>(newLength)) == 0) return true;
+    if (size > newLength || (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)) return false;
+    static const unsigned char zeros[1 << 16] = {};
+    for (uint64_t at = size; at < newLength;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, newLength - at));
+        if (!WriteAll(fd, zeros, n, at)) return false;
+        at += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 CFilePatchWriter::CFilePatchWriter(CFile* pFile, uint64_t newLength) : m_pFile(pFile), m_sum(kFnvBasis) {
@@ -198,9 +217,9 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         return WriteAll(target, bytes, n, offset);
     });
     int err = ok ? 0 : (errno ? errno : EIO);
-    if (ok && ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {
+    if (ok && !SetLength(target, newLength)) {
         ok = false;
-        err = errno;
+        err = errno ? errno : EIO;
     }
     if (ok && ::fsync(target) != 0) {
         ok = false;
