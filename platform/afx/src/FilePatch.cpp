@@ -113,22 +113,12 @@ bool WriteAll(int fd, const unsigned char* p, size_t n, uint64_t offset) {
 }
 
 // Makes the file newLength bytes long. Only a length that differs is set: some file systems refuse to
-// set a file's length to what it is or beyond (fusefat's vfat says EPERM), though they shrink a file
-// and grow it by writing; a refused growth is written as zeros instead, as the cut-off length would read.
+// set a file's length to what it is (fusefat's vfat says EPERM), and a patch that keeps the length (a
+// database whose pages changed in place) must not fail there after its save's commit point.
 bool SetLength(int fd, uint64_t newLength) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size == newLength) return true;
-    if (::ftruncate(fd, static_cast<off_t>(newLength)) == 0) return true;
-    if (size > newLength || (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)) return false;
-    static const unsigned char zeros[1 << 16] = {};
-    for (uint64_t at = size; at < newLength;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, newLength - at));
-        if (!WriteAll(fd, zeros, n, at)) return false;
-        at += n;
-    }
-    return true;
+    return static_cast<uint64_t>(st.st_size) == newLength || ::ftruncate(fd, static_cast<off_t>(newLength)) == 0;
 }
 
 }  // namespace
