@@ -112,6 +112,15 @@ bool WriteAll(int fd, const unsigned char* p, size_t n, uint64_t offset) {
     return true;
 }
 
+// Makes the file newLength bytes long. Only a length that differs is set: some file systems refuse to
+// set a file's length to what it is (fusefat's vfat says EPERM), and a patch that keeps the length (a
+// database whose pages changed in place) must not fail there after its save's commit point.
+bool SetLength(int fd, uint64_t newLength) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    return static_cast<uint64_t>(st.st_size) == newLength || ::ftruncate(fd, static_cast<off_t>(newLength)) == 0;
+}
+
 }  // namespace
 
 CFilePatchWriter::CFilePatchWriter(CFile* pFile, uint64_t newLength) : m_pFile(pFile), m_sum(kFnvBasis) {
@@ -203,14 +212,9 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         return true;
     });
     int err = ok ? 0 : (errno ? errno : EIO);
-    // Cut or grown only when the ranges did not leave it at its new length: some file systems refuse a
-    // truncate even to the length a file has (a FAT disk through FUSE), and a patch that changed pages
-    // in place, or grew the file by its last pages, needs none.
-    struct stat st;
-    if (ok && (::fstat(target, &st) != 0 || static_cast<uint64_t>(st.st_size) != newLength) &&
-        ::ftruncate(target, static_cast<off_t>(newLength)) != 0) {
+    if (ok && !SetLength(target, newLength)) {
         ok = false;
-        err = errno;
+        err = errno ? errno : EIO;
     }
     // The data and the length, which is all a reader needs: the times need not reach the disk first.
     if (ok && ::fdatasync(target) != 0) {
