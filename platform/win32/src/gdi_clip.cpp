@@ -300,14 +300,28 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
 int GetClipBox(HDC hdc, LPRECT rc) {
     DC* dc = DcFrom(hdc);
     if (!dc || !rc) return ERROR;
-    Region v = Visible(*dc);
-    RECT b = v.Box();
+    // Without a clip region the visible area is the device's rectangle: a map asks for it before each
+    // name it draws, and a region made for it cost as much as the rest of the question.
+    RECT b{0, 0, 0, 0};
+    int complexity = NULLREGION;
+    if (dc->st.hasClip) {
+        const Region v = Visible(*dc);
+        b = v.Box();
+        complexity = v.Complexity();
+    } else {
+        int w = 0, h = 0;
+        dc->DeviceSize(&w, &h);
+        if (w > 0 && h > 0) {
+            b = RECT{0, 0, w, h};
+            complexity = SIMPLEREGION;
+        }
+    }
     POINT p1 = ToLogical(*dc, b.left, b.top), p2 = ToLogical(*dc, b.right, b.bottom);
     rc->left = std::min(p1.x, p2.x);
     rc->right = std::max(p1.x, p2.x);
     rc->top = std::min(p1.y, p2.y);
     rc->bottom = std::max(p1.y, p2.y);
-    return v.Complexity();
+    return complexity;
 }
 
 int GetClipRgn(HDC hdc, HRGN rgn) {

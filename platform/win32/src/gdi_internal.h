@@ -264,6 +264,9 @@ Paint BrushPaint(const DC& dc, const Brush* brush);
 
 // Combines the paint with the DC's pixels where the mask is set, by rop2, inside the clip region.
 void Composite(DC& dc, const Mask& m, const Paint& p, int rop2);
+// Asks the processor for the pixels of the device rectangle (a 32-bit surface's, inside it, no more than
+// 256 pixels a side; nothing otherwise), so that drawing there soon after does not wait for them.
+void PrefetchPixels(const DC& dc, RECT r);
 // Blends colour over the pixels by the mask's coverage (text), inside the clip region and `extraClip`;
 // the mask is placed (dx, dy) pixels from where its own origin says. Coverage of 255 sets the colour;
 // below it, each channel is colour x a + pixel x (255 - a), over 255, rounded; an indexed surface takes

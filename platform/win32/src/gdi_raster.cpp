@@ -798,6 +798,26 @@ bool VisibleBox(const DC& dc, RECT* rc) {
     return v.left < v.right && v.top < v.bottom;
 }
 
+void PrefetchPixels(const DC& dc, RECT r) {
+#if defined(__SSE2__)
+    const Bitmap* b = dc.Surface();
+    if (!b || b->bpp != 32) return;
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, b->width);
+    r.bottom = std::min<LONG>(r.bottom, b->height);
+    if (r.left >= r.right || r.top >= r.bottom || r.right - r.left > 256 || r.bottom - r.top > 256) return;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const char* p = reinterpret_cast<const char*>(b->Row(y));
+        const char* end = p + (size_t)r.right * 4;
+        for (const char* q = p + (size_t)r.left * 4; q < end; q += 64) _mm_prefetch(q, _MM_HINT_T0);
+        _mm_prefetch(end - 1, _MM_HINT_T0);
+    }
+#else
+    (void)dc, (void)r;
+#endif
+}
+
 Mask MakeMask(const DC& dc, int l, int t, int r, int b) {
     Mask m;
     RECT v;

@@ -36,7 +36,10 @@
 // of outlines, and the first touch of each page of a mapped file costs more than loading the glyph; a
 // read copies the few hundred bytes through the kernel instead. The face's other tables (character map,
 // metrics) stay mapped: their few pages serve every glyph. Each nesting level of a composite glyph has
-// a buffer of its own, since FreeType may hold a glyph's data while it loads its components.
+// a buffer of its own, since FreeType may hold a glyph's data while it loads its components. Glyphs
+// asked one near another (an alphabet's letters lie together in glyf, 52 of them in some 6 KB) are read
+// a stretch at a time: a read costs more than its few hundred bytes, and a Latin name's letters would
+// each pay it.
 struct FT_IncrementalRec_ {
     int fd = -1;
     uint64_t glyf = 0, glyfLen = 0, loca = 0, locaLen = 0;
@@ -45,6 +48,9 @@ struct FT_IncrementalRec_ {
     std::vector<std::unique_ptr<uint8_t[]>> locaBlocks;  // 4 KB of loca each, read when first needed
     std::vector<std::vector<uint8_t>> data;              // per nesting level
     size_t depth = 0;
+    std::vector<uint8_t> stretch;  // kStretch bytes of glyf read at once, from stretchAt
+    uint64_t stretchAt = 0;
+    uint64_t lastEnd = UINT64_MAX;  // where in glyf the glyph read last ends
     FT_Incremental_InterfaceRec iface{};  // FreeType keeps this pointer for the face's life
 
     ~FT_IncrementalRec_() {
@@ -147,6 +153,30 @@ bool LocaEntry(FT_IncrementalRec_& src, uint32_t i, uint64_t* at) {
     return true;
 }
 
+const uint64_t kStretch = 8192;
+
+// The n bytes of glyf at p1 (inside it): from the stretch read last when it holds them; with a fresh
+// stretch around them (from the 4 KB boundary below p1) when the glyph read before ends near p1 and
+// they fit one; read alone otherwise.
+bool ReadGlyf(FT_IncrementalRec_& src, uint64_t p1, size_t n, uint8_t* to) {
+    const bool near = src.lastEnd != UINT64_MAX && p1 + kStretch > src.lastEnd && p1 < src.lastEnd + kStretch;
+    src.lastEnd = p1 + n;
+    const bool held = p1 >= src.stretchAt && p1 - src.stretchAt + n <= src.stretch.size();
+    if (!held && near && n <= kStretch / 2) {
+        const uint64_t from = p1 / (kStretch / 2) * (kStretch / 2), size = std::min(kStretch, src.glyfLen - from);
+        src.stretch.resize((size_t)size);
+        src.stretchAt = from;
+        if (!ReadAt(src.fd, src.stretch.data(), (size_t)size, src.glyf + from)) {
+            src.stretch.clear();
+            return ReadAt(src.fd, to, n, src.glyf + p1);
+        }
+    } else if (!held) {
+        return ReadAt(src.fd, to, n, src.glyf + p1);
+    }
+    std::memcpy(to, src.stretch.data() + (p1 - src.stretchAt), n);
+    return true;
+}
+
 // FreeType's incremental callbacks. The offset and length follow FreeType's reading of loca: an entry
 // beyond glyf leaves the glyph empty, except that the last glyph's end is taken as glyf's end, and an
 // end before the start reaches to glyf's end.
@@ -165,7 +195,7 @@ FT_Error GetGlyphData(FT_Incremental src, FT_UInt gid, FT_Data* out) {
     if (src->depth == src->data.size()) src->data.emplace_back();
     std::vector<uint8_t>& buf = src->data[src->depth];
     if (buf.size() < len) buf.resize((size_t)len);
-    if (len > 0 && !ReadAt(src->fd, buf.data(), (size_t)len, src->glyf + p1)) return FT_Err_Invalid_Stream_Read;
+    if (len > 0 && !ReadGlyf(*src, p1, (size_t)len, buf.data())) return FT_Err_Invalid_Stream_Read;
     ++src->depth;
     out->pointer = buf.data();
     out->length = (FT_Int)len;

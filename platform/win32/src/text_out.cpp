@@ -21,6 +21,8 @@ const double kPi = 3.14159265358979323846;
 const double kItalicSlant = 0.21;  // synthetic italic: about 12 degrees
 const int kDefaultEm = 12;         // lfHeight 0
 
+struct ByteGlyphs;
+
 // A realised font, in device pixels.
 struct RFont {
     const FontChain* chain = nullptr;
@@ -30,15 +32,48 @@ struct RFont {
     double angle = 0;  // escapement, radians
     bool embolden = false, slant = false, antialias = true;
     double ux = 1, uy = -0.0, vx = -0.0, vy = -1;  // baseline and up directions on the device (upright)
+    // Its single-byte characters' glyphs, made when first needed; valid until the next Realize.
+    std::unique_ptr<ByteGlyphs>* bytes = nullptr;
 };
 
-RFont Realize(const DC& dc) {
+struct Glyph {
+    Face* face = nullptr;
+    unsigned gid = 0;
+    int advance = 0;  // device pixels
+    int16_t byte = -1;  // a single-byte character below 0x80: its byte, by which ByteGlyphs has its glyph
+    uint8_t bytes = 1;
+    bool draw = false;
+};
+
+// The glyphs of a realised font's single-byte characters, each looked up when first drawn and then read
+// by its byte: Latin names are drawn a character a call, and finding a glyph by its code point and its
+// kept coverage by a hashed key cost more than the rest of such a call.
+struct ByteGlyphs {
+    static const int kBytes = 0x80;  // a byte above stands alone only at the end of a text, as nothing
+    Glyph glyph[kBytes];              // the byte's glyph and advance, without the character extra
+    bool known[kBytes] = {};
+    // The glyph's kept coverage (UprightGlyphCoverage), held here, so it stays wherever the shared cache
+    // lets go of it: masks up to kHeldBytes; a larger one is asked of the shared cache each time.
+    enum State : uint8_t { kUnasked, kHeld, kTooLarge, kAskCache };
+    static const size_t kHeldBytes = 64 * 64;
+    State coverageState[kBytes] = {};
+    std::shared_ptr<const Mask> coverage[kBytes];
+    std::vector<uint8_t> asked;  // the bytes looked up, to forget when the font's place is taken
+
+    void Forget() {
+        for (uint8_t b : asked) {
+            known[b] = false;
+            coverageState[b] = kUnasked;
+            coverage[b].reset();
+        }
+        asked.clear();
+    }
+};
+
+RFont RealizeFont(const LOGFONTA& logFont, double sx, double sy) {
     RFont f;
-    Font* font = CurrentFont(dc);
-    if (font) f.lf = font->lf;
+    f.lf = logFont;
     const LOGFONTA& lf = f.lf;
-    Xform x = GetXform(dc);
-    double sx = std::fabs(x.sx), sy = std::fabs(x.sy);
     LONG h = lf.lfHeight == INT32_MIN ? INT32_MAX : std::abs(lf.lfHeight);
     f.emY = h == 0 ? kDefaultEm : std::max(1, LRound(h * sy));
     f.emX = lf.lfWidth > 0 ? std::max(1.0, 2.0 * lf.lfWidth * sx) : f.emY;
@@ -62,13 +97,76 @@ RFont Realize(const DC& dc) {
     return f;
 }
 
-struct Glyph {
-    Face* face = nullptr;
-    unsigned gid = 0;
-    bool draw = false;
-    int advance = 0;  // device pixels
-    int bytes = 1;
-};
+// The DC's font realised at its scale. The last few realised are kept by what realising depends on (the
+// font's description and the scale), each with its single-byte glyphs: a map's annotations make and
+// select a font for each name, mostly of a few descriptions, and draw it a character a call.
+RFont Realize(const DC& dc) {
+    struct Kept {
+        bool used = false;
+        LOGFONTA lf{};
+        double sx = 0, sy = 0;
+        RFont font;
+        std::unique_ptr<ByteGlyphs> bytes;
+    };
+    const int kKept = 8;
+    static Kept* kept = new Kept[kKept];
+    static int last = 0, next = 0;
+    const Font* font = CurrentFont(dc);
+    const LOGFONTA lf = font ? font->lf : LOGFONTA{};
+    const Xform x = GetXform(dc);
+    const double sx = std::fabs(x.sx), sy = std::fabs(x.sy);
+    auto same = [&](const Kept& k) {
+        return k.used && k.sx == sx && k.sy == sy && std::memcmp(&k.lf, &lf, sizeof lf) == 0;
+    };
+    if (same(kept[last])) return kept[last].font;
+    for (int i = 0; i < kKept; ++i)
+        if (same(kept[i])) {
+            last = i;
+            return kept[i].font;
+        }
+    Kept& k = kept[next];
+    last = next;
+    next = (next + 1) % kKept;
+    k.used = true;
+    k.lf = lf;
+    k.sx = sx;
+    k.sy = sy;
+    k.font = RealizeFont(lf, sx, sy);
+    if (k.bytes) k.bytes->Forget();
+    k.font.bytes = &k.bytes;
+    return k.font;
+}
+
+// The glyph of code point cp (0: none) of a character of `bytes` bytes, and its advance without the
+// character extra.
+Glyph CharacterGlyph(const RFont& f, uint32_t cp, int bytes) {
+    Glyph g;
+    g.bytes = (uint8_t)bytes;
+    g.advance = bytes == 2 ? LRound(f.emX) : LRound(f.emX / 2);
+    if (cp) {
+        const CharGlyph& cg = FindCharGlyph(*f.chain, cp);
+        if (cg.face) {
+            g.face = cg.face;
+            g.gid = cg.gid;
+            g.draw = true;
+            g.advance = LRound(cg.advance * f.emX / g.face->upem);
+        }
+    }
+    return g;
+}
+
+// The glyph of a single-byte character below 0x80, from the font's ByteGlyphs.
+const Glyph& ByteGlyph(const RFont& f, unsigned char c) {
+    if (!*f.bytes) f.bytes->reset(new ByteGlyphs());
+    ByteGlyphs& t = **f.bytes;
+    if (!t.known[c]) {
+        t.glyph[c] = CharacterGlyph(f, c < 0x20 ? 0 : c, 1);
+        t.glyph[c].byte = c;
+        t.known[c] = true;
+        t.asked.push_back(c);
+    }
+    return t.glyph[c];
+}
 
 // Splits GBK bytes into characters: a byte above 0x7F leads a two-byte character; the trail byte is not
 // checked, and a lead byte at the end stands alone. Invalid pairs, lone leads and control bytes draw
@@ -78,30 +176,15 @@ struct Glyph {
 void Layout(const RFont& f, const char* s, int n, int charExtra, std::vector<Glyph>& out) {
     out.clear();
     out.reserve((size_t)std::min(n, 256));
+    const int extra = std::max(-100000, std::min(charExtra, 100000));
     for (int i = 0; i < n;) {
-        Glyph g;
-        unsigned char c = (unsigned char)s[i];
-        uint32_t cp = 0;
-        if (c >= 0x80 && i + 1 < n) {
-            g.bytes = 2;
-            cp = GbkCodePoint(c, (unsigned char)s[i + 1]);
-            g.advance = LRound(f.emX);
-        } else {
-            cp = c >= 0x80 ? 0 : c;
-            g.advance = LRound(f.emX / 2);
-            if (cp < 0x20) cp = 0;
-        }
-        if (cp) {
-            const CharGlyph& cg = FindCharGlyph(*f.chain, cp);
-            if (cg.face) {
-                g.face = cg.face;
-                g.gid = cg.gid;
-                g.draw = true;
-                g.advance = LRound(cg.advance * f.emX / g.face->upem);
-            }
-        }
-        g.advance = SatAdd(g.advance, std::max(-100000, std::min(charExtra, 100000)));
-        out.push_back(g);
+        const unsigned char c = (unsigned char)s[i];
+        if (c < 0x80)
+            out.push_back(ByteGlyph(f, c));
+        else
+            out.push_back(CharacterGlyph(f, i + 1 < n ? GbkCodePoint(c, (unsigned char)s[i + 1]) : 0, i + 1 < n ? 2 : 1));
+        Glyph& g = out.back();
+        if (extra) g.advance = SatAdd(g.advance, extra);
         i += g.bytes;
     }
 }
@@ -256,6 +339,36 @@ std::shared_ptr<const Mask> UprightGlyphCoverage(const RFont& f, const Glyph& g)
     return cache.Keep(key, std::move(m));
 }
 
+// UprightGlyphCoverage as a pointer, valid until the next call: a single-byte character's from its font's
+// ByteGlyphs without a key, others' held from the shared cache until then.
+const Mask* KeptGlyphCoverage(const RFont& f, const Glyph& g) {
+    if (g.byte >= 0) {
+        ByteGlyphs& t = **f.bytes;  // made when the glyph was laid out
+        switch (t.coverageState[g.byte]) {
+            case ByteGlyphs::kHeld: return t.coverage[g.byte].get();
+            case ByteGlyphs::kTooLarge: return nullptr;
+            case ByteGlyphs::kAskCache: break;
+            case ByteGlyphs::kUnasked: {
+                std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, g);
+                if (!m) {
+                    t.coverageState[g.byte] = ByteGlyphs::kTooLarge;
+                    return nullptr;
+                }
+                if (m->data.size() <= ByteGlyphs::kHeldBytes) {
+                    t.coverageState[g.byte] = ByteGlyphs::kHeld;
+                    t.coverage[g.byte] = std::move(m);
+                    return t.coverage[g.byte].get();
+                }
+                t.coverageState[g.byte] = ByteGlyphs::kAskCache;
+                break;
+            }
+        }
+    }
+    static std::shared_ptr<const Mask>& held = *new std::shared_ptr<const Mask>();
+    held = UprightGlyphCoverage(f, g);
+    return held.get();
+}
+
 // Fills upright antialiased text that is neither underlined nor struck out, over the visible area only:
 // each glyph rasterised from its own outline over the visible part of its box and added in (up to full
 // coverage), as ComposeGlyphs adds kept coverage, so the pixels are those of the kept coverage there.
@@ -390,7 +503,7 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
         pen += tp.adv[i];
     }
     if (one == gs.size() || at < -(1 << 24) || at > (1 << 24)) return Single::NotSingle;
-    const std::shared_ptr<const Mask> m = UprightGlyphCoverage(f, gs[one]);
+    const Mask* m = KeptGlyphCoverage(f, gs[one]);
     if (m && m->Empty()) return Single::Drawn;
     RECT v;
     if (!VisibleBox(dc, &v)) return Single::Drawn;
@@ -401,6 +514,14 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
         return Single::Drawn;
     }
     CompositeAlpha(dc, *m, dc.st.textColor, extra, (int)dx, (int)dy);
+    // A name drawn a character a call puts its next character in the cell after this one: its rows are
+    // asked for now, so that they come while the caller moves on instead of when they are blended.
+    if (f.emX <= 64 && f.emY <= 64) {
+        const int64_t x = (int64_t)m->x0 + m->w + dx, top = (int64_t)tp.oy - f.ascent, bottom = (int64_t)tp.oy + f.descent;
+        if (x < v.right && top < v.bottom && bottom > v.top)
+            PrefetchPixels(dc, RECT{(LONG)x, (LONG)std::max<int64_t>(top, v.top), (LONG)std::min<int64_t>(x + (int64_t)f.emX, v.right),
+                                    (LONG)std::min<int64_t>(bottom, v.bottom)});
+    }
     return Single::Drawn;
 }
 
@@ -564,6 +685,9 @@ bool TextMayShow(const RFont& f, const std::vector<Glyph>& gs, const TextPlace& 
     return x1 - 3 < r.right && x2 + 3 > r.left && y1 - 3 < r.bottom && y2 + 3 > r.top;
 }
 
+// The DC's character extra in device pixels.
+int CharExtra(const DC& dc) { return dc.st.charExtra ? LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)) : 0; }
+
 // TextOut and ExtTextOut.
 BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT* rc, const char* s, int n,
                 const INT* dx) {
@@ -574,7 +698,7 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
     // The glyph list and the placement are kept for the next call: nothing here draws text meanwhile.
     static std::vector<Glyph>& gs = *new std::vector<Glyph>();
     static TextPlace& tp = *new TextPlace();
-    Layout(f, s, n, LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)), gs);
+    Layout(f, s, n, CharExtra(dc), gs);
     std::vector<int> adv;
     if (dx) {
         Xform xf = GetXform(dc);
@@ -635,7 +759,7 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
 SIZE DeviceExtent(const DC& dc, const char* s, int n) {
     RFont f = Realize(dc);
     std::vector<Glyph> gs;
-    Layout(f, s, n, LRound(dc.st.charExtra * std::fabs(GetXform(dc).sx)), gs);
+    Layout(f, s, n, CharExtra(dc), gs);
     return SIZE{TotalAdvance(gs), (LONG)f.emY};
 }
 

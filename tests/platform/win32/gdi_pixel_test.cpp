@@ -362,9 +362,22 @@ TEST(GdiRop2, MaskPenMakesTransparentFills) {
 
 TEST(GdiClip, DrawingStaysInsideTheClipRegion) {
     HDC dc = Canvas(12, 8);
+    RECT box;
+    // Without a clip region the box is the surface, in logical coordinates.
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 12);
+    EXPECT_EQ(box.bottom, 8);
+    SetWindowOrgEx(dc, 3, -2, nullptr);
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 3);
+    EXPECT_EQ(box.top, -2);
+    EXPECT_EQ(box.right, 15);
+    EXPECT_EQ(box.bottom, 6);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
     EXPECT_EQ(IntersectClipRect(dc, 2, 1, 10, 7), SIMPLEREGION);
     EXPECT_EQ(ExcludeClipRect(dc, 4, 3, 6, 5), COMPLEXREGION);
-    RECT box;
     EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
     EXPECT_EQ(box.left, 2);
     EXPECT_EQ(box.top, 1);

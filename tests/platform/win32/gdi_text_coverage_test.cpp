@@ -180,6 +180,31 @@ TEST(GdiTextCoverage, OneGlyphTextGivesTheDirectFillsPixelsExactly) {
     ExpectKeptMatchesDirect(cases, {0}, 260, 120, {{130, 40}, {131, 77}, {200, 60}, {200, 60}, {8, 100}}, 0);
 }
 
+// A font keeps its single-byte characters' glyphs while it is among the last few drawn with. Letters
+// drawn a character a call at more sizes than are kept, and then again at each size, come out as they
+// first did, each size its own (a size's glyphs taken for another's would move or scale the ink).
+TEST(GdiTextCoverage, LettersDrawnAgainAfterManyOtherSizesKeepTheirPixels) {
+    const int kSizes = 12;
+    std::vector<Pixels> first;
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < kSizes; ++k) {
+            Surface s(80, 50, 32);
+            for (const char* letter : {"W", "g"})
+                DrawAll(s.dc, {"宋体", -(10 + k), 0, FW_NORMAL, false, false, false, letter}, 0,
+                        {{letter[0] == 'W' ? 10 : 45, 10}}, nullptr, TA_LEFT | TA_TOP);
+            if (round == 0) {
+                first.emplace_back(s.dc);
+                if (k > 0) {
+                    EXPECT_NE(first[k].c, first[k - 1].c) << "sizes " << 9 + k << " and " << 10 + k;
+                }
+                continue;
+            }
+            const RECT d = Diff(first[k], Pixels(s.dc));
+            EXPECT_GE(d.left, d.right) << "size " << 10 + k << " drawn again differs in " << d.left << "," << d.top
+                                       << " - " << d.right << "," << d.bottom;
+        }
+}
+
 // Turned text lies across pixels at a fraction its angle gives, and its coordinates are rounded as
 // doubles round near its origin: kept coverage must be drawn only where both come out the same, and then
 // gives the direct fill's pixels. The first five points lie between 128 and 256 with the text's reach,
