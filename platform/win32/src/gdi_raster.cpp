@@ -678,6 +678,12 @@ void WithRop2(int rop2, F&& f) {
     }
 }
 
+// Whether rop2 (as Rop2 reads it) needs the pixels it combines with.
+bool ReadsDestination(int rop2) {
+    return rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN && rop2 >= R2_BLACK &&
+           rop2 <= R2_WHITE;
+}
+
 // One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
 // as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
 template <class Op>
@@ -738,6 +744,15 @@ void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p) {
     if (x1 >= x2) return;
     uint8_t* row = b.Row(y);
     p &= PixelMask(b);
+    if (y + 1 < b.height && ReadsDestination(rop2)) {
+        // A fill's runs come row after row over much the same columns, and an operation that reads the
+        // destination waits on each run's first lines from memory where a plain store would not: the
+        // next row's same columns are asked for now, to be at hand when its run comes.
+        const uint8_t* below = b.Row(y + 1);
+        const size_t from = (size_t)x1 * b.bpp / 8, to = ((size_t)x2 * b.bpp + 7) / 8;
+        for (size_t i = from; i < to; i += 64) __builtin_prefetch(below + i, 1);
+        __builtin_prefetch(below + to - 1, 1);
+    }
     WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
 }
 
