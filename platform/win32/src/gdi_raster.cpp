@@ -680,24 +680,40 @@ void WithRop2(int rop2, F&& f) {
 
 // Whether rop2 (as Rop2 reads it) needs the pixels it combines with.
 bool ReadsDestination(int rop2) {
-    return rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN && rop2 >= R2_BLACK &&
-           rop2 <= R2_WHITE;
+    return rop2 > R2_BLACK && rop2 < R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN;
 }
 
-// One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
-// as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
+// One row's pixels [x1, x2) of a bitmap of Bpp bits a pixel combined with the pen value p (already within
+// the pixel mask), each exactly as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a
+// time. Bpp is 32, 24, 16, 8, 4 or 1.
 template <class Op>
-void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
-    switch (b.bpp) {
-        case 32: {
-            // The fourth byte is always written 0, as SetPixelValue writes it.
-            uint32_t* px = reinterpret_cast<uint32_t*>(row);
-            if (Op::kClean)
-                for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
-            else
-                for (int x = x1; x < x2; ++x) px[x] = op(px[x], p) & 0xFFFFFFu;
+inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2, uint32_t p) {
+    // The fourth byte is always written 0, as SetPixelValue writes it.
+    const Op op;
+    uint32_t* px = reinterpret_cast<uint32_t*>(row);
+    if (Op::kClean)
+        for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
+    else
+        for (int x = x1; x < x2; ++x) px[x] = op(px[x], p) & 0xFFFFFFu;
+}
+
+#if defined(GDI_BLEND_AVX2)
+// The same loop in 32-byte steps where the processor has them: a transparent fill of a large view is
+// bound by how many lines are on their way to and from memory, and a wider store holds more of a line
+// while it waits.
+template <class Op>
+__attribute__((target("avx2"))) void RopRow32Avx2(uint8_t* row, int x1, int x2, uint32_t p) {
+    RopRow32<Op>(row, x1, x2, p);
+}
+#endif
+
+template <class Op, int Bpp>
+void RopRowOf(uint8_t* row, int x1, int x2, uint32_t p) {
+    const Op op;
+    switch (Bpp) {
+        case 32:
+            RopRow32<Op>(row, x1, x2, p);
             return;
-        }
         case 24: {
             const uint32_t c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF;
             for (uint8_t *q = row + (size_t)x1 * 3, *end = row + (size_t)x2 * 3; q < end; q += 3) {
@@ -721,7 +737,7 @@ void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
         default: {
             // Packed pixels (4 or 1 bits, the first in the high bits): whole bytes against the pen value
             // repeated across a byte, the bytes at the ends merged under a mask of the span's pixels.
-            const int bits = b.bpp == 4 ? 4 : 1, perByte = 8 / bits;
+            const int bits = Bpp == 4 ? 4 : 1, perByte = 8 / bits;
             uint32_t rep = 0;
             for (int k = 0; k < perByte; ++k) rep = rep << bits | (p & ((1u << bits) - 1));
             auto maskOf = [bits](int a, int z) {  // pixels a..z-1 of a byte
@@ -738,22 +754,40 @@ void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     }
 }
 
+// RopRowOf for the bitmap's depth (anything but 32, 24, 16, 8 and 4 as packed single bits).
+template <class Op>
+RopSpans::RowFn RopRowFor(int bpp) {
+    switch (bpp) {
+        case 32:
+#if defined(GDI_BLEND_AVX2)
+            if (HasAvx2()) return &RopRow32Avx2<Op>;
+#endif
+            return &RopRowOf<Op, 32>;
+        case 24: return &RopRowOf<Op, 24>;
+        case 16: return &RopRowOf<Op, 16>;
+        case 8: return &RopRowOf<Op, 8>;
+        case 4: return &RopRowOf<Op, 4>;
+        default: return &RopRowOf<Op, 1>;
+    }
+}
+
+template <class Op>
+void RopRow(const Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op) {
+    switch (b.bpp) {
+        case 32: return RopRowOf<Op, 32>(row, x1, x2, p);
+        case 24: return RopRowOf<Op, 24>(row, x1, x2, p);
+        case 16: return RopRowOf<Op, 16>(row, x1, x2, p);
+        case 8: return RopRowOf<Op, 8>(row, x1, x2, p);
+        case 4: return RopRowOf<Op, 4>(row, x1, x2, p);
+        default: return RopRowOf<Op, 1>(row, x1, x2, p);
+    }
+}
+
 }  // namespace
 
-void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p) {
-    if (x1 >= x2) return;
-    uint8_t* row = b.Row(y);
-    p &= PixelMask(b);
-    if (y + 1 < b.height && ReadsDestination(rop2)) {
-        // A fill's runs come row after row over much the same columns, and an operation that reads the
-        // destination waits on each run's first lines from memory where a plain store would not: the
-        // next row's same columns are asked for now, to be at hand when its run comes.
-        const uint8_t* below = b.Row(y + 1);
-        const size_t from = (size_t)x1 * b.bpp / 8, to = ((size_t)x2 * b.bpp + 7) / 8;
-        for (size_t i = from; i < to; i += 64) __builtin_prefetch(below + i, 1);
-        __builtin_prefetch(below + to - 1, 1);
-    }
-    WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
+RopSpans::RopSpans(Bitmap& b, int rop2, uint32_t p)
+    : b_(b), p_(p & PixelMask(b)), ahead_(ReadsDestination(rop2) ? kAhead : 0) {
+    WithRop2(rop2, [&](auto op) { row_ = RopRowFor<decltype(op)>(b.bpp); });
 }
 
 int SourcelessRop3ToRop2(DWORD rop) {
@@ -1467,8 +1501,8 @@ void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures)
     if (area.left >= area.right || area.top >= area.bottom) return;
     Bitmap* bm = dc.Surface();
     const uint32_t fg = ColorToPixel(*bm, BrushPaint(dc, CurrentBrush(dc)).fg);
-    const int rop2 = dc.st.rop2;
-    ScanEdges(area, dc.st.polyFillMode, lowest, [&](int y, int xa, int xb) { RopSpan(*bm, y, xa, xb, rop2, fg); });
+    const RopSpans runs(*bm, dc.st.rop2, fg);
+    ScanEdges(area, dc.st.polyFillMode, lowest, [&runs](int y, int xa, int xb) { runs(y, xa, xb); });
 }
 
 void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
@@ -1512,8 +1546,8 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
         if (area.left >= area.right || area.top >= area.bottom) return;
         Bitmap* b = dc.Surface();
         const uint32_t fg = ColorToPixel(*b, brush.fg);
-        const int rop2 = dc.st.rop2;
-        ScanSpans(area, s, dc.st.polyFillMode, [&](int y, int x1, int x2) { RopSpan(*b, y, x1, x2, rop2, fg); });
+        const RopSpans runs(*b, dc.st.rop2, fg);
+        ScanSpans(area, s, dc.st.polyFillMode, [&runs](int y, int x1, int x2) { runs(y, x1, x2); });
         return;
     }
     Mask fillMask, penMask;
