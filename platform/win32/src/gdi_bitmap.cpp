@@ -495,11 +495,11 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     // A pattern of one colour, or none, is the same pen value at every pixel: whole rows at a time.
     const bool even = !usesPat || pat.kind == Paint::Solid;
     const uint32_t pen = usesPat ? ColorToPixel(*b, pat.fg) : 0;
-    const RopSpans runs(*b, SourcelessRop3ToRop2(rop), pen);
+    const int rop2 = SourcelessRop3ToRop2(rop);
     auto body = [&](int l, int t, int r, int bt) {
         for (int yy = t; yy < bt; ++yy) {
             if (even) {
-                runs(yy, l, r);
+                RopSpan(*b, yy, l, r, rop2, pen);
                 continue;
             }
             for (int xx = l; xx < r; ++xx) ApplyRop3(*b, xx, yy, rop, pat, usesPat, 0);

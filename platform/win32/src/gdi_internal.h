@@ -311,40 +311,9 @@ void SetPixelValue(Bitmap& b, int x, int y, uint32_t v);
 uint32_t PixelMask(const Bitmap& b);
 uint32_t Rop2(int rop2, uint32_t d, uint32_t p);
 uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d);
-// Runs of pixels of one bitmap combined with one pen value p by one rop2 (a fill's runs), each pixel left
-// exactly as SetPixelValue(x, y, Rop2(rop2, GetPixelValue(x, y), p) & PixelMask) would leave it. The
-// operation for the bitmap's depth is chosen once, and each run is one call of a whole-row loop. The
-// bitmap must outlive it and keep its depth and size.
-class RopSpans {
-public:
-    using RowFn = void (*)(uint8_t* row, int x1, int x2, uint32_t p);
-    RopSpans(Bitmap& b, int rop2, uint32_t p);
-    // Pixels [x1, x2) of row y (inside the bitmap).
-    void operator()(int y, int x1, int x2) const {
-        if (x1 >= x2) return;
-        // An operation that reads its pixels (a transparent fill's R2_MASKPEN) stalls on every line of a
-        // run that is not in the cache, where a plain store would not; a fill's runs come row after row
-        // over much the same columns, so the same columns a few rows on are asked for now, to be at
-        // hand when their runs come. Written here rather than in a function of its own: a function of
-        // nothing but prefetches is taken for one without effect, and its calls are dropped.
-        if (ahead_ && y + ahead_ < b_.height) {
-            const uint8_t* later = b_.Row(y + ahead_);
-            const size_t from = (size_t)x1 * b_.bpp / 8, to = ((size_t)x2 * b_.bpp + 7) / 8;
-            for (size_t i = from; i < to; i += 64) __builtin_prefetch(later + i, 1);
-            __builtin_prefetch(later + to - 1, 1);
-        }
-        row_(b_.Row(y), x1, x2, p_);
-    }
-
-private:
-    // Rows ahead: for runs of a few hundred pixels, the next row is asked for too late; three to six
-    // rows ahead do alike.
-    static const int kAhead = 4;
-    const Bitmap& b_;
-    RowFn row_ = nullptr;
-    uint32_t p_;
-    int ahead_;
-};
+// Combines pixels [x1, x2) of row y with the pen value p by rop2, leaving each exactly as
+// SetPixelValue(x, y, Rop2(rop2, GetPixelValue(x, y), p) & PixelMask) would, a whole row at a time.
+void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p);
 // The Rop2 code that does what a raster operation that reads no source does (Rop3UsesSource false).
 int SourcelessRop3ToRop2(DWORD rop);
 bool Rop3UsesSource(DWORD rop);

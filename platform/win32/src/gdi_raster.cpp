@@ -680,16 +680,15 @@ void WithRop2(int rop2, F&& f) {
 
 // Whether rop2 (as Rop2 reads it) needs the pixels it combines with.
 bool ReadsDestination(int rop2) {
-    return rop2 > R2_BLACK && rop2 < R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN;
+    return rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN && rop2 >= R2_BLACK &&
+           rop2 <= R2_WHITE;
 }
 
-// One row's pixels [x1, x2) of a bitmap of Bpp bits a pixel combined with the pen value p (already within
-// the pixel mask), each exactly as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a
-// time. Bpp is 32, 24, 16, 8, 4 or 1.
+// One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
+// as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
 template <class Op>
-inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2, uint32_t p) {
+inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     // The fourth byte is always written 0, as SetPixelValue writes it.
-    const Op op;
     uint32_t* px = reinterpret_cast<uint32_t*>(row);
     if (Op::kClean)
         for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
@@ -699,20 +698,19 @@ inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2
 
 #if defined(GDI_BLEND_AVX2)
 // The same loop in 32-byte steps where the processor has them: a transparent fill of a large view is
-// bound by how many lines are on their way to and from memory, and a wider store holds more of a line
-// while it waits.
+// bound by how many lines are on their way to and from memory, and a wider step keeps more of them
+// going at once.
 template <class Op>
-__attribute__((target("avx2"))) void RopRow32Avx2(uint8_t* row, int x1, int x2, uint32_t p) {
-    RopRow32<Op>(row, x1, x2, p);
+__attribute__((target("avx2"))) void RopRow32Avx2(uint8_t* row, int x1, int x2, uint32_t p, Op op) {
+    RopRow32(row, x1, x2, p, op);
 }
 #endif
 
-template <class Op, int Bpp>
-void RopRowOf(uint8_t* row, int x1, int x2, uint32_t p) {
-    const Op op;
-    switch (Bpp) {
+template <class Op>
+void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
+    switch (b.bpp) {
         case 32:
-            RopRow32<Op>(row, x1, x2, p);
+            RopRow32(row, x1, x2, p, op);
             return;
         case 24: {
             const uint32_t c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF;
@@ -737,7 +735,7 @@ void RopRowOf(uint8_t* row, int x1, int x2, uint32_t p) {
         default: {
             // Packed pixels (4 or 1 bits, the first in the high bits): whole bytes against the pen value
             // repeated across a byte, the bytes at the ends merged under a mask of the span's pixels.
-            const int bits = Bpp == 4 ? 4 : 1, perByte = 8 / bits;
+            const int bits = b.bpp == 4 ? 4 : 1, perByte = 8 / bits;
             uint32_t rep = 0;
             for (int k = 0; k < perByte; ++k) rep = rep << bits | (p & ((1u << bits) - 1));
             auto maskOf = [bits](int a, int z) {  // pixels a..z-1 of a byte
@@ -754,40 +752,44 @@ void RopRowOf(uint8_t* row, int x1, int x2, uint32_t p) {
     }
 }
 
-// RopRowOf for the bitmap's depth (anything but 32, 24, 16, 8 and 4 as packed single bits).
-template <class Op>
-RopSpans::RowFn RopRowFor(int bpp) {
-    switch (bpp) {
-        case 32:
-#if defined(GDI_BLEND_AVX2)
-            if (HasAvx2()) return &RopRow32Avx2<Op>;
-#endif
-            return &RopRowOf<Op, 32>;
-        case 24: return &RopRowOf<Op, 24>;
-        case 16: return &RopRowOf<Op, 16>;
-        case 8: return &RopRowOf<Op, 8>;
-        case 4: return &RopRowOf<Op, 4>;
-        default: return &RopRowOf<Op, 1>;
-    }
-}
+}  // namespace
 
-template <class Op>
-void RopRow(const Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op) {
-    switch (b.bpp) {
-        case 32: return RopRowOf<Op, 32>(row, x1, x2, p);
-        case 24: return RopRowOf<Op, 24>(row, x1, x2, p);
-        case 16: return RopRowOf<Op, 16>(row, x1, x2, p);
-        case 8: return RopRowOf<Op, 8>(row, x1, x2, p);
-        case 4: return RopRowOf<Op, 4>(row, x1, x2, p);
-        default: return RopRowOf<Op, 1>(row, x1, x2, p);
+namespace {
+
+// RopSpan for an operation that reads the destination (a transparent fill's R2_MASKPEN). A fill's runs
+// come row after row over much the same columns, and such an operation stalls on each line of a run
+// that is not in the cache, where a plain store would not: the same columns a few rows on are asked for
+// now, to be at hand when their runs come. For runs of a few hundred pixels the next row is asked for
+// too late; three to six rows ahead do alike. Kept apart from RopSpan so that the plain stores of
+// opaque fills, a few pixels a run on a map of small polygons, take the same short path as before.
+__attribute__((noinline)) void RopSpanReading(Bitmap& b, uint8_t* row, int y, int x1, int x2, int rop2, uint32_t p) {
+    const int ahead = 4;
+    if (y + ahead < b.height) {
+        const uint8_t* later = b.Row(y + ahead);
+        const size_t from = (size_t)x1 * b.bpp / 8, to = ((size_t)x2 * b.bpp + 7) / 8;
+        for (size_t i = from; i < to; i += 64) __builtin_prefetch(later + i, 1);
+        __builtin_prefetch(later + to - 1, 1);
     }
+#if defined(GDI_BLEND_AVX2)
+    if (b.bpp == 32 && HasAvx2()) {
+        WithRop2(rop2, [&](auto op) { RopRow32Avx2(row, x1, x2, p, op); });
+        return;
+    }
+#endif
+    WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
 }
 
 }  // namespace
 
-RopSpans::RopSpans(Bitmap& b, int rop2, uint32_t p)
-    : b_(b), p_(p & PixelMask(b)), ahead_(ReadsDestination(rop2) ? kAhead : 0) {
-    WithRop2(rop2, [&](auto op) { row_ = RopRowFor<decltype(op)>(b.bpp); });
+void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p) {
+    if (x1 >= x2) return;
+    uint8_t* row = b.Row(y);
+    p &= PixelMask(b);
+    if (ReadsDestination(rop2)) {
+        RopSpanReading(b, row, y, x1, x2, rop2, p);
+        return;
+    }
+    WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
 }
 
 int SourcelessRop3ToRop2(DWORD rop) {
@@ -1501,8 +1503,8 @@ void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures)
     if (area.left >= area.right || area.top >= area.bottom) return;
     Bitmap* bm = dc.Surface();
     const uint32_t fg = ColorToPixel(*bm, BrushPaint(dc, CurrentBrush(dc)).fg);
-    const RopSpans runs(*bm, dc.st.rop2, fg);
-    ScanEdges(area, dc.st.polyFillMode, lowest, [&runs](int y, int xa, int xb) { runs(y, xa, xb); });
+    const int rop2 = dc.st.rop2;
+    ScanEdges(area, dc.st.polyFillMode, lowest, [&](int y, int xa, int xb) { RopSpan(*bm, y, xa, xb, rop2, fg); });
 }
 
 void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
@@ -1546,8 +1548,8 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
         if (area.left >= area.right || area.top >= area.bottom) return;
         Bitmap* b = dc.Surface();
         const uint32_t fg = ColorToPixel(*b, brush.fg);
-        const RopSpans runs(*b, dc.st.rop2, fg);
-        ScanSpans(area, s, dc.st.polyFillMode, [&runs](int y, int x1, int x2) { runs(y, x1, x2); });
+        const int rop2 = dc.st.rop2;
+        ScanSpans(area, s, dc.st.polyFillMode, [&](int y, int x1, int x2) { RopSpan(*b, y, x1, x2, rop2, fg); });
         return;
     }
     Mask fillMask, penMask;
