@@ -680,12 +680,10 @@ void WithRop2(int rop2, F&& f) {
 
 // Whether rop2 (as Rop2 reads it) needs the pixels it combines with.
 bool ReadsDestination(int rop2) {
-    return rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN && rop2 >= R2_BLACK &&
-           rop2 <= R2_WHITE;
+    return rop2 > R2_BLACK && rop2 < R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN;
 }
 
-// One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
-// as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
+// RopRow's loop for 32-bit pixels.
 template <class Op>
 inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     // The fourth byte is always written 0, as SetPixelValue writes it.
@@ -706,6 +704,8 @@ __attribute__((target("avx2"))) void RopRow32Avx2(uint8_t* row, int x1, int x2, 
 }
 #endif
 
+// One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
+// as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
 template <class Op>
 void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     switch (b.bpp) {
@@ -752,16 +752,12 @@ void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // RopSpan for an operation that reads the destination (a transparent fill's R2_MASKPEN). A fill's runs
 // come row after row over much the same columns, and such an operation stalls on each line of a run
 // that is not in the cache, where a plain store would not: the same columns a few rows on are asked for
 // now, to be at hand when their runs come. For runs of a few hundred pixels the next row is asked for
-// too late; three to six rows ahead do alike. Kept apart from RopSpan so that the plain stores of
-// opaque fills, a few pixels a run on a map of small polygons, take the same short path as before.
+// too late; three to six rows ahead do alike. Kept apart from RopSpan, whose plain stores (opaque fills,
+// often a few pixels a run on a map of small polygons) are quicker on a short path of their own.
 __attribute__((noinline)) void RopSpanReading(Bitmap& b, uint8_t* row, int y, int x1, int x2, int rop2, uint32_t p) {
     const int ahead = 4;
     if (y + ahead < b.height) {
