@@ -489,6 +489,7 @@ bool FirstZoomedRow(const char* what, const char* openWhat, const std::string& d
     std::remove(peerFile.c_str());
     return ok && openOk;
 #else
+    (void)objects;
     std::printf("%s: built without GDAL, no peer\n", openWhat);
     std::remove((dir + "/counties.LYR").c_str());
     return ok;
