@@ -772,7 +772,8 @@ const char* const kFirstSmallRow = "484 counties loaded, first drawing zoomed 5x
 const char* const kOpenRow = "4,900 counties, open + first drawing zoomed 10x (OGR FlatGeobuf + Cairo)";
 const char* const kOpenSmallRow = "484 counties, open + first drawing zoomed 5x";
 
-// A folder for the layer files of the open rows, removed again by its owner.
+// A folder for the layer files of the open rows, removed again by its owner (with the lock file a save
+// leaves in its folder).
 struct Folder {
     std::string path;
     Folder() {
@@ -780,7 +781,9 @@ struct Folder {
         if (::mkdtemp(name)) path = name;
     }
     ~Folder() {
-        if (!path.empty()) ::rmdir(path.c_str());
+        if (path.empty()) return;
+        std::remove((path + "/.corvane.lock").c_str());
+        ::rmdir(path.c_str());
     }
 };
 const char* const kHolesRow = "1,000,000 polygons with a hole at 1920 x 1080 (Cairo fill)";
