@@ -9,7 +9,9 @@
 //   label points are hidden),
 //   against Cairo filling the same rings unsmoothed; the same layer (and one of 484 cells) stored as its
 //   file holds it, loaded again before each round and drawn once zoomed in (its first drawing: nothing
-//   looked up yet), against Cairo testing each ring's envelope in turn and filling those in view;
+//   looked up yet), against Cairo testing each ring's envelope in turn and filling those in view; and
+//   the same layer file opened and drawn once zoomed in, against OGR reading the same rings from
+//   FlatGeobuf and Cairo filling those in view;
 // - fine detail zoomed out: a world of countries on shared coastline-like arcs and islands, 500,000
 //   points drawn into 800 x 600 pixels (some ten to a pixel), filled opaquely in their label points'
 //   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
@@ -25,6 +27,7 @@
 #include "CellLayer.h"
 
 #include "core/DisplayState.h"
+#include "core/GeoMap.h"
 #include "core/GeoSettings.h"
 #include "core/GeoVectorLayer.h"
 #include "core/GeoView.h"
@@ -34,6 +37,7 @@
 #include "win32/gdirecord.h"
 
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -43,6 +47,11 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#ifdef BENCH_HAVE_GDAL
+#include <gdal.h>
+#include <ogr_api.h>
+#endif
 
 namespace {
 
@@ -256,12 +265,65 @@ bool FillRow(const char* what, int k, int rounds) {
     return ok;
 }
 
+#ifdef BENCH_HAVE_GDAL
+// The cells' rings as FlatGeobuf polygons, each with its fill colour in an integer field.
+void OgrWriteCells(const bench::CellGrid& c, const std::string& path) {
+    GDALDriverH drv = GDALGetDriverByName("FlatGeobuf");
+    VSIUnlink(path.c_str());
+    GDALDatasetH ds = GDALCreate(drv, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayerH layer = GDALDatasetCreateLayer(ds, "counties", nullptr, wkbPolygon, nullptr);
+    OGRFieldDefnH field = OGR_Fld_Create("fill", OFTInteger);
+    OGR_L_CreateField(layer, field, TRUE);
+    OGR_Fld_Destroy(field);
+    OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+    for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
+            const std::vector<POINT> r = c.Ring(i, j);
+            OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+            OGR_G_SetPointCount(ring, static_cast<int>(r.size()));
+            for (size_t n = 0; n < r.size(); ++n) OGR_G_SetPoint_2D(ring, static_cast<int>(n), r[n].x, r[n].y);
+            OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
+            OGR_G_AddGeometryDirectly(polygon, ring);
+            OGRFeatureH feat = OGR_F_Create(defn);
+            OGR_F_SetFieldInteger(feat, 0, static_cast<int>(Fill(i, j)));
+            OGR_F_SetGeometryDirectly(feat, polygon);
+            if (OGR_L_CreateFeature(layer, feat) != OGRERR_NONE) std::fprintf(stderr, "OGR refused a feature\n");
+            OGR_F_Destroy(feat);
+        }
+    GDALClose(ds);
+}
+
+// A feature OGR read, kept with its envelope and fill as a viewer keeps them.
+struct OgrCell {
+    OGRFeatureH feature;
+    OGREnvelope box;
+    COLORREF fill;
+};
+
+std::vector<OgrCell> OgrReadCells(const std::string& path) {
+    std::vector<OgrCell> cells;
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!ds) return cells;
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+        OgrCell cell{f, OGREnvelope(), static_cast<COLORREF>(OGR_F_GetFieldAsInteger(f, 0))};
+        OGR_G_GetEnvelope(OGR_F_GetGeometryRef(f), &cell.box);
+        cells.push_back(cell);
+    }
+    GDALClose(ds);
+    return cells;
+}
+#endif
+
 // A county layer's first drawing zoomed in: the layer of FillRow stored as its file holds it and loaded
 // again before each round (nothing looked up yet: no bounds index, no ID index), then drawn once into
 // 1920 x 1080 pixels at `scale` (1:100 draws the whole layer into 2000 pixels) around the layer's middle.
 // The peer keeps each ring with its envelope, as a reader gives them, and tests every envelope against
 // the view in turn, filling the rings that meet it.
-bool FirstZoomedRow(const char* what, int k, UINT scale, int rounds) {
+// With `dir`, a second row times the open with the drawing: the layer file saved in `dir` opened through
+// the map (CGeoMap::LoadLayer) and drawn, against OGR reading the same rings from a FlatGeobuf file in
+// `dir` (each feature kept with its envelope and fill) and Cairo filling those in view from OGR's points.
+bool FirstZoomedRow(const char* what, const char* openWhat, const std::string& dir, int k, UINT scale, int rounds) {
     const int width = 1920, height = 1080;
     const bench::CellGrid cells = MakeCells(k);
     std::vector<BYTE> stored;
@@ -284,6 +346,7 @@ bool FirstZoomedRow(const char* what, int k, UINT scale, int rounds) {
         stored.resize(static_cast<size_t>(size));
         file.SeekToBegin();
         file.Read(stored.data(), static_cast<UINT>(size));
+        if (!dir.empty()) CGeoMap().SaveLayer(layer, CString((dir + "/counties.LYR").c_str()));
         delete layer;
     }
     auto load = [&] {
@@ -363,8 +426,74 @@ bool FirstZoomedRow(const char* what, int k, UINT scale, int rounds) {
     std::printf("    %d objects, %.2f %% of the pixels differ in colour from Cairo's\n", layer->GetObjectCount(),
                 differing * 100);
     if (!ok) std::printf("wrong: more than 3 %% of the pixels differ in colour, or nothing was filled\n");
+    const int objects = layer->GetObjectCount();
     delete layer;
+    if (dir.empty()) return ok;
+#ifdef BENCH_HAVE_GDAL
+    const std::string ourFile = dir + "/counties.LYR", peerFile = dir + "/counties.fgb";
+    OgrWriteCells(cells, peerFile);
+    CGeoMap map;
+    CGeoLayer* opened = nullptr;
+    std::vector<OgrCell> read;
+    auto ourOpen = [&] {
+        opened = map.LoadLayer(CString(ourFile.c_str()));
+        static_cast<CGeoVectorLayer*>(opened)->Draw(&c.dc, &clip, scale, scale, CPoint(-west, -north), ds, 3, &arcs);
+    };
+    auto peerOpen = [&] {
+        read = OgrReadCells(peerFile);
+        cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
+        auto x = [&](double v) { return static_cast<double>((static_cast<LONG>(v) - west) / unit) + 0.5; };
+        auto y = [&](double v) { return static_cast<double>((north - static_cast<LONG>(v)) / unit) + 0.5; };
+        for (const OgrCell& r : read) {
+            if (r.box.MaxX < west || r.box.MinX > east || r.box.MaxY < south || r.box.MinY > north) continue;
+            cairo_set_source_rgb(c.cr, GetRValue(r.fill) / 255.0, GetGValue(r.fill) / 255.0, GetBValue(r.fill) / 255.0);
+            OGRGeometryH ring = OGR_G_GetGeometryRef(OGR_F_GetGeometryRef(r.feature), 0);
+            const int count = OGR_G_GetPointCount(ring);
+            for (int n = 0; n < count; ++n)
+                n == 0 ? cairo_move_to(c.cr, x(OGR_G_GetX(ring, n)), y(OGR_G_GetY(ring, n)))
+                       : cairo_line_to(c.cr, x(OGR_G_GetX(ring, n)), y(OGR_G_GetY(ring, n)));
+            cairo_close_path(c.cr);
+            cairo_fill(c.cr);
+        }
+        cairo_surface_flush(c.surface);
+    };
+    auto let = [&] {
+        delete opened;
+        opened = nullptr;
+        for (const OgrCell& r : read) OGR_F_Destroy(r.feature);
+        read.clear();
+    };
+    bench::Paired both;
+    for (int round = 0; round < rounds; ++round) {
+        clear();
+        const bench::Times o = bench::Measure(ourOpen);
+        const bench::Times p = bench::Measure(peerOpen);
+        bench::AddRound(both, o, p);
+        if (round + 1 < rounds) let();
+    }
+    bench::Finish(both);
+    bench::Row(openWhat, both);
+    c.Pictures(openWhat);
+    const double openDiffering = DifferingColours(c.dc.m_hDC, c.surface);
+    const bool openFilled = ::GetPixel(c.dc.m_hDC, width / 2, height / 2) != RGB(255, 255, 255);
+    const int openObjects = opened ? static_cast<CGeoVectorLayer*>(opened)->GetObjectCount() : 0;
+    const bool openOk = openDiffering < 0.03 && openFilled && openObjects == objects &&
+                        read.size() == static_cast<size_t>(k) * k;
+    std::printf("    %d objects opened, OGR read %zu rings, %.2f %% of the pixels differ in colour from Cairo's\n",
+                openObjects, read.size(), openDiffering * 100);
+    if (!openOk)
+        std::printf("wrong: more than 3 %% of the pixels differ in colour, nothing was filled, or a side did not read "
+                    "the whole layer\n");
+    let();
+    std::remove(ourFile.c_str());
+    std::remove(peerFile.c_str());
+    return ok && openOk;
+#else
+    (void)objects;
+    std::printf("%s: built without GDAL, no peer\n", openWhat);
+    std::remove((dir + "/counties.LYR").c_str());
     return ok;
+#endif
 }
 
 // ---- fine detail zoomed out ----
@@ -640,22 +769,43 @@ bool HolesRow(const char* what, int n, int rounds) {
 const char* const kWorldRow = "world of 500,000 points at 800 x 600 (Cairo fill, stroke)";
 const char* const kFirstRow = "4,900 counties loaded, first drawing zoomed 10x (Cairo fill)";
 const char* const kFirstSmallRow = "484 counties loaded, first drawing zoomed 5x";
+const char* const kOpenRow = "4,900 counties, open + first drawing zoomed 10x (OGR FlatGeobuf + Cairo)";
+const char* const kOpenSmallRow = "484 counties, open + first drawing zoomed 5x";
+
+// A folder for the layer files of the open rows, removed again by its owner (with the lock file a save
+// leaves in its folder).
+struct Folder {
+    std::string path;
+    Folder() {
+        char name[] = "/tmp/drawbench-XXXXXX";
+        if (::mkdtemp(name)) path = name;
+    }
+    ~Folder() {
+        if (path.empty()) return;
+        std::remove((path + "/.corvane.lock").c_str());
+        ::rmdir(path.c_str());
+    }
+};
 const char* const kHolesRow = "1,000,000 polygons with a hole at 1920 x 1080 (Cairo fill)";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::Header();
+#ifdef BENCH_HAVE_GDAL
+    GDALAllRegister();
+#endif
     if (argc > 1 && std::string(argv[1]) == "fill") {  // "fill [ROUNDS [both]]": the first polygon row alone (for a profiler), or both
         const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
         bool ok = FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, rounds);
         if (argc > 3 && std::string(argv[3]) == "both") ok &= FillRow("the same, 484 polygons of 10x the area", 22, rounds);
         return ok ? 0 : 1;
     }
-    if (argc > 1 && std::string(argv[1]) == "first") {  // "first [ROUNDS]": the first drawings zoomed in alone
+    if (argc > 1 && std::string(argv[1]) == "first") {  // "first [ROUNDS]": the first drawings zoomed in alone, and with the open
         const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
-        bool ok = FirstZoomedRow(kFirstRow, 70, 10, rounds);
-        ok &= FirstZoomedRow(kFirstSmallRow, 22, 20, rounds);
+        const Folder folder;
+        bool ok = FirstZoomedRow(kFirstRow, kOpenRow, folder.path, 70, 10, rounds);
+        ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, rounds);
         return ok ? 0 : 1;
     }
     if (argc > 1 && std::string(argv[1]) == "fine") {  // "fine [ROUNDS [world|holes]]": the fine-detail rows alone (for a profiler)
@@ -678,8 +828,11 @@ int main(int argc, char** argv) {
     ok &= DrawRow("5,000,000 two-point lines wholly in view", MakeLines(5000000, 2, 2, true), 3);
     ok &= FillRow("fill 4,900 polygons of shared arcs, transparent (Cairo fill)", 70, 9);
     ok &= FillRow("the same, 484 polygons of 10x the area", 22, 9);
-    ok &= FirstZoomedRow(kFirstRow, 70, 10, 15);
-    ok &= FirstZoomedRow(kFirstSmallRow, 22, 20, 15);
+    {
+        const Folder folder;
+        ok &= FirstZoomedRow(kFirstRow, kOpenRow, folder.path, 70, 10, 15);
+        ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, 15);
+    }
     ok &= WorldRow(kWorldRow, 9);
     ok &= HolesRow(kHolesRow, 1000, 5);
     ok &= HolesRow("the same, 99,856 polygons of 10x the area", 316, 7);

@@ -678,20 +678,40 @@ void WithRop2(int rop2, F&& f) {
     }
 }
 
+// Whether rop2 (as Rop2 reads it) needs the pixels it combines with.
+bool ReadsDestination(int rop2) {
+    return rop2 > R2_BLACK && rop2 < R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN;
+}
+
+// RopRow's loop for 32-bit pixels.
+template <class Op>
+inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2, uint32_t p, Op op) {
+    // The fourth byte is always written 0, as SetPixelValue writes it.
+    uint32_t* px = reinterpret_cast<uint32_t*>(row);
+    if (Op::kClean)
+        for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
+    else
+        for (int x = x1; x < x2; ++x) px[x] = op(px[x], p) & 0xFFFFFFu;
+}
+
+#if defined(GDI_BLEND_AVX2)
+// The same loop in 32-byte steps where the processor has them: a transparent fill of a large view is
+// bound by how many lines are on their way to and from memory, and a wider step keeps more of them
+// going at once.
+template <class Op>
+__attribute__((target("avx2"))) void RopRow32Avx2(uint8_t* row, int x1, int x2, uint32_t p, Op op) {
+    RopRow32(row, x1, x2, p, op);
+}
+#endif
+
 // One row's pixels [x1, x2) combined with the pen value p (already within the pixel mask), each exactly
 // as SetPixelValue(Rop2(d, p) & PixelMask) would leave it, a whole row at a time.
 template <class Op>
 void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     switch (b.bpp) {
-        case 32: {
-            // The fourth byte is always written 0, as SetPixelValue writes it.
-            uint32_t* px = reinterpret_cast<uint32_t*>(row);
-            if (Op::kClean)
-                for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
-            else
-                for (int x = x1; x < x2; ++x) px[x] = op(px[x], p) & 0xFFFFFFu;
+        case 32:
+            RopRow32(row, x1, x2, p, op);
             return;
-        }
         case 24: {
             const uint32_t c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF;
             for (uint8_t *q = row + (size_t)x1 * 3, *end = row + (size_t)x2 * 3; q < end; q += 3) {
@@ -732,12 +752,39 @@ void RopRow(Bitmap& b, uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     }
 }
 
+// RopSpan for an operation that reads the destination (a transparent fill's R2_MASKPEN). A fill's runs
+// come row after row over much the same columns, and such an operation stalls on each line of a run
+// that is not in the cache, where a plain store would not: the same columns a few rows on are asked for
+// now, to be at hand when their runs come. For runs of a few hundred pixels the next row is asked for
+// too late; three to six rows ahead do alike. Kept apart from RopSpan, whose plain stores (opaque fills,
+// often a few pixels a run on a map of small polygons) are quicker on a short path of their own.
+__attribute__((noinline)) void RopSpanReading(Bitmap& b, uint8_t* row, int y, int x1, int x2, int rop2, uint32_t p) {
+    const int ahead = 4;
+    if (y + ahead < b.height) {
+        const uint8_t* later = b.Row(y + ahead);
+        const size_t from = (size_t)x1 * b.bpp / 8, to = ((size_t)x2 * b.bpp + 7) / 8;
+        for (size_t i = from; i < to; i += 64) __builtin_prefetch(later + i, 1);
+        __builtin_prefetch(later + to - 1, 1);
+    }
+#if defined(GDI_BLEND_AVX2)
+    if (b.bpp == 32 && HasAvx2()) {
+        WithRop2(rop2, [&](auto op) { RopRow32Avx2(row, x1, x2, p, op); });
+        return;
+    }
+#endif
+    WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
+}
+
 }  // namespace
 
 void RopSpan(Bitmap& b, int y, int x1, int x2, int rop2, uint32_t p) {
     if (x1 >= x2) return;
     uint8_t* row = b.Row(y);
     p &= PixelMask(b);
+    if (ReadsDestination(rop2)) {
+        RopSpanReading(b, row, y, x1, x2, rop2, p);
+        return;
+    }
     WithRop2(rop2, [&](auto op) { RopRow(b, row, x1, x2, p, op); });
 }
 
