@@ -7,23 +7,33 @@
 // Each thread keeps, with a count of its own, the default style it last made and the style it last
 // shared otherwise: objects made or loaded one after another then find theirs without a search.
 //
-// It also keeps the bytes of the last style record it read and what they made of which style: the
-// objects of a layer file mostly repeat one record, and bytes equal to those, read over the same style,
-// give the same style again, so they are passed over instead of read field by field.
+// It also keeps the bytes of the last style records it read and what they made of which style: the
+// objects of a layer file mostly repeat a few records (one for each kind of object, in turn), and bytes
+// equal to one of those, read over the same style, give the same style again, so they are passed over
+// instead of read field by field.
 struct CSharedGeoView::ThreadCache {
     Rep* defaultRep = nullptr;
     COLORREF colour = 0, fillColour = 0;
     int pointSize = 0;
     Rep* lastRep = nullptr;
-    Rep* recordFrom = nullptr;
-    Rep* recordTo = nullptr;
-    UINT recordLength = 0;
-    BYTE record[160];
+    struct Record {
+        Rep* from = nullptr;
+        Rep* to = nullptr;
+        UINT length = 0;
+        BYTE bytes[160];
+    };
+    // Kinds of objects take turns in a file (a polygon, its arcs, its label point): a few records are
+    // kept, the one last matched tried first and the oldest replaced.
+    static const unsigned kRecords = 8;
+    Record records[kRecords];
+    unsigned lastHit = 0, nextFree = 0;
     ~ThreadCache() {
         Release(defaultRep);
         Release(lastRep);
-        Release(recordFrom);
-        Release(recordTo);
+        for (Record& r : records) {
+            Release(r.from);
+            Release(r.to);
+        }
     }
 };
 
@@ -110,13 +120,17 @@ void CSharedGeoView::Serialize(CArchive& ar) {
     ThreadCache& c = Cache();
     UINT available = 0;
     const BYTE* bytes = ar.GetLoadBuffer(available);
-    if (c.recordLength && c.recordFrom == m_pRep && available >= c.recordLength &&
-        std::memcmp(bytes, c.record, c.recordLength) == 0) {
-        ar.SkipLoaded(c.recordLength);
-        if (c.recordTo != m_pRep) {  // a record that leaves the style as it was (the default) costs nothing
-            c.recordTo->refs.fetch_add(1, std::memory_order_relaxed);
+    for (unsigned k = 0; k < ThreadCache::kRecords; ++k) {
+        const unsigned at = (c.lastHit + k) % ThreadCache::kRecords;
+        const ThreadCache::Record& r = c.records[at];
+        if (!r.length || r.from != m_pRep || available < r.length || std::memcmp(bytes, r.bytes, r.length) != 0)
+            continue;
+        c.lastHit = at;
+        ar.SkipLoaded(r.length);
+        if (r.to != m_pRep) {  // a record that leaves the style as it was (the default) costs nothing
+            r.to->refs.fetch_add(1, std::memory_order_relaxed);
             Release(m_pRep);
-            m_pRep = c.recordTo;
+            m_pRep = r.to;
         }
         return;
     }
@@ -128,13 +142,17 @@ void CSharedGeoView::Serialize(CArchive& ar) {
     from->refs.fetch_add(1, std::memory_order_relaxed);
     *this = view;
     // The record is kept when it came whole from the buffer as seen before reading it.
-    if (bytes && length <= available && length <= sizeof c.record) {
-        std::memcpy(c.record, bytes, static_cast<size_t>(length));
-        c.recordLength = static_cast<UINT>(length);
-        Release(c.recordFrom);
-        Release(c.recordTo);
-        c.recordFrom = from;
-        c.recordTo = m_pRep;
+    if (bytes && length <= available && length <= sizeof c.records[0].bytes) {
+        const unsigned at = c.nextFree;
+        c.nextFree = (at + 1) % ThreadCache::kRecords;
+        c.lastHit = at;
+        ThreadCache::Record& r = c.records[at];
+        std::memcpy(r.bytes, bytes, static_cast<size_t>(length));
+        r.length = static_cast<UINT>(length);
+        Release(r.from);
+        Release(r.to);
+        r.from = from;
+        r.to = m_pRep;
         m_pRep->refs.fetch_add(1, std::memory_order_relaxed);
     } else {
         Release(from);
