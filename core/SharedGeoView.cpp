@@ -7,18 +7,26 @@
 // Each thread keeps, with a count of its own, the default style it last made and the style it last
 // shared otherwise: objects made or loaded one after another then find theirs without a search.
 //
+// Counts on the default style and on the styles of the records are taken from the shared count in
+// batches and handed out from the cache's credit, and a count given back on the default style returns
+// to it: the objects of a load take and give up these counts one after another, and an atomic step
+// for each is most of what a style record that is passed over costs. A credit is a count like any
+// other, so a style is never deleted while a cache holds credit on it.
+//
 // It also keeps the bytes of the last style records it read and what they made of which style: the
 // objects of a layer file mostly repeat a few records (one for each kind of object, in turn), and bytes
 // equal to one of those, read over the same style, give the same style again, so they are passed over
 // instead of read field by field.
 struct CSharedGeoView::ThreadCache {
     Rep* defaultRep = nullptr;
+    int defaultCredit = 0;
     COLORREF colour = 0, fillColour = 0;
     int pointSize = 0;
     Rep* lastRep = nullptr;
     struct Record {
         Rep* from = nullptr;
         Rep* to = nullptr;
+        int credit = 0;  // on `to`
         UINT length = 0;
         BYTE bytes[160];
     };
@@ -28,11 +36,11 @@ struct CSharedGeoView::ThreadCache {
     Record records[kRecords];
     unsigned lastHit = 0, nextFree = 0;
     ~ThreadCache() {
-        Release(defaultRep);
+        Release(defaultRep, 1 + defaultCredit);
         Release(lastRep);
         for (Record& r : records) {
             Release(r.from);
-            Release(r.to);
+            Release(r.to, 1 + r.credit);
         }
     }
 };
@@ -54,8 +62,18 @@ bool SameGeoView(const GEOVIEW& a, const GEOVIEW& b) {
            a.m_dwTextFlags == b.m_dwTextFlags && a.m_nBufferWidth == b.m_nBufferWidth;
 }
 
-void CSharedGeoView::Release(Rep* rep) {
-    if (rep && rep->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete rep;
+void CSharedGeoView::Release(Rep* rep, int counts) {
+    if (rep && rep->refs.fetch_sub(counts, std::memory_order_acq_rel) == counts) delete rep;
+}
+
+CSharedGeoView::Rep* CSharedGeoView::Take(Rep* rep, int& credit) {
+    const int kBatch = 64;
+    if (credit == 0) {
+        rep->refs.fetch_add(kBatch, std::memory_order_relaxed);
+        credit = kBatch;
+    }
+    --credit;
+    return rep;
 }
 
 CSharedGeoView::CSharedGeoView() {
@@ -64,14 +82,14 @@ CSharedGeoView::CSharedGeoView() {
     const COLORREF colour = GetDefaultColor(), fillColour = GetDefaultFillColor();
     const int pointSize = GetDefaultPointSize();
     if (!c.defaultRep || c.colour != colour || c.fillColour != fillColour || c.pointSize != pointSize) {
-        Release(c.defaultRep);
+        Release(c.defaultRep, 1 + c.defaultCredit);
+        c.defaultCredit = 0;
         c.defaultRep = new Rep(GetDefaultGEOVIEW());
         c.colour = colour;
         c.fillColour = fillColour;
         c.pointSize = pointSize;
     }
-    m_pRep = c.defaultRep;
-    m_pRep->refs.fetch_add(1, std::memory_order_relaxed);
+    m_pRep = Take(c.defaultRep, c.defaultCredit);
 }
 
 CSharedGeoView::CSharedGeoView(const CSharedGeoView& other) : m_pRep(other.m_pRep) {
@@ -122,15 +140,16 @@ void CSharedGeoView::Serialize(CArchive& ar) {
     const BYTE* bytes = ar.GetLoadBuffer(available);
     for (unsigned k = 0; k < ThreadCache::kRecords; ++k) {
         const unsigned at = (c.lastHit + k) % ThreadCache::kRecords;
-        const ThreadCache::Record& r = c.records[at];
+        ThreadCache::Record& r = c.records[at];
         if (!r.length || r.from != m_pRep || available < r.length || std::memcmp(bytes, r.bytes, r.length) != 0)
             continue;
         c.lastHit = at;
         ar.SkipLoaded(r.length);
         if (r.to != m_pRep) {  // a record that leaves the style as it was (the default) costs nothing
-            r.to->refs.fetch_add(1, std::memory_order_relaxed);
-            Release(m_pRep);
-            m_pRep = r.to;
+            Rep* old = m_pRep;
+            m_pRep = Take(r.to, r.credit);
+            if (old == c.defaultRep) ++c.defaultCredit;
+            else Release(old);
         }
         return;
     }
@@ -147,10 +166,11 @@ void CSharedGeoView::Serialize(CArchive& ar) {
         c.nextFree = (at + 1) % ThreadCache::kRecords;
         c.lastHit = at;
         ThreadCache::Record& r = c.records[at];
+        Release(r.to, 1 + r.credit);
+        r.credit = 0;
         std::memcpy(r.bytes, bytes, static_cast<size_t>(length));
         r.length = static_cast<UINT>(length);
         Release(r.from);
-        Release(r.to);
         r.from = from;
         r.to = m_pRep;
         m_pRep->refs.fetch_add(1, std::memory_order_relaxed);
