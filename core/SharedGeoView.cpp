@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+namespace {
+// The cache of this thread once made. Objects take it twice each as a layer loads: read through the
+// thread's own block (8 bytes, initial-exec) rather than looked up through the loader each time, as the
+// library's thread-local cache itself would be.
+__attribute__((tls_model("initial-exec"))) thread_local void* t_pCache = nullptr;
+}  // namespace
+
 // Each thread keeps, with a count of its own, the default style it last made and the style it last
 // shared otherwise: objects made or loaded one after another then find theirs without a search.
 //
@@ -28,14 +35,21 @@ struct CSharedGeoView::ThreadCache {
         Rep* to = nullptr;
         int credit = 0;  // on `to`
         UINT length = 0;
+        unsigned follow = 0;  // the record met after this one last time
         BYTE bytes[160];
     };
-    // Kinds of objects take turns in a file (a polygon, its arcs, its label point): a few records are
-    // kept, the one last matched tried first and the oldest replaced.
-    static const unsigned kRecords = 8;
+    // Kinds of objects take turns in a file (a polygon, its arcs, its label point, each kind in a few
+    // styles): the records met lately are kept, the oldest replaced, and the one that followed the
+    // last record met the time before is tried first, so that a file repeating a pattern compares one
+    // record an object.
+    static const unsigned kRecords = 16;
     Record records[kRecords];
     unsigned lastHit = 0, nextFree = 0;
+    ThreadCache() {
+        for (unsigned k = 0; k < kRecords; ++k) records[k].follow = (k + 1) % kRecords;
+    }
     ~ThreadCache() {
+        if (t_pCache == this) t_pCache = nullptr;
         Release(defaultRep, 1 + defaultCredit);
         Release(lastRep);
         for (Record& r : records) {
@@ -46,7 +60,9 @@ struct CSharedGeoView::ThreadCache {
 };
 
 CSharedGeoView::ThreadCache& CSharedGeoView::Cache() {
+    if (t_pCache) return *static_cast<ThreadCache*>(t_pCache);
     thread_local ThreadCache cache;
+    t_pCache = &cache;
     return cache;
 }
 
@@ -138,11 +154,13 @@ void CSharedGeoView::Serialize(CArchive& ar) {
     ThreadCache& c = Cache();
     UINT available = 0;
     const BYTE* bytes = ar.GetLoadBuffer(available);
+    const unsigned guess = c.records[c.lastHit].follow;
     for (unsigned k = 0; k < ThreadCache::kRecords; ++k) {
-        const unsigned at = (c.lastHit + k) % ThreadCache::kRecords;
+        const unsigned at = k == 0 ? guess : k == guess ? 0 : k;
         ThreadCache::Record& r = c.records[at];
         if (!r.length || r.from != m_pRep || available < r.length || std::memcmp(bytes, r.bytes, r.length) != 0)
             continue;
+        c.records[c.lastHit].follow = at;
         c.lastHit = at;
         ar.SkipLoaded(r.length);
         if (r.to != m_pRep) {  // a record that leaves the style as it was (the default) costs nothing
@@ -164,6 +182,7 @@ void CSharedGeoView::Serialize(CArchive& ar) {
     if (bytes && length <= available && length <= sizeof c.records[0].bytes) {
         const unsigned at = c.nextFree;
         c.nextFree = (at + 1) % ThreadCache::kRecords;
+        c.records[c.lastHit].follow = at;
         c.lastHit = at;
         ThreadCache::Record& r = c.records[at];
         Release(r.to, 1 + r.credit);
