@@ -492,11 +492,25 @@ void CGeoVectorLayer::LoadObjects(CArchive& ar) {
         // read before (another list's, or one being read around this layer).
         // A file that also ends early says so rather than naming the bad object.
         bool bad = false;
-        for (DWORD n = ar.ReadCount(); n > 0; --n) {
+        const DWORD count = ar.ReadCount();
+        ar.ExpectObjects(count);
+        loaded.reserve(std::min<size_t>(count, 1 << 20));
+        // A layer's objects are of a few classes, in turn: the first few classes are checked once.
+        const CRuntimeClass* vectorClasses[4] = {};
+        size_t known = 0;
+        for (DWORD n = count; n > 0; --n) {
             CObject* pOb = ar.ReadOwnedObject(nullptr);
             loaded.push_back(pOb);
-            if (!pOb || !pOb->IsKindOf(RUNTIME_CLASS(CGeoVectorObject)) || (!m_ObjList.IsEmpty() && m_ObjList.Find(pOb)))
+            if (!pOb) {
                 bad = true;
+                continue;
+            }
+            const CRuntimeClass* cls = pOb->GetRuntimeClass();
+            if (std::find(vectorClasses, vectorClasses + known, cls) == vectorClasses + known) {
+                if (!pOb->IsKindOf(RUNTIME_CLASS(CGeoVectorObject))) bad = true;
+                else if (known < 4) vectorClasses[known++] = cls;
+            }
+            if (!m_ObjList.IsEmpty() && m_ObjList.Find(pOb)) bad = true;
         }
         // Every object ReadOwnedObject gives is one it has just made (a reference to one read before
         // throws), so no object can come twice.

@@ -42,7 +42,10 @@ private:
     // The rep holding a style equal to view (the present one, or one recently shared), else a new one;
     // returned with a count taken for the caller.
     static Rep* Share(const GEOVIEW& view, Rep* present);
-    static void Release(Rep* rep);
+    // Gives up `counts` counts on rep (NULL: nothing).
+    static void Release(Rep* rep, int counts = 1);
+    // A count on rep from `credit`, which is refilled from rep's count in a batch when empty.
+    static Rep* Take(Rep* rep, int& credit);
 
     Rep* m_pRep;
 };

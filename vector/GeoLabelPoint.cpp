@@ -14,13 +14,15 @@
 
 using geomath::ClampLong;
 
-IMPLEMENT_SERIAL(CGeoLabelPoint, CGeoPoint, 1)
+IMPLEMENT_SERIAL_TO_LOAD(CGeoLabelPoint, CGeoPoint, 1)
 
 namespace {
 
 }  // namespace
 
 CGeoLabelPoint::CGeoLabelPoint() = default;
+
+CObject* CGeoLabelPoint::CreateToLoad() { return new CGeoLabelPoint(NameLater()); }
 
 CGeoLabelPoint::CGeoLabelPoint(POINT p) : CGeoPoint(p) {}
 

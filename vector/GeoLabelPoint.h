@@ -17,6 +17,8 @@
 
 class CGeoLabelPoint : public CGeoPoint {
     DECLARE_SERIAL(CGeoLabelPoint)
+    // What an archive makes to load a record into: no default name, which the record's replaces.
+    static CObject* CreateToLoad();
 
 public:
     // As the point's constructors; polygon ID 0.
@@ -80,6 +82,8 @@ public:
                                      RECT* pClip) override;
 
 protected:
+    // See CreateToLoad.
+    explicit CGeoLabelPoint(NameLater tag) : CGeoPoint(tag) {}
     // The Z text at (p.x + r, p.y - r), r the cross radius, in the colour, on a transparent background.
     void DrawElevationText(CDC* pDC, CPoint p, COLORREF colour) const;
 

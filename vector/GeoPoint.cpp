@@ -47,10 +47,14 @@ CGeoPoint::CGeoPoint() : CGeoPoint(0, 0) {}
 
 CGeoPoint::CGeoPoint(POINT p) : CGeoPoint(p.x, p.y) {}
 
-CGeoPoint::CGeoPoint(int x, int y) : CGeoVectorObject(NameLater()) {
-    ++s_nPointCount;
+CGeoPoint::CGeoPoint(int x, int y) : CGeoPoint(NameLater()) {
     DefaultObjectName();
     SetPosition(POINT{x, y});
+}
+
+CGeoPoint::CGeoPoint(NameLater tag) : CGeoVectorObject(tag) {
+    ++s_nPointCount;
+    SetPosition(POINT{0, 0});
 }
 
 CGeoPoint::CGeoPoint(const CGeoPoint& src, int copyAttributes, int attributeMode) : CGeoPoint(0, 0) {

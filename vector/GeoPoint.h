@@ -142,6 +142,8 @@ public:
     static int GetPointCount() { return s_nPointCount; }
 
 protected:
+    // At (0, 0), no default name yet (see CGeoLabelPoint::CreateToLoad).
+    explicit CGeoPoint(NameLater tag);
     // The angle a symbol is turned by: the direction (360 for 0) for a directed point class, else 0.
     double GetSymbolAngle() const;
     // Sets the position and the bounds (the empty rectangle at it).

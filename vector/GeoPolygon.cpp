@@ -60,10 +60,8 @@ int GetUseData() { return g_bUseData; }
 // ---------------------------------------------------------------------------------------------------
 // Construction
 
-CGeoPolygon::CGeoPolygon() {
-    ++s_nPolygonCount;
-    m_strName = "";
-}
+// A polygon's name starts empty: the default object name is never made for it.
+CGeoPolygon::CGeoPolygon() : CGeoVectorObject(NameLater()) { ++s_nPolygonCount; }
 
 CGeoPolygon::CGeoPolygon(CGeoPolyBorder& border) : CGeoPolygon() { SetKeyString(border); }
 

@@ -380,6 +380,17 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     return ReadObjectImpl(pClassRefRequested, false);
 }
 
+void CArchive::ExpectObjects(DWORD n) {
+    if (!m_bLoading) {
+        m_storeMap.Reserve(n);
+        return;
+    }
+    // Grown as push_back would grow it, so that many small hints cost no more than none; the objects'
+    // classes take entries of their own as they first come, a few dozen at most in a layer.
+    const size_t wanted = m_loadArray.size() + std::min<size_t>(n, size_t(1) << 20) + 64;
+    if (wanted > m_loadArray.capacity()) m_loadArray.reserve(std::max(wanted, 2 * m_loadArray.capacity()));
+}
+
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested) {
     return ReadObjectImpl(pClassRefRequested, true);
 }

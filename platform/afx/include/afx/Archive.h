@@ -132,12 +132,11 @@ public:
     // Enters an object into the index space without writing it (both directions keep the same count).
     void MapObject(const CObject* pOb);
 
-    // Hints for a container that stores many objects in a row; neither writes anything. ExpectObjects:
-    // about n more objects will be written. PrefetchObject: pOb is written soon (its look-up is started
-    // now, so that it is at hand then). Loading ignores both.
-    void ExpectObjects(DWORD n) {
-        if (!m_bLoading) m_storeMap.Reserve(n);
-    }
+    // Hints for a container that stores or loads many objects in a row; neither writes or reads
+    // anything. ExpectObjects: about n more objects will be written or read (loading makes room for no
+    // more than 2^20 of them, n being a count read from the file). PrefetchObject: pOb is written soon
+    // (its look-up is started now, so that it is at hand then); loading ignores it.
+    void ExpectObjects(DWORD n);
     void PrefetchObject(const CObject* pOb) const { m_storeMap.Prefetch(pOb); }  // a loading archive's map is empty
 
     // The schema read with the object being loaded; (UINT)-1 once asked or outside ReadObject.
