@@ -561,11 +561,16 @@ BOOL CFileReplacement::AddPatch(const CString& target, CString& rTemp, CFileExce
     return AddEntry(target, rTemp, pError, true);
 }
 
+BOOL CFileReplacement::AddOwnTemporary(const CString& target, CString& rTemp, CFileException* pError) {
+    return AddEntry(target, rTemp, pError, false, false);
+}
+
 bool CFileReplacement::Journaled() const {
     return m_entries.size() > 1 || std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.patch; });
 }
 
-BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch) {
+BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch,
+                                bool leftovers) {
     const std::string native = Native(target);
     const std::string real = RealFolder(FolderPart(native));
     if (!real.empty() && std::none_of(m_saveLocks.begin(), m_saveLocks.end(),
@@ -585,7 +590,7 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
         m_saveLocks.emplace_back(real, std::move(lock));
     }
     Recover(target);
-    RemoveStaleTempFiles(target);
+    if (leftovers) RemoveStaleTempFiles(target);
     struct stat st;
     if (::stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         // A file the user marked read-only is not replaced behind the mark's back, even where the

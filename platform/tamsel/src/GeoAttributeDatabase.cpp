@@ -1071,11 +1071,16 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     const int kind = SaveKindFor(lpszPath);
     if (kind == kSaveRefused) return FALSE;
     if (kind == kSaveNothing) return TRUE;
-    // The same steps as a layer's save, under a commit of this file alone.
+    // The same steps as a layer's save, under a commit of this file alone. A temporary database saved
+    // onto its own file (made for it alone, NewFileBeside) has no leftovers of other saves to look for
+    // in its folder, the temporary folder, which may hold thousands of files.
     CFileReplacement save;
     CString temp;
     CFileException e;
-    if (!(kind == kSavePatch ? save.AddPatch(gbk, temp, &e) : save.Add(gbk, temp, &e))) {
+    const bool ownTemporary = d.m_temporary && win32::GbkPathToNative(gbk.str()) == d.m_native;
+    if (!(kind == kSavePatch       ? save.AddPatch(gbk, temp, &e)
+          : ownTemporary           ? save.AddOwnTemporary(gbk, temp, &e)
+                                   : save.Add(gbk, temp, &e))) {
         AfxMessageBox(CString(kSaveUnwritable) + CFileReplacement::FailureText(gbk, e), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

@@ -490,6 +490,32 @@ TEST(FileReplacement, TemporariesOfAnotherMachineAreLeftAndARemovedOneIsSaid) {
     }
 }
 
+// A save onto this process's own temporary file reads no folder for leftovers, but is a save as Add's:
+// the journal a dead saver left beside it is carried out first, and the commit replaces the file.
+TEST(FileReplacement, ASaveOntoThisProcesssOwnTemporaryIsASaveAsAddsIs) {
+    TempDir dir;
+    std::string own;
+    const int fd = win32::CreateTempBeside(dir("attr"), own);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    WriteFileBytes(own, "old");
+    const std::string name = afx::PathFileName(own.c_str()).str();
+    const std::string tag = MachineTag(dir.Path()), gone = std::to_string(DeadPid());
+    const std::string left = "~" + name + "." + gone + ".0." + tag + ".tmp";
+    WriteFileBytes(dir(left), "half");
+    WriteFileBytes(dir("~" + name + ".commit"),
+                   "record\t~" + name + ".00000000000000ff.committed\nsaver\t" + tag + "\t" + gone + "\n" + left + "\t" + name + "\n");
+    CFileReplacement save;
+    CString temp;
+    ASSERT_TRUE(save.AddOwnTemporary(own.c_str(), temp));
+    EXPECT_FALSE(std::filesystem::exists(dir("~" + name + ".commit")));
+    EXPECT_FALSE(std::filesystem::exists(dir(left)));
+    WriteFileBytes(temp.str(), "new");
+    ASSERT_TRUE(save.Commit());
+    EXPECT_EQ(ReadFileBytes(own), "new");
+    EXPECT_EQ(Leftovers(dir.Path()), 0);
+}
+
 // A journal whose record does not exist belongs to a save that never committed: the previous files
 // stand. Its journal and temporaries are deleted only when its saver is a process of this machine that
 // has ended; a live saver, or one of another machine, may still commit.

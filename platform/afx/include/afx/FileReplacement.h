@@ -39,6 +39,8 @@
 // Temporaries left behind are deleted by the next save of their target when they cannot be finished:
 // this machine's when their process has ended; ones whose name carries no machine (older saves) when
 // their process does not run here and they are over an hour old; another machine's only after a day.
+// Finding them reads the target's folder through; a save onto this process's own temporary file
+// (AddOwnTemporary) has none to find and reads no folder.
 //
 // Power cuts. Each temporary's data is synced to the disk before the first rename, every journal is
 // synced and its folder entry made durable before the record appears, the record likewise before the
@@ -93,6 +95,13 @@ public:
     // commit record, so a save killed while applying is finished by Recover (applying is idempotent).
     // FALSE as Add, and with fileNotFound when the target is not an existing regular file.
     BOOL AddPatch(const CString& target, CString& rTemp, CFileException* pError = nullptr);
+    // As Add, for a target that is this process's own temporary file: made by this process, created
+    // exclusively under a name that carries its process ID (win32::CreateTempBeside), and still there.
+    // No other process's save can have left anything under such a name: a save that died left its
+    // target too, so the name was still taken when this process made its file. So its folder (a
+    // temporary folder of thousands of files, say) is not read through for leftovers; the journal
+    // beside it is still carried out as by Add.
+    BOOL AddOwnTemporary(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
     // Renames every temporary over its target, in the order added; each new file takes the permission
     // bits of the file it replaces. A temporary that is missing (another program deleted it since Add
@@ -170,7 +179,7 @@ private:
         bool patch = false;
         std::pair<unsigned long long, unsigned long long> made;  // the temporary's device and inode at Commit
     };
-    BOOL AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch);
+    BOOL AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch, bool leftovers = true);
     bool Journaled() const;
     // The steps of Commit, in order; each false with *pError set.
     bool SyncTemporaries(CFileException* pError);
