@@ -155,13 +155,33 @@ public:
                 std::memcpy(e.bytes, out.data(), out.size());
             }
     }
-    // Writes the character's UTF-8 form at `out`, which has room for 4 bytes, and gives its length; 0
-    // when it has none in the table.
-    size_t Put(unsigned char lead, unsigned char trail, char* out) const {
-        if (trail < 0x40 || trail > 0xFE) return 0;
-        const Entry& e = m_utf8[static_cast<size_t>(lead - 0x81) * kTrails + (trail - 0x40)];
-        std::memcpy(out, &e, sizeof e);  // the bytes past the character are overwritten or cut off
-        return e.size;
+    // Converts in[0..n) into out (room for n + n / 2 + 4 bytes) while every character is ASCII or in the
+    // table, a character's UTF-8 form copied whole (4 bytes, the ones past it overwritten by the next
+    // or cut off); gives how many bytes of in it took, and the bytes written in *pUsed. Its
+    // pointers are held in locals: the bytes written could alias anything the compiler cannot see as
+    // distinct, so members read through this would be read again for every character.
+    size_t PutAll(const unsigned char* in, size_t n, char* out, size_t* pUsed) const {
+        const Entry* table = m_utf8.data();
+        size_t i = 0, used = 0;
+        while (i < n) {
+            const unsigned c = in[i];
+            if (c < 0x80) {
+                out[used++] = static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            if (!IsGbkLeadByte(static_cast<unsigned char>(c)) || i + 1 >= n) break;
+            const unsigned trail = in[i + 1];
+            if (trail < 0x40 || trail > 0xFE) break;
+            const Entry& e = table[(c - 0x81) * kTrails + (trail - 0x40)];
+            const size_t size = e.size;
+            if (size == 0) break;
+            std::memcpy(out + used, &e, sizeof e);
+            used += size;
+            i += 2;
+        }
+        *pUsed = used;
+        return i;
     }
 
 private:
@@ -185,26 +205,10 @@ bool GbkToUtf8Exact(const std::string& gbk, std::string& utf8) {
     // By table while every character is ASCII or in it; anything else goes through the converters.
     // Written straight into the result: a character grows from two bytes to three at most, and the
     // table writes four at a time.
-    const TwoByteTable& table = Table();
     const size_t n = gbk.size();
     utf8.resize(n + n / 2 + 4);
-    char* out = &utf8[0];
     size_t used = 0;
-    bool byTable = true;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c < 0x80) {
-            out[used++] = static_cast<char>(c);
-            continue;
-        }
-        const size_t size = IsGbkLeadByte(c) && i + 1 < n ? table.Put(c, static_cast<unsigned char>(gbk[i + 1]), out + used) : 0;
-        if (size == 0) {
-            byTable = false;
-            break;
-        }
-        used += size;
-        ++i;
-    }
+    const bool byTable = Table().PutAll(reinterpret_cast<const unsigned char*>(gbk.data()), n, &utf8[0], &used) == n;
     utf8.resize(used);
     if (byTable) return true;
     thread_local std::string back;
