@@ -1167,6 +1167,25 @@ bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) 
 }
 
 bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CString& gbk) {
+    // A copy written at the very name the connection reads (a temporary database saved onto its own
+    // file, or a file written again after it was deleted): the connection goes on, over the new file,
+    // with its cache and its prepared statements, as the copy is what it read.
+    if (native == m_native) {
+        RemoveLinksAtJournalNames(native);
+        if (tamsel::ReopenUnderlying(m_db)) {
+            struct stat st;
+            if (::stat(native.c_str(), &st) == 0) {
+                m_dev = st.st_dev;
+                m_ino = st.st_ino;
+            }
+            FileCounter(m_savedCounter);
+            m_gbk = gbk;
+            m_readOnly = false;
+            m_temporary = false;
+            m_movedSaid = false;
+            return true;
+        }
+    }
     Impl next;
     if (!next.Open(native, gbk, false, false, true)) return false;
     ForgetStatements();

@@ -65,6 +65,8 @@ struct HeldFile {
     sqlite3_file* real;
     HeldPages* held;
     int lock;         // the level the engine believes it holds
+    const char* name;  // the file's name as the engine gave it (it lives as long as the connection)
+    int flags;         // the flags the file underneath was opened with
 };
 
 bool ReadCounter(sqlite3_file* real, uint32_t& counter);
@@ -247,6 +249,8 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* p, int flags, int* pOutFl
     std::memset(f->real, 0, static_cast<size_t>(g_base->szOsFile));
     // The file underneath is only ever read: it is opened so, whatever the connection was opened for.
     const int below = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE)) | SQLITE_OPEN_READONLY;
+    f->name = name;
+    f->flags = below;
     int rc = g_base->xOpen(g_base, name, f->real, below, nullptr);
     if (rc == SQLITE_OK) {
         f->held = new (std::nothrow) HeldPages;
@@ -341,6 +345,24 @@ bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length)
 sqlite3_int64 UnderlyingSize(sqlite3* db) {
     HeldFile* f = HeldFileOf(db);
     return f ? RealSize(f->real) : -1;
+}
+
+bool ReopenUnderlying(sqlite3* db) {
+    HeldFile* f = HeldFileOf(db);
+    if (!f || f->held->fileLocked || !sqlite3_get_autocommit(db)) return false;
+    sqlite3_file* next = static_cast<sqlite3_file*>(sqlite3_malloc(g_base->szOsFile));
+    if (!next) return false;
+    std::memset(next, 0, static_cast<size_t>(g_base->szOsFile));
+    if (g_base->xOpen(g_base, f->name, next, f->flags, nullptr) != SQLITE_OK) {
+        if (next->pMethods) next->pMethods->xClose(next);
+        sqlite3_free(next);
+        return false;
+    }
+    f->real->pMethods->xClose(f->real);
+    sqlite3_free(f->real);
+    f->real = next;
+    *f->held = HeldPages();
+    return true;
 }
 
 void ForgetHeldPages(sqlite3* db) {

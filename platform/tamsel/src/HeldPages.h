@@ -90,6 +90,11 @@ HeldPages* HeldPagesOf(sqlite3* db);
 bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length);
 // The length of the file underneath; -1 when it cannot be had.
 sqlite3_int64 UnderlyingSize(sqlite3* db);
+// Opens the file underneath again by its name, as it was opened, and drops the held pages: the
+// connection reads the file now at that name, which must hold exactly what it read before (a copy a
+// save has just written there whole), so that the pages it keeps cached stay true. The connection must
+// be out of any transaction; false, changing nothing, when it is in one or the file does not open.
+bool ReopenUnderlying(sqlite3* db);
 // Drops the held pages: the connection reads the file underneath again (after a save wrote them into
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -678,6 +679,99 @@ TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
     EXPECT_EQ(db.GetPathName(), CString((dir + "/copy.mdb").c_str()));
     ASSERT_EQ(AfxGetMessageLog().size(), 1u);
     EXPECT_NE(AfxGetMessageLog()[0].text.str().find("随图层保存的是损坏的数据库"), std::string::npos);
+}
+
+// A temporary database saved onto its own file goes on over the file the save wrote there: it keeps its
+// records and takes more, its next save is a patch of that file, the file stays when it closes, and
+// another program's save of that file since is found (the file read is the new one, not the one the
+// save replaced).
+TEST(TamselDatabase, ATemporaryDatabaseSavedOntoItsOwnFileGoesOnOverTheSavedFile) {
+    std::string path;
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        path = db.GetPathName().str();
+        ValueList l;
+        for (UINT id = 1; id <= 500; ++id) {
+            l.RemoveAll();
+            ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
+        }
+        ASSERT_TRUE(db.Save(path.c_str()));
+        EXPECT_EQ(db.GetPathName(), CString(path.c_str()));
+        ValueList m;
+        ASSERT_TRUE(db.NewID(501, Values({COleVariant("after"), Null(), Null()}, &m), 7));
+        EXPECT_EQ(db.GetIDCount(7), 501);
+        ASSERT_EQ(db.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSavePatch);
+        ASSERT_TRUE(db.Save(path.c_str()));
+        EXPECT_EQ(Rows(path, "SELECT count(*), max(UserID) FROM GC_7"), (std::vector<std::string>{"501|501"}));
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "DELETE FROM GC_7 WHERE UserID = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        ValueList n;
+        AfxClearMessageLog();
+        ASSERT_TRUE(db.NewID(502, Values({COleVariant("late"), Null(), Null()}, &n), 7));
+        EXPECT_EQ(db.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSaveRefused);
+        ASSERT_FALSE(AfxGetMessageLog().empty());
+        EXPECT_NE(AfxGetMessageLog().back().text.str().find("已被另一程序保存"), std::string::npos);
+        AfxClearMessageLog();
+    }
+    EXPECT_EQ(Rows(path, "SELECT count(*) FROM GC_7"), (std::vector<std::string>{"500"}));
+    std::remove(path.c_str());
+}
+
+// A whole copy of a database is what the database reads, its held pages among the file's own: the copy
+// of a file with edits scattered over it is, byte for byte, that file with the same edits written in
+// place (a patch of the held pages).
+TEST(TamselDatabase, AWholeCopyIsTheFileWithItsHeldPagesInPlace) {
+    const std::string dir = TestDir("whole-copy");
+    const std::string a = dir + "/a.mdb", b = dir + "/b.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        ValueList l;
+        for (UINT id = 1; id <= 3000; ++id) {
+            l.RemoveAll();
+            ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
+        }
+        ASSERT_TRUE(db.Save(a.c_str()));
+    }
+    auto bytes = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(b, std::ios::binary) << bytes(a);
+    // Every 97th record changed, and a few added at the end: held pages with the file's between them.
+    auto edit = [](CGeoAttributeDatabase& db) {
+        ValueList l;
+        for (UINT id = 5; id <= 3000; id += 97) {
+            l.RemoveAll();
+            if (!db.SetIDValue(id, Values({COleVariant("changed"), COleVariant(2.0), COleVariant(LONG(-1))}, &l), 7))
+                return false;
+        }
+        for (UINT id = 3001; id <= 3400; ++id) {
+            l.RemoveAll();
+            if (!db.NewID(id, Values({COleVariant("new"), Null(), Null()}, &l), 7)) return false;
+        }
+        return true;
+    };
+    {
+        CGeoAttributeDatabase db(GetDAOEngine(), a.c_str(), 0);
+        ASSERT_TRUE(edit(db));
+        ASSERT_EQ(db.SaveKindFor((dir + "/copy.mdb").c_str()), CGeoAttributeDatabase::kSaveCopy);
+        ASSERT_TRUE(db.Save((dir + "/copy.mdb").c_str()));
+    }
+    {
+        CGeoAttributeDatabase db(GetDAOEngine(), b.c_str(), 0);
+        ASSERT_TRUE(edit(db));
+        ASSERT_EQ(db.SaveKindFor(b.c_str()), CGeoAttributeDatabase::kSavePatch);
+        ASSERT_TRUE(db.Save(b.c_str()));
+    }
+    const std::string copy = bytes(dir + "/copy.mdb");
+    EXPECT_GT(copy.size(), bytes(a).size());
+    EXPECT_TRUE(copy == bytes(b));
+    EXPECT_EQ(Rows(dir + "/copy.mdb", "SELECT count(*), sum(CODE = -1) FROM GC_7"), (std::vector<std::string>{"3400|31"}));
 }
 
 // Two editors of one file: neither waits on the other; the first save wins, the second is refused and
