@@ -1,11 +1,61 @@
 #include "HeldPages.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace tamsel {
+namespace {
+
+const size_t kLargeBytes = 2 << 20;
+
+// Whether the system gives an anonymous mapping large pages when asked (transparent huge pages set to
+// "always" or "madvise"). Where it does not, a mapping of its own would only fault in 4 KB at a time
+// what the heap may have ready: slabs then come from the heap.
+bool LargePagesOnRequest() {
+#ifdef MADV_HUGEPAGE
+    static const bool on = [] {
+        std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string modes;
+        std::getline(f, modes);
+        return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+    }();
+    return on;
+#else
+    return false;
+#endif
+}
+
+// kLargeBytes mapped on their own at an address aligned to them and marked for large pages; NULL when
+// the system does not give large pages on request or the mapping fails.
+unsigned char* LargeSlab() {
+#ifdef MADV_HUGEPAGE
+    if (!LargePagesOnRequest()) return nullptr;
+    void* raw = ::mmap(nullptr, 2 * kLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(raw), to = from + 2 * kLargeBytes;
+    const uintptr_t at = (from + kLargeBytes - 1) & ~static_cast<uintptr_t>(kLargeBytes - 1);
+    if (at > from) ::munmap(raw, at - from);
+    if (to > at + kLargeBytes) ::munmap(reinterpret_cast<void*>(at + kLargeBytes), to - at - kLargeBytes);
+    ::madvise(reinterpret_cast<void*>(at), kLargeBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<unsigned char*>(at);
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+void HeldPages::SlabFree::operator()(unsigned char* p) const {
+    if (mapped) ::munmap(p, mapped);
+    else delete[] p;
+}
 
 const unsigned char* HeldPages::Find(sqlite3_int64 offset) const {
     const size_t n = static_cast<size_t>(offset / pageSize), b = n / kBlockPages;
@@ -26,9 +76,16 @@ unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
         m_spare.pop_back();
     } else {
         if (m_slabUsed == m_slabPages) {
-            const size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
+            const size_t bytes = static_cast<size_t>(pageSize);
+            size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
             m_slabs.reserve(m_slabs.size() + 1);
-            m_slabs.emplace_back(new unsigned char[pages * static_cast<size_t>(pageSize)]);
+            unsigned char* large = m_count * bytes >= kLargeBytes && kLargeBytes % bytes == 0 ? LargeSlab() : nullptr;
+            if (large) {
+                pages = kLargeBytes / bytes;
+                m_slabs.emplace_back(large, SlabFree{kLargeBytes});
+            } else {
+                m_slabs.emplace_back(new unsigned char[pages * bytes], SlabFree{});
+            }
             m_slabPages = pages;
             m_slabUsed = 0;
         }

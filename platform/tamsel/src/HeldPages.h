@@ -36,7 +36,11 @@ const char* HeldPagesVfs();
 // (a look-up costs no search and a table grows only where pages are held), and its bytes live in slabs
 // of pages handed out in turn, each slab twice the last up to 64 pages (a few pages held cost a few
 // pages): holding a page allocates nothing most of the time, and a page let go (the file cut shorter)
-// is used again.
+// is used again. Once 2 MB are held, further slabs are 2 MB blocks of their own, aligned for the
+// processor's large pages and marked for them where the system gives them on request (transparent
+// huge pages): a new database of many records holds every page it writes, and fresh memory taken
+// 4 KB at a time costs a page fault a page, which in a fresh process costs more than the engine's work
+// on those pages. The memory held stays below twice the pages held.
 class HeldPages {
 public:
     int pageSize = 0;          // 0 until a page is held
@@ -73,10 +77,15 @@ public:
 
 private:
     static constexpr size_t kBlockPages = 1024;  // page numbers per block of the table
-    static constexpr size_t kSlabPages = 64;     // pages of the largest slab
+    static constexpr size_t kSlabPages = 64;     // pages of the largest slab from the heap
     typedef std::array<unsigned char*, kBlockPages> Block;
+    // Frees a slab: from the heap (mapped 0), or a block mapped on its own of that many bytes.
+    struct SlabFree {
+        size_t mapped = 0;
+        void operator()(unsigned char* p) const;
+    };
     std::vector<std::unique_ptr<Block>> m_blocks;
-    std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
+    std::vector<std::unique_ptr<unsigned char[], SlabFree>> m_slabs;
     size_t m_slabPages = 0;                  // pages of the last slab
     size_t m_slabUsed = 0;                   // pages handed out of it
     std::vector<unsigned char*> m_spare;     // pages let go, for the next to be held
