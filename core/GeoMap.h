@@ -104,6 +104,11 @@ private:
     CGeoLayer::FileIdentity m_fileSeen;
     CString m_strFileSeen;
 
+    // SaveLayer, its layer file joining the save pSaveFile is part of when that is a file of a save
+    // (CDocument::JoinSave), else saved on its own. *pCancelled, when given, tells whether the user
+    // cancelled the file dialog (the result is then 0).
+    int SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled);
+
     // The map counter: 0 before the first map, so the first is named "图 1".
     static int s_nMapCount;
 };

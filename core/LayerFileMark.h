@@ -57,6 +57,8 @@
 #pragma once
 
 #include <afx/afx.h>
+#include <afx/Archive.h>
+#include <afx/Document.h>
 #include <afx/File.h>
 
 #include <memory>
@@ -111,21 +113,29 @@ public:
     // and its "-journal"). No other file is touched, whatever its name begins with.
     static void DropGenerations(const CString& dbPath, const CString& keep = CString());
 
-    // While the map's SaveLayer writes a layer file (Publishing on this thread), a layer's record leaves
-    // what it keeps beside the layer file to PublishWithFile, which SaveLayer calls once the record is
-    // written whole; outside such a save the record writes it at once.
-    class Publishing {
+    // The file of the save that pFile writes into: the one a WrittenFile wraps, else pFile itself. What a
+    // layer keeps beside its file joins that save (CDocument::JoinSave).
+    static CFile* SaveFile(CFile* pFile);
+
+    // The document the map's SaveLayer writes a layer file through, and the m_pDocument of the archive it
+    // writes the layer's record into. A layer's record asks its archive (IsPublishing) whether it is
+    // written so: then it leaves what it keeps beside the layer file to PublishWithFile, which SaveLayer
+    // calls once the record is written whole; into any other archive (a host's own, one in memory) the
+    // record writes it at once. The state is the save's own, never the thread's: another archive written
+    // meanwhile, or a save on another thread, is told apart.
+    class Publishing : public CDocument {
     public:
-        Publishing();
-        ~Publishing();
-        Publishing(const Publishing&) = delete;
-        Publishing& operator=(const Publishing&) = delete;
         // Whether the layer's record refused this save after saying why (Refuse).
-        bool Refused() const;
+        bool Refused() const { return m_bRefused; }
+
+    private:
+        friend class CLayerFileMark;
+        bool m_bRefused = false;
     };
-    static bool IsPublishing();
-    // Said by the layer's record, after its message, before it throws CUserException: the save fails
-    // because what the layer keeps beside its file could not be written, and SaveLayer returns 0 rather
-    // than pass the exception on.
-    static void Refuse();
+    // Whether ar is the archive of a layer file that SaveLayer writes (its m_pDocument a Publishing).
+    static bool IsPublishing(const CArchive& ar);
+    // Said by a layer's record written into ar, after its message, before it throws CUserException: the
+    // save fails because what the layer keeps beside its file could not be written, and SaveLayer returns
+    // 0 rather than pass the exception on. Nothing for an archive SaveLayer does not write.
+    static void Refuse(CArchive& ar);
 };
