@@ -45,6 +45,20 @@
 //    MapFileNeverSilentlyUndoEachOther, GeoMap.ARefusedMapSaveWritesNoLayerFileAndItsLayersStayModified,
 //    FileReplacement.WhenDoneIsToldWhileTheFoldersSaveLockIsHeld.
 //
+// How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
+// the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.
+// - The map's record (CGeoMap::Serialize) writes into its host's archive; when that archive's file is a
+//   CDocument save file, it passes that file to each layer's save (SaveLayerInto), and learns from the
+//   result whether the user cancelled a new layer's file dialog.
+// - SaveLayer writes the layer file through a Publishing document, told to join the map file's save
+//   when there is one (CDocument::JoinSave; else the layer file is a save of its own), and makes it the
+//   m_pDocument of the archive it writes the layer's record into. The record asks its archive whether it
+//   is so written (IsPublishing) and tells it a refusal (Refuse); refused, SaveLayer answers 0.
+// - PublishWithFile joins the database to the layer file's save (SaveFile: the file the WrittenFile
+//   wraps); its CUserException is a refusal, after its message. What the map, its layers and their
+//   databases remember of their files is recorded by CDocument::WhenSaved on a file of the save, once
+//   the save's outermost file is published.
+//
 // Pairing: what tells the two are one save is carried by the files themselves, so that it survives any
 // copy (a USB stick without extended attributes, a zip, a sync tool): the database records the digest of
 // the layer file it was saved with (its pairing mark, "d" and 16 hexadecimal digits). A database without
