@@ -315,8 +315,9 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         doc.ReleaseFile(pFile, TRUE);
         // Refused after its own message because what the layer keeps beside its file (its attribute
         // database, a grid made in memory) could not be saved: told by the record through its archive
-        // (CLayerFileMark::Refuse), or thrown by PublishWithFile, whose refusals all are such. No layer file is published without its records, the previous pair stays, and the
-        // save answers 0. Any other refusal of a layer's record goes on to the caller, as before.
+        // (CLayerFileMark::Refuse), or thrown by PublishWithFile, whose refusals all are such. No layer
+        // file is published without its records, the previous pair stays, and the save answers 0. Any
+        // other refusal of a layer's record goes on to the caller, as before.
         if (doc.Refused() || recordWritten) return 0;
         throw;
     } catch (...) {
