@@ -168,8 +168,9 @@ public:
     // Called by the map's SaveLayer once the layer's record is written whole to pFile, the new layer file
     // (a CDocument file not yet in place, GetFilePath its target): a layer that keeps files of its own
     // beside the layer file (a vector layer's attribute database) writes them now into the same save, so
-    // that they are published with the layer file, as one change, or not at all. Throws CUserException,
-    // after saying why, when they cannot be written. The base keeps no such file.
+    // that they are published with the layer file, as one change, or not at all (CLayerFileMark::SaveFile
+    // gives the file of that save). Throws CUserException, after saying why, when they cannot be written:
+    // SaveLayer then publishes nothing and answers 0. The base keeps no such file.
     virtual void PublishWithFile(CFile* pFile);
 
     COleDateTime GetBuiltDateTime() const { return m_BuildTime; }

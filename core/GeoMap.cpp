@@ -42,9 +42,6 @@ CGeoLayer* CreateLayerByClassName(const CString& name) {
 const char kLayerNotSaved[] = "图层未保存: ";
 const char kMapNotSaved[] = "地图未保存。";
 
-// Set by SaveLayer when the user cancelled its file dialog: the map's record then leaves that layer out,
-// as the user chose, where any other failure stops the map's save.
-thread_local bool t_saveCancelled = false;
 const char kLayerNotRead[] = "图层文件无法读取: ";
 
 // ---- layer names in the map record ----
@@ -261,7 +258,10 @@ CGeoLayer::FileIdentity IdentityOf(const CString& path) {
 
 }  // namespace
 
-int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
+int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) { return SaveLayerInto(pLayer, path, nullptr, nullptr); }
+
+int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled) {
+    if (pCancelled) *pCancelled = false;
     if (!pLayer) return 0;
     if (path.IsEmpty()) path = pLayer->GetFileName();
     if (path.IsEmpty()) {
@@ -269,14 +269,18 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
                         "Layer Files(*.LYR)|*.LYR|All Files(*.*)|*.*||");
         dlg.m_ofn.lpstrTitle = "保存图层";
         if (dlg.DoModal() != IDOK) {
-            t_saveCancelled = true;
+            if (pCancelled) *pCancelled = true;
             return 0;
         }
         path = dlg.GetPathName();
     }
     if (!EndsWithLyr(path)) path += ".LYR";
 
-    CDocument doc;
+    // The layer's record learns from its archive that it is written by this save (IsPublishing), and
+    // tells it a refusal; the layer file joins the save of the map's file, when there is one.
+    CLayerFileMark::Publishing doc;
+    const bool joined = CDocument::IsSaveFile(pSaveFile) != FALSE;
+    doc.JoinSave(pSaveFile);
     CFileException fe;
     CFile* pFile = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (!pFile) {
@@ -295,22 +299,26 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
             return 0;
         }
     }
-    CLayerFileMark::Publishing publishing;
+    bool recordWritten = false;
     try {
         // Written through a file that takes the digest of the bytes as they go, for the database to record.
         CLayerFileMark::WrittenFile written(pFile);
         CArchive ar(&written, CArchive::store | CArchive::bNoFlushOnDelete, kLayerFileBuffer);
+        ar.m_pDocument = &doc;
         ar << CString(pLayer->GetRuntimeClass()->m_lpszClassName);
         pLayer->Serialize(ar);
         ar.Close();
+        recordWritten = true;
         // What the layer keeps beside its file joins this save, to be published with the file.
         pLayer->PublishWithFile(&written);
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
-        // Refused after its own message because the attribute database could not be saved: no layer
+        // Refused after its own message because what the layer keeps beside its file (its attribute
+        // database, a grid made in memory) could not be saved: told by the record through its archive
+        // (CLayerFileMark::Refuse), or thrown by PublishWithFile, whose refusals all are such. No layer
         // file is published without its records, the previous pair stays, and the save answers 0. Any
-        // other layer's refusal goes on to the caller, as before.
-        if (publishing.Refused()) return 0;
+        // other refusal of a layer's record goes on to the caller, as before.
+        if (doc.Refused() || recordWritten) return 0;
         throw;
     } catch (...) {
         // The temporary files are dropped: the layer file and its database keep what they held before.
@@ -319,13 +327,15 @@ int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) {
     }
     doc.ReleaseFile(pFile, FALSE);
     pLayer->SetFileName(path);
-    // The file as this save leaves it, once it is published (with the map's save when it joined one).
-    CDocument::WhenSaved([pLayer, path](BOOL published) {
-        if (!published) return;
-        pLayer->m_fileSeen = IdentityOf(path);
-        pLayer->m_strFileSeen = path;
-    });
-    if (!CDocument::IsSaving()) {
+    // The file as this save leaves it, once it is published: with the map's save when it joined one
+    // (recorded while the folder's save lock is still held), else by the release just made.
+    if (joined) {
+        CDocument::WhenSaved(pSaveFile, [pLayer, path](BOOL published) {
+            if (!published) return;
+            pLayer->m_fileSeen = IdentityOf(path);
+            pLayer->m_strFileSeen = path;
+        });
+    } else {
         pLayer->m_fileSeen = IdentityOf(path);
         pLayer->m_strFileSeen = path;
     }
@@ -385,7 +395,7 @@ void CGeoMap::Serialize(CArchive& ar) {
             }
         }
         // The file as this save leaves it, once published (recorded before the folder's save lock goes).
-        CDocument::WhenSaved([this, filePath](BOOL published) {
+        CDocument::WhenSaved(pFile, [this, filePath](BOOL published) {
             if (!published) return;
             m_fileSeen = IdentityOf(filePath);
             m_strFileSeen = filePath;
@@ -418,10 +428,10 @@ void CGeoMap::Serialize(CArchive& ar) {
             CGeoLayer* layer = m_layers.GetNext(p);
             const CString before = layer->GetFileName();
             CString why;
-            bool saved = false;
-            t_saveCancelled = false;
+            bool saved = false, cancelled = false;
             try {
-                saved = SaveLayer(layer, before) != 0;
+                // The layer file joins the map file's save when the archive writes into one.
+                saved = SaveLayerInto(layer, before, pFile, &cancelled) != 0;
             } catch (CUserException&) {
                 // Cancelled, or refused after its own message.
             } catch (CException& e) {
@@ -433,7 +443,7 @@ void CGeoMap::Serialize(CArchive& ar) {
                 ar << folder.Stored(layer->GetFileName());
                 continue;
             }
-            if (before.IsEmpty() && why.IsEmpty() && t_saveCancelled) {
+            if (before.IsEmpty() && why.IsEmpty() && cancelled) {
                 // A new layer the user chose not to name: the map's record marks it, as before.
                 ar << CString(kInvalidFileName);
                 continue;

@@ -75,8 +75,9 @@ public:
     // cannot be saved (another program saved it since the load, a full disk), the result is 0 after a
     // message naming the database and the cause, and no layer file is published: the previous pair
     // stays, and the layer keeps its unsaved edits (a later save may still take them). Inside a
-    // map's save through CDocument the layer file joins the map file's save (afx/Document.h) and is
-    // published with it.
+    // map's save (its record written into a CDocument file being saved) the layer file joins the map
+    // file's save (afx/Document.h) and is published with it; called by anyone else, it is a save of its
+    // own, published before the result is given.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that
@@ -103,6 +104,11 @@ private:
     // stored.
     CGeoLayer::FileIdentity m_fileSeen;
     CString m_strFileSeen;
+
+    // SaveLayer, its layer file joining the save pSaveFile is part of when that is a file of a save
+    // (CDocument::JoinSave), else saved on its own. *pCancelled, when given, tells whether the user
+    // cancelled the file dialog (the result is then 0).
+    int SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled);
 
     // The map counter: 0 before the first map, so the first is named "图 1".
     static int s_nMapCount;

@@ -58,10 +58,9 @@ bool LinksOutOfItsFolder(const CString& dbPath) {
 }
 
 // The save stops, said already: the database could not commit, so no layer file may name its records.
-[[noreturn]] void RefuseSave() {
-    CLayerFileMark::Refuse();
-    AfxThrowUserException();
-}
+// Thrown by PublishWithFile, it is the refusal the map's SaveLayer answers 0 for; thrown while the
+// record is written into any other archive (the database saved on its own), it goes on to the host.
+[[noreturn]] void RefuseSave() { AfxThrowUserException(); }
 
 }  // namespace
 
@@ -472,7 +471,7 @@ void CGeoVectorLayer::StoreDatabaseBinding(CArchive& ar, const CString& layerPat
         // file's own save, once the layer file is whole. Written anywhere else, the database is saved
         // on its own; it then records no digest, since none can be taken of a file still being written.
         // A read-only database saved elsewhere is copied there; its own file is never written.
-        if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing()) {
+        if (!dbPath.IsEmpty() && !CLayerFileMark::IsPublishing(ar)) {
             m_pAttriDB->SetPairMark(CString());
             if (!m_pAttriDB->Save(dbPath)) RefuseSave();
         }
@@ -637,7 +636,10 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
         CFileReplacement::RemoveLeftovers(dbPath);
         return;
     }
+    // The layer file's save, which the database joins.
+    CFile* const pSaveFile = CLayerFileMark::SaveFile(pFile);
     CDocument doc;
+    doc.JoinSave(pSaveFile);
     CFileException fe;
     CFile* pDBFile = kind == CGeoAttributeDatabase::kSavePatch
                          ? doc.GetPatchFile(dbPath, &fe)
@@ -658,7 +660,7 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
         RefuseSave();
     }
     // Once the save is published the database works on what it wrote.
-    CDocument::WhenSaved(m_pAttriDB->WhenSaved(dbPath, kind));
+    CDocument::WhenSaved(pSaveFile, m_pAttriDB->WhenSaved(dbPath, kind));
 }
 
 void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,

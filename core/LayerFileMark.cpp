@@ -22,10 +22,6 @@ namespace {
 
 const char* const kAttribute = "user.corvane.generation";
 
-// One save at a time per thread: whether a save is on, and whether the layer's record refused it.
-thread_local int t_depth = 0;
-thread_local bool t_refused = false;
-
 std::string Native(const CString& path) { return win32::GbkPathToNative(path.str()); }
 
 const size_t kMarkDigits = 16;
@@ -196,18 +192,13 @@ void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep)
     for (const std::string& path : drop) ::unlink(path.c_str());
 }
 
-CLayerFileMark::Publishing::Publishing() {
-    if (t_depth++ == 0) t_refused = false;
+CFile* CLayerFileMark::SaveFile(CFile* pFile) {
+    if (auto* written = dynamic_cast<WrittenFile*>(pFile)) return written->Wrapped();
+    return pFile;
 }
 
-CLayerFileMark::Publishing::~Publishing() {
-    if (--t_depth == 0) t_refused = false;
-}
+bool CLayerFileMark::IsPublishing(const CArchive& ar) { return dynamic_cast<const Publishing*>(ar.m_pDocument) != nullptr; }
 
-bool CLayerFileMark::Publishing::Refused() const { return t_refused; }
-
-bool CLayerFileMark::IsPublishing() { return t_depth > 0; }
-
-void CLayerFileMark::Refuse() {
-    if (t_depth > 0) t_refused = true;
+void CLayerFileMark::Refuse(CArchive& ar) {
+    if (auto* publishing = dynamic_cast<Publishing*>(ar.m_pDocument)) publishing->m_bRefused = true;
 }

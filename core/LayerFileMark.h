@@ -45,6 +45,20 @@
 //    MapFileNeverSilentlyUndoEachOther, GeoMap.ARefusedMapSaveWritesNoLayerFileAndItsLayersStayModified,
 //    FileReplacement.WhenDoneIsToldWhileTheFoldersSaveLockIsHeld.
 //
+// How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
+// the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.
+// - The map's record (CGeoMap::Serialize) writes into its host's archive; when that archive's file is a
+//   CDocument save file, it passes that file to each layer's save (SaveLayerInto), and learns from the
+//   result whether the user cancelled a new layer's file dialog.
+// - SaveLayer writes the layer file through a Publishing document, told to join the map file's save
+//   when there is one (CDocument::JoinSave; else the layer file is a save of its own), and makes it the
+//   m_pDocument of the archive it writes the layer's record into. The record asks its archive whether it
+//   is so written (IsPublishing) and tells it a refusal (Refuse); refused, SaveLayer answers 0.
+// - PublishWithFile joins the database to the layer file's save (SaveFile: the file the WrittenFile
+//   wraps); its CUserException is a refusal, after its message. What the map, its layers and their
+//   databases remember of their files is recorded by CDocument::WhenSaved on a file of the save, once
+//   the save's outermost file is published.
+//
 // Pairing: what tells the two are one save is carried by the files themselves, so that it survives any
 // copy (a USB stick without extended attributes, a zip, a sync tool): the database records the digest of
 // the layer file it was saved with (its pairing mark, "d" and 16 hexadecimal digits). A database without
@@ -57,6 +71,8 @@
 #pragma once
 
 #include <afx/afx.h>
+#include <afx/Archive.h>
+#include <afx/Document.h>
 #include <afx/File.h>
 
 #include <memory>
@@ -111,21 +127,29 @@ public:
     // and its "-journal"). No other file is touched, whatever its name begins with.
     static void DropGenerations(const CString& dbPath, const CString& keep = CString());
 
-    // While the map's SaveLayer writes a layer file (Publishing on this thread), a layer's record leaves
-    // what it keeps beside the layer file to PublishWithFile, which SaveLayer calls once the record is
-    // written whole; outside such a save the record writes it at once.
-    class Publishing {
+    // The file of the save that pFile writes into: the one a WrittenFile wraps, else pFile itself. What a
+    // layer keeps beside its file joins that save (CDocument::JoinSave).
+    static CFile* SaveFile(CFile* pFile);
+
+    // The document the map's SaveLayer writes a layer file through, and the m_pDocument of the archive it
+    // writes the layer's record into. A layer's record asks its archive (IsPublishing) whether it is
+    // written so: then it leaves what it keeps beside the layer file to PublishWithFile, which SaveLayer
+    // calls once the record is written whole; into any other archive (a host's own, one in memory) the
+    // record writes it at once. The state is the save's own, never the thread's: another archive written
+    // meanwhile, or a save on another thread, is told apart.
+    class Publishing : public CDocument {
     public:
-        Publishing();
-        ~Publishing();
-        Publishing(const Publishing&) = delete;
-        Publishing& operator=(const Publishing&) = delete;
         // Whether the layer's record refused this save after saying why (Refuse).
-        bool Refused() const;
+        bool Refused() const { return m_bRefused; }
+
+    private:
+        friend class CLayerFileMark;
+        bool m_bRefused = false;
     };
-    static bool IsPublishing();
-    // Said by the layer's record, after its message, before it throws CUserException: the save fails
-    // because what the layer keeps beside its file could not be written, and SaveLayer returns 0 rather
-    // than pass the exception on.
-    static void Refuse();
+    // Whether ar is the archive of a layer file that SaveLayer writes (its m_pDocument a Publishing).
+    static bool IsPublishing(const CArchive& ar);
+    // Said by a layer's record written into ar, after its message, before it throws CUserException: the
+    // save fails because what the layer keeps beside its file could not be written, and SaveLayer returns
+    // 0 rather than pass the exception on. Nothing for an archive SaveLayer does not write.
+    static void Refuse(CArchive& ar);
 };

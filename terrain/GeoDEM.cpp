@@ -140,7 +140,7 @@ void CGeoDEM::SaveGridForLayerFile(CArchive& ar)
     if (!path.IsEmpty() && !grd && !EndsWithNoCase(path, ".bil")) path += ".bil";
     // Cancelled, or the grid could not be written (said by the writer): the layer file is not saved.
     if (path.IsEmpty() || !(grd ? SaveAsGrd(path) : SaveAsBil(path, 32))) {
-        CLayerFileMark::Refuse();
+        CLayerFileMark::Refuse(ar);
         AfxThrowUserException();
     }
     m_strFileName = path;
@@ -150,7 +150,7 @@ void CGeoDEM::Serialize(CArchive& ar)
 {
     // A layer file carries no band bytes, so a grid made in memory would come back from it empty: it is
     // written to a grid file first, as an image without a file is, and the record names that file.
-    if (ar.IsStoring() && CLayerFileMark::IsPublishing() && m_strFileName.IsEmpty() && GetNodes())
+    if (ar.IsStoring() && CLayerFileMark::IsPublishing(ar) && m_strFileName.IsEmpty() && GetNodes())
         SaveGridForLayerFile(ar);
     CGeoRasterObject::Serialize(ar);
     if (ar.IsStoring()) {

@@ -19,23 +19,17 @@ IMPLEMENT_DYNAMIC(CDocument, CObject)
 
 namespace {
 
-// The outermost file this thread has open for writing. Files written while it is open (a map's layer
-// files, written by the map's record) join its save and are published with it, as one change.
-class CTempTargetFile;
-thread_local CTempTargetFile* t_pSaving = nullptr;
-
 // A file written beside its target under a temporary name; the target is replaced only on commit.
 class CTempTargetFile : public CFile {
 public:
-    // A file dropped without ReleaseFile (its caller's bug) ends its save all the same.
-    ~CTempTargetFile() override {
-        if (t_pSaving == this) t_pSaving = nullptr;
-    }
     CString m_strTarget;
     CString m_strTemp;
     CFileReplacement m_replacement;
-    // The save this file joined (written while that one was open), or NULL for a save of its own.
+    // The save this file joined (the outermost file of it: CDocument::JoinSave), or NULL for a save of
+    // its own.
     CTempTargetFile* m_pOuter = nullptr;
+    // The file that publishes the save this file is part of.
+    CTempTargetFile* Outermost() { return m_pOuter ? m_pOuter : this; }
     CString GetFilePath() const override { return m_strTarget; }
     CString GetFileName() const override { return afx::PathFileName(m_strTarget); }
     CString GetFileTitle() const override { return afx::PathFileTitle(m_strTarget); }
@@ -209,7 +203,7 @@ CFile* CDocument::GetPatchFile(LPCTSTR lpszFileName, CFileException* pError) {
 CFile* CDocument::OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError) {
     auto* f = new CTempTargetFile;
     f->m_strTarget = lpszFileName;
-    f->m_pOuter = t_pSaving;
+    f->m_pOuter = m_pJoin ? static_cast<CTempTargetFile*>(m_pJoin)->Outermost() : nullptr;
     CFileReplacement& save = f->m_pOuter ? f->m_pOuter->m_replacement : f->m_replacement;
     CString tempName;
     if (!(patch ? save.AddPatch(f->m_strTarget, tempName, pError) : save.Add(f->m_strTarget, tempName, pError))) {
@@ -223,7 +217,6 @@ CFile* CDocument::OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch,
         delete f;
         return nullptr;
     }
-    if (!f->m_pOuter) t_pSaving = f;
     if (nOpenFlags & CFile::modeNoTruncate) {
         // Start from the target's present content.
         CFile old;
@@ -259,7 +252,6 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
         delete pFile;
         return;
     }
-    if (t_pSaving == temp) t_pSaving = nullptr;
     if (temp->m_pOuter) {
         // Part of an outer save: written out now, published (or dropped) with it.
         CFileReplacement& outer = temp->m_pOuter->m_replacement;
@@ -305,17 +297,18 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
 }
 
 
-BOOL CDocument::IsSaving() { return t_pSaving ? TRUE : FALSE; }
+void CDocument::JoinSave(CFile* pSaveFile) { m_pJoin = dynamic_cast<CTempTargetFile*>(pSaveFile); }
 
 BOOL CDocument::IsSaveFile(const CFile* pFile) { return dynamic_cast<const CTempTargetFile*>(pFile) ? TRUE : FALSE; }
 
-void CDocument::WhenSaved(std::function<void(BOOL)> fn) {
+void CDocument::WhenSaved(CFile* pSaveFile, std::function<void(BOOL)> fn) {
     if (!fn) return;
-    if (!t_pSaving) {
+    auto* save = dynamic_cast<CTempTargetFile*>(pSaveFile);
+    if (!save) {
         fn(FALSE);
         return;
     }
-    t_pSaving->m_replacement.WhenDone([fn](bool committed) { fn(committed ? TRUE : FALSE); });
+    save->Outermost()->m_replacement.WhenDone([fn](bool committed) { fn(committed ? TRUE : FALSE); });
 }
 
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {

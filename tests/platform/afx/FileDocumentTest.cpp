@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -260,4 +261,65 @@ TEST(Document, ACommitThatFailsThrowsBeforeTheFileIsFreed) {
             if (e.path().filename().string()[0] == '~') ++temporaries;
         EXPECT_EQ(temporaries, 0) << c.what;
     }
+}
+
+// The files of one save are the files whose documents were told to join it, and no others: a file
+// opened for writing while another save is open is a save of its own, published at its release, as on
+// another thread; a joined file waits for the save it joined (through a file that itself joined, the
+// outermost), and WhenSaved tells how that save ended.
+TEST(Document, AFileJoinsOnlyTheSaveItsDocumentWasToldToJoin) {
+    for (BOOL abort : {FALSE, TRUE}) {
+        TempDir dir;
+        for (const char* name : {"map", "own", "layer", "records"}) WriteText(dir(name), "old");
+        const auto write = [](CDocument& doc, const CString& path) {
+            CFileException fe;
+            CFile* f = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite, &fe);
+            if (f) f->Write("new", 3);
+            return f;
+        };
+        CDocument mapDoc, ownDoc, layerDoc, recordsDoc;
+        CFile* map = write(mapDoc, dir("map"));
+        ASSERT_NE(map, nullptr);
+        std::vector<BOOL> told;
+        CDocument::WhenSaved(map, [&told](BOOL published) { told.push_back(published); });
+
+        CFile* own = write(ownDoc, dir("own"));
+        ASSERT_NE(own, nullptr);
+        ownDoc.ReleaseFile(own, FALSE);
+        EXPECT_EQ(ReadText(dir("own")), "new") << "a save of its own, published at its release";
+
+        layerDoc.JoinSave(map);
+        CFile* layer = write(layerDoc, dir("layer"));
+        ASSERT_NE(layer, nullptr);
+        recordsDoc.JoinSave(layer);
+        CFile* records = write(recordsDoc, dir("records"));
+        ASSERT_NE(records, nullptr);
+        recordsDoc.ReleaseFile(records, FALSE);
+        // The joined file's own save is the map's: told with it, not at the joined file's release.
+        CDocument::WhenSaved(layer, [&told](BOOL published) { told.push_back(published); });
+        layerDoc.ReleaseFile(layer, FALSE);
+        EXPECT_EQ(ReadText(dir("layer")), "old");
+        EXPECT_EQ(ReadText(dir("records")), "old");
+        EXPECT_TRUE(told.empty());
+
+        mapDoc.ReleaseFile(map, abort);
+        const char* const expected = abort ? "old" : "new";
+        for (const char* name : {"map", "layer", "records"}) EXPECT_EQ(ReadText(dir(name)), expected) << name;
+        EXPECT_EQ(told, std::vector<BOOL>(2, !abort));
+    }
+    // Not a file of a save: told at once that nothing was published, and nothing to join.
+    TempDir dir;
+    WriteText(dir("plain"), "old");
+    CFile plain(dir("plain"), CFile::modeReadWrite);
+    std::vector<BOOL> told;
+    for (CFile* f : {static_cast<CFile*>(nullptr), &plain})
+        CDocument::WhenSaved(f, [&told](BOOL published) { told.push_back(published); });
+    EXPECT_EQ(told, std::vector<BOOL>(2, FALSE));
+    CDocument doc;
+    doc.JoinSave(&plain);
+    CFileException fe;
+    CFile* f = doc.GetFile(dir("alone"), CFile::modeCreate | CFile::modeReadWrite, &fe);
+    ASSERT_NE(f, nullptr);
+    doc.ReleaseFile(f, FALSE);
+    EXPECT_TRUE(std::filesystem::exists(dir("alone").str()));
 }

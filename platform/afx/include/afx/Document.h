@@ -4,13 +4,15 @@
 // ReleaseFile with bAbort FALSE puts the temporary file in the place of the target (one rename), with
 // bAbort TRUE deletes it. A save that fails halfway therefore leaves the previous file as it was.
 //
-// One save of several files. A file opened for writing while another file this thread opened for
-// writing (through any document) is still open joins that one's save: its ReleaseFile writes it out but
-// publishes nothing; the outer file's ReleaseFile publishes every joined file with its own, as one
-// change under a commit journal (CFileReplacement), or, aborted, drops them all. This is how a map's
-// document and the layer files its record writes change together. Release a joined file before the file
-// it joined. GetFile for reading first finishes a save of several files that a killed process left
-// between its renames (CFileReplacement::Recover), so every file of such a save is read as one.
+// One save of several files. A file opened for writing by a document told to join a save (JoinSave,
+// naming a file of that save still open) joins it: its ReleaseFile writes it out but publishes nothing;
+// the outer file's ReleaseFile publishes every joined file with its own, as one change under a commit
+// journal (CFileReplacement), or, aborted, drops them all. Any other file opened for writing is a save
+// of its own, whatever else is open on any thread. This is how a map's document and the layer files its
+// record writes change together: the map's record joins them to the save of the file its archive writes
+// through. Release a joined file before the file it joined. GetFile for reading first finishes a save of
+// several files that a killed process left between its renames (CFileReplacement::Recover), so every
+// file of such a save is read as one.
 //
 // One load. Files opened for reading on one thread while another file opened so is still open (a map's
 // layer files, opened while its record is read) are one load. A load waits for a save being published
@@ -52,11 +54,15 @@ public:
     virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
 
 
-    // Calls fn once the save this thread has open (see above) is over: TRUE when it was published,
-    // FALSE when it failed or was aborted. With no save open, fn is called at once with FALSE.
-    static void WhenSaved(std::function<void(BOOL)> fn);
-    // Whether this thread has a save open (a file opened for writing and not yet released).
-    static BOOL IsSaving();
+    // The files this document opens for writing from now on join the save pSaveFile is part of (see
+    // above), pSaveFile being a file GetFile or GetPatchFile opened for writing, through any document, and
+    // not yet released; it must stay unreleased until they are released. NULL, or any other file: each
+    // file this document opens for writing is a save of its own, as before any call.
+    void JoinSave(CFile* pSaveFile);
+    // Calls fn once the save pSaveFile is part of (a file opened for writing, not yet released) is over:
+    // TRUE when it was published, FALSE when it failed or was aborted. For NULL or any other file, fn is
+    // called at once with FALSE.
+    static void WhenSaved(CFile* pSaveFile, std::function<void(BOOL)> fn);
     // Whether pFile is a file GetFile or GetPatchFile opened for writing and not yet released: its target
     // still holds what was there before this save (the save's temporary is published at its commit), and
     // the folder's save lock is held, so that no other program's save can change the target meanwhile.
@@ -78,6 +84,7 @@ private:
     CString m_strPathName;
     CString m_strTitle;
     BOOL m_bModified = FALSE;
+    CFile* m_pJoin = nullptr;  // the save its files join (JoinSave), NULL for saves of their own
 };
 
 #define AFX_IDP_INVALID_FILENAME 0xF100
