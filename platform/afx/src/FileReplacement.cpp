@@ -770,7 +770,8 @@ bool PlaceRecord(const std::string& record, const std::string& shared, const std
 
 }  // namespace
 
-bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError) {
+bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord,
+                                     const std::function<bool(CFileException*)>& beforeRecord, CFileException* pError) {
     // The targets by folder (its real path, so that two spellings of one folder are one): each journal
     // lists the pairs of its own folder.
     std::vector<JournalFolder> folders;
@@ -824,6 +825,13 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             ok = false;
             failed = JournalOf(folders[i].targets.front());
         }
+    }
+    if (ok && !beforeRecord(pError)) {
+        if (!shared.empty()) ::unlink(shared.c_str());
+        for (const std::string& j : rJournals) ::unlink(j.c_str());
+        rJournals.clear();
+        rRecord.clear();
+        return false;
     }
     if (ok) Step("journals synced");
     bool placed = false;
@@ -885,7 +893,7 @@ bool CFileReplacement::CarrySmallPatches(CFileException* pError) {
     return true;
 }
 
-bool CFileReplacement::SyncTemporaries(CFileException* pError) {
+bool CFileReplacement::NoteTemporaries(CFileException* pError) {
     for (Entry& e : m_entries) {
         if (e.carried) continue;
         // Each temporary as it stands now: a rename that finds it gone later tells a reader's Recover
@@ -898,9 +906,13 @@ bool CFileReplacement::SyncTemporaries(CFileException* pError) {
         e.made = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
         if (!e.patch && ::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
     }
+    return true;
+}
+
+bool CFileReplacement::SyncTemporaries(const std::vector<Entry>& entries, CFileException* pError) {
     // Every new file's data is on the disk before any rename publishes it: a file system may write a
     // rename ahead of the data it names, and a power cut in between would leave an empty target.
-    for (const Entry& e : m_entries) {
+    for (const Entry& e : entries) {
         if (e.carried) continue;
         if (!win32::SyncFileData(Native(e.temp))) {
             SetError(pError, errno ? errno : EIO, e.target);
@@ -1022,9 +1034,28 @@ bool CFileReplacement::SyncTargetFolders(const std::vector<Entry>& entries, CFil
 BOOL CFileReplacement::Commit(CFileException* pError) {
     // 1. Every new file whole on the disk before anything names it; small patches go into the journals
     //    (which are synced before the record names them).
-    if (!CarrySmallPatches(pError)) return FALSE;
-    if (!SyncTemporaries(pError)) return FALSE;
+    if (!CarrySmallPatches(pError) || !NoteTemporaries(pError)) return FALSE;
     const bool journaled = Journaled();
+    // Under journals the temporaries need only be on the disk before the record: they are synced while
+    // the journals are written and synced, neither waiting for the other.
+    struct DataSync {
+        std::thread thread;
+        bool ok = true;
+        CFileException error;
+        bool Wait(CFileException* pError) {
+            if (thread.joinable()) thread.join();
+            if (!ok && pError) *pError = error;
+            return ok;
+        }
+        ~DataSync() {
+            if (thread.joinable()) thread.join();
+        }
+    } dataSync;
+    if (!journaled) {
+        if (!SyncTemporaries(m_entries, pError)) return FALSE;
+    } else {
+        dataSync.thread = std::thread([this, &dataSync] { dataSync.ok = SyncTemporaries(m_entries, &dataSync.error); });
+    }
     // 2. Readers of the save's folders wait while its files are published, and the save waits while
     //    they read.
     std::vector<std::unique_ptr<CFolderLock>> commitLocks;
@@ -1043,7 +1074,9 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     // 4. The commit point: the journals, then the record.
     std::vector<std::string> journals;
     std::string record;
-    if (journaled && !WriteJournals(journals, record, pError)) return FALSE;
+    if (journaled && !WriteJournals(journals, record, [&](CFileException* pSyncError) { return dataSync.Wait(pSyncError); },
+                                    pError))
+        return FALSE;
     // 5. The targets change. From here the journals name the temporaries: they are left for Recover
     //    when a step fails.
     std::vector<Entry> entries;

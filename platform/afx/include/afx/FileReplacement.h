@@ -182,11 +182,14 @@ private:
     bool Journaled() const;
     // The steps of Commit, in order; each false with *pError set.
     bool CarrySmallPatches(CFileException* pError);
-    bool SyncTemporaries(CFileException* pError);
+    bool NoteTemporaries(CFileException* pError);
+    static bool SyncTemporaries(const std::vector<Entry>& entries, CFileException* pError);
     bool TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const;
     bool LockPatchTargets(std::vector<int>& rLocks, CFileException* pError) const;
-    // Writes the journals and then the commit record; on failure nothing of them is left.
-    bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError);
+    // Writes the journals and then the commit record, asking beforeRecord (false with its error: nothing
+    // committed) once the journals are on the disk; on failure nothing of them is left.
+    bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord,
+                       const std::function<bool(CFileException*)>& beforeRecord, CFileException* pError);
     static bool Publish(const std::vector<Entry>& entries, std::vector<int>& rPatchLocks, bool journaled,
                         CFileException* pError);
     static bool SyncTargetFolders(const std::vector<Entry>& entries, CFileException* pError);
