@@ -1,9 +1,9 @@
 // Saving a layer after one attribute value changed, two shapes:
 //   - "edit [rounds]" (the default; 15 rounds unless given): 2,000 two-point lines whose records hold
-//     twelve Chinese texts of 60 to 100 characters (the database some 40 times the layer file), one value edited and the layer saved
-//     through the map, against (a) the same objects saved without a database and (b) the sqlite3 library
-//     committing the same one-value UPDATE in place on a copy of the same database file (opened, updated,
-//     closed). Fails when the database is not at least 20 times the layer file, or when the value edited
+//     twelve Chinese texts of 60 to 100 characters (the database some 40 times the layer file), one value
+//     edited and the layer saved through the map, against (a) the same objects saved without a database
+//     and (b) the sqlite3 library committing the same one-value UPDATE in place on a copy of the same
+//     database file (opened, updated, closed). Fails when the database is not at least 20 times the layer file, or when the value edited
 //     does not read back with sqlite3 from the saved file (or from the peer's copy).
 //   - "memory [records]": a layer of 10^6 (or `records`) lines with a record of three fields each, saved,
 //     loaded again from its files, one record edited and the layer saved: prints the process's peak
