@@ -1036,25 +1036,19 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     //    (which are synced before the record names them).
     if (!CarrySmallPatches(pError) || !NoteTemporaries(pError)) return FALSE;
     const bool journaled = Journaled();
-    // Under journals the temporaries need only be on the disk before the record: they are synced while
-    // the journals are written and synced, neither waiting for the other.
-    struct DataSync {
-        std::thread thread;
-        bool ok = true;
-        CFileException error;
-        bool Wait(CFileException* pError) {
-            if (thread.joinable()) thread.join();
-            if (!ok && pError) *pError = error;
-            return ok;
-        }
-        ~DataSync() {
-            if (thread.joinable()) thread.join();
-        }
-    } dataSync;
     if (!journaled) {
         if (!SyncTemporaries(m_entries, pError)) return FALSE;
     } else {
-        dataSync.thread = std::thread([this, &dataSync] { dataSync.ok = SyncTemporaries(m_entries, &dataSync.error); });
+        // Under journals the temporaries need only be on the disk before the record: the disk starts
+        // writing them now, while the journals are written and synced, and they are synced after those.
+        for (const Entry& e : m_entries) {
+            if (e.carried) continue;
+            const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(fd);
+            }
+        }
     }
     // 2. Readers of the save's folders wait while its files are published, and the save waits while
     //    they read.
@@ -1074,7 +1068,8 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     // 4. The commit point: the journals, then the record.
     std::vector<std::string> journals;
     std::string record;
-    if (journaled && !WriteJournals(journals, record, [&](CFileException* pSyncError) { return dataSync.Wait(pSyncError); },
+    if (journaled && !WriteJournals(journals, record,
+                                    [this](CFileException* pSyncError) { return SyncTemporaries(m_entries, pSyncError); },
                                     pError))
         return FALSE;
     // 5. The targets change. From here the journals name the temporaries: they are left for Recover
