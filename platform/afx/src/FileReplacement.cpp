@@ -328,7 +328,7 @@ JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) 
     }
     if (saver != !j.record.empty() || (j.pairs.empty() && j.carried.empty()) ||
         (j.record.empty() && (!j.patches.empty() || !j.carried.empty())) ||
-        (!j.carried.empty() && j.dataAt == std::string::npos))
+        j.carried.empty() != (j.dataAt == std::string::npos))
         return JournalRead::kRefused;
     if (j.record.empty()) {
         // The older form named its files by the paths the saver gave: only files of this folder are
