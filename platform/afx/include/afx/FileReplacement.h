@@ -93,8 +93,9 @@ public:
     // the existing target after the commit point instead of renaming it: the target keeps its identity
     // and only the patched bytes change. A save with a patch always commits under a journal and a
     // commit record, so a save killed while applying is finished by Recover (applying is idempotent).
-    // A small patch (up to 1 MB) is carried inside the journals of its folder: Commit reads it and
-    // deletes the temporary before anything is synced, so that it costs the save no file of its own.
+    // Small patches (up to 1 MB for the save's together) are carried inside the journals of their folder:
+    // Commit reads each and deletes its temporary before anything is synced, so that it costs the save no
+    // file of its own.
     // FALSE as Add, and with fileNotFound when the target is not an existing regular file.
     BOOL AddPatch(const CString& target, CString& rTemp, CFileException* pError = nullptr);
 
