@@ -1,9 +1,9 @@
 // Saving a layer after one attribute value changed, two shapes:
-//   - "edit" (the default): 2,000 two-point lines whose records hold twelve Chinese texts of 60 to 100
-//     characters (the database some 40 times the layer file), one value edited and the layer saved
-//     through the map, against (a) the same objects saved without a database and (b) the sqlite3 library
-//     committing the same one-value UPDATE in place on a copy of the same database file (opened, updated,
-//     closed). Fails when the database is not at least 20 times the layer file, or when the value edited
+//   - "edit [rounds]" (the default; 15 rounds unless given): 2,000 two-point lines whose records hold
+//     twelve Chinese texts of 60 to 100 characters (the database some 40 times the layer file), one value
+//     edited and the layer saved through the map, against (a) the same objects saved without a database
+//     and (b) the sqlite3 library committing the same one-value UPDATE in place on a copy of the same
+//     database file (opened, updated, closed). Fails when the database is not at least 20 times the layer file, or when the value edited
 //     does not read back with sqlite3 from the saved file (or from the peer's copy).
 //   - "memory [records]": a layer of 10^6 (or `records`) lines with a record of three fields each, saved,
 //     loaded again from its files, one record edited and the layer saved: prints the process's peak
@@ -120,7 +120,7 @@ bool EditOne(CGeoVectorLayer* layer, UINT userID, const char* field, const std::
     return layer->GetAttributeDatabase()->SetIDValue(userID, &one, 1, field) != FALSE;
 }
 
-int RunEdit() {
+int RunEdit(int rounds) {
     const int kObjects = 2000, kTexts = 12;
     std::vector<CGeoPLine*> objects;
     CGeoVectorLayer* layer = MakeLines(kObjects, &objects, true);
@@ -171,7 +171,7 @@ int RunEdit() {
     // (timed: the edit and the save), then the layer without a database saved, then sqlite3 committing the
     // same change on its copy. Both peers are paired with the same round of ours.
     bench::Paired vsPlain, vsSqlite;
-    for (; round < 15; ++round) {
+    for (; round < rounds; ++round) {
         pick();
         bool okEdit = false;
         int saved = 0;
@@ -305,5 +305,6 @@ int RunMemory(int records) {
 int main(int argc, char** argv) {
     CWinApp app("bench");
     if (argc > 1 && std::strcmp(argv[1], "memory") == 0) return RunMemory(argc > 2 ? std::atoi(argv[2]) : 1000000);
-    return RunEdit();
+    const int rounds = argc > 2 && std::strcmp(argv[1], "edit") == 0 ? std::atoi(argv[2]) : 15;
+    return RunEdit(rounds > 0 ? rounds : 15);
 }

@@ -72,11 +72,29 @@ private:
     uint64_t m_sum = kFnvBasis;
 };
 
-// Walks the patch: fn(offset, bytes, length) per range (NULL fn only checks). False when it is not whole.
-template <class Fn>
-bool Walk(int fd, uint64_t& newLength, Fn fn) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    PatchReader r(fd);
+// Reads a patch held in memory, as PatchReader reads one from a file.
+class BytesReader {
+public:
+    BytesReader(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+    bool Get(void* out, size_t n) {
+        if (n > m_size - m_at) return false;
+        std::memcpy(out, m_data + m_at, n);
+        m_sum = Fnv(m_sum, m_data + m_at, n);
+        m_at += n;
+        return true;
+    }
+    uint64_t Sum() const { return m_sum; }
+    bool AtEnd() { return m_at == m_size; }
+
+private:
+    const unsigned char* m_data;
+    size_t m_size, m_at = 0;
+    uint64_t m_sum = kFnvBasis;
+};
+
+// Walks the patch from its start: fn(offset, bytes, length) per range. False when it is not whole.
+template <class Reader, class Fn>
+bool WalkWith(Reader& r, uint64_t& newLength, Fn fn) {
     unsigned char head[16];
     if (!r.Get(head, 16) || std::memcmp(head, kMagic, 8) != 0) return false;
     newLength = GetLe(head + 8, 8);
@@ -95,6 +113,14 @@ bool Walk(int fd, uint64_t& newLength, Fn fn) {
     const uint64_t sum = r.Sum();
     unsigned char tail[8];
     return r.Get(tail, 8) && GetLe(tail, 8) == sum && r.AtEnd();
+}
+
+// The patch in the file fd, from its start.
+template <class Fn>
+bool Walk(int fd, uint64_t& newLength, Fn fn) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    PatchReader r(fd);
+    return WalkWith(r, newLength, fn);
 }
 
 bool WriteAll(int fd, const unsigned char* p, size_t n, uint64_t offset) {
@@ -180,32 +206,22 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
     }
 }
 
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
-                    void (*partway)()) {
-    const int patch = ::open(patchPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (patch < 0) {
-        const int err = errno;
-        if (lockedFd >= 0) ::close(lockedFd);
-        errno = err;
-        return false;
-    }
+namespace {
+
+// Applies the patch that walk(fn) walks (checked whole first) to targetPath, as ApplyFilePatch says.
+template <class WalkFn>
+bool ApplyWalked(WalkFn walk, const std::string& targetPath, int lockedFd, int waitMs, void (*partway)()) {
     uint64_t newLength = 0;
-    if (!Walk(patch, newLength, [](uint64_t, const unsigned char*, uint32_t) { return true; })) {
-        ::close(patch);
+    if (!walk(newLength, [](uint64_t, const unsigned char*, uint32_t) { return true; })) {
         if (lockedFd >= 0) ::close(lockedFd);
         errno = EBADMSG;
         return false;
     }
     const int target = lockedFd >= 0 ? lockedFd : LockFileForPatch(targetPath, waitMs);
-    if (target < 0) {
-        const int err = errno;
-        ::close(patch);
-        errno = err;
-        return false;
-    }
+    if (target < 0) return false;
     uint64_t length = 0;
     bool first = true;
-    bool ok = Walk(patch, length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
+    bool ok = walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
         if (!WriteAll(target, bytes, n, offset)) return false;
         if (first && partway) partway();
         first = false;
@@ -222,7 +238,36 @@ bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath,
         err = errno;
     }
     ::close(target);  // releases the lock
-    ::close(patch);
     if (!ok) errno = err;
     return ok;
+}
+
+}  // namespace
+
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
+                    void (*partway)()) {
+    const int patch = ::open(patchPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (patch < 0) {
+        const int err = errno;
+        if (lockedFd >= 0) ::close(lockedFd);
+        errno = err;
+        return false;
+    }
+    const bool ok = ApplyWalked([&](uint64_t& newLength, auto fn) { return Walk(patch, newLength, fn); }, targetPath,
+                                lockedFd, waitMs, partway);
+    const int err = errno;
+    ::close(patch);
+    errno = err;
+    return ok;
+}
+
+bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd, int waitMs,
+                         void (*partway)()) {
+    const auto* data = reinterpret_cast<const unsigned char*>(patch.data());
+    return ApplyWalked(
+        [&](uint64_t& newLength, auto fn) {
+            BytesReader r(data, patch.size());
+            return WalkWith(r, newLength, fn);
+        },
+        targetPath, lockedFd, waitMs, partway);
 }

@@ -91,18 +91,25 @@ bool IsBareName(const std::string& s) {
     return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos && s.find('\0') == std::string::npos;
 }
 
-// The whole file at path into text; false when it cannot be read (*pOpened false when not even opened).
-// Journals and records are small files the library writes itself: one found under such a name that is
-// anything else (a link, a FIFO that would block the reader, a device, something huge) is not read; it
-// counts as found, so that its journal is refused and said rather than ignored.
+// The text of the file at path (native); false when it cannot be read (*pOpened false when not even
+// opened). Journals and records are small files the library writes itself: one found under such a name
+// that is anything else (a link, a FIFO that would block the reader, a device, something huge) is not
+// read; it counts as found, so that its journal is refused and said rather than ignored.
+// The text is the whole file, or, in a journal that carries patches, what comes before the empty line
+// that ends its lines (the text keeps that last line's '\n'); *pDataAt is then where the patches begin,
+// else std::string::npos.
 const off_t kMaxJournalBytes = 16 << 20;
+// The patches a folder's journal carries, at most (more are left in files of their own).
+const size_t kMaxCarriedBytes = 1 << 20;
 
-bool ReadText(const std::string& path, std::string& text, bool* pOpened = nullptr) {
+bool ReadText(const std::string& path, std::string& text, bool* pOpened = nullptr, size_t* pDataAt = nullptr) {
+    if (pDataAt) *pDataAt = std::string::npos;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (pOpened) *pOpened = fd >= 0 || errno == ELOOP;
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournalBytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kMaxJournalBytes + static_cast<off_t>(kMaxCarriedBytes)) {
         ::close(fd);
         return false;
     }
@@ -112,7 +119,14 @@ bool ReadText(const std::string& path, std::string& text, bool* pOpened = nullpt
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
+            const size_t from = text.empty() ? 0 : text.size() - 1;
             text.append(buf, static_cast<size_t>(n));
+            const size_t end = text.find("\n\n", from);
+            if (end != std::string::npos) {
+                text.resize(end + 1);
+                if (pDataAt) *pDataAt = end + 2;
+                break;
+            }
             if (text.size() > static_cast<size_t>(kMaxJournalBytes)) {
                 ok = false;
                 break;
@@ -246,9 +260,18 @@ std::string RelativeFolder(const std::string& from, const std::string& to) {
 // record ("record\t<path relative to the journal's folder>") and the process that saved
 // ("saver\t<machine>\t<pid>"). Names are native (the file system's own bytes). A journal of the older
 // form has pair lines only, of GBK paths, and was complete when present.
+// A patch in a file of its own is a line "patch\t<temporary>\t<target>"; one the journal carries is a
+// line "patched\t<target>\t<start>\t<length>", its bytes after the empty line that ends the lines (start
+// counted from there). Versions that know no carried patch refuse such a journal whole.
 struct Journal {
+    struct Carried {
+        std::string target;
+        unsigned long long start = 0, length = 0;
+    };
     std::vector<std::pair<std::string, std::string>> pairs;  // temporary, target: bare names
     std::set<std::string> patches;                           // the temporaries that are patches
+    std::vector<Carried> carried;                            // the patches the journal carries
+    size_t dataAt = std::string::npos;                       // where the carried patches begin
     std::string record;                                      // "" in the older form
     std::string machine;
     long pid = 0;
@@ -268,7 +291,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) {
     // One that cannot be opened (none there, or its folder unreadable) leaves nothing to carry out.
     bool opened = false;
-    if (!ReadText(path, text, &opened)) return opened ? JournalRead::kRefused : JournalRead::kMissing;
+    if (!ReadText(path, text, &opened, &j.dataAt)) return opened ? JournalRead::kRefused : JournalRead::kMissing;
     const std::string name = NamePart(path);
     std::vector<std::string> lines;
     if (name.size() <= 8 || name[0] != '~' || !EndsWith(name, ".commit") || !Lines(text, lines)) return JournalRead::kRefused;
@@ -290,11 +313,22 @@ JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) 
         } else if (f.size() == 3 && f[0] == "patch") {
             j.pairs.emplace_back(f[1], f[2]);
             j.patches.insert(f[1]);
+        } else if (f.size() == 4 && f[0] == "patched") {
+            if (!IsBareName(f[1]) || !IsDecimal(f[2]) || !IsDecimal(f[3])) return JournalRead::kRefused;
+            Journal::Carried c;
+            c.target = f[1];
+            c.start = std::strtoull(f[2].c_str(), nullptr, 10);
+            c.length = std::strtoull(f[3].c_str(), nullptr, 10);
+            if (c.length == 0 || c.length > kMaxCarriedBytes || c.start > kMaxCarriedBytes - c.length)
+                return JournalRead::kRefused;
+            j.carried.push_back(c);
         } else {
             return JournalRead::kRefused;
         }
     }
-    if (saver != !j.record.empty() || j.pairs.empty() || (j.record.empty() && !j.patches.empty()))
+    if (saver != !j.record.empty() || (j.pairs.empty() && j.carried.empty()) ||
+        (j.record.empty() && (!j.patches.empty() || !j.carried.empty())) ||
+        j.carried.empty() != (j.dataAt == std::string::npos))
         return JournalRead::kRefused;
     if (j.record.empty()) {
         // The older form named its files by the paths the saver gave: only files of this folder are
@@ -315,6 +349,8 @@ JournalRead ReadJournal(const std::string& path, Journal& j, std::string& text) 
             !targets.insert(p.second).second)
             return JournalRead::kRefused;
     }
+    for (const Journal::Carried& c : j.carried)
+        if (!targets.insert(c.target).second) return JournalRead::kRefused;
     return targets.count(own) ? JournalRead::kRead : JournalRead::kRefused;
 }
 
@@ -335,6 +371,7 @@ bool RecordJournals(const std::string& record, std::vector<std::string>& rels) {
         const std::vector<std::string> f = Split(line, '\t');
         if (f.size() == 2 && f[0] != "record") rels.push_back("~" + f[1] + ".commit");
         else if (f.size() == 3 && f[0] == "patch") rels.push_back("~" + f[2] + ".commit");
+        else if (f.size() == 4 && f[0] == "patched") rels.push_back("~" + f[1] + ".commit");
     }
     return true;
 }
@@ -394,10 +431,28 @@ bool TemporariesAreTheSaves(const std::string& folder, const Journal& j) {
     return true;
 }
 
-// Renames every temporary of the journal that is still there over its target, then syncs the folder.
-// False when a temporary is not one a save made (nothing is renamed then), or when a rename or the sync
+// The patch the journal at path (whose text, as read, is text) carries: false when the file there now
+// is another journal or not whole.
+bool ReadCarried(const std::string& path, const std::string& text, const Journal& j, const Journal::Carried& c,
+                 std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The text again from the same open file: the patch read is the one the journal read lists.
+    const size_t at = j.dataAt + static_cast<size_t>(c.start);
+    std::string again(text.size() + 1, '\0');
+    bytes.assign(static_cast<size_t>(c.length), '\0');
+    bool ok = ::pread(fd, &again[0], again.size(), 0) == static_cast<ssize_t>(again.size()) &&
+              again.compare(0, text.size(), text) == 0 && again.back() == '\n' &&
+              ::pread(fd, &bytes[0], bytes.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return ok;
+}
+
+// Renames every temporary of the journal that is still there over its target and applies the patches
+// (applying again what a cut-off commit applied changes nothing), then syncs the folder. False when a
+// temporary is not one a save made (nothing is renamed then), or when a rename, an apply or the sync
 // fails (the journal must stay).
-bool RollForward(const std::string& folder, const Journal& j, const std::string& journal) {
+bool RollForward(const std::string& folder, const Journal& j, const std::string& journal, const std::string& text) {
     if (!TemporariesAreTheSaves(folder, j)) return false;
     bool done = true;
     for (const auto& p : j.pairs) {
@@ -411,14 +466,21 @@ bool RollForward(const std::string& folder, const Journal& j, const std::string&
             done = false;
         }
     }
+    for (const Journal::Carried& c : j.carried) {
+        std::string bytes;
+        if (!ReadCarried(journal, text, j, c, bytes) || !ApplyFilePatchBytes(bytes, folder + c.target)) done = false;
+    }
     return done && win32::SyncFolderOf(journal);
 }
 
 // Deletes the journal and the journals of its other targets that belong to the same save (a save leaves
 // the same text beside each target of a folder).
 void RemoveJournals(const std::string& folder, const Journal& j, const std::string& journal, const std::string& text) {
-    for (const auto& p : j.pairs) {
-        const std::string other = folder + "~" + p.second + ".commit";
+    std::vector<std::string> targets;
+    for (const auto& p : j.pairs) targets.push_back(p.second);
+    for (const Journal::Carried& c : j.carried) targets.push_back(c.target);
+    for (const std::string& target : targets) {
+        const std::string other = folder + "~" + target + ".commit";
         std::string otherText;
         if (other != journal && ReadText(other, otherText) && otherText == text) ::unlink(other.c_str());
     }
@@ -445,20 +507,29 @@ void DropRecordIfDone(const std::string& record) {
     ::unlink(record.c_str());
 }
 
+// The names in folder (native, "" or ending in '/') that begin with '~', where every leftover of a save
+// is; false when the folder cannot be read.
+bool TildeNames(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    while (dirent* e = ::readdir(dir))
+        if (e->d_name[0] == '~') names.push_back(e->d_name);
+    ::closedir(dir);
+    return true;
+}
+
 // Removes what saves of target (GBK) and of its journal left behind when their processes died:
 // temporaries no live save will finish (Stale) and, target being a save's first, commit records no
 // journal names any more. Files of live processes, this one included, are theirs to finish. Both live
-// in target's folder, which is read once for the two (a large folder costs a save its reading).
-void RemoveStaleTempFiles(const CString& target) {
+// in target's folder, whose names beginning with '~' are tildeNames (read once for the two, and for
+// every target of a save in that folder: a large folder costs a save its reading).
+void RemoveStaleTempFiles(const CString& target, const std::vector<std::string>& tildeNames) {
     const std::string native = Native(target);
     const std::string folder = FolderPart(native);
     const std::string names[2] = {NamePart(native), NamePart(Native(JournalFor(target)))};
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
     std::vector<std::string> stale, records;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string entry = e->d_name;
-        if (entry.empty() || entry[0] != '~') continue;
+    for (const std::string& entry : tildeNames) {
         for (const std::string& name : names) {
             long pid;
             std::string machine, first, owner = name;
@@ -475,7 +546,6 @@ void RemoveStaleTempFiles(const CString& target) {
             }
         }
     }
-    ::closedir(dir);
     for (const std::string& path : stale) ::unlink(path.c_str());
     for (const std::string& path : records) DropRecordIfDone(path);
 }
@@ -590,7 +660,21 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
         m_saveLocks.emplace_back(real, std::move(lock));
     }
     Recover(target);
-    if (leftovers) RemoveStaleTempFiles(target);
+    // The folder is read at its first target of this save only: while the save holds the folder's save
+    // lock no other save leaves anything there. A save onto this process's own temporary has no
+    // leftovers to look for (AddOwnTemporary).
+    if (leftovers) {
+        auto listed = std::find_if(m_tildeNames.begin(), m_tildeNames.end(), [&](const auto& l) { return l.first == real; });
+        if (real.empty() || listed == m_tildeNames.end()) {
+            std::vector<std::string> names;
+            if (TildeNames(FolderPart(native), names)) {
+                RemoveStaleTempFiles(target, names);
+                if (!real.empty()) m_tildeNames.emplace_back(real, std::move(names));
+            }
+        } else {
+            RemoveStaleTempFiles(target, listed->second);
+        }
+    }
     struct stat st;
     if (::stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         // A file the user marked read-only is not replaced behind the mark's back, even where the
@@ -609,7 +693,11 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
         return FALSE;
     }
     rTemp = temp;
-    m_entries.push_back({target, rTemp, patch, {0, 0}});
+    Entry entry;
+    entry.target = target;
+    entry.temp = rTemp;
+    entry.patch = patch;
+    m_entries.push_back(std::move(entry));
     return TRUE;
 }
 
@@ -623,6 +711,7 @@ bool NoHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == E
 struct JournalFolder {
     std::string real;
     std::string pairs;
+    std::string carried;  // the bytes of the patches the journal carries
     std::vector<std::string> targets;
 };
 
@@ -689,7 +778,8 @@ bool PlaceRecord(const std::string& record, const std::string& shared, const std
 
 }  // namespace
 
-bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError) {
+bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord,
+                                     const std::function<bool(CFileException*)>& beforeRecord, CFileException* pError) {
     // The targets by folder (its real path, so that two spellings of one folder are one): each journal
     // lists the pairs of its own folder.
     std::vector<JournalFolder> folders;
@@ -701,8 +791,14 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             return false;
         }
         auto at = std::find_if(folders.begin(), folders.end(), [&](const JournalFolder& f) { return f.real == real; });
-        if (at == folders.end()) at = folders.insert(folders.end(), JournalFolder{real, std::string(), {}});
-        at->pairs += (e.patch ? "patch\t" : "") + NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
+        if (at == folders.end()) at = folders.insert(folders.end(), JournalFolder{real, std::string(), std::string(), {}});
+        if (e.carried) {
+            at->pairs += "patched\t" + NamePart(target) + "\t" + std::to_string(at->carried.size()) + "\t" +
+                         std::to_string(e.bytes.size()) + "\n";
+            at->carried += e.bytes;
+        } else {
+            at->pairs += (e.patch ? "patch\t" : "") + NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
+        }
         at->targets.push_back(target);
     }
     const std::string first = Native(m_entries.front().target);
@@ -717,7 +813,8 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     bool ok = true;
     for (size_t i = 0; ok && i < folders.size(); ++i) {
         const JournalFolder& f = folders[i];
-        const std::string text = "record\t" + RelativeFolder(f.real, recordFolder) + recordName + "\n" + saver + f.pairs;
+        std::string text = "record\t" + RelativeFolder(f.real, recordFolder) + recordName + "\n" + saver + f.pairs;
+        if (!f.carried.empty()) text += "\n" + f.carried;
         const size_t before = rJournals.size();
         if (!PlaceJournals(f, text, rJournals, shared)) {
             ok = false;
@@ -736,6 +833,13 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             ok = false;
             failed = JournalOf(folders[i].targets.front());
         }
+    }
+    if (ok && !beforeRecord(pError)) {
+        if (!shared.empty()) ::unlink(shared.c_str());
+        for (const std::string& j : rJournals) ::unlink(j.c_str());
+        rJournals.clear();
+        rRecord.clear();
+        return false;
     }
     if (ok) Step("journals synced");
     bool placed = false;
@@ -764,8 +868,42 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     return false;
 }
 
-bool CFileReplacement::SyncTemporaries(CFileException* pError) {
+bool CFileReplacement::CarrySmallPatches(CFileException* pError) {
+    size_t carried = 0;
     for (Entry& e : m_entries) {
+        if (!e.patch) continue;
+        const std::string temp = Native(e.temp);
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) ::close(fd);
+            SetTempRemoved(pError, e.temp);
+            return false;
+        }
+        const size_t size = static_cast<size_t>(st.st_size);
+        if (size == 0 || size > kMaxCarriedBytes - carried) {
+            ::close(fd);
+            continue;  // a file of its own
+        }
+        std::string bytes(size, '\0');
+        const bool read = ::pread(fd, &bytes[0], size, 0) == static_cast<ssize_t>(size);
+        ::close(fd);
+        if (!read) {
+            SetError(pError, errno ? errno : EIO, e.target);
+            return false;
+        }
+        // Nothing will name the temporary: it goes before its data ever reaches the disk.
+        ::unlink(temp.c_str());
+        e.bytes.swap(bytes);
+        e.carried = true;
+        carried += size;
+    }
+    return true;
+}
+
+bool CFileReplacement::NoteTemporaries(CFileException* pError) {
+    for (Entry& e : m_entries) {
+        if (e.carried) continue;
         // Each temporary as it stands now: a rename that finds it gone later tells a reader's Recover
         // (the target is this file) from another program's deletion.
         struct stat st;
@@ -776,9 +914,14 @@ bool CFileReplacement::SyncTemporaries(CFileException* pError) {
         e.made = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
         if (!e.patch && ::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
     }
+    return true;
+}
+
+bool CFileReplacement::SyncTemporaries(const std::vector<Entry>& entries, CFileException* pError) {
     // Every new file's data is on the disk before any rename publishes it: a file system may write a
     // rename ahead of the data it names, and a power cut in between would leave an empty target.
-    for (const Entry& e : m_entries) {
+    for (const Entry& e : entries) {
+        if (e.carried) continue;
         if (!win32::SyncFileData(Native(e.temp))) {
             SetError(pError, errno ? errno : EIO, e.target);
             return false;
@@ -837,6 +980,17 @@ bool CFileReplacement::Publish(const std::vector<Entry>& entries, std::vector<in
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         struct stat st;
+        if (e.carried) {
+            const int locked = rPatchLocks[i];
+            rPatchLocks[i] = -1;  // the apply closes it
+            // Applying it again after a reader's Recover changes nothing.
+            if (!ApplyFilePatchBytes(e.bytes, Native(e.target), locked, 10000, [] { Step("patching"); })) {
+                SetError(pError, errno ? errno : EIO, e.target);
+                return false;
+            }
+            Step("patched");
+            continue;
+        }
         if (e.patch) {
             const int locked = rPatchLocks[i];
             rPatchLocks[i] = -1;  // the apply closes it
@@ -886,9 +1040,24 @@ bool CFileReplacement::SyncTargetFolders(const std::vector<Entry>& entries, CFil
 }
 
 BOOL CFileReplacement::Commit(CFileException* pError) {
-    // 1. Every new file whole on the disk before anything names it.
-    if (!SyncTemporaries(pError)) return FALSE;
+    // 1. Every new file whole on the disk before anything names it; small patches go into the journals
+    //    (which are synced before the record names them).
+    if (!CarrySmallPatches(pError) || !NoteTemporaries(pError)) return FALSE;
     const bool journaled = Journaled();
+    if (!journaled) {
+        if (!SyncTemporaries(m_entries, pError)) return FALSE;
+    } else {
+        // Under journals the temporaries need only be on the disk before the record: the disk starts
+        // writing them now, while the journals are written and synced, and they are synced after those.
+        for (const Entry& e : m_entries) {
+            if (e.carried) continue;
+            const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(fd);
+            }
+        }
+    }
     // 2. Readers of the save's folders wait while its files are published, and the save waits while
     //    they read.
     std::vector<std::unique_ptr<CFolderLock>> commitLocks;
@@ -907,7 +1076,10 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     // 4. The commit point: the journals, then the record.
     std::vector<std::string> journals;
     std::string record;
-    if (journaled && !WriteJournals(journals, record, pError)) return FALSE;
+    if (journaled && !WriteJournals(journals, record,
+                                    [this](CFileException* pSyncError) { return SyncTemporaries(m_entries, pSyncError); },
+                                    pError))
+        return FALSE;
     // 5. The targets change. From here the journals name the temporaries: they are left for Recover
     //    when a step fails.
     std::vector<Entry> entries;
@@ -934,6 +1106,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     // save, whether another program saved since): no other save of these folders starts before they have.
     Finish(true);
     m_saveLocks.clear();
+    m_tildeNames.clear();
     return TRUE;
 }
 
@@ -942,6 +1115,7 @@ void CFileReplacement::Abort() {
     m_entries.clear();
     m_removals.clear();
     m_saveLocks.clear();
+    m_tildeNames.clear();
     Finish(false);
 }
 
@@ -980,13 +1154,13 @@ void CFileReplacement::Recover(const CString& path) {
     if (!j.record.empty() && j.machine == MachineTag() && j.pid != ::getpid() && !ProcessGone(j.pid)) return;
     if (j.record.empty()) {
         // The older form: present only once its save had committed.
-        if (RollForward(folder, j, journal)) RemoveJournals(folder, j, journal, text);
+        if (RollForward(folder, j, journal, text)) RemoveJournals(folder, j, journal, text);
         return;
     }
     const std::string record = folder + j.record;
     struct stat st;
     if (::lstat(record.c_str(), &st) == 0) {
-        if (!RollForward(folder, j, journal)) return;
+        if (!RollForward(folder, j, journal, text)) return;
         RemoveJournals(folder, j, journal, text);
         DropRecordIfDone(record);
         return;
@@ -1005,7 +1179,8 @@ void CFileReplacement::Recover(const CString& path) {
 }
 
 void CFileReplacement::RemoveLeftovers(const CString& target) {
-    RemoveStaleTempFiles(target);
+    std::vector<std::string> names;
+    if (TildeNames(FolderPart(Native(target)), names)) RemoveStaleTempFiles(target, names);
 }
 
 CString CFileReplacement::PathToRead(const CString& path) {

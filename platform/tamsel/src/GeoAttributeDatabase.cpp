@@ -1351,16 +1351,13 @@ CString CGeoAttributeDatabase::GetPairMark() {
     Impl& d = *m_pImpl;
     Impl::SettleOnReturn settle{d};
     if (!d.m_db) return CString();
-    sqlite3_stmt* st = nullptr;
-    // Prepared apart from the statement cache: the table may not exist, and then there is no mark.
-    if (sqlite3_prepare_v2(d.m_db, "SELECT Value FROM TamselMeta WHERE Key='PairMark'", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return CString();
-    }
+    // The table may not exist: then the statement does not prepare (and is not kept), and there is no mark.
+    sqlite3_stmt* st = d.Prepare("SELECT Value FROM TamselMeta WHERE Key='PairMark'");
+    if (!st) return CString();
     CString mark;
     if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT)
         mark = CString(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return mark;
 }
 

@@ -2,6 +2,7 @@
 #include "afx/FolderLock.h"
 #include "afx/Document.h"
 #include "afx/File.h"
+#include "afx/FilePatch.h"
 
 #include "support/CommitSteps.h"
 #include "support/PlantedLinks.h"
@@ -430,6 +431,85 @@ TEST(FileReplacement, ACommitStoppedAfterAnyStepReadsAsOneSaveInAnyOrderAndInACo
         ASSERT_TRUE(SaveSet(top, "next"));
         EXPECT_EQ(ReadSet(top, orders[0]), "next");
         EXPECT_EQ(Leftovers(top), 0) << "stopped after " << k << ": " << steps[k];
+    }
+}
+
+// A file changed in place by a patch beside a file replaced whole, the commit stopped after each of its
+// steps: a small patch travels inside the folder's journal, one over 1 MB in a file of its own. Recover
+// (a reader of either file) gives both files of the previous save before the record and both of the new
+// one from it, whatever of the patch was applied before the stop; the next save leaves nothing behind.
+TEST(FileReplacement, APatchInItsJournalOrInAFileOfItsOwnIsAppliedAfterAStopAtAnyStep) {
+    const size_t kLength = 3u << 19;
+    const struct {
+        const char* what;
+        size_t range;  // bytes of each of the patch's two ranges
+        int patchFiles;  // the patch's own temporaries while the commit is stopped
+    } cases[] = {{"carried in the journal", 4096, 0}, {"in a file of its own", 700u << 10, 1}};
+    for (const auto& c : cases) {
+        const std::string before(kLength, 'o');
+        std::string after = before;
+        after.replace(0, c.range, c.range, 'a');
+        after.replace(kLength - c.range, c.range, c.range, 'z');
+        auto save = [&](const std::string& folder) {
+            CFileReplacement replacement;
+            CString head, patch;
+            if (!replacement.Add((folder + "/a.hdr").c_str(), head) ||
+                !replacement.AddPatch((folder + "/a.db").c_str(), patch))
+                return false;
+            WriteFileBytes(head.str(), "new header");
+            CFile file;
+            if (!file.Open(patch, CFile::modeWrite)) return false;
+            CFilePatchWriter writer(&file, kLength);
+            writer.AddRange(0, after.data(), static_cast<uint32_t>(c.range));
+            writer.AddRange(kLength - c.range, after.data() + kLength - c.range, static_cast<uint32_t>(c.range));
+            writer.Finish();
+            file.Close();
+            return replacement.Commit() != FALSE;
+        };
+        auto fresh = [&](TempDir& dir) {
+            WriteFileBytes(dir("a.hdr"), "old header");
+            WriteFileBytes(dir("a.db"), before);
+        };
+        std::vector<std::string> steps;
+        {
+            TempDir dir;
+            fresh(dir);
+            bool saved = false;
+            steps = testsupport::CommitSteps([&] { return save(dir.Path()); }, &saved);
+            ASSERT_TRUE(saved) << c.what;
+            EXPECT_EQ(ReadFileBytes(dir("a.hdr")), "new header") << c.what;
+            EXPECT_TRUE(ReadFileBytes(dir("a.db")) == after) << c.what;
+            EXPECT_EQ(Entries(dir.Path()), 2) << c.what;
+        }
+        const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
+        ASSERT_LT(commit, steps.size()) << c.what;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            for (const char* first : {"a.db", "a.hdr"}) {
+                const std::string at = std::string(c.what) + ", stopped after " + std::to_string(k) + " (" + steps[k] +
+                                       "), " + first + " read first";
+                TempDir dir;
+                fresh(dir);
+                ASSERT_TRUE(testsupport::StopAfterStep(k, [&] { return save(dir.Path()); })) << at;
+                if (steps[k] == "record synced") {
+                    int patchFiles = 0;
+                    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+                        const std::string name = e.path().filename().string();
+                        patchFiles += name.rfind("~a.db.", 0) == 0 && e.path().extension() == ".tmp" ? 1 : 0;
+                    }
+                    EXPECT_EQ(patchFiles, c.patchFiles) << at;
+                }
+                CFileReplacement::Recover(dir(first).c_str());
+                CFileReplacement::Recover(dir("a.hdr").c_str());
+                CFileReplacement::Recover(dir("a.db").c_str());
+                const bool committed = k >= commit;
+                EXPECT_EQ(ReadFileBytes(dir("a.hdr")), committed ? "new header" : "old header") << at;
+                EXPECT_TRUE(ReadFileBytes(dir("a.db")) == (committed ? after : before)) << at;
+                // What is left (a record no journal names, a dead saver's journal text) goes at the next save.
+                ASSERT_TRUE(save(dir.Path())) << at;
+                EXPECT_TRUE(ReadFileBytes(dir("a.db")) == after) << at;
+                EXPECT_EQ(Entries(dir.Path()), 2) << at;
+            }
+        }
     }
 }
 

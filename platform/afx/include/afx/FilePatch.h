@@ -54,3 +54,6 @@ int LockFileForPatch(const std::string& targetPath, int waitMs);
 // commit reports a step, so that a test can end the process halfway through an apply.
 bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd = -1, int waitMs = 10000,
                     void (*partway)() = nullptr);
+// As ApplyFilePatch, for a patch held in memory (patch is its whole bytes, as CFilePatchWriter wrote them).
+bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd = -1,
+                         int waitMs = 10000, void (*partway)() = nullptr);

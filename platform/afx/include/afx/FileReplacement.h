@@ -14,6 +14,8 @@
 // folder are one file under each journal's name, and the record of a save of one folder is a further
 // name of it (a hard link: one file written and synced for the lot); a save of several folders, or on a
 // file system without hard links, writes each journal, and a record listing the journals, on its own.
+// A small patch (AddPatch) is carried inside its folder's journals, after their lines, rather than in a
+// file of its own; versions that know no carried patch refuse such a journal whole (said, nothing moved).
 //
 // Recover (readers call it for the file they open, CDocument's opener among them; the next save does
 // it too) finishes what a killed process left: when the journal beside the file names a record that
@@ -93,6 +95,9 @@ public:
     // the existing target after the commit point instead of renaming it: the target keeps its identity
     // and only the patched bytes change. A save with a patch always commits under a journal and a
     // commit record, so a save killed while applying is finished by Recover (applying is idempotent).
+    // Small patches (up to 1 MB for the save's together) are carried inside the journals of their folder:
+    // Commit reads each and deletes its temporary before anything is synced, so that it costs the save no
+    // file of its own.
     // FALSE as Add, and with fileNotFound when the target is not an existing regular file.
     BOOL AddPatch(const CString& target, CString& rTemp, CFileException* pError = nullptr);
     // As Add, for a target that is this process's own temporary file: made by this process, created
@@ -178,15 +183,23 @@ private:
         CString temp;
         bool patch = false;
         std::pair<unsigned long long, unsigned long long> made;  // the temporary's device and inode at Commit
+        // A small patch, taken into memory at Commit (its temporary deleted unsynced): written inside the
+        // journals of its folder instead of as a file of its own.
+        bool carried = false;
+        std::string bytes;
     };
     BOOL AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch, bool leftovers = true);
     bool Journaled() const;
     // The steps of Commit, in order; each false with *pError set.
-    bool SyncTemporaries(CFileException* pError);
+    bool CarrySmallPatches(CFileException* pError);
+    bool NoteTemporaries(CFileException* pError);
+    static bool SyncTemporaries(const std::vector<Entry>& entries, CFileException* pError);
     bool TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const;
     bool LockPatchTargets(std::vector<int>& rLocks, CFileException* pError) const;
-    // Writes the journals and then the commit record; on failure nothing of them is left.
-    bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord, CFileException* pError);
+    // Writes the journals and then the commit record, asking beforeRecord (false with its error: nothing
+    // committed) once the journals are on the disk; on failure nothing of them is left.
+    bool WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord,
+                       const std::function<bool(CFileException*)>& beforeRecord, CFileException* pError);
     static bool Publish(const std::vector<Entry>& entries, std::vector<int>& rPatchLocks, bool journaled,
                         CFileException* pError);
     static bool SyncTargetFolders(const std::vector<Entry>& entries, CFileException* pError);
@@ -195,5 +208,7 @@ private:
     std::vector<std::function<void(bool)>> m_whenDone;
     // The save locks of the targets' folders (CFolderLock), by real folder, held until the save is over.
     std::vector<std::pair<std::string, std::unique_ptr<CFolderLock>>> m_saveLocks;
+    // The names beginning with '~' in each of those folders, as read at its first target (Add).
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_tildeNames;
     void Finish(bool committed);
 };
