@@ -155,9 +155,18 @@ void CGeoObject::Serialize(CArchive& ar)
         RECT r;
         ar >> r;
         m_rcBounds = r;
-        CString name;
-        ar >> name;
-        m_strName = name;
+        // A name of fewer than 255 bytes lying whole in the load buffer (every default name) is taken from
+        // there as the archive would read it, without a string made in between.
+        UINT available = 0;
+        const BYTE* ahead = ar.GetLoadBuffer(available);
+        if (ahead && available > 0 && ahead[0] < 0xFF && available - 1 >= ahead[0]) {
+            m_strName.Assign(reinterpret_cast<const char*>(ahead + 1), ahead[0]);
+            ar.SkipLoaded(1u + ahead[0]);
+        } else {
+            CString name;
+            ar >> name;
+            m_strName = name;
+        }
         DWORD unit = 0;
         ar >> unit;
         m_nUnit = (int)(unit & ~kVersionFlag);

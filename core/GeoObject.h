@@ -132,12 +132,13 @@ public:
     // NULL gives the empty name, as for CString.
     CGeoObjectName& operator=(LPCSTR psz) { return *this = CString(psz); }
     operator CString() const;
+    // The name made of n bytes at s (any bytes; s may lie in the name itself).
+    void Assign(const char* s, size_t n);
 
 private:
     static constexpr size_t kInline = 15;  // bytes kept in the member
     static constexpr size_t kTag = 15;     // the length when inline, else kLarge
     static constexpr unsigned char kLarge = 0xFF;
-    void Assign(const char* s, size_t n);
     void Release();
     // Inline: the bytes, then the length in the last byte. In a block: the block's address, its length
     // (32 bits), and kLarge in the last byte.

@@ -252,8 +252,17 @@ struct CGeoVectorLayer::LoadedIDs {
                                     const std::pair<UINT, CGeoVectorObject*>& b) { return a.first == b.first; }),
                      sorted.end());
     }
+    // A polygon asks this for each of its arcs, twice (to fetch them early, then to take them): the
+    // table by ID is answered in line, the rest out of line.
     CGeoVectorObject** Slot(UINT nID) {
-        if (!built) Build();
+        if (__builtin_expect(built && sorted.empty() && !byID.empty(), 1)) return nID < byID.size() ? &byID[nID] : nullptr;
+        return SlotSlow(nID);
+    }
+    __attribute__((noinline)) CGeoVectorObject** SlotSlow(UINT nID) {
+        if (!built) {
+            Build();
+            return Slot(nID);
+        }
         if (!sorted.empty() || byID.empty()) {
             auto it = std::lower_bound(sorted.begin(), sorted.end(), nID,
                                        [](const std::pair<UINT, CGeoVectorObject*>& e, UINT id) { return e.first < id; });

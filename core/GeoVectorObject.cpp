@@ -74,8 +74,10 @@ void CGeoVectorObject::SerializeSymbolAttribute(CArchive& ar)
             CSymbolAttrib cleared;
             cleared.Serialize(ar);
         } else {
-            // Most records are cleared: they are read aside, and only a record that sets something
-            // makes the block. A record that fails to load leaves the object's cleared, as it should.
+            // Most records are cleared: they are passed over, or read aside, and only a record that sets
+            // something makes the block. A record that fails to load leaves the object's cleared, as it
+            // should.
+            if (CSymbolAttrib::SkipCleared(ar)) return;
             CSymbolAttrib loaded;
             loaded.Serialize(ar);
             if (!loaded.IsCleared()) SymbolAttribToChange() = loaded;

@@ -416,9 +416,11 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* pClassRefRequested, bool 
         Throw(CArchiveException::badIndex);
     }
     DWORD index = m_nMapCount++;
-    LoadEntry e;
-    e.pObject = p;
-    m_loadArray.push_back(e);
+    // Written straight into its place: an entry made on the stack and copied in is read back as one
+    // wide load across its separate stores, which waits until every store before it (the new object's,
+    // missing the cache) has left the core.
+    m_loadArray.emplace_back();
+    m_loadArray.back().pObject = p;
 
     UINT savedSchema = m_nObjectSchema;
     m_nObjectSchema = schema;

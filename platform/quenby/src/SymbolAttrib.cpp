@@ -213,11 +213,7 @@ void CSymbolAttrib::Serialize(CArchive& ar) {
     }
 
     // The cleared record, what nearly every object stores, is recognised by its ten bytes.
-    static const BYTE kCleared[10] = {6, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    UINT available = 0;
-    const BYTE* ahead = ar.GetLoadBuffer(available);
-    if (ahead && available >= sizeof kCleared && std::memcmp(ahead, kCleared, sizeof kCleared) == 0) {
-        ar.SkipLoaded(sizeof kCleared);
+    if (SkipCleared(ar)) {
         Clear();
         return;
     }

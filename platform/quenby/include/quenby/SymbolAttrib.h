@@ -27,6 +27,7 @@
 
 #include <afx/afx.h>
 
+#include <cstring>
 #include <vector>
 
 // Value types of tagVM_SYM_VARIANT.
@@ -74,6 +75,17 @@ public:
     BOOL IsCleared() const { return m_wMask == 0 && m_nItems == 0; }
 
     void Serialize(CArchive& ar) override;
+    // On load: passes over a cleared record lying whole in the archive's load buffer and returns TRUE
+    // (loading it would leave a record cleared); otherwise reads nothing and returns FALSE. In line, so a
+    // reader that keeps no record for a cleared one (nearly every object) pays a ten-byte compare.
+    static BOOL SkipCleared(CArchive& ar) {
+        static constexpr BYTE kCleared[10] = {6, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+        UINT available = 0;
+        const BYTE* ahead = ar.GetLoadBuffer(available);
+        if (!ahead || available < sizeof kCleared || std::memcmp(ahead, kCleared, sizeof kCleared) != 0) return FALSE;
+        ar.SkipLoaded(sizeof kCleared);
+        return TRUE;
+    }
 
     WORD GetAttribMask() const { return m_wMask; }
     // Returns the previous mask.
