@@ -82,3 +82,27 @@ TEST(FilePatch, APatchCutShortChangesNothing) {
     EXPECT_EQ(errno, EBADMSG);
     EXPECT_TRUE(ReadFileBytes(target) == std::string(8192, 'a'));
 }
+
+// Every byte of a patch counts: one changed anywhere (a range's bytes, an offset, a length, the end,
+// the checksum) and nothing is written.
+TEST(FilePatch, APatchWithAnyByteChangedChangesNothing) {
+    TempDir dir;
+    const std::string target = dir("target"), patch = dir("patch"), bad = dir("bad");
+    const std::string before(64, 'a');
+    WritePatch(patch, 64, {{0, "b"}, {3, "ccccccc"}, {20, "ddddddddddddd"}, {40, std::string(22, 'e')}});
+    const std::string whole = ReadFileBytes(patch);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        std::string changed = whole;
+        changed[i] = static_cast<char>(changed[i] ^ 0x10);
+        WriteFileBytes(bad, changed);
+        WriteFileBytes(target, before);
+        errno = 0;
+        EXPECT_FALSE(ApplyFilePatch(bad, target)) << "byte " << i;
+        EXPECT_EQ(errno, EBADMSG) << "byte " << i;
+        EXPECT_TRUE(ReadFileBytes(target) == before) << "byte " << i;
+    }
+    WriteFileBytes(target, before);
+    EXPECT_TRUE(ApplyFilePatch(patch, target));
+    EXPECT_EQ(ReadFileBytes(target), "baaccccccc" + std::string(10, 'a') + std::string(13, 'd') + std::string(7, 'a') +
+                                      std::string(22, 'e') + "aa");
+}
