@@ -75,6 +75,15 @@ void BuildSchema(CGeoAttributeDatabase& db) {
     ASSERT_TRUE(db.NewGC(9));
 }
 
+// Records 1..count of class 7, NAME "abcdefgh", H 1.0 and CODE the ID.
+void AddRecords(CGeoAttributeDatabase& db, UINT count) {
+    ValueList l;
+    for (UINT id = 1; id <= count; ++id) {
+        l.RemoveAll();
+        ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
+    }
+}
+
 // The rows of a table as text, through SQLite itself.
 std::vector<std::string> Rows(const std::string& file, const std::string& sql) {
     std::vector<std::string> rows;
@@ -636,11 +645,7 @@ TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
     {
         CGeoAttributeDatabase db(GetDAOEngine());
         BuildSchema(db);
-        ValueList l;
-        for (UINT id = 1; id <= 2000; ++id) {
-            l.RemoveAll();
-            ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
-        }
+        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 2000));
         ASSERT_TRUE(db.Save(path.c_str()));
     }
     // The table's last leaf page: every byte of its cell area flipped, its header kept so that the page
@@ -691,11 +696,7 @@ TEST(TamselDatabase, ATemporaryDatabaseSavedOntoItsOwnFileGoesOnOverTheSavedFile
         CGeoAttributeDatabase db(GetDAOEngine());
         BuildSchema(db);
         path = db.GetPathName().str();
-        ValueList l;
-        for (UINT id = 1; id <= 500; ++id) {
-            l.RemoveAll();
-            ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
-        }
+        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 500));
         ASSERT_TRUE(db.Save(path.c_str()));
         EXPECT_EQ(db.GetPathName(), CString(path.c_str()));
         ValueList m;
@@ -730,11 +731,7 @@ TEST(TamselDatabase, AWholeCopyIsTheFileWithItsHeldPagesInPlace) {
     {
         CGeoAttributeDatabase db(GetDAOEngine());
         BuildSchema(db);
-        ValueList l;
-        for (UINT id = 1; id <= 3000; ++id) {
-            l.RemoveAll();
-            ASSERT_TRUE(db.NewID(id, Values({COleVariant("abcdefgh"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
-        }
+        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 3000));
         ASSERT_TRUE(db.Save(a.c_str()));
     }
     auto bytes = [](const std::string& path) {
