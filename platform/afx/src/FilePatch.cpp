@@ -157,8 +157,18 @@ CFilePatchWriter::CFilePatchWriter(CFile* pFile, uint64_t newLength) : m_pFile(p
 }
 
 void CFilePatchWriter::Put(const void* data, size_t length) {
-    m_sum = Fnv(m_sum, static_cast<const unsigned char*>(data), length);
-    m_pFile->Write(data, static_cast<UINT>(length));
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    m_sum = Fnv(m_sum, p, length);
+    // Gathered into whole blocks: a page's 12-byte head and its bytes are one write, not two.
+    if (m_buffer.size() + length > kBlock) Flush();
+    if (length >= kBlock) m_pFile->Write(p, static_cast<UINT>(length));
+    else m_buffer.insert(m_buffer.end(), p, p + length);
+}
+
+void CFilePatchWriter::Flush() {
+    if (m_buffer.empty()) return;
+    m_pFile->Write(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
+    m_buffer.clear();
 }
 
 void CFilePatchWriter::AddRange(uint64_t offset, const void* data, uint32_t length) {
@@ -177,7 +187,8 @@ void CFilePatchWriter::Finish() {
     Put(range, 12);
     unsigned char tail[8];
     PutLe(tail, m_sum, 8);
-    m_pFile->Write(tail, 8);
+    m_buffer.insert(m_buffer.end(), tail, tail + 8);
+    Flush();
 }
 
 int LockFileForPatch(const std::string& targetPath, int waitMs) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CFilePatchWriter {
 public:
@@ -27,13 +28,17 @@ public:
     // CFileException as CFile::Write does.
     CFilePatchWriter(CFile* pFile, uint64_t newLength);
     void AddRange(uint64_t offset, const void* data, uint32_t length);
-    // Writes the end and the checksum. The patch is whole only after this.
+    // Writes the end and the checksum. The patch is whole only after this: what was added before may be
+    // held back until then (a failed write may surface here).
     void Finish();
 
 private:
+    static const size_t kBlock = 1 << 16;
     void Put(const void* data, size_t length);
+    void Flush();
     CFile* m_pFile;
     uint64_t m_sum;
+    std::vector<unsigned char> m_buffer;
 };
 
 // Opens the existing regular file at targetPath (native) for a patch and takes its write lock, waiting
