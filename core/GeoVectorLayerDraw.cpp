@@ -56,6 +56,13 @@ CRect NearSquare(POINT p)
                  Clamp(static_cast<int64_t>(p.x) + 10), Clamp(static_cast<int64_t>(p.y) + 10));
 }
 
+// Asks for an object's first two lines (its class, bounds and class code) ahead of its turn.
+inline void PrefetchBounds(const void* p)
+{
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
 }  // namespace
 
 void CGeoVectorLayer::SetLayerDrawFlag(int bDraw) { g_nLayerDrawFlag = bDraw; }
@@ -101,7 +108,13 @@ void CGeoVectorLayer::Draw(CDC* pDC, RECT* pClip, UINT scale, UINT scale2, CPoin
             return;
         }
     }
+    // Each object is asked for a few turns before its own: a large layer's objects are out of the cache,
+    // and the walk would otherwise wait on each one's bounds in turn.
+    const int kAhead = 8;
+    POSITION ahead = m_ObjList.GetHeadPosition();
+    for (int i = 0; i < kAhead && ahead; ++i) PrefetchBounds(m_ObjList.GetNext(ahead));
     for (POSITION pos = m_ObjList.GetHeadPosition(); pos && g_nLayerDrawFlag;) {
+        if (ahead) PrefetchBounds(m_ObjList.GetNext(ahead));
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.GetNext(pos));
         if (pClip) {
             CRect b = pObject->GetBounds();

@@ -94,7 +94,9 @@ BOOL CShapePainter::SelectStockObject(int nIndex) { return Select(::GetStockObje
 void CShapePainter::SetROP2(int nRop) {
     if (!m_pDC) return;
     const int nOld = ::SetROP2(m_pDC->m_hDC, nRop);
-    if (nOld) m_modes.push_back({0, nOld});
+    // A mode set to the value it has needs no undoing: the value to put back is the one the earliest
+    // real change of its kind replaced, and changes that changed nothing left that value in place.
+    if (nOld && nOld != nRop) m_modes.push_back({0, nOld});
 }
 
 void CShapePainter::SetXorMode(int xorMode) {
@@ -104,7 +106,7 @@ void CShapePainter::SetXorMode(int xorMode) {
 void CShapePainter::SetBkMode(int nMode) {
     if (!m_pDC) return;
     const int nOld = ::SetBkMode(m_pDC->m_hDC, nMode);
-    if (nOld) m_modes.push_back({1, nOld});
+    if (nOld && nOld != nMode) m_modes.push_back({1, nOld});
 }
 
 void CShapePainter::Restore() {
