@@ -77,6 +77,22 @@ public:
             Word(m_tail);
             m_tailLen = 0;
         }
+        // Whole words up to the next first lane, then four words at a time with the lanes held in
+        // registers: each lane's chain is then the only wait, and the four run side by side.
+        for (; m_lanePos != 0 && i + 8 <= n; i += 8) Word(p + i);
+        if (i + 32 <= n) {
+            uint64_t a = m_lane[0], b = m_lane[1], c = m_lane[2], d = m_lane[3];
+            for (; i + 32 <= n; i += 32) {
+                a = Lane(a, Load(p + i));
+                b = Lane(b, Load(p + i + 8));
+                c = Lane(c, Load(p + i + 16));
+                d = Lane(d, Load(p + i + 24));
+            }
+            m_lane[0] = a;
+            m_lane[1] = b;
+            m_lane[2] = c;
+            m_lane[3] = d;
+        }
         for (; i + 8 <= n; i += 8) Word(p + i);
         while (i < n) m_tail[m_tailLen++] = p[i++];
     }
@@ -97,10 +113,14 @@ public:
 private:
     static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
     static uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
-    void Word(const unsigned char* p) {
+    static uint64_t Load(const unsigned char* p) {
         uint64_t w;
         std::memcpy(&w, p, 8);
-        m_lane[m_lanePos] = Rotl(m_lane[m_lanePos] + w * kPrime2, 31) * kPrime1;
+        return w;
+    }
+    static uint64_t Lane(uint64_t lane, uint64_t w) { return Rotl(lane + w * kPrime2, 31) * kPrime1; }
+    void Word(const unsigned char* p) {
+        m_lane[m_lanePos] = Lane(m_lane[m_lanePos], Load(p));
         m_lanePos = (m_lanePos + 1) & 3;
     }
     uint64_t m_lane[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};

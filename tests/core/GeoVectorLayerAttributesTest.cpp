@@ -651,8 +651,9 @@ TEST(GeoVectorLayerAttributes, PolygonRecordLivesOnItsLabelPoint) {
     for (const COleVariant& e : ToVector(fromPolygon)) EXPECT_NE(e.vt == VT_BSTR ? e.strVal : CString(), "湖");
 }
 
-// The digest a save records is of the bytes it wrote, in whatever pieces they went, and equals the
-// digest of the same file read back whole; bytes written out of order are read back instead.
+// The digest a save records is of the bytes it wrote, in whatever pieces they went (pieces of every
+// length, so that words and four-word blocks are split every way), and equals the digest of the same
+// file read back whole; bytes written out of order are read back instead.
 TEST(GeoVectorLayerAttributes, TheDigestIsOfTheBytesWritten) {
     testsupport::TempDir dir("corvane-digest");
     std::string bytes;
@@ -665,6 +666,8 @@ TEST(GeoVectorLayerAttributes, TheDigestIsOfTheBytesWritten) {
         const CString digest = CLayerFileMark::WrittenDigest(&written);
         EXPECT_TRUE(CLayerFileMark::IsDigest(digest));
         EXPECT_EQ(digest, CLayerFileMark::Digest(&file));
+        // Databases saved earlier hold digests of this function: it never changes.
+        EXPECT_EQ(digest, "dad4e702c01bd13a4");
         written.Seek(10, CFile::begin);
         written.Write("x", 1);
         EXPECT_NE(CLayerFileMark::WrittenDigest(&written), digest) << "read back after a write out of order";
