@@ -85,6 +85,18 @@ BOOL CShapePainter::SelectPen(int nStyle, int nWidth, COLORREF crColor) {
 }
 
 BOOL CShapePainter::SelectFillBrush(int nHatch, COLORREF crColor) {
+    if (nHatch < 0 && m_pDC) {
+        // A solid fill is the DC's own brush in the colour: a layer's polygons would otherwise each make,
+        // select and delete a brush of their own.
+        const COLORREF crOld = ::SetDCBrushColor(m_pDC->m_hDC, crColor);
+        if (crOld != CLR_INVALID) {
+            if (!m_bDCBrushColor) {
+                m_crOldDCBrush = crOld;
+                m_bDCBrushColor = true;
+            }
+            if (Select(::GetStockObject(DC_BRUSH), FALSE)) return TRUE;
+        }
+    }
     HBRUSH hBrush = nHatch < 0 ? ::CreateSolidBrush(crColor) : ::CreateHatchBrush(nHatch, crColor);
     return Select(hBrush, TRUE);
 }
@@ -120,7 +132,9 @@ void CShapePainter::Restore() {
         }
         if (m_hOldPen) ::SelectObject(hdc, m_hOldPen);
         if (m_hOldBrush) ::SelectObject(hdc, m_hOldBrush);
+        if (m_bDCBrushColor) ::SetDCBrushColor(hdc, m_crOldDCBrush);
     }
+    m_bDCBrushColor = false;
     m_modes.clear();
     m_hOldPen = m_hOldBrush = nullptr;
     for (size_t i = 0; i < m_created.size(); ++i) ::DeleteObject(m_created[i]);

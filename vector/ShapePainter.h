@@ -68,8 +68,9 @@ private:
 
 // The GDI state of one plain painting. Every change made through it is undone by Restore (or the
 // destructor), in this order: the raster operations and background modes in the reverse order of
-// their setting, then the pen, then the brush; then the pens and brushes it created are deleted. Stock
-// objects are never deleted. Restore is idempotent; the painter may be used again afterwards.
+// their setting, then the pen, then the brush and the DC brush's colour; then the pens and brushes it
+// created are deleted. Stock objects are never deleted. Restore is idempotent; the painter may be used
+// again afterwards.
 class CShapePainter {
 public:
     // pDC may be NULL: nothing is then selected or drawn.
@@ -88,8 +89,8 @@ public:
     BOOL SelectLinePen(const GEOVIEW& view, int w, BOOL bGeometric);
     // A pen made by CreatePen (style, width, colour). FALSE when GDI refuses it.
     BOOL SelectPen(int nStyle, int nWidth, COLORREF crColor);
-    // A solid brush (nHatch < 0) or a hatch brush of style HS_* nHatch, in the colour. FALSE when GDI
-    // refuses it.
+    // A solid brush (nHatch < 0: the DC's own brush, DC_BRUSH, in the colour) or a hatch brush of style
+    // HS_* nHatch, in the colour. FALSE when GDI refuses it.
     BOOL SelectFillBrush(int nHatch, COLORREF crColor);
     // A stock pen or brush (NULL_BRUSH, NULL_PEN, ...). FALSE for an unknown index or another kind.
     BOOL SelectStockObject(int nIndex);
@@ -109,6 +110,9 @@ private:
     CDC* m_pDC;
     HGDIOBJ m_hOldPen = nullptr;
     HGDIOBJ m_hOldBrush = nullptr;
+    // The DC brush's colour before the first solid fill brush, to put back.
+    COLORREF m_crOldDCBrush = 0;
+    bool m_bDCBrushColor = false;
     // Raster operation (kind 0) and background mode (kind 1) changes with the value each replaced.
     struct ModeChange {
         int nKind;

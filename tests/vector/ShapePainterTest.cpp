@@ -82,6 +82,24 @@ TEST(ShapePainter, EverythingItChangedIsPutBack) {
     EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_PEN), pen0);
     EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_BRUSH), brush0);
 
+    // A solid fill draws in its colour through the DC's own brush, whose colour goes back too.
+    ::SetDCBrushColor(dc.m_hDC, 0x123456);
+    win32::ClearRecording(dc.m_hDC);
+    {
+        CShapePainter painter(&dc);
+        EXPECT_TRUE(painter.SelectFillBrush(-1, 0x0000FF));
+        dc.Rectangle(10, 10, 50, 50);
+        EXPECT_TRUE(painter.SelectFillBrush(-1, 0x00FF00));
+        dc.Rectangle(10, 10, 50, 50);
+    }
+    r = win32::GetRecording(dc.m_hDC);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].brush.lbStyle, static_cast<UINT>(BS_SOLID));
+    EXPECT_EQ(r[0].brush.lbColor, 0x0000FFu);
+    EXPECT_EQ(r[1].brush.lbColor, 0x00FF00u);
+    EXPECT_EQ(::GetDCBrushColor(dc.m_hDC), 0x123456u);
+    EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_BRUSH), brush0);
+
     // A geometric pen of a valid shape, and nothing at all without a DC.
     view.m_nLineShape = PS_DOT | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL;
     win32::ClearRecording(dc.m_hDC);
