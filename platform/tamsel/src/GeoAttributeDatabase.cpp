@@ -219,6 +219,12 @@ bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, boo
         COleVariant asText(t);
         return ConvertValue(asText, f, out, false, pTooLong);
     }
+    // A whole number into a field that holds every value of its type: nothing to round or check.
+    if ((v.vt == VT_I4 && f.m_nType == dbLong) || (v.vt == VT_I2 && (f.m_nType == dbInteger || f.m_nType == dbLong))) {
+        out.kind = Stored::Int;
+        out.i = v.vt == VT_I4 ? v.lVal : v.iVal;
+        return true;
+    }
     double d = 0;
     if (!NumberOf(v, d)) return false;
     switch (f.m_nType) {
