@@ -577,7 +577,8 @@ void CGeoAttributeDatabase::Impl::Changed() {
 // transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
 // that no lock outlives a call, and before anything reads the held pages (a save).
 void CGeoAttributeDatabase::Impl::Settle() {
-    if (m_db && !sqlite3_get_autocommit(m_db) && m_held && m_held->fileLocked && !ExecKept("COMMIT")) {
+    // The lock is asked first: it is rarely held, and the engine is then not asked at all.
+    if (m_db && m_held && m_held->fileLocked && !sqlite3_get_autocommit(m_db) && !ExecKept("COMMIT")) {
         const int rc = sqlite3_errcode(m_db);
         if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
         m_keyBound.clear();
