@@ -33,9 +33,9 @@ bool LargePagesOnRequest() {
 }
 
 // Large blocks let go by a database, kept for the next one to hold pages in: a block taken fresh costs
-// the system a page fault and the clearing of its 2 MB on first touch, which for a run of new databases
-// (each holding every page it writes until its save, then letting all go) costs more than the copies
-// into them. A few are kept; past that, a block goes back to the system.
+// the system a page fault and the clearing of its 2 MB on first touch, again for every database of a run
+// of new ones (each holding every page it writes until its save, then letting all go). A few are kept;
+// past that, a block goes back to the system.
 const size_t kKeptLargeSlabs = 8;
 std::mutex g_keptMutex;
 unsigned char* g_kept[kKeptLargeSlabs];

@@ -42,8 +42,8 @@ const char* HeldPagesVfs();
 // 4 KB at a time costs a page fault a page, which in a fresh process costs more than the engine's work
 // on those pages. Such blocks let go (the pages held dropped by a save, or the database closed) are
 // kept, up to eight in the process, for the next pages held anywhere, which take one whenever one is
-// kept, from their first page on: a run of new databases faults in no memory after the first. The
-// memory held stays below twice the pages held, or one kept block.
+// kept, from their first page on: a run of new databases holds its pages in the memory of those before
+// it. The memory held stays below twice the pages held, or one kept block.
 class HeldPages {
 public:
     int pageSize = 0;          // 0 until a page is held
