@@ -108,8 +108,9 @@ const char* DeclaredType(const CDaoFieldInfo& f, std::string& buf) {
 // Text goes in as UTF-8 when it converts both ways without loss, else as its raw GBK bytes.
 // With `kept` the bytes are bound where they lie, without SQLite's copy: s and *kept (which receives the
 // UTF-8 form) must then stay unchanged until the statement has been stepped, and the parameter must be
-// bound again before any later step.
-void BindText(sqlite3_stmt* st, int i, const CString& s, std::string* kept = nullptr) {
+// bound again before any later step. *kept only ever grows: the next text is converted into it as it is,
+// with no string sized and filled for it first.
+void BindText(sqlite3_stmt* st, int i, const CString& s, std::vector<char>* kept = nullptr) {
     const std::string& g = s.str();
     const sqlite3_destructor_type copy = kept ? SQLITE_STATIC : SQLITE_TRANSIENT;
     // ASCII is the same in both encodings.
@@ -117,12 +118,24 @@ void BindText(sqlite3_stmt* st, int i, const CString& s, std::string* kept = nul
         sqlite3_bind_text(st, i, g.data(), static_cast<int>(g.size()), copy);
         return;
     }
-    std::string local;
-    std::string& u = kept ? *kept : local;
-    if (win32::GbkToUtf8Exact(g, u))
-        sqlite3_bind_text(st, i, u.data(), static_cast<int>(u.size()), copy);
-    else
+    if (kept) {
+        const size_t room = g.size() + g.size() / 2 + 4;
+        if (kept->size() < room) kept->resize(room);
+        const size_t used = win32::GbkToUtf8ExactInto(g.data(), g.size(), kept->data());
+        if (used != static_cast<size_t>(-1)) {
+            sqlite3_bind_text(st, i, kept->data(), static_cast<int>(used), SQLITE_STATIC);
+            return;
+        }
+    }
+    std::string u;
+    if (!win32::GbkToUtf8Exact(g, u)) {
         sqlite3_bind_blob(st, i, g.data(), static_cast<int>(g.size()), copy);
+    } else if (kept) {
+        kept->assign(u.begin(), u.end());
+        sqlite3_bind_text(st, i, kept->data(), static_cast<int>(u.size()), SQLITE_STATIC);
+    } else {
+        sqlite3_bind_text(st, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    }
 }
 
 CString ColumnText(sqlite3_stmt* st, int i) {
@@ -145,7 +158,7 @@ struct Stored {
     // The text is the caller's value itself instead of t when set (ConvertValue with borrow): the value
     // must then outlive the statement's step.
     const CString* borrowed = nullptr;
-    std::string utf8;  // the text's UTF-8 form while it is bound in place (BindStored with inPlace)
+    std::vector<char> utf8;  // the text's UTF-8 form while it is bound in place (BindStored with inPlace)
     const CString& TextValue() const { return borrowed ? *borrowed : t; }
 };
 
@@ -205,6 +218,12 @@ bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, boo
         if (t.IsEmpty() && v.vt != VT_BSTR) return false;  // a type that has no text
         COleVariant asText(t);
         return ConvertValue(asText, f, out, false, pTooLong);
+    }
+    // A whole number into a field that holds every value of its type: nothing to round or check.
+    if ((v.vt == VT_I4 && f.m_nType == dbLong) || (v.vt == VT_I2 && (f.m_nType == dbInteger || f.m_nType == dbLong))) {
+        out.kind = Stored::Int;
+        out.i = v.vt == VT_I4 ? v.lVal : v.iVal;
+        return true;
     }
     double d = 0;
     if (!NumberOf(v, d)) return false;
@@ -558,7 +577,8 @@ void CGeoAttributeDatabase::Impl::Changed() {
 // transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
 // that no lock outlives a call, and before anything reads the held pages (a save).
 void CGeoAttributeDatabase::Impl::Settle() {
-    if (m_db && !sqlite3_get_autocommit(m_db) && m_held && m_held->fileLocked && !ExecKept("COMMIT")) {
+    // The lock is asked first: it is rarely held, and the engine is then not asked at all.
+    if (m_db && m_held && m_held->fileLocked && !sqlite3_get_autocommit(m_db) && !ExecKept("COMMIT")) {
         const int rc = sqlite3_errcode(m_db);
         if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
         m_keyBound.clear();

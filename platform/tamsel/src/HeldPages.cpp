@@ -32,11 +32,26 @@ bool LargePagesOnRequest() {
 #endif
 }
 
-// kLargeBytes mapped on their own at an address aligned to them and marked for large pages; NULL when
-// the system does not give large pages on request or the mapping fails.
-unsigned char* LargeSlab() {
+// Large blocks let go by a database, kept for the next one to hold pages in: a block taken fresh costs
+// the system a page fault and the clearing of its 2 MB on first touch, again for every database of a run
+// of new ones (each holding every page it writes until its save, then letting all go). A few are kept;
+// past that, a block goes back to the system.
+const size_t kKeptLargeSlabs = 8;
+std::mutex g_keptMutex;
+unsigned char* g_kept[kKeptLargeSlabs];
+size_t g_keptCount = 0;
+
+// kLargeBytes mapped on their own at an address aligned to them and marked for large pages (one kept
+// from a database that let it go when there is one; with keptOnly, only such a one); NULL when the
+// system does not give large pages on request or the mapping fails.
+unsigned char* LargeSlab(bool keptOnly) {
 #ifdef MADV_HUGEPAGE
     if (!LargePagesOnRequest()) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        if (g_keptCount > 0) return g_kept[--g_keptCount];
+    }
+    if (keptOnly) return nullptr;
     void* raw = ::mmap(nullptr, 2 * kLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const uintptr_t from = reinterpret_cast<uintptr_t>(raw), to = from + 2 * kLargeBytes;
@@ -50,10 +65,22 @@ unsigned char* LargeSlab() {
 #endif
 }
 
+// A block LargeSlab gave, let go: kept for the next database while there is room, else unmapped.
+void FreeLargeSlab(unsigned char* p) {
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        if (g_keptCount < kKeptLargeSlabs) {
+            g_kept[g_keptCount++] = p;
+            return;
+        }
+    }
+    ::munmap(p, kLargeBytes);
+}
+
 }  // namespace
 
 void HeldPages::SlabFree::operator()(unsigned char* p) const {
-    if (mapped) ::munmap(p, mapped);
+    if (mapped) FreeLargeSlab(p);
     else delete[] p;
 }
 
@@ -79,7 +106,9 @@ unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
             const size_t bytes = static_cast<size_t>(pageSize);
             size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
             m_slabs.reserve(m_slabs.size() + 1);
-            unsigned char* large = m_count * bytes >= kLargeBytes && kLargeBytes % bytes == 0 ? LargeSlab() : nullptr;
+            // A block kept from another database costs nothing more than heap slabs would: it is taken
+            // for the first pages as well.
+            unsigned char* large = kLargeBytes % bytes == 0 ? LargeSlab(m_count * bytes < kLargeBytes) : nullptr;
             if (large) {
                 pages = kLargeBytes / bytes;
                 m_slabs.emplace_back(large, SlabFree{kLargeBytes});

@@ -40,7 +40,10 @@ const char* HeldPagesVfs();
 // processor's large pages and marked for them where the system gives them on request (transparent
 // huge pages): a new database of many records holds every page it writes, and fresh memory taken
 // 4 KB at a time costs a page fault a page, which in a fresh process costs more than the engine's work
-// on those pages. The memory held stays below twice the pages held.
+// on those pages. Such blocks let go (the pages held dropped by a save, or the database closed) are
+// kept, up to eight in the process, for the next pages held anywhere, which take one whenever one is
+// kept, from their first page on: a run of new databases holds its pages in the memory of those before
+// it. The memory held stays below twice the pages held, or one kept block.
 class HeldPages {
 public:
     int pageSize = 0;          // 0 until a page is held

@@ -150,7 +150,7 @@ public:
                 const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 if (!ConvertAll(GbkToUtf8Cd(), pair, 2, out) || out.size() < 2 || out.size() > 3) continue;
                 if (!ConvertAll(Utf8ToGbkCd(), out.data(), out.size(), back) || back != std::string(pair, 2)) continue;
-                Entry& e = m_utf8[static_cast<size_t>(lead - 0x81) * kTrails + (trail - 0x40)];
+                Entry& e = m_utf8[static_cast<size_t>(lead - 0x80) * kTrails + trail];
                 e.size = static_cast<uint8_t>(out.size());
                 std::memcpy(e.bytes, out.data(), out.size());
             }
@@ -170,10 +170,10 @@ public:
                 ++i;
                 continue;
             }
-            if (!IsGbkLeadByte(static_cast<unsigned char>(c)) || i + 1 >= n) break;
-            const unsigned trail = in[i + 1];
-            if (trail < 0x40 || trail > 0xFE) break;
-            const Entry& e = table[(c - 0x81) * kTrails + (trail - 0x40)];
+            if (i + 1 >= n) break;
+            // A byte that leads nothing (0x80, 0xFF), or one that cannot trail its lead, has an empty
+            // entry: one look-up checks both bytes.
+            const Entry& e = table[(c - 0x80) * kTrails + in[i + 1]];
             const size_t size = e.size;
             if (size == 0) break;
             std::memcpy(out + used, &e, sizeof e);
@@ -185,7 +185,9 @@ public:
     }
 
 private:
-    static const int kLeads = 0xFE - 0x81 + 1, kTrails = 0xFE - 0x40 + 1;
+    // A row for every byte from 0x80 up and a column for every byte after it, so that the two bytes
+    // index the table as they are.
+    static const int kLeads = 0x100 - 0x80, kTrails = 0x100;
     // Four bytes, so that a character is copied whole: its UTF-8 bytes, then their count.
     struct Entry {
         char bytes[3] = {0, 0, 0};
@@ -214,6 +216,11 @@ bool GbkToUtf8Exact(const std::string& gbk, std::string& utf8) {
     thread_local std::string back;
     return ConvertAll(GbkToUtf8Cd(), gbk.data(), gbk.size(), utf8) &&
            ConvertAll(Utf8ToGbkCd(), utf8.data(), utf8.size(), back) && back == gbk;
+}
+
+size_t GbkToUtf8ExactInto(const char* gbk, size_t n, char* out) {
+    size_t used = 0;
+    return Table().PutAll(reinterpret_cast<const unsigned char*>(gbk), n, out, &used) == n ? used : static_cast<size_t>(-1);
 }
 
 std::string Utf8ToGbk(const std::string& utf8) {

@@ -572,6 +572,38 @@ TEST(TamselDatabase, StoredTypesAndBytesOfEveryFieldType) {
                   "null NULL|null NULL"}));
 }
 
+// A run of records converts each text into what it keeps for the field from the last record: a text
+// shorter than the one before, after a longer one, or after one that went in as raw bytes, is itself
+// and no more; a short whole number reaches a long field unchanged.
+TEST(TamselDatabase, ARunOfRecordsKeepsEachTextWholeWhateverCameBefore) {
+    CGeoAttributeDatabase db(GetDAOEngine());
+    ASSERT_TRUE(db.IsOpen());
+    CDaoFieldInfo text = MakeField("T", dbText, 80), code = MakeField("CODE", dbLong);
+    ASSERT_TRUE(db.AddField(text, 0, -1));
+    ASSERT_TRUE(db.NewGC(2));
+    ASSERT_TRUE(db.AddField(code, 2, -1));
+    const char* const texts[] = {"河流长江大桥村镇县市省东西南北中新大小水林田石港口城区河路山湖", "河",
+                                 "a\x81", "湖 lake", "", "村镇", "\xb0\xa1\xff", "桥"};
+    const UINT n = sizeof texts / sizeof texts[0];
+    for (UINT id = 1; id <= n; ++id) {
+        ValueList l;
+        ASSERT_TRUE(db.NewID(id, Values({COleVariant(texts[id - 1]), COleVariant(short(-7 * id))}, &l), 2));
+    }
+    for (UINT id = 1; id <= n; ++id) {
+        SCOPED_TRACE(id);
+        ValueList got;
+        ASSERT_TRUE(db.GetIDValue(id, &got, 2));
+        const std::vector<COleVariant> v = ToVector(got);
+        ASSERT_EQ(v.size(), 2u);
+        if (*texts[id - 1]) {
+            EXPECT_EQ(v[0].vt, VT_BSTR);
+            EXPECT_EQ(v[0].strVal, texts[id - 1]);
+        }
+        EXPECT_EQ(v[1].vt, VT_I4);
+        EXPECT_EQ(v[1].lVal, -7 * static_cast<LONG>(id));
+    }
+}
+
 // Edits are held apart from the file: another program that holds the file's write lock (its own pending
 // changes, or a commit under way) delays no edit here, nor is an edit refused for it.
 TEST(TamselDatabase, AnotherProgramHoldingTheFileDelaysNoEdit) {

@@ -1,6 +1,6 @@
 // GBK to UTF-8 and back: whole strings, one replacement for each character that does not convert
 // (however many bytes it takes, malformed or not), strings that grow past the first guess of their
-// converted length, and the exact form that attribute texts take.
+// converted length, and the exact form that attribute texts take (into a string, or into a buffer).
 #include "win32/codepage.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,15 @@ TEST(Codepage, GbkToUtf8ReplacesWhatIsNotGbk) {
         if (!bad) {
             EXPECT_EQ(exact, c.utf8);
             EXPECT_EQ(win32::Utf8ToGbk(c.utf8), c.gbk);
+        }
+        // Into a buffer of the promised room: the same bytes, or no answer where the text is not exact.
+        std::string into(c.gbk.size() + c.gbk.size() / 2 + 4, '#');
+        const size_t used = win32::GbkToUtf8ExactInto(c.gbk.data(), c.gbk.size(), &into[0]);
+        if (bad) {
+            EXPECT_EQ(used, static_cast<size_t>(-1));
+        } else {
+            ASSERT_NE(used, static_cast<size_t>(-1));
+            EXPECT_EQ(into.substr(0, used), c.utf8);
         }
     }
 }
@@ -96,6 +105,9 @@ TEST(Codepage, LongTextsGrowPastTheirFirstBuffer) {
     std::string exact;
     ASSERT_TRUE(win32::GbkToUtf8Exact(gbk, exact));
     EXPECT_EQ(exact, utf8);
+    std::string into(gbk.size() + gbk.size() / 2 + 4, '#');
+    ASSERT_EQ(win32::GbkToUtf8ExactInto(gbk.data(), gbk.size(), &into[0]), utf8.size());
+    EXPECT_EQ(into.substr(0, utf8.size()), utf8);
     EXPECT_EQ(win32::Utf8ToGbk(utf8), gbk);
 }
 

@@ -18,6 +18,12 @@ std::string GbkToUtf8(const std::string& gbk);
 // holds nothing of use).
 bool GbkToUtf8Exact(const std::string& gbk, std::string& utf8);
 
+// The common case of GbkToUtf8Exact without a string to size: the n bytes at gbk as UTF-8 at out, which
+// has room for n + n / 2 + 4 bytes (some past the text may be written). Gives the bytes of the text
+// written, or (size_t)-1 when a character is neither ASCII nor one of the two-byte characters that
+// convert both ways unchanged into the Basic Multilingual Plane: GbkToUtf8Exact then has the answer.
+size_t GbkToUtf8ExactInto(const char* gbk, size_t n, char* out);
+
 // UTF-8 -> GBK. Each character GBK cannot hold becomes one '?', whatever its length in UTF-8. Malformed
 // UTF-8 also gives one '?' per character: a lead byte with the continuation bytes that follow it (up to
 // the count it announces; cut short, at the end or by another byte, it is what there is of it); a byte
