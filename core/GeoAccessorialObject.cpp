@@ -45,25 +45,33 @@ void CGeoAccessorialObject::Serialize(CArchive& ar)
         if (version >= 1.15f) ar << GetFlag();
     } else {
         const float version = GetOldVersion();
+        const bool hasMark = version >= 1.12f, hasFlag = version >= 1.15f;
         DWORD userID = 0;
         DWORD id = 0;
         LONG autoRemove = 0;
-        ar >> userID >> id >> autoRemove;
+        LONG mark = 0;
+        BYTE flag = 0;
+        // Taken from the load buffer in one go when the record lies whole in it.
+        const UINT length = 3 * sizeof(DWORD) + (hasMark ? sizeof(LONG) : 0) + (hasFlag ? 1 : 0);
+        if (const BYTE* p = ar.PeekLoaded(length)) {
+            userID = CArchive::TakeLoaded<DWORD>(p);
+            id = CArchive::TakeLoaded<DWORD>(p);
+            autoRemove = CArchive::TakeLoaded<LONG>(p);
+            if (hasMark) mark = CArchive::TakeLoaded<LONG>(p);
+            if (hasFlag) flag = *p;
+            ar.SkipLoaded(length);
+        } else {
+            ar >> userID >> id >> autoRemove;
+            if (hasMark) ar >> mark;
+            if (hasFlag) ar >> flag;
+        }
         const UINT oldUserID = m_nUserID;
         m_nUserID = userID;
         if (m_pLayer && m_posInLayer && oldUserID != m_nUserID) m_pLayer->OnObjectUserIDChanged(this, oldUserID);
         m_nID = id;
         SetAutoRemoveByLayer(autoRemove);
-        if (version >= 1.12f) {
-            LONG mark = 0;
-            ar >> mark;
-            SetMark(static_cast<GEOMARK>(mark));
-        }
-        if (version >= 1.15f) {
-            BYTE flag = 0;
-            ar >> flag;
-            SetFlag(flag);
-        }
+        if (hasMark) SetMark(static_cast<GEOMARK>(mark));
+        if (hasFlag) SetFlag(flag);
     }
 }
 

@@ -152,11 +152,32 @@ void CGeoObject::Serialize(CArchive& ar)
         ar << unit;
         if (versioned) ar << version;
     } else {
+        // The usual record, lying whole in the load buffer with a name of fewer than 255 bytes (every
+        // default name), is taken from there in one go, as the reads below would take it.
+        UINT buffered = 0;
+        if (const BYTE* p = ar.GetLoadBuffer(buffered)) {
+            const UINT nameAt = sizeof(RECT), unitAt = nameAt + 1 + (buffered > nameAt ? p[nameAt] : 0xFF);
+            if (buffered > nameAt && p[nameAt] < 0xFF && buffered >= unitAt + sizeof(DWORD)) {
+                DWORD unit;
+                std::memcpy(&unit, p + unitAt, sizeof unit);
+                const UINT end = unitAt + sizeof(DWORD) + (unit & kVersionFlag ? sizeof(float) : 0);
+                if (buffered >= end) {
+                    RECT r;
+                    std::memcpy(&r, p, sizeof r);
+                    m_rcBounds = r;
+                    m_strName.Assign(reinterpret_cast<const char*>(p + nameAt + 1), p[nameAt]);
+                    m_nUnit = (int)(unit & ~kVersionFlag);
+                    if (unit & kVersionFlag) std::memcpy(&m_fVersion, p + unitAt + sizeof(DWORD), sizeof m_fVersion);
+                    ar.SkipLoaded(end);
+                    return;
+                }
+            }
+        }
         RECT r;
         ar >> r;
         m_rcBounds = r;
-        // A name of fewer than 255 bytes lying whole in the load buffer (every default name) is taken from
-        // there as the archive would read it, without a string made in between.
+        // A name of fewer than 255 bytes lying whole in the load buffer is taken from there as the
+        // archive would read it, without a string made in between.
         UINT available = 0;
         const BYTE* ahead = ar.GetLoadBuffer(available);
         if (ahead && available > 0 && ahead[0] < 0xFF && available - 1 >= ahead[0]) {

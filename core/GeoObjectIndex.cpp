@@ -447,6 +447,15 @@ void CGeoObjectIndex::FindUserID(UINT nUserID, std::vector<CGeoVectorObject*>& f
 bool CGeoObjectIndex::HasBounds() const { return m_pImpl->bBounds; }
 
 void CGeoObjectIndex::BuildBounds(const CObList& objects) {
+    StartBounds(static_cast<size_t>(objects.GetCount()));
+    Impl& d = *m_pImpl;
+    for (POSITION p = objects.GetHeadPosition(); p;) {
+        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(objects.GetNext(p));
+        if (d.SlotOf(pObject) == kNoSlot) d.Hold(pObject);
+    }
+}
+
+void CGeoObjectIndex::StartBounds(size_t n) {
     Impl& d = *m_pImpl;
     d.slots.clear();
     d.freeSlots.clear();
@@ -454,15 +463,18 @@ void CGeoObjectIndex::BuildBounds(const CObList& objects) {
     d.dirty.clear();
     d.unplanted.clear();
     d.uprooted.clear();
-    d.slots.reserve(static_cast<size_t>(objects.GetCount()));
-    for (POSITION p = objects.GetHeadPosition(); p;) {
-        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(objects.GetNext(p));
-        if (d.SlotOf(pObject) == kNoSlot) d.Hold(pObject);
-    }
+    d.slots.reserve(n);
     d.trees.clear();
     d.bTrees = false;
     d.scans = 0;
     d.bBounds = true;
+}
+
+void CGeoObjectIndex::HoldBounds(CGeoVectorObject* pObject) {
+    Impl& d = *m_pImpl;
+    if (!d.bBounds || d.SlotOf(pObject) != kNoSlot) return;
+    const uint32_t n = d.Hold(pObject);
+    if (d.bTrees) d.unplanted.push_back(n);
 }
 
 void CGeoObjectIndex::FindBounds(const std::function<CRect(int)>& rectInUnit, std::vector<CGeoVectorObject*>& found) {

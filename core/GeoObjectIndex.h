@@ -56,6 +56,11 @@ public:
     bool HasBounds() const;
     // Builds the bounds part from the objects of the list (CGeoVectorObject*).
     void BuildBounds(const CObList& objects);
+    // Builds the bounds part object by object instead: StartBounds makes it, empty, with room for n
+    // objects, and HoldBounds then puts in each object of the list once its bounds are final. Until every
+    // object of the list is held the part answers wrongly: a caller that cannot finish Clears the index.
+    void StartBounds(size_t n);
+    void HoldBounds(CGeoVectorObject* pObject);
     // Every object whose bounds meet the rectangle rectInUnit (unit) gives for the object's unit
     // (closed: touching counts; the rectangle is normalised first), in list order.
     void FindBounds(const std::function<CRect(int)>& rectInUnit, std::vector<CGeoVectorObject*>& found);

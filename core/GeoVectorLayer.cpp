@@ -493,8 +493,14 @@ void CGeoVectorLayer::StoreDatabaseBinding(CArchive& ar, const CString& layerPat
 
 void CGeoVectorLayer::LoadObjects(CArchive& ar) {
     // The objects read are checked before the layer takes them: every one a vector object, each once.
-    // Each is checked as it is read, while it is still in the cache.
+    // Each is checked, and listed, as it is read, while it is still in the cache; a load that fails
+    // takes them out of the list again before they are deleted, so that the layer is left as it was.
     std::vector<CObject*> loaded;
+    const INT_PTR before = m_ObjList.GetCount();
+    const size_t keptBefore = m_loadedKept.size();
+    const bool wholeList = before == 0;
+    // Their IDs are gathered on the way, for the look-ups of the resolving, when they are the whole list.
+    std::vector<std::pair<UINT, CGeoVectorObject*>> ids;
     try {
         // The layer owns its objects: each must be new in this archive, never a reference to an object
         // read before (another list's, or one being read around this layer).
@@ -503,6 +509,9 @@ void CGeoVectorLayer::LoadObjects(CArchive& ar) {
         const DWORD count = ar.ReadCount();
         ar.ExpectObjects(count);
         loaded.reserve(std::min<size_t>(count, 1 << 20));
+        if (wholeList) ids.reserve(loaded.capacity());
+        // The objects found by ID until now are no longer all there is.
+        IndexDrop();
         // A layer's objects are of a few classes, in turn: the first few classes are checked once.
         const CRuntimeClass* vectorClasses[4] = {};
         size_t known = 0;
@@ -518,32 +527,34 @@ void CGeoVectorLayer::LoadObjects(CArchive& ar) {
                 if (!pOb->IsKindOf(RUNTIME_CLASS(CGeoVectorObject))) bad = true;
                 else if (known < 4) vectorClasses[known++] = cls;
             }
-            if (!m_ObjList.IsEmpty() && m_ObjList.Find(pOb)) bad = true;
+            // Among the objects the layer held before (the ones read are listed after them).
+            POSITION p = m_ObjList.GetHeadPosition();
+            for (INT_PTR k = 0; k < before && p; ++k)
+                if (m_ObjList.GetNext(p) == pOb) bad = true;
+            if (bad) continue;  // nothing more is listed: the load fails after its last object
+            CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(pOb);
+            ListAtTail(pObject);
+            if (!pObject->CanAutoRemoveByLayer()) m_loadedKept.push_back(pObject);
+            if (wholeList) ids.emplace_back(pObject->GetID(), pObject);
         }
         // Every object ReadOwnedObject gives is one it has just made (a reference to one read before
         // throws), so no object can come twice.
         if (bad) AfxThrowArchiveException(CArchiveException::badClass);
         m_Theme.Serialize(ar);
     } catch (...) {
+        // The objects listed are the tail of the list, in the order read.
+        for (INT_PTR listed = m_ObjList.GetCount() - before; listed > 0; --listed) {
+            CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.RemoveTail());
+            if (!m_bListOnly) m_ObjIndex.Remove(pObject);
+            pObject->SetPosInLayer(nullptr);
+            Deviate(pObject);
+        }
+        m_loadedKept.resize(keptBefore);
+        IDsChanged();
         std::set<CObject*> freed;
         for (CObject* pOb : loaded)
             if (pOb && pOb != this && freed.insert(pOb).second && !m_ObjList.Find(pOb)) delete pOb;
         throw;
-    }
-    IndexDrop();
-    // The objects were made one after another and have left the cache since: each is fetched a few
-    // objects ahead of its turn. Their IDs are gathered on the way, for the look-ups of the resolving,
-    // when they are the whole list.
-    std::vector<std::pair<UINT, CGeoVectorObject*>> ids;
-    const bool wholeList = m_ObjList.IsEmpty();
-    if (wholeList) ids.reserve(loaded.size());
-    const size_t kAhead = 8;
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        if (i + kAhead < loaded.size()) PrefetchObject(loaded[i + kAhead]);
-        CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(loaded[i]);
-        ListAtTail(pObject);
-        if (!pObject->CanAutoRemoveByLayer()) m_loadedKept.push_back(pObject);
-        if (wholeList) ids.emplace_back(pObject->GetID(), pObject);
     }
     ResolveLoadedObjects(loaded, wholeList ? &ids : nullptr);
 }
@@ -680,13 +691,24 @@ void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,
     // its order.
     struct Resolving {
         CGeoVectorLayer& layer;
+        bool holding = false;  // the bounds part is being built here, and must be finished or dropped
         ~Resolving() {
             layer.m_bResolving = 0;
             layer.m_pLoadedIDs.reset();
+            if (holding) layer.m_ObjIndex.Clear();
         }
     } resolving{*this};
     m_bResolving = 1;
     if (ids) m_pLoadedIDs.reset(new LoadedIDs(std::move(*ids)));
+    // A layer loaded whole has its bounds part built here, each object put in as it is resolved (and its
+    // bounds are final) while it is still in the cache: a first drawing not wholly in view, or a first
+    // search, would otherwise build it by walking every object again once they have left the cache.
+    // Objects listed meanwhile by another's resolving are put in by the index itself.
+    const bool holdBounds = ids && !m_bListOnly && !m_ObjIndex.HasBounds();
+    if (holdBounds) {
+        m_ObjIndex.StartBounds(loaded.size());
+        resolving.holding = true;
+    }
     // Three objects' fetches overlap at each turn: the object 12 ahead, the blocks of the one 8 ahead
     // and what the one 4 ahead will look up.
     const size_t n = loaded.size();
@@ -695,11 +717,15 @@ void CGeoVectorLayer::ResolveLoadedObjects(const std::vector<CObject*>& loaded,
         if (i + 8 < n) static_cast<const CGeoVectorObject*>(loaded[i + 8])->PrefetchLayerLoaded(0);
         if (i + 4 < n) static_cast<const CGeoVectorObject*>(loaded[i + 4])->PrefetchLayerLoaded(1);
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(loaded[i]);
-        if (pObject->OnLayerLoaded()) continue;
+        if (pObject->OnLayerLoaded()) {
+            if (holdBounds && pObject->GetLayer() == this && pObject->GetPosInLayer()) m_ObjIndex.HoldBounds(pObject);
+            continue;
+        }
         Unlink(pObject, TRUE);
         if (m_pLoadedIDs) m_pLoadedIDs->Forget(pObject, m_ObjList);
         delete pObject;
     }
+    resolving.holding = false;
 }
 
 // ---------------------------------------------------------------------------------------------------

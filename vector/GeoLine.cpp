@@ -29,7 +29,13 @@ void CGeoLine::Serialize(CArchive& ar) {
         ar << static_cast<LONG>(m_bCompleted) << static_cast<LONG>(m_nSlotCount);
     } else {
         LONG completed = 0, slots = 0;
-        ar >> completed >> slots;
+        if (const BYTE* p = ar.PeekLoaded(2 * sizeof(LONG))) {
+            completed = CArchive::TakeLoaded<LONG>(p);
+            slots = CArchive::TakeLoaded<LONG>(p);
+            ar.SkipLoaded(2 * sizeof(LONG));
+        } else {
+            ar >> completed >> slots;
+        }
         m_bCompleted = completed;
         m_nSlotCount = slots;
     }

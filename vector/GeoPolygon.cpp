@@ -120,11 +120,30 @@ void CGeoPolygon::Serialize(CArchive& ar) {
         FreeCache();
         m_pLabelPoint = nullptr;
         m_nLabelGeneration = 0;
+        // The usual record, a short count with its keys and the label point's ID lying whole in the load
+        // buffer, is taken from there in one go.
+        UINT buffered = 0;
+        if (const BYTE* p = ar.GetLoadBuffer(buffered)) {
+            WORD count = 0;
+            if (buffered >= sizeof count) std::memcpy(&count, p, sizeof count);
+            const UINT length = sizeof count + sizeof(LONG) * count + sizeof(DWORD);
+            if (buffered >= length && count != 0xFFFF) {
+                ResizeEntries(count);
+                p += sizeof count;
+                for (int i = 0; i < m_nKeys; ++i) m_pEntries[i].key = CArchive::TakeLoaded<LONG>(p);
+                m_dwLabelPointID = CArchive::TakeLoaded<DWORD>(p);
+                ar.SkipLoaded(length);
+                return;
+            }
+        }
         const DWORD count = ar.ReadCount();
         if (count > 0x7FFFFFFF) AfxThrowArchiveException(CArchiveException::badIndex);
-        ar.EnsureAvailable(count);  // every key takes at least one byte
+        // A count beyond what a key string holds in practice is checked against what the file still
+        // holds before anything is made from it; a shorter one ends its read with the same error, without
+        // the two system calls that asking the file's length and position takes.
+        const DWORD kCheckedKeys = 8192;
+        if (count > kCheckedKeys) ar.EnsureAvailable(static_cast<ULONGLONG>(sizeof(LONG)) * count);
         ResizeEntries(static_cast<int>(count));
-        if (m_nKeys > 0) ar.EnsureAvailable(static_cast<ULONGLONG>(sizeof(LONG)) * static_cast<ULONGLONG>(m_nKeys));
         for (int i = 0; i < m_nKeys; i += chunkKeys) {
             const int n = std::min(chunkKeys, m_nKeys - i);
             const UINT bytes = static_cast<UINT>(sizeof(LONG) * n);

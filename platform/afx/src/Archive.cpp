@@ -170,11 +170,13 @@ CArchive& CArchive::operator>>(CString& s) {
         return *this;
     }
     ULONGLONG bytes = wide ? static_cast<ULONGLONG>(n) * 2 : n;
-    EnsureAvailable(bytes);
     // Read in bounded steps, so a corrupt length on a stream of unknown size cannot allocate at once
-    // more than the data really holds.
-    std::string data;
+    // more than the data really holds. A string of one step is read as it is: a short file ends the read
+    // with the same error, and asking the file its length and position costs two system calls, which a
+    // name lying across the end of the buffer would otherwise pay.
     const ULONGLONG kStep = 1 << 16;
+    if (bytes > kStep) EnsureAvailable(bytes);
+    std::string data;
     while (data.size() < bytes) {
         size_t step = static_cast<size_t>(std::min<ULONGLONG>(kStep, bytes - data.size()));
         size_t old = data.size();

@@ -220,12 +220,14 @@ void CSymbolAttrib::Serialize(CArchive& ar) {
     Clear();
     DWORD length;
     ar >> length;
-    ar.EnsureAvailable(length);
-    // A body of fixed slots only fits the small buffer; anything longer goes through the heap.
+    // A body of fixed slots only fits the small buffer; anything longer goes through the heap, once the
+    // file has shown it holds that much (a short file ends the small read with the same error, without
+    // the two system calls that asking the file's length and position takes).
     BYTE small[6 + VM_SYM_FIXED_ITEMS * 11];
     std::vector<BYTE> large;
     BYTE* bytes = small;
     if (length > sizeof small) {
+        ar.EnsureAvailable(length);
         large.resize(length);
         bytes = large.data();
     }

@@ -60,6 +60,20 @@ public:
         return ok ? m_buf.data() + m_nBufPos : nullptr;
     }
     ULONGLONG GetLoadedCount() const { return m_nBufBase + m_nBufPos; }
+    // For a reader of a run of fixed-size values: the next n unread bytes of the load buffer when all of
+    // them are there (NULL otherwise, and when storing). The reader takes the values from there one
+    // after another (TakeLoaded, each as the >> of its type reads it), then passes over the n bytes with
+    // SkipLoaded: one check of the buffer for the run instead of one for each value.
+    const BYTE* PeekLoaded(UINT n) const {
+        return m_bLoading && m_nBufPos <= m_nBufLen && m_nBufLen - m_nBufPos >= n ? m_buf.data() + m_nBufPos : nullptr;
+    }
+    template <class T>
+    static T TakeLoaded(const BYTE*& p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return v;
+    }
     void SkipLoaded(UINT n) {
         UINT available;
         GetLoadBuffer(available);
