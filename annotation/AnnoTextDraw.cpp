@@ -62,6 +62,14 @@ bool IsBottomRow(int align) { return align == 0 || align == 3 || align == 6; }
 LONG ToDevice(UINT scale, int unit, int64_t v) { return ::RPtoLP(scale, unit, Clamp64(v), 1.0); }
 LONG FromDevice(UINT scale, int unit, int64_t v) { return ::LPtoRP(scale, unit, Clamp64(v), 1.0); }
 
+// Whether a character's background box has any paint (DrawCharBox): an opaque style's background, or a
+// transparent style's filled frame or frame line. Most labels have none, and a name's characters are
+// each asked.
+bool CharBoxPainted(const GEOVIEW& view, GEOANNO& anno)
+{
+    return !(view.m_dwTextFlags & GEOVIEW_TEXT_TRANSPARENT) || anno.GetFillFrame() || anno.GetShowFrame();
+}
+
 // Selects a pen and brush and puts them back when it goes.
 class CSelectPenBrush {
 public:
@@ -218,6 +226,7 @@ int DrawRowChars(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
     const bool hitTest = mode == 3 && (anno.m_nPositionType == 0 || anno.m_nPositionType == 1);
     const int targetX = anno.m_nWorkX;
 
+    const bool boxes = CharBoxPainted(view, anno);
     const char* bytes = static_cast<LPCSTR>(text);
     int pos = 0, k = 0, last = -1;
     LONG curX = start.x;
@@ -226,9 +235,8 @@ int DrawRowChars(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
         const bool wide = NextCharPos(bytes, pos, len) != FALSE;
         if (pos <= first) break;
         const int nbytes = pos > len ? len : pos;
-        char piece[3] = {0, 0, 0};
-        const int pieceLen = nbytes - first;
-        std::memcpy(piece, bytes + first, pieceLen);
+        const int pieceLen = nbytes - first;  // one byte or two
+        const char piece[3] = {bytes[first], pieceLen > 1 ? bytes[first + 1] : '\0', 0};
         last = first;
 
         const int cw = wide ? w : w / 2;
@@ -241,7 +249,7 @@ int DrawRowChars(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
         POINT unturned = p;
         RotatePointAbout(centre.x, centre.y, &p, a);
 
-        DrawCharBox(pDC, scale, scale2, origin, offset, p.x, p.y, view, anno, highlight, cw, h);
+        if (boxes) DrawCharBox(pDC, scale, scale2, origin, offset, p.x, p.y, view, anno, highlight, cw, h);
         if ((mode != 2 && sheared) || mode == 1 || highlight) {
             DrawCharOutline(pDC, scale, view, anno, piece, p.x, p.y, highlight);
         } else if (mode == 0) {
@@ -277,7 +285,7 @@ void DrawCharBox(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
 {
     const int mode = anno.m_nOutputMode;
     if (mode == 0 && pDC == nullptr) return;
-    if (!WantCharBoxes(scale2, anno, view)) return;
+    if (!CharBoxPainted(view, anno) || !WantCharBoxes(scale2, anno, view)) return;
     const int r0 = static_cast<int>(ClampHalo(((int64_t)view.m_nBufferWidth * scale2) / 10));
 
     POINT at = {x, y};

@@ -64,8 +64,10 @@ DC* NewDC(DcKind kind) {
 Xform GetXform(const DC& dc) {
     const DcState& s = dc.st;
     Xform x;
-    x.sx = (double)s.vpExt.cx / s.winExt.cx;
-    x.sy = (double)s.vpExt.cy / s.winExt.cy;
+    // MM_TEXT keeps both extents at 1 (SetMapMode sets them, and only the scaled modes change them): no
+    // division, where text asks for the transform at every call.
+    x.sx = s.mapMode == MM_TEXT ? 1.0 : (double)s.vpExt.cx / s.winExt.cx;
+    x.sy = s.mapMode == MM_TEXT ? 1.0 : (double)s.vpExt.cy / s.winExt.cy;
     x.tx = s.vpOrg.x - s.winOrg.x * x.sx;
     x.ty = s.vpOrg.y - s.winOrg.y * x.sy;
     return x;

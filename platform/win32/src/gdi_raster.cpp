@@ -408,11 +408,8 @@ void RowExtent(const uint8_t* row, int w, int* first, int* last) {
 // leaves d at a = 0 and gives c at a = 255.
 inline uint8_t Blend(int c, int d, int a) { return (uint8_t)((c * a + d * (255 - a) + 127) / 255); }
 
-// Blends colour (b, g, r) over n pixels of a 32-bit row by their coverage bytes, as Blend does, and
-// clears the fourth byte of each pixel whose coverage is not zero. Four pixels at a time where SSE2 is
-// at hand: the sum fits 16 bits (at most 65152), and (x + 1 + (x >> 8)) >> 8 is x / 255 for all such x.
 #if defined(GDI_BLEND_AVX2)
-// BlendRow32 eight pixels at a time where the processor has AVX2, lane for lane the same arithmetic;
+// Blend32::Row eight pixels at a time where the processor has AVX2, lane for lane the same arithmetic;
 // the pixels it did (a multiple of eight, the rest left to the caller).
 __attribute__((target("avx2"))) int BlendRow32Avx2(uint8_t* px, const uint8_t* cover, int n, int cb, int cg, int cr) {
     const __m256i zero = _mm256_setzero_si256();
@@ -455,6 +452,58 @@ __attribute__((target("avx2"))) int BlendRow32Avx2(uint8_t* px, const uint8_t* c
     return i;
 }
 
+// The rows of a small mask blended in eight-pixel steps, lane for lane as BlendRow32Avx2: `rows` rows of
+// n pixels from px (the next row `pxStep` bytes on) by their coverage from `coverFirst` (the next row
+// `coverStep` bytes on; bytes may be read up to `coverEnd`). A row's last step reads and writes its
+// whole eight pixels, so the caller sees that the bitmap's row has them: the pixels past the mask come
+// back as they were (no coverage leaves a pixel as it is). A glyph's rows are a few pixels each, and a
+// step of eight for each costs less than four and then one at a time.
+__attribute__((target("avx2"))) void BlendRows32Avx2(uint8_t* px, ptrdiff_t pxStep, const uint8_t* coverFirst,
+                                                     ptrdiff_t coverStep, const uint8_t* coverEnd, int n, int rows,
+                                                     int cb, int cg, int cr) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i color = _mm256_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0,
+                                            (short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
+    const __m256i k255 = _mm256_set1_epi16(255), k127 = _mm256_set1_epi16(127), k1 = _mm256_set1_epi16(1);
+    const __m256i keepColour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
+                                            6, 6, 6, 7, 7, 7, 7);
+    const __m256i solid = _mm256_set1_epi32(cb | cg << 8 | cr << 16);
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* const row = px + y * pxStep;
+        const uint8_t* const cover = coverFirst + y * coverStep;
+        for (int i = 0; i < n; i += 8) {
+            const int k = std::min(8, n - i);
+            uint64_t a8 = 0;
+            if (coverEnd - (cover + i) >= 8) {
+                std::memcpy(&a8, cover + i, 8);
+                if (k < 8) a8 &= (uint64_t(1) << (8 * k)) - 1;
+            } else {
+                for (int j = k - 1; j >= 0; --j) a8 = a8 << 8 | cover[i + j];
+            }
+            if (!a8) continue;
+            uint8_t* p = row + (size_t)i * 4;
+            if (a8 == ~uint64_t(0)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid);
+                continue;
+            }
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x((long long)a8), spread);
+            __m256i lo = _mm256_unpacklo_epi8(d, zero), alo = _mm256_unpacklo_epi8(a, zero);
+            __m256i hi = _mm256_unpackhi_epi8(d, zero), ahi = _mm256_unpackhi_epi8(a, zero);
+            __m256i x = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(color, alo), _mm256_mullo_epi16(lo, _mm256_sub_epi16(k255, alo))), k127);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
+            x = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(color, ahi), _mm256_mullo_epi16(hi, _mm256_sub_epi16(k255, ahi))), k127);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
+            __m256i out = _mm256_packus_epi16(lo, hi);
+            out = _mm256_and_si256(out, _mm256_or_si256(keepColour, _mm256_cmpeq_epi8(a, zero)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+        }
+    }
+}
+
 bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();  // may run before the library's own start-up has
@@ -464,51 +513,101 @@ bool HasAvx2() {
 }
 #endif
 
-void BlendRow32(uint8_t* px, const uint8_t* cover, int n, int cb, int cg, int cr) {
-    int i = 0;
+#if defined(__SSE2__)
+int Load32(const uint8_t* p) {
+    int v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void Store32(uint8_t* p, int v) { std::memcpy(p, &v, 4); }
+#endif
+
+// Blends colour (b, g, r) over 32-bit rows by their coverage bytes, as Blend does, and clears the fourth
+// byte of each pixel whose coverage is not zero. Four pixels at a time where SSE2 is at hand: the sum
+// fits 16 bits (at most 65152), and (x + 1 + (x >> 8)) >> 8 is x / 255 for all such x. Made once for
+// the rows of a mask: a glyph's rows are a few pixels each, and making the colour again for each row,
+// or calling the AVX2 loop for a row of eight, cost as much as blending it.
+class Blend32 {
+public:
+    Blend32(int cb, int cg, int cr) : cb_(cb), cg_(cg), cr_(cr) {
+#if defined(__SSE2__)
+        color_ = _mm_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
+        solid_ = _mm_set1_epi32(cb | cg << 8 | cr << 16);
+#endif
+    }
+
+    void Row(uint8_t* px, const uint8_t* cover, int n) const {
+        int i = 0;
 #if defined(GDI_BLEND_AVX2)
-    if (n >= 8 && HasAvx2()) i = BlendRow32Avx2(px, cover, n, cb, cg, cr);
+        if (n >= 16 && HasAvx2()) i = BlendRow32Avx2(px, cover, n, cb_, cg_, cr_);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i color = _mm_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
-    const __m128i k255 = _mm_set1_epi16(255), k127 = _mm_set1_epi16(127), k1 = _mm_set1_epi16(1);
-    const __m128i keepColour = _mm_set1_epi32(0x00FFFFFF);
-    auto mix = [&](__m128i d, __m128i a) {
-        __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(color, a), _mm_mullo_epi16(d, _mm_sub_epi16(k255, a))), k127);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, k1), _mm_srli_epi16(x, 8)), 8);
-    };
-    const __m128i solid = _mm_set1_epi32(cb | cg << 8 | cr << 16);
-    for (; i + 4 <= n; i += 4) {
-        uint32_t a4;
-        std::memcpy(&a4, cover + i, 4);
-        if (!a4) continue;
-        uint8_t* p = px + (size_t)i * 4;
-        if (a4 == ~uint32_t(0)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), solid);
-            continue;
+        for (; i + 4 <= n; i += 4) {
+            uint32_t a4;
+            std::memcpy(&a4, cover + i, 4);
+            if (!a4) continue;
+            uint8_t* p = px + (size_t)i * 4;
+            if (a4 == ~uint32_t(0)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), solid_);
+                continue;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), a4));
         }
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // The last one to three pixels the same way, read and written by their own bytes only (a small
+        // glyph's rows end so, and pixel by pixel the arithmetic cost more than the rest of its row).
+        if (i < n) {
+            const int k = n - i;
+            const uint32_t a4 =
+                cover[i] | (k > 1 ? (uint32_t)cover[i + 1] << 8 : 0) | (k > 2 ? (uint32_t)cover[i + 2] << 16 : 0);
+            if (!a4) return;
+            uint8_t* p = px + (size_t)i * 4;
+            __m128i d = k == 1 ? _mm_cvtsi32_si128(Load32(p)) : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            if (k == 3) d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(Load32(p + 8)));
+            const __m128i out = Four(d, a4);
+            if (k == 1) {
+                Store32(p, _mm_cvtsi128_si32(out));
+            } else {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
+                if (k == 3) Store32(p + 8, _mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+            }
+            return;
+        }
+#endif
+        for (; i < n; ++i) {
+            int a = cover[i];
+            if (!a) continue;
+            uint8_t* p = px + (size_t)i * 4;
+            p[0] = Blend(cb_, p[0], a);
+            p[1] = Blend(cg_, p[1], a);
+            p[2] = Blend(cr_, p[2], a);
+            p[3] = 0;
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    // Four pixels d by their coverage bytes a4, the first pixel's in the low byte.
+    __m128i Four(__m128i d, uint32_t a4) const {
+        const __m128i zero = _mm_setzero_si128();
         __m128i a = _mm_cvtsi32_si128((int)a4);
         a = _mm_unpacklo_epi8(a, a);
         a = _mm_unpacklo_epi16(a, a);  // each coverage byte four times
-        __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
-        __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
-        __m128i out = _mm_packus_epi16(lo, hi);
-        out = _mm_and_si128(out, _mm_or_si128(keepColour, _mm_cmpeq_epi8(a, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+        const __m128i lo = Mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
+        const __m128i hi = Mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
+        const __m128i out = _mm_packus_epi16(lo, hi);
+        return _mm_and_si128(out, _mm_or_si128(_mm_set1_epi32(0x00FFFFFF), _mm_cmpeq_epi8(a, zero)));
     }
+    // (colour x a + d x (255 - a) + 127) / 255 in 16-bit lanes
+    __m128i Mix(__m128i d, __m128i a) const {
+        const __m128i x = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(color_, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+            _mm_set1_epi16(127));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    }
+    __m128i color_, solid_;
 #endif
-    for (; i < n; ++i) {
-        int a = cover[i];
-        if (!a) continue;
-        uint8_t* p = px + (size_t)i * 4;
-        p[0] = Blend(cb, p[0], a);
-        p[1] = Blend(cg, p[1], a);
-        p[2] = Blend(cr, p[2], a);
-        p[3] = 0;
-    }
-}
+    int cb_, cg_, cr_;
+};
 
 uint32_t NearestIndex(const Bitmap& b, COLORREF c) {
     int r = GetRValue(c), g = GetGValue(c), bl = GetBValue(c);
@@ -854,11 +953,21 @@ void PrefetchPixels(const DC& dc, RECT r) {
     r.right = std::min<LONG>(r.right, b->width);
     r.bottom = std::min<LONG>(r.bottom, b->height);
     if (r.left >= r.right || r.top >= r.bottom || r.right - r.left > 256 || r.bottom - r.top > 256) return;
-    for (int y = r.top; y < r.bottom; ++y) {
-        const char* p = reinterpret_cast<const char*>(b->Row(y));
-        const char* end = p + (size_t)r.right * 4;
-        for (const char* q = p + (size_t)r.left * 4; q < end; q += 64) _mm_prefetch(q, _MM_HINT_T0);
-        _mm_prefetch(end - 1, _MM_HINT_T0);
+    // Row by row, a step of the stride apart (a bottom-up bitmap's rows go down in memory).
+    const ptrdiff_t step = b->bottomUp ? -(ptrdiff_t)b->stride : (ptrdiff_t)b->stride;
+    const size_t n = (size_t)(r.right - r.left) * 4;
+    const char* p = reinterpret_cast<const char*>(b->Row(r.top) + (size_t)r.left * 4);
+    const int rows = r.bottom - r.top;
+    if (n <= 64) {  // a cell of small text: its first and last bytes, one line or two
+        for (int y = 0; y < rows; ++y) {
+            _mm_prefetch(p + y * step, _MM_HINT_T0);
+            _mm_prefetch(p + y * step + n - 1, _MM_HINT_T0);
+        }
+        return;
+    }
+    for (int y = 0; y < rows; ++y) {
+        for (size_t k = 0; k < n; k += 64) _mm_prefetch(p + y * step + k, _MM_HINT_T0);
+        _mm_prefetch(p + y * step + n - 1, _MM_HINT_T0);
     }
 #else
     (void)dc, (void)r;
@@ -1436,14 +1545,24 @@ void CompositeAlpha(DC& dc, const Mask& m, COLORREF color, const Region* extraCl
                 _mm_prefetch(p + (size_t)(r - l) * 4 - 1, _MM_HINT_T0);
             }
 #endif
+#if defined(GDI_BLEND_AVX2)
+        // A small mask's rows in steps of eight pixels when the bitmap's rows hold the last step whole.
+        if (small && HasAvx2() && (int64_t)l + (((int64_t)r - l + 7) & ~int64_t(7)) <= b->width) {
+            const ptrdiff_t step = b->bottomUp ? -(ptrdiff_t)b->stride : (ptrdiff_t)b->stride;
+            BlendRows32Avx2(b->Row(t) + (size_t)l * 4, step, m.Row(t - dy) + (l - x0), m.stride,
+                            m.data.data() + m.data.size(), r - l, bt - t, cb, cg, cr);
+            return;
+        }
+#endif
         const bool ahead32 = !small && b->bpp == 32 && r - l <= 4096;
         const int ahead = ahead32 ? std::max(1, std::min(bt - t, 16384 / ((r - l) * 4))) : 0;
         for (int y = t; y < t + ahead; ++y) prefetchRow(y, l, r);
+        const Blend32 blend(cb, cg, cr);
         for (int y = t; y < bt; ++y) {
             const uint8_t* row = m.Row(y - dy);
             if (ahead32 && y + ahead < bt) prefetchRow(y + ahead, l, r);
             if (b->bpp == 32) {  // skips uncovered pixels itself
-                BlendRow32(b->Row(y) + (size_t)l * 4, row + (l - x0), r - l, cb, cg, cr);
+                blend.Row(b->Row(y) + (size_t)l * 4, row + (l - x0), r - l);
                 continue;
             }
             int first, last;

@@ -97,10 +97,11 @@ RFont RealizeFont(const LOGFONTA& logFont, double sx, double sy) {
     return f;
 }
 
-// The DC's font realised at its scale. The last few realised are kept by what realising depends on (the
-// font's description and the scale), each with its single-byte glyphs: a map's annotations make and
-// select a font for each name, mostly of a few descriptions, and draw it a character a call.
-RFont Realize(const DC& dc) {
+// The DC's font realised at its scale, valid until the next call. The last few realised are kept by what
+// realising depends on (the font's description and the scale), each with its single-byte glyphs: a map's
+// annotations make and select a font for each name, mostly of a few descriptions, and draw it a
+// character a call.
+const RFont& Realize(const DC& dc) {
     struct Kept {
         bool used = false;
         LOGFONTA lf{};
@@ -112,7 +113,8 @@ RFont Realize(const DC& dc) {
     static Kept* kept = new Kept[kKept];
     static int last = 0, next = 0;
     const Font* font = CurrentFont(dc);
-    const LOGFONTA lf = font ? font->lf : LOGFONTA{};
+    static const LOGFONTA none{};
+    const LOGFONTA& lf = font ? font->lf : none;
     const Xform x = GetXform(dc);
     const double sx = std::fabs(x.sx), sy = std::fabs(x.sy);
     auto same = [&](const Kept& k) {
@@ -216,6 +218,23 @@ struct TextPlace {
     double endX = 0, endY = 0;  // the pen position after the text
 };
 
+// The baseline origin in Cairo space (pixel corners) of text `total` pixels long whose device reference
+// point is (rx, ry), by the alignment flags.
+void PlaceOrigin(const RFont& f, int total, int rx, int ry, UINT align, double* ox, double* oy) {
+    double along = 0;
+    UINT h = align & TA_CENTER;
+    if (h == TA_RIGHT) along = -total;
+    else if (h == TA_CENTER) along = -(double)(total / 2);
+    double up = 0;
+    UINT v = align & TA_BASELINE;
+    if (v == TA_BASELINE) up = 0;
+    else if (v == TA_BOTTOM) up = f.descent;
+    else up = -f.ascent;
+    // The reference point is a pixel corner.
+    *ox = rx + along * f.ux + up * f.vx;
+    *oy = ry + along * f.uy + up * f.vy;
+}
+
 // Lays the text out at device reference point (rx, ry) by the alignment flags, into `tp`, whose list of
 // advances a caller may keep from one text to the next.
 void PlaceText(const RFont& f, const std::vector<Glyph>& gs, const std::vector<int>* advances, int rx, int ry,
@@ -227,18 +246,8 @@ void PlaceText(const RFont& f, const std::vector<Glyph>& gs, const std::vector<i
     for (int a : tp.adv) sum += a;
     int total = SatAdd(sum, 0);
     tp.total = total;
-    double along = 0;
+    PlaceOrigin(f, total, rx, ry, align, &tp.ox, &tp.oy);
     UINT h = align & TA_CENTER;
-    if (h == TA_RIGHT) along = -total;
-    else if (h == TA_CENTER) along = -(double)(total / 2);
-    double up = 0;
-    UINT v = align & TA_BASELINE;
-    if (v == TA_BASELINE) up = 0;
-    else if (v == TA_BOTTOM) up = f.descent;
-    else up = -f.ascent;
-    // Baseline origin in Cairo space: the reference point is a pixel corner.
-    tp.ox = rx + along * f.ux + up * f.vx;
-    tp.oy = ry + along * f.uy + up * f.vy;
     tp.endX = rx + (h == TA_RIGHT ? -total : total) * f.ux;
     tp.endY = ry + (h == TA_RIGHT ? -total : total) * f.uy;
 }
@@ -483,6 +492,30 @@ bool ComposeGlyphs(const RFont& f, const std::vector<Glyph>& gs, const TextPlace
 }
 
 enum class Single { Drawn, NotSingle };
+enum class KeptGlyph { Drawn, Fill };
+
+// Glyph g's kept coverage composited with the text's origin at device pixel (dx, dy): Drawn when drawn
+// (or nothing of it is to be seen), Fill when its mask is cut by the visible edge or it is too large to
+// keep, and so is to be filled directly.
+KeptGlyph CompositeKeptGlyph(DC& dc, const RFont& f, const Glyph& g, int64_t dx, int64_t dy, const Region* extra) {
+    const Mask* m = KeptGlyphCoverage(f, g);
+    if (m && m->Empty()) return KeptGlyph::Drawn;
+    RECT v;
+    if (!VisibleBox(dc, &v)) return KeptGlyph::Drawn;
+    if (!m || m->x0 + dx < v.left || m->y0 + dy < v.top || (int64_t)m->x0 + m->w + dx > v.right ||
+        (int64_t)m->y0 + m->h + dy > v.bottom)
+        return KeptGlyph::Fill;
+    CompositeAlpha(dc, *m, dc.st.textColor, extra, (int)dx, (int)dy);
+    // A name drawn a character a call puts its next character in the cell after this one: its rows are
+    // asked for now, so that they come while the caller moves on instead of when they are blended.
+    if (f.emX <= 64 && f.emY <= 64) {
+        const int64_t x = (int64_t)m->x0 + m->w + dx, top = dy - f.ascent, bottom = dy + f.descent;
+        if (x < v.right && top < v.bottom && bottom > v.top)
+            PrefetchPixels(dc, RECT{(LONG)x, (LONG)std::max<int64_t>(top, v.top), (LONG)std::min<int64_t>(x + (int64_t)f.emX, v.right),
+                                    (LONG)std::min<int64_t>(bottom, v.bottom)});
+    }
+    return KeptGlyph::Drawn;
+}
 
 // Upright text of one glyph (annotations draw their characters one call each) composes to that glyph's
 // kept coverage moved by its pen position, so the glyph cache serves it without a string of its own: the
@@ -503,25 +536,8 @@ Single DrawSingleGlyph(DC& dc, const RFont& f, const std::vector<Glyph>& gs, con
         pen += tp.adv[i];
     }
     if (one == gs.size() || at < -(1 << 24) || at > (1 << 24)) return Single::NotSingle;
-    const Mask* m = KeptGlyphCoverage(f, gs[one]);
-    if (m && m->Empty()) return Single::Drawn;
-    RECT v;
-    if (!VisibleBox(dc, &v)) return Single::Drawn;
-    const int64_t dx = (int64_t)tp.ox + at, dy = (int64_t)tp.oy;
-    if (!m || m->x0 + dx < v.left || m->y0 + dy < v.top || (int64_t)m->x0 + m->w + dx > v.right ||
-        (int64_t)m->y0 + m->h + dy > v.bottom) {
+    if (CompositeKeptGlyph(dc, f, gs[one], (int64_t)tp.ox + at, (int64_t)tp.oy, extra) == KeptGlyph::Fill)
         FillUprightGlyphs(dc, f, gs, tp, extra);
-        return Single::Drawn;
-    }
-    CompositeAlpha(dc, *m, dc.st.textColor, extra, (int)dx, (int)dy);
-    // A name drawn a character a call puts its next character in the cell after this one: its rows are
-    // asked for now, so that they come while the caller moves on instead of when they are blended.
-    if (f.emX <= 64 && f.emY <= 64) {
-        const int64_t x = (int64_t)m->x0 + m->w + dx, top = (int64_t)tp.oy - f.ascent, bottom = (int64_t)tp.oy + f.descent;
-        if (x < v.right && top < v.bottom && bottom > v.top)
-            PrefetchPixels(dc, RECT{(LONG)x, (LONG)std::max<int64_t>(top, v.top), (LONG)std::min<int64_t>(x + (int64_t)f.emX, v.right),
-                                    (LONG)std::min<int64_t>(bottom, v.bottom)});
-    }
     return Single::Drawn;
 }
 
@@ -644,45 +660,78 @@ void FillSolidShape(DC& dc, const Shape& s, COLORREF c, bool antialias, const Re
     CompositeAlpha(dc, m, c, clip);
 }
 
+// The device box around where a text's ink may lie (TextMayShow), glyph by glyph.
+struct InkReach {
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+
+    // The box (a, b) - (c, d) along and up the baseline from the origin (ox, oy).
+    void AddBox(const RFont& f, double ox, double oy, double a, double b, double c, double d) {
+        Add(f, ox, oy, a, b);
+        Add(f, ox, oy, c, b);
+        Add(f, ox, oy, c, d);
+        Add(f, ox, oy, a, d);
+    }
+    // The box holding every glyph of the face, at pen position `pen`.
+    void AddGlyph(const RFont& f, const Face& face, double pen, double ox, double oy) {
+        const double kx = f.emX / face.upem, ky = f.emY / face.upem;
+        double a = face.bx1 * kx, c = face.bx2 * kx;
+        const double b = face.by1 * ky, d = face.by2 * ky;
+        if (f.slant) {
+            a += std::min(b, d) * kItalicSlant;
+            c += std::max(b, d) * kItalicSlant;
+        }
+        AddBox(f, ox, oy, pen + a, b, pen + c, d);
+    }
+    // Whether the box meets the rectangle; false when nothing was added.
+    bool Meets(const RECT& r) const {
+        if (x1 > x2) return false;  // nothing drawn
+        // A pixel and the 2 a fill's box is grown by, on either side, for the rounding.
+        return x1 - 3 < r.right && x2 + 3 > r.left && y1 - 3 < r.bottom && y2 + 3 > r.top;
+    }
+
+private:
+    void Add(const RFont& f, double ox, double oy, double gx, double gy) {
+        const double x = ox + gx * f.ux + gy * f.vx, y = oy + gx * f.uy + gy * f.vy;
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
+    }
+};
+
 // Whether any of the text's ink may lie in the rectangle: the box holding every glyph of its face at each
 // glyph's place, and the frame of underline and strike-out (an em either side of the baseline), are
 // tested without loading the outlines, which for a name seen from very close are thousands of pixels across and mostly
 // outside the view.
 bool TextMayShow(const RFont& f, const std::vector<Glyph>& gs, const TextPlace& tp, const RECT& r) {
-    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
-    auto add = [&](double gx, double gy) {
-        const double x = tp.ox + gx * f.ux + gy * f.vx, y = tp.oy + gx * f.uy + gy * f.vy;
-        x1 = std::min(x1, x);
-        y1 = std::min(y1, y);
-        x2 = std::max(x2, x);
-        y2 = std::max(y2, y);
-    };
-    auto addBox = [&](double a, double b, double c, double d) {
-        add(a, b);
-        add(c, b);
-        add(c, d);
-        add(a, d);
-    };
+    InkReach reach;
     double pen = 0;
     for (size_t i = 0; i < gs.size(); ++i) {
-        const Glyph& g = gs[i];
-        if (g.draw) {
-            const Face& face = *g.face;
-            const double kx = f.emX / face.upem, ky = f.emY / face.upem;
-            double a = face.bx1 * kx, c = face.bx2 * kx;
-            const double b = face.by1 * ky, d = face.by2 * ky;
-            if (f.slant) {
-                a += std::min(b, d) * kItalicSlant;
-                c += std::max(b, d) * kItalicSlant;
-            }
-            addBox(pen + a, b, pen + c, d);
-        }
+        if (gs[i].draw) reach.AddGlyph(f, *gs[i].face, pen, tp.ox, tp.oy);
         pen += tp.adv[i];
     }
-    if (f.lf.lfUnderline || f.lf.lfStrikeOut) addBox(0, -f.emY, tp.total, f.emY);
-    if (x1 > x2) return false;  // nothing drawn
-    // A pixel and the 2 a fill's box is grown by, on either side, for the rounding.
-    return x1 - 3 < r.right && x2 + 3 > r.left && y1 - 3 < r.bottom && y2 + 3 > r.top;
+    if (f.lf.lfUnderline || f.lf.lfStrikeOut) reach.AddBox(f, tp.ox, tp.oy, 0, -f.emY, tp.total, f.emY);
+    return reach.Meets(r);
+}
+
+// A single-byte character drawn by itself, upright and antialiased over a transparent background, the
+// call asking nothing else of the text (no advances, rectangle, path, record, current position or
+// character extra): a map's names are drawn so, a character a call, and the general path's glyph list,
+// placement and checks cost more than compositing the glyph. The steps that path takes for such a call
+// (PlaceText, TextMayShow, DrawCachedText, DrawSingleGlyph) without the lists; false leaves the call to
+// it, which fills a glyph cut by the visible edge or too large to keep.
+bool DrawOneByte(DC& dc, const RFont& f, unsigned char c, POINT ref) {
+    const Glyph& g = ByteGlyph(f, c);
+    double ox, oy;
+    PlaceOrigin(f, g.advance, ref.x, ref.y, dc.st.textAlign, &ox, &oy);
+    RECT v;
+    if (!VisibleBox(dc, &v)) return true;
+    InkReach reach;
+    if (g.draw) reach.AddGlyph(f, *g.face, 0, ox, oy);
+    if (!reach.Meets(v)) return true;
+    const double kFar = 1 << 30;
+    if (!(std::fabs(ox) <= kFar && std::fabs(oy) <= kFar) || ox != std::floor(ox) || oy != std::floor(oy)) return false;
+    return CompositeKeptGlyph(dc, f, g, (int64_t)ox, (int64_t)oy, nullptr) == KeptGlyph::Drawn;
 }
 
 // The DC's character extra in device pixels.
@@ -694,7 +743,11 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
     if (n < 0 || (n > 0 && !s)) return FALSE;
     bool updateCp = (dc.st.textAlign & TA_UPDATECP) != 0;
     POINT ref = ToDevice(dc, updateCp ? dc.st.curPos : POINT{x, y});
-    RFont f = Realize(dc);
+    const RFont& f = Realize(dc);
+    if (n == 1 && (unsigned char)s[0] < 0x80 && !dx && !rc && !updateCp && !dc.recording && !dc.InPath() &&
+        dc.Surface() && dc.st.bkMode != OPAQUE && !dc.st.charExtra && f.antialias && f.lf.lfEscapement % 3600 == 0 &&
+        !f.lf.lfUnderline && !f.lf.lfStrikeOut && DrawOneByte(dc, f, (unsigned char)s[0], ref))
+        return TRUE;
     // The glyph list and the placement are kept for the next call: nothing here draws text meanwhile.
     static std::vector<Glyph>& gs = *new std::vector<Glyph>();
     static TextPlace& tp = *new TextPlace();
@@ -757,7 +810,7 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
 
 // The device extent of text with the DC's font.
 SIZE DeviceExtent(const DC& dc, const char* s, int n) {
-    RFont f = Realize(dc);
+    const RFont& f = Realize(dc);
     std::vector<Glyph> gs;
     Layout(f, s, n, CharExtra(dc), gs);
     return SIZE{TotalAdvance(gs), (LONG)f.emY};
@@ -815,7 +868,7 @@ BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, INT* widths) { return GetCh
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
     DC* dc = DcFrom(hdc);
     if (!dc || !tm) return FALSE;
-    RFont f = Realize(*dc);
+    const RFont& f = Realize(*dc);
     Xform x = GetXform(*dc);
     double sx = std::fabs(x.sx), sy = std::fabs(x.sy);
     std::memset(tm, 0, sizeof *tm);

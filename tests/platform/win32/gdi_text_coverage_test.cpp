@@ -13,33 +13,42 @@ using namespace gditest;
 
 namespace {
 
-// A memory DC over a top-down DIB section of the given depth, filled with a colour pattern that makes
-// every blended pixel show its coverage.
+// A memory DC over a DIB section of the given depth (top-down unless asked), filled with a colour
+// pattern that makes every blended pixel show its coverage; a 32-bit one has a pattern in its fourth
+// bytes too.
 struct Surface {
     HDC dc = nullptr;
     HBITMAP bmp = nullptr;
     HGDIOBJ old = nullptr;
-    Surface(int w, int h, int bpp) {
+    uint8_t* bits = nullptr;
+    int stride = 0;
+    bool bottomUp = false;
+    Surface(int w, int h, int bpp, bool upwards = false) : bottomUp(upwards) {
         BITMAPINFO bmi{};
         bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biHeight = bottomUp ? h : -h;
         bmi.bmiHeader.biPlanes = 1;
         bmi.bmiHeader.biBitCount = (WORD)bpp;
         dc = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        bmp = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        void* pixels = nullptr;
+        bmp = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &pixels, nullptr, 0);
         old = SelectObject(dc, bmp);
-        const int bytes = bpp / 8, stride = (w * bytes + 3) & ~3;
+        bits = static_cast<uint8_t*>(pixels);
+        const int bytes = bpp / 8;
+        stride = (w * bytes + 3) & ~3;
         for (int y = 0; y < h; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(bits) + (size_t)y * stride;
+            uint8_t* row = Row(y, h);
             for (int x = 0; x < w; ++x) {
                 row[x * bytes] = (uint8_t)(x * y);      // blue
                 row[x * bytes + 1] = (uint8_t)(y * 5);  // green
                 row[x * bytes + 2] = (uint8_t)(x * 7);  // red
+                if (bytes == 4) row[x * bytes + 3] = (uint8_t)(x * 3 + y);
             }
         }
     }
+    // Row y from the top of a surface h rows high.
+    uint8_t* Row(int y, int h) const { return bits + (size_t)(bottomUp ? h - 1 - y : y) * stride; }
     ~Surface() {
         SelectObject(dc, old);
         DeleteObject(bmp);
@@ -333,5 +342,52 @@ TEST(GdiTextCoverage, CoverageBlendsColourOverThePixels) {
             EXPECT_GT(full, 5000) << "bpp " << bpp;
         }
         EXPECT_EQ(bad, 0) << "size " << size << " bpp " << bpp;
+    }
+}
+
+TEST(GdiTextCoverage, GlyphsDrawnOneACallBlendByTheirCoverageUpToTheSurfacesEdge) {
+    // A name is drawn a character a call, and each glyph's few short rows are blended on their own, in
+    // steps that may reach past the glyph: every byte of a 32-bit surface, top-down or bottom-up, must
+    // be (colour x a + pixel x (255 - a) + 127) / 255 by the coverage a the same call shows in white on
+    // black, the fourth byte cleared where a is not zero and kept where it is, up to the right edge,
+    // where a step would not fit, and with the glyph cut by it.
+    const int w = 48, h = 30;
+    const COLORREF ink = RGB(250, 128, 3);
+    const char* const letters[] = {"W", "g", "i", "地"};
+    for (bool bottomUp : {false, true})
+    for (int size : {9, 14, 22})
+    for (const char* c : letters)
+    for (int x : {0, 5, w - 24, w - 13, w - 9, w - 6}) {
+        HFONT f = MakeFont({"宋体", -size, 0, FW_NORMAL, false, false, false, ""});
+        Surface cover(w, h, 32, bottomUp), over(w, h, 32, bottomUp);
+        PatBlt(cover.dc, 0, 0, w, h, BLACKNESS);
+        const std::vector<uint8_t> before(over.bits, over.bits + (size_t)over.stride * h);
+        for (Surface* s : {&cover, &over}) {
+            HGDIOBJ old = SelectObject(s->dc, f);
+            SetBkMode(s->dc, TRANSPARENT);
+            SetTextColor(s->dc, s == &cover ? RGB(255, 255, 255) : ink);
+            TextOut(s->dc, x, 3, c, (int)std::strlen(c));
+            SelectObject(s->dc, old);
+        }
+        DeleteObject(f);
+        GdiFlush();
+        auto blend = [](int colour, int d, int k) { return (colour * k + d * (255 - k) + 127) / 255; };
+        int covered = 0, bad = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* a = cover.Row(y, h);
+            const uint8_t* was = before.data() + (over.Row(y, h) - over.bits);
+            const uint8_t* now = over.Row(y, h);
+            for (int i = 0; i < w; ++i) {
+                const int k = a[4 * i + 2];
+                covered += k > 0;
+                const int want[4] = {blend(GetBValue(ink), was[4 * i], k), blend(GetGValue(ink), was[4 * i + 1], k),
+                                     blend(GetRValue(ink), was[4 * i + 2], k), k ? 0 : was[4 * i + 3]};
+                for (int j = 0; j < 4; ++j) bad += now[4 * i + j] != want[j];
+            }
+        }
+        const std::string where = std::string(bottomUp ? "bottom-up" : "top-down") + " size " + std::to_string(size) +
+                                  " character " + c + " at " + std::to_string(x);
+        EXPECT_GT(covered, 5) << where;
+        EXPECT_EQ(bad, 0) << where;
     }
 }
