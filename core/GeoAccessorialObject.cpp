@@ -51,20 +51,10 @@ void CGeoAccessorialObject::Serialize(CArchive& ar)
         LONG autoRemove = 0;
         LONG mark = 0;
         BYTE flag = 0;
-        // Taken from the load buffer in one go when the record lies whole in it.
-        const UINT length = 3 * sizeof(DWORD) + (hasMark ? sizeof(LONG) : 0) + (hasFlag ? 1 : 0);
-        if (const BYTE* p = ar.PeekLoaded(length)) {
-            userID = CArchive::TakeLoaded<DWORD>(p);
-            id = CArchive::TakeLoaded<DWORD>(p);
-            autoRemove = CArchive::TakeLoaded<LONG>(p);
-            if (hasMark) mark = CArchive::TakeLoaded<LONG>(p);
-            if (hasFlag) flag = *p;
-            ar.SkipLoaded(length);
-        } else {
-            ar >> userID >> id >> autoRemove;
-            if (hasMark) ar >> mark;
-            if (hasFlag) ar >> flag;
-        }
+        // A flag is only ever stored after a mark (1.15 came after 1.12).
+        if (hasFlag) ar.LoadFixed(userID, id, autoRemove, mark, flag);
+        else if (hasMark) ar.LoadFixed(userID, id, autoRemove, mark);
+        else ar.LoadFixed(userID, id, autoRemove);
         const UINT oldUserID = m_nUserID;
         m_nUserID = userID;
         if (m_pLayer && m_posInLayer && oldUserID != m_nUserID) m_pLayer->OnObjectUserIDChanged(this, oldUserID);

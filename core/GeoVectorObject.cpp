@@ -56,14 +56,7 @@ void CGeoVectorObject::Serialize(CArchive& ar)
     } else {
         DWORD classID = 0;
         DWORD attr = 0;
-        if (const BYTE* p = ar.PeekLoaded(2 * sizeof(DWORD) + sizeof(double))) {
-            classID = CArchive::TakeLoaded<DWORD>(p);
-            attr = CArchive::TakeLoaded<DWORD>(p);
-            m_dZ = CArchive::TakeLoaded<double>(p);
-            ar.SkipLoaded(2 * sizeof(DWORD) + sizeof(double));
-        } else {
-            ar >> classID >> attr >> m_dZ;
-        }
+        ar.LoadFixed(classID, attr, m_dZ);
         m_nClassID = classID;
         m_nDisplayAttr = static_cast<DISPLAYATTR>(attr);
         SerializeSymbolAttribute(ar);

@@ -29,13 +29,7 @@ void CGeoLine::Serialize(CArchive& ar) {
         ar << static_cast<LONG>(m_bCompleted) << static_cast<LONG>(m_nSlotCount);
     } else {
         LONG completed = 0, slots = 0;
-        if (const BYTE* p = ar.PeekLoaded(2 * sizeof(LONG))) {
-            completed = CArchive::TakeLoaded<LONG>(p);
-            slots = CArchive::TakeLoaded<LONG>(p);
-            ar.SkipLoaded(2 * sizeof(LONG));
-        } else {
-            ar >> completed >> slots;
-        }
+        ar.LoadFixed(completed, slots);
         m_bCompleted = completed;
         m_nSlotCount = slots;
     }

@@ -70,14 +70,7 @@ void CGeoPoint::Serialize(CArchive& ar) {
     } else {
         LONG x = 0, y = 0;
         double direction = 0.0;
-        if (const BYTE* p = ar.PeekLoaded(2 * sizeof(LONG) + sizeof(double))) {
-            x = CArchive::TakeLoaded<LONG>(p);
-            y = CArchive::TakeLoaded<LONG>(p);
-            direction = CArchive::TakeLoaded<double>(p);
-            ar.SkipLoaded(2 * sizeof(LONG) + sizeof(double));
-        } else {
-            ar >> x >> y >> direction;
-        }
+        ar.LoadFixed(x, y, direction);
         m_ptPosition = CPoint(x, y);
         m_dDirection = direction;
     }

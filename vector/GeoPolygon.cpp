@@ -130,8 +130,8 @@ void CGeoPolygon::Serialize(CArchive& ar) {
             if (buffered >= length && count != 0xFFFF) {
                 ResizeEntries(count);
                 p += sizeof count;
-                for (int i = 0; i < m_nKeys; ++i) m_pEntries[i].key = CArchive::TakeLoaded<LONG>(p);
-                m_dwLabelPointID = CArchive::TakeLoaded<DWORD>(p);
+                for (int i = 0; i < m_nKeys; ++i, p += sizeof(LONG)) std::memcpy(&m_pEntries[i].key, p, sizeof(LONG));
+                std::memcpy(&m_dwLabelPointID, p, sizeof m_dwLabelPointID);
                 ar.SkipLoaded(length);
                 return;
             }

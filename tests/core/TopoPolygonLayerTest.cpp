@@ -2,6 +2,7 @@
 // arcs are gone), unlinking polygons and label points on Delete, and writing a polygon's record
 // through its label point.
 #include "core/GeoVectorLayer.h"
+#include "support/LayerBytes.h"
 #include "vector/GeoLabelPoint.h"
 #include "vector/GeoPLine.h"
 #include "vector/GeoPoint.h"
@@ -55,20 +56,6 @@ int CountPolygons(CGeoVectorLayer& layer) {
     return n;
 }
 
-std::vector<BYTE> StoreLayer(CGeoVectorLayer& layer) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    layer.Serialize(ar);
-    ar.Close();
-    return file.Data();
-}
-
-void LoadLayer(CGeoVectorLayer& layer, std::vector<BYTE>& data) {
-    CMemFile file(data.data(), static_cast<UINT>(data.size()));
-    CArchive ar(&file, CArchive::load);
-    layer.Serialize(ar);
-}
-
 CDaoFieldInfo Field(const char* name, short type) {
     CDaoFieldInfo f;
     f.m_strName = name;
@@ -89,10 +76,10 @@ TEST(TopoPolygonLayer, LoadingResolvesPolygonsAndDropsThoseWithMissingArcs) {
         Polygon(layer, {3, -1, POLYGON_RING_END});
         Polygon(layer, {1, 2, POLYGON_RING_END, 9, POLYGON_RING_END});  // arc 9 does not exist
         Polygon(layer, {-1, 3, POLYGON_RING_END});
-        data = StoreLayer(layer);
+        data = testsupport::StoreLayerBytes(layer);
     }
     CGeoVectorLayer loaded;
-    LoadLayer(loaded, data);
+    testsupport::LoadLayerBytes(loaded, data);
     EXPECT_EQ(CountPolygons(loaded), 3) << "only the polygon with a missing arc is dropped";
     EXPECT_EQ(loaded.FindObj(6), nullptr);
     EXPECT_EQ(GetUseData(), 1) << "the flag tells of the last polygon resolved";
@@ -134,10 +121,10 @@ TEST(TopoPolygonLayer, LoadingFindsArcsByIDHoweverTheyAreNumbered) {
             CGeoPolygon* last = Polygon(layer, {s, static_cast<LONG>(droppedID), POLYGON_RING_END});
             last->SetID(c.base + 60);
             lastID = last->GetID();
-            data = StoreLayer(layer);
+            data = testsupport::StoreLayerBytes(layer);
         }
         CGeoVectorLayer loaded;
-        LoadLayer(loaded, data);
+        testsupport::LoadLayerBytes(loaded, data);
         EXPECT_EQ(CountPolygons(loaded), 1);
         EXPECT_EQ(loaded.FindObj(droppedID), nullptr);
         EXPECT_EQ(loaded.FindObj(lastID), nullptr);
@@ -160,11 +147,11 @@ TEST(TopoPolygonLayer, LoadEndingOnABrokenPolygonLeavesTheFlagOffAndLeaksNothing
         TwoSquares(layer);
         Polygon(layer, {1, 2, POLYGON_RING_END});
         Polygon(layer, {3, -8, POLYGON_RING_END});
-        data = StoreLayer(layer);
+        data = testsupport::StoreLayerBytes(layer);
     }
     {
         CGeoVectorLayer loaded;
-        LoadLayer(loaded, data);
+        testsupport::LoadLayerBytes(loaded, data);
         EXPECT_EQ(CountPolygons(loaded), 1);
         EXPECT_EQ(GetUseData(), 0);
         // The surviving polygon holds its cache from the load; with the flag now off it is still

@@ -2,6 +2,7 @@
 // its end, the bounds index made while the objects resolve, and a failed load leaving the layer as it was.
 #include "LineTestSupport.h"
 #include "core/GeoVectorLayer.h"
+#include "support/LayerBytes.h"
 #include "vector/GeoLabelPoint.h"
 #include "vector/GeoPolygon.h"
 
@@ -14,21 +15,6 @@
 using namespace linetest;
 
 namespace {
-
-std::vector<BYTE> StoreLayer(CGeoVectorLayer& layer) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    layer.Serialize(ar);
-    ar.Close();
-    return file.Data();
-}
-
-void LoadLayer(CGeoVectorLayer& layer, const std::vector<BYTE>& bytes, int bufSize) {
-    CMemFile file(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load, bufSize);
-    layer.Serialize(ar);
-    ar.Close();
-}
 
 // Two rows of squares on shared arcs (one arc of two points, kept inside the object), each polygon with
 // a label point in a style of its own; a point with a name too long for the short form; user IDs, Z
@@ -83,14 +69,14 @@ struct Counties {
 // read are stored again byte for byte as they were, and the bounds index finds what a walk finds.
 TEST(LayerLoad, EveryBufferSizeReadsTheSameObjects) {
     Counties counties;
-    const std::vector<BYTE> bytes = StoreLayer(counties.layer);
+    const std::vector<BYTE> bytes = testsupport::StoreLayerBytes(counties.layer);
     std::vector<int> sizes{1 << 16};
     for (int n = 512; n < 512 + 400; ++n) sizes.push_back(n);
     for (int size : sizes) {
         CGeoVectorLayer loaded(CRect(0, 0, 1000, 1000));
-        LoadLayer(loaded, bytes, size);
+        testsupport::LoadLayerBytes(loaded, bytes, size);
         ASSERT_EQ(loaded.GetObjectCount(), counties.layer.GetObjectCount()) << size;
-        ASSERT_EQ(StoreLayer(loaded), bytes) << "buffer of " << size;
+        ASSERT_EQ(testsupport::StoreLayerBytes(loaded), bytes) << "buffer of " << size;
         const CRect area(150, 20, 260, 130);
         std::vector<CGeoVectorObject*> found, walked;
         ASSERT_TRUE(loaded.FindByBounds(area, found));
@@ -111,9 +97,9 @@ TEST(LayerLoad, TheBoundsIndexHoldsWhatStaysAfterResolving) {
     CGeoVectorObject* arc = static_cast<CGeoVectorObject*>(counties.layer.m_ObjList.GetHead());
     ASSERT_TRUE(counties.layer.Delete(arc, 0));
     delete arc;
-    const std::vector<BYTE> bytes = StoreLayer(counties.layer);
+    const std::vector<BYTE> bytes = testsupport::StoreLayerBytes(counties.layer);
     CGeoVectorLayer loaded(CRect(0, 0, 1000, 1000));
-    LoadLayer(loaded, bytes, 4096);
+    testsupport::LoadLayerBytes(loaded, bytes, 4096);
     EXPECT_EQ(loaded.GetObjectCount(), counties.layer.GetObjectCount() - 1) << "the first polygon is dropped";
     std::vector<CGeoVectorObject*> found, listed;
     ASSERT_TRUE(loaded.FindByBounds(CRect(-1000, -1000, 2000, 2000), found));
@@ -127,11 +113,11 @@ TEST(LayerLoad, TheBoundsIndexHoldsWhatStaysAfterResolving) {
 // found by its ID and by its bounds.
 TEST(LayerLoad, AFailedLoadLeavesTheLayerAsItWas) {
     Counties counties;
-    const std::vector<BYTE> bytes = StoreLayer(counties.layer);
+    const std::vector<BYTE> bytes = testsupport::StoreLayerBytes(counties.layer);
     for (size_t cut = bytes.size() / 4; cut < bytes.size(); cut += bytes.size() / 9) {
         const std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         CGeoVectorLayer fresh(CRect(0, 0, 1000, 1000));
-        EXPECT_THROW(LoadLayer(fresh, part, 4096), CArchiveException) << cut;
+        EXPECT_THROW(testsupport::LoadLayerBytes(fresh, part, 4096), CArchiveException) << cut;
         EXPECT_EQ(fresh.GetObjectCount(), 0) << cut;
 
         CGeoVectorLayer held(CRect(0, 0, 1000, 1000));

@@ -409,45 +409,66 @@ void RowExtent(const uint8_t* row, int w, int* first, int* last) {
 inline uint8_t Blend(int c, int d, int a) { return (uint8_t)((c * a + d * (255 - a) + 127) / 255); }
 
 #if defined(GDI_BLEND_AVX2)
-// Blend32::Row eight pixels at a time where the processor has AVX2, lane for lane the same arithmetic;
-// the pixels it did (a multiple of eight, the rest left to the caller).
+// Colour (b, g, r) blended over eight 32-bit pixels at a time by their coverage, lane for lane the
+// arithmetic of Blend32 (so the same bytes come out), where the processor has AVX2.
+class Blend8Avx2 {
+public:
+    __attribute__((target("avx2"))) Blend8Avx2(int cb, int cg, int cr)
+        : zero_(_mm256_setzero_si256()),
+          color_(_mm256_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0, (short)cb,
+                                   (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0)),
+          k255_(_mm256_set1_epi16(255)),
+          k127_(_mm256_set1_epi16(127)),
+          k1_(_mm256_set1_epi16(1)),
+          keepColour_(_mm256_set1_epi32(0x00FFFFFF)),
+          // Each coverage byte four times: pixels 0-3 in the low lane, 4-7 in the high one (shuffles stay
+          // in their lane, and both lanes hold all eight bytes).
+          spread_(_mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6,
+                                   7, 7, 7, 7)),
+          solid_(_mm256_set1_epi32(cb | cg << 8 | cr << 16)) {}
+
+    // The eight pixels at p by the eight coverage bytes of a8 (the first pixel's in the lowest byte): a
+    // pixel of coverage 0 comes back as it was, its fourth byte included; any other has its fourth byte
+    // cleared.
+    __attribute__((target("avx2"))) void Eight(uint8_t* p, uint64_t a8) const {
+        if (!a8) return;
+        // Fully covered pixels take the colour itself: the blend gives exactly it at 255 (large text is
+        // mostly such runs inside its strokes).
+        if (a8 == ~uint64_t(0)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid_);
+            return;
+        }
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x((long long)a8), spread_);
+        __m256i lo = _mm256_unpacklo_epi8(d, zero_), alo = _mm256_unpacklo_epi8(a, zero_);
+        __m256i hi = _mm256_unpackhi_epi8(d, zero_), ahi = _mm256_unpackhi_epi8(a, zero_);
+        // (colour x a + pixel x (255 - a) + 127) / 255, as the SSE2 loop takes it
+        __m256i x = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(color_, alo), _mm256_mullo_epi16(lo, _mm256_sub_epi16(k255_, alo))),
+            k127_);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1_), _mm256_srli_epi16(x, 8)), 8);
+        x = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(color_, ahi), _mm256_mullo_epi16(hi, _mm256_sub_epi16(k255_, ahi))),
+            k127_);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1_), _mm256_srli_epi16(x, 8)), 8);
+        __m256i out = _mm256_packus_epi16(lo, hi);  // in-lane, undoing the in-lane unpacks
+        out = _mm256_and_si256(out, _mm256_or_si256(keepColour_, _mm256_cmpeq_epi8(a, zero_)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    }
+
+private:
+    __m256i zero_, color_, k255_, k127_, k1_, keepColour_, spread_, solid_;
+};
+
+// Blend32::Row eight pixels at a time where the processor has AVX2; the pixels it did (a multiple of
+// eight, the rest left to the caller).
 __attribute__((target("avx2"))) int BlendRow32Avx2(uint8_t* px, const uint8_t* cover, int n, int cb, int cg, int cr) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i color = _mm256_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0,
-                                            (short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
-    const __m256i k255 = _mm256_set1_epi16(255), k127 = _mm256_set1_epi16(127), k1 = _mm256_set1_epi16(1);
-    const __m256i keepColour = _mm256_set1_epi32(0x00FFFFFF);
-    // Each coverage byte four times: pixels 0-3 in the low lane, 4-7 in the high one (shuffles stay in
-    // their lane, and both lanes hold all eight bytes).
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
-                                            6, 6, 6, 7, 7, 7, 7);
-    // Fully covered pixels take the colour itself: the blend gives exactly it at 255 (large text is
-    // mostly such runs inside its strokes).
-    const __m256i solid = _mm256_set1_epi32(cb | cg << 8 | cr << 16);
+    const Blend8Avx2 blend(cb, cg, cr);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t a8;
         std::memcpy(&a8, cover + i, 8);
-        if (!a8) continue;
-        uint8_t* p = px + (size_t)i * 4;
-        if (a8 == ~uint64_t(0)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid);
-            continue;
-        }
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x((long long)a8), spread);
-        __m256i lo = _mm256_unpacklo_epi8(d, zero), alo = _mm256_unpacklo_epi8(a, zero);
-        __m256i hi = _mm256_unpackhi_epi8(d, zero), ahi = _mm256_unpackhi_epi8(a, zero);
-        // (colour x a + pixel x (255 - a) + 127) / 255, as the SSE2 loop takes it
-        __m256i x = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(color, alo), _mm256_mullo_epi16(lo, _mm256_sub_epi16(k255, alo))), k127);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
-        x = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(color, ahi), _mm256_mullo_epi16(hi, _mm256_sub_epi16(k255, ahi))), k127);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
-        __m256i out = _mm256_packus_epi16(lo, hi);  // in-lane, undoing the in-lane unpacks
-        out = _mm256_and_si256(out, _mm256_or_si256(keepColour, _mm256_cmpeq_epi8(a, zero)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+        blend.Eight(px + (size_t)i * 4, a8);
     }
     return i;
 }
@@ -461,14 +482,7 @@ __attribute__((target("avx2"))) int BlendRow32Avx2(uint8_t* px, const uint8_t* c
 __attribute__((target("avx2"))) void BlendRows32Avx2(uint8_t* px, ptrdiff_t pxStep, const uint8_t* coverFirst,
                                                      ptrdiff_t coverStep, const uint8_t* coverEnd, int n, int rows,
                                                      int cb, int cg, int cr) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i color = _mm256_setr_epi16((short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0,
-                                            (short)cb, (short)cg, (short)cr, 0, (short)cb, (short)cg, (short)cr, 0);
-    const __m256i k255 = _mm256_set1_epi16(255), k127 = _mm256_set1_epi16(127), k1 = _mm256_set1_epi16(1);
-    const __m256i keepColour = _mm256_set1_epi32(0x00FFFFFF);
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
-                                            6, 6, 6, 7, 7, 7, 7);
-    const __m256i solid = _mm256_set1_epi32(cb | cg << 8 | cr << 16);
+    const Blend8Avx2 blend(cb, cg, cr);
     for (int y = 0; y < rows; ++y) {
         uint8_t* const row = px + y * pxStep;
         const uint8_t* const cover = coverFirst + y * coverStep;
@@ -481,25 +495,7 @@ __attribute__((target("avx2"))) void BlendRows32Avx2(uint8_t* px, ptrdiff_t pxSt
             } else {
                 for (int j = k - 1; j >= 0; --j) a8 = a8 << 8 | cover[i + j];
             }
-            if (!a8) continue;
-            uint8_t* p = row + (size_t)i * 4;
-            if (a8 == ~uint64_t(0)) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid);
-                continue;
-            }
-            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            __m256i a = _mm256_shuffle_epi8(_mm256_set1_epi64x((long long)a8), spread);
-            __m256i lo = _mm256_unpacklo_epi8(d, zero), alo = _mm256_unpacklo_epi8(a, zero);
-            __m256i hi = _mm256_unpackhi_epi8(d, zero), ahi = _mm256_unpackhi_epi8(a, zero);
-            __m256i x = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(color, alo), _mm256_mullo_epi16(lo, _mm256_sub_epi16(k255, alo))), k127);
-            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
-            x = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(color, ahi), _mm256_mullo_epi16(hi, _mm256_sub_epi16(k255, ahi))), k127);
-            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, k1), _mm256_srli_epi16(x, 8)), 8);
-            __m256i out = _mm256_packus_epi16(lo, hi);
-            out = _mm256_and_si256(out, _mm256_or_si256(keepColour, _mm256_cmpeq_epi8(a, zero)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+            blend.Eight(row + (size_t)i * 4, a8);
         }
     }
 }

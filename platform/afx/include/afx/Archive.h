@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>  // kept for the code that has long found it here
 #include <vector>
 
@@ -60,19 +61,21 @@ public:
         return ok ? m_buf.data() + m_nBufPos : nullptr;
     }
     ULONGLONG GetLoadedCount() const { return m_nBufBase + m_nBufPos; }
-    // For a reader of a run of fixed-size values: the next n unread bytes of the load buffer when all of
-    // them are there (NULL otherwise, and when storing). The reader takes the values from there one
-    // after another (TakeLoaded, each as the >> of its type reads it), then passes over the n bytes with
-    // SkipLoaded: one check of the buffer for the run instead of one for each value.
-    const BYTE* PeekLoaded(UINT n) const {
-        return m_bLoading && m_nBufPos <= m_nBufLen && m_nBufLen - m_nBufPos >= n ? m_buf.data() + m_nBufPos : nullptr;
-    }
-    template <class T>
-    static T TakeLoaded(const BYTE*& p) {
-        T v;
-        std::memcpy(&v, p, sizeof v);
-        p += sizeof v;
-        return v;
+    // Reads a run of numbers of fixed size (each as its >> reads it: its bytes as they are): taken from
+    // the load buffer after one check when the run lies whole in it, else value by value (which throws
+    // as each >> does). An object's record is mostly such runs, and a layer reads millions of them.
+    template <class... T>
+    CArchive& LoadFixed(T&... values) {
+        static_assert((std::is_arithmetic<T>::value && ...), "numbers only: their >> reads their bytes as they are");
+        constexpr UINT n = (0 + ... + static_cast<UINT>(sizeof(T)));
+        if (m_bLoading && m_nBufPos <= m_nBufLen && m_nBufLen - m_nBufPos >= n) {
+            const BYTE* p = m_buf.data() + m_nBufPos;
+            ((std::memcpy(&values, p, sizeof values), p += sizeof values), ...);
+            m_nBufPos += n;
+        } else {
+            (*this >> ... >> values);
+        }
+        return *this;
     }
     void SkipLoaded(UINT n) {
         UINT available;
