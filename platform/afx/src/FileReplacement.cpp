@@ -753,13 +753,20 @@ bool PlaceJournals(const JournalFolder& f, const std::string& text, std::vector<
 }
 
 // Puts the commit record at record (its name new and random): the save's commit point, whole or not at
-// all. A save of one folder gives the record as a further name of that folder's journal text (shared,
-// synced already); a save of several, or a file system without hard links, writes the listing of its
-// journals, synced under a temporary name, then linked (or, without hard links, renamed) to its own name.
-// Fails with EEXIST when the name is taken: a record is never replaced. False with errno set.
-bool PlaceRecord(const std::string& record, const std::string& shared, const std::string& listing) {
-    if (!shared.empty()) {
-        if (win32::LinkFile(shared, record)) return true;
+// all. A save of one folder gives the record as the last name of that folder's journal text (rShared,
+// synced already): the temporary's own, moved (rShared then ""), or a further one where the file
+// system cannot rename without replacing. A save of several, or a file system without hard links,
+// writes the listing of its journals, synced under a temporary name, then linked (or, without hard
+// links, renamed) to its own name. Fails with EEXIST when the name is taken: a record is never
+// replaced. False with errno set.
+bool PlaceRecord(const std::string& record, std::string& rShared, const std::string& listing) {
+    if (!rShared.empty()) {
+        if (win32::RenameNoReplace(rShared, record)) {
+            rShared.clear();
+            return true;
+        }
+        if (errno == EEXIST) return false;
+        if (win32::LinkFile(rShared, record)) return true;
         if (!NoHardLinks(errno)) return false;
     }
     const std::string temp = WriteNewFile(record, listing);
@@ -810,6 +817,16 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     std::string listing;  // the record's text in a save of several folders: every journal, from the record's folder
     std::string shared;   // the one folder's synced journal text, which the record of a save of one folder is
     std::string failed;   // the file a step failed on
+    // A save of one folder puts its journals and its record in that folder and syncs it once: until that
+    // sync no target has changed, and whatever part of the names a power cut keeps is one save or none (a
+    // journal without the record is rolled back; a record without a journal names nothing, and the next
+    // save there drops it). So the temporaries are synced first, as the record needs. A save of several
+    // folders syncs each folder's journals before the record that commits them all.
+    const bool oneFolder = folders.size() == 1;
+    if (oneFolder && !beforeRecord(pError)) {
+        rRecord.clear();
+        return false;
+    }
     bool ok = true;
     for (size_t i = 0; ok && i < folders.size(); ++i) {
         const JournalFolder& f = folders[i];
@@ -827,21 +844,22 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             shared.clear();
         }
     }
-    // Every journal is on the disk, under its name, before the record commits them.
-    for (size_t i = 0; ok && i < folders.size(); ++i) {
+    // Every journal of a save of several folders is on the disk, under its name, before the record
+    // commits them.
+    for (size_t i = 0; ok && !oneFolder && i < folders.size(); ++i) {
         if (!win32::SyncFolderOf(folders[i].targets.front())) {
             ok = false;
             failed = JournalOf(folders[i].targets.front());
         }
     }
-    if (ok && !beforeRecord(pError)) {
+    if (ok && !oneFolder && !beforeRecord(pError)) {
         if (!shared.empty()) ::unlink(shared.c_str());
         for (const std::string& j : rJournals) ::unlink(j.c_str());
         rJournals.clear();
         rRecord.clear();
         return false;
     }
-    if (ok) Step("journals synced");
+    if (ok && !oneFolder) Step("journals synced");
     bool placed = false;
     if (ok) {
         placed = PlaceRecord(rRecord, shared, listing);
@@ -852,7 +870,8 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     if (!shared.empty()) ::unlink(shared.c_str());
     if (ok) {
         Step("record");
-        // The record is on the disk before the first target changes.
+        // The record (and, in a save of one folder, its journals) is on the disk before the first target
+        // changes.
         if (win32::SyncFolderOf(rRecord)) {
             Step("record synced");
             return true;
@@ -1046,9 +1065,11 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     const bool journaled = Journaled();
     if (!journaled) {
         if (!SyncTemporaries(m_entries, pError)) return FALSE;
-    } else {
-        // Under journals the temporaries need only be on the disk before the record: the disk starts
-        // writing them now, while the journals are written and synced, and they are synced after those.
+    } else if (m_saveLocks.size() > 1) {
+        // Under journals the temporaries need only be on the disk before the record. A save of several
+        // folders has the disk start writing them now, while each folder's journals are written and
+        // synced. A save of one folder syncs them first thing (WriteJournals): an early start there
+        // would overlap nothing and cost a round of writes of its own.
         for (const Entry& e : m_entries) {
             if (e.carried) continue;
             const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
