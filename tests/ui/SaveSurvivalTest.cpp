@@ -503,8 +503,6 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 bool IsJournal(const std::string& path) { return path.size() > 7 && path.compare(path.size() - 7, 7, ".commit") == 0; }
 
-bool IsRecord(const std::string& path) { return path.size() > 10 && path.compare(path.size() - 10, 10, ".committed") == 0; }
-
 int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // An ext4 file system in an image file, mounted without the rename heuristic that happens to save files
@@ -642,12 +640,10 @@ TEST_P(SaveSurvival, EveryFileReachesTheDiskBeforeItsRenameAndTheFolderAfter) {
             if (steps[k].step == win32::FileStep::FolderSynced && steps[k].path == FolderOf(rename.to)) folder = k;
         EXPECT_GT(folder, i) << w.name << ": the folder of " << rename.to << " not synced after its rename";
         // A journal's own entry is on the disk before the first file it lists changes (the journals a
-        // save leaves beside each of its targets are put in place first, with the commit record where
-        // the save has one folder, then their folders synced).
+        // save leaves beside each of its targets are put in place first, then their folders synced).
         if (IsJournal(rename.to)) {
             for (size_t k = i + 1; k < folder; ++k) {
-                EXPECT_FALSE(steps[k].step == win32::FileStep::Renamed && !IsJournal(steps[k].to) &&
-                             !IsRecord(steps[k].to))
+                EXPECT_FALSE(steps[k].step == win32::FileStep::Renamed && !IsJournal(steps[k].to))
                     << w.name << ": a file renamed before its journal was synced";
             }
         }

@@ -817,16 +817,6 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     std::string listing;  // the record's text in a save of several folders: every journal, from the record's folder
     std::string shared;   // the one folder's synced journal text, which the record of a save of one folder is
     std::string failed;   // the file a step failed on
-    // A save of one folder puts its journals and its record in that folder and syncs it once: until that
-    // sync no target has changed, and whatever part of the names a power cut keeps is one save or none (a
-    // journal without the record is rolled back; a record without a journal names nothing, and the next
-    // save there drops it). So the temporaries are synced first, as the record needs. A save of several
-    // folders syncs each folder's journals before the record that commits them all.
-    const bool oneFolder = folders.size() == 1;
-    if (oneFolder && !beforeRecord(pError)) {
-        rRecord.clear();
-        return false;
-    }
     bool ok = true;
     for (size_t i = 0; ok && i < folders.size(); ++i) {
         const JournalFolder& f = folders[i];
@@ -844,22 +834,24 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             shared.clear();
         }
     }
-    // Every journal of a save of several folders is on the disk, under its name, before the record
-    // commits them.
-    for (size_t i = 0; ok && !oneFolder && i < folders.size(); ++i) {
+    // Every journal is on the disk, under its name, before the record commits them. Not one folder sync
+    // for journals and record together: a power cut could then keep the record and one target's journal
+    // without another's, and a reader of that other target would read its previous file while a reader
+    // of the first rolled the save forward.
+    for (size_t i = 0; ok && i < folders.size(); ++i) {
         if (!win32::SyncFolderOf(folders[i].targets.front())) {
             ok = false;
             failed = JournalOf(folders[i].targets.front());
         }
     }
-    if (ok && !oneFolder && !beforeRecord(pError)) {
+    if (ok && !beforeRecord(pError)) {
         if (!shared.empty()) ::unlink(shared.c_str());
         for (const std::string& j : rJournals) ::unlink(j.c_str());
         rJournals.clear();
         rRecord.clear();
         return false;
     }
-    if (ok && !oneFolder) Step("journals synced");
+    if (ok) Step("journals synced");
     bool placed = false;
     if (ok) {
         placed = PlaceRecord(rRecord, shared, listing);
@@ -870,8 +862,7 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     if (!shared.empty()) ::unlink(shared.c_str());
     if (ok) {
         Step("record");
-        // The record (and, in a save of one folder, its journals) is on the disk before the first target
-        // changes.
+        // The record is on the disk before the first target changes.
         if (win32::SyncFolderOf(rRecord)) {
             Step("record synced");
             return true;
@@ -1065,11 +1056,9 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     const bool journaled = Journaled();
     if (!journaled) {
         if (!SyncTemporaries(m_entries, pError)) return FALSE;
-    } else if (m_saveLocks.size() > 1) {
-        // Under journals the temporaries need only be on the disk before the record. A save of several
-        // folders has the disk start writing them now, while each folder's journals are written and
-        // synced. A save of one folder syncs them first thing (WriteJournals): an early start there
-        // would overlap nothing and cost a round of writes of its own.
+    } else {
+        // Under journals the temporaries need only be on the disk before the record: the disk starts
+        // writing them now, while the journals are written and synced, and they are synced after those.
         for (const Entry& e : m_entries) {
             if (e.carried) continue;
             const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

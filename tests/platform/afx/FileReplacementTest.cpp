@@ -513,6 +513,71 @@ TEST(FileReplacement, APatchInItsJournalOrInAFileOfItsOwnIsAppliedAfterAStopAtAn
     }
 }
 
+// A power cut keeps of a commit's new names those whose folder was synced, and any part of the others.
+// The journals of every target are synced before the record is named, so a cut that keeps the record
+// keeps every journal: a cut that kept the record and the database's journal without the header's would
+// give a reader the previous header, then the new database. Each part a cut may keep (made from a commit
+// stopped at its record, the names it lost deleted) reads as one save whichever file is read first,
+// each read whole before the other is opened; the next save leaves nothing behind.
+TEST(FileReplacement, WhatAPowerCutKeepsOfACommitsNamesReadsAsOneSaveInEitherOrder) {
+    auto save = [](const std::string& folder, const char* text) {
+        CFileReplacement replacement;
+        CString head, patch;
+        if (!replacement.Add((folder + "/a.hdr").c_str(), head) || !replacement.AddPatch((folder + "/a.db").c_str(), patch))
+            return false;
+        WriteFileBytes(head.str(), std::string("header ") + text);
+        CFile file;
+        if (!file.Open(patch, CFile::modeWrite)) return false;
+        CFilePatchWriter writer(&file, 8192);
+        writer.AddRange(4096, std::string(4096, text[0]).data(), 4096);
+        writer.Finish();
+        file.Close();
+        return replacement.Commit() != FALSE;
+    };
+    const std::string oldDb(8192, 'o');
+    const std::string newDb = std::string(4096, 'o') + std::string(4096, 'n');
+    const std::vector<std::string> steps = [&] {
+        TempDir dir;
+        WriteFileBytes(dir("a.hdr"), "header o");
+        WriteFileBytes(dir("a.db"), oldDb);
+        return testsupport::CommitSteps([&] { return save(dir.Path(), "n"); });
+    }();
+    const auto step = [&](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+    const size_t record = step("record");
+    ASSERT_LT(record, steps.size());
+    ASSERT_LT(step("journals synced"), record) << "the journals' folder is synced before the record is named";
+    // Bits of kept: the journal beside a.hdr, the journal beside a.db, the record; the record only with
+    // both journals, as the order of the syncs allows.
+    for (int kept : {0, 1, 2, 3, 7}) {
+        for (const std::string first : {"a.db", "a.hdr"}) {
+            const std::string other = first == "a.db" ? "a.hdr" : "a.db";
+            const std::string at = "kept " + std::to_string(kept) + ", " + first + " read first";
+            TempDir dir;
+            WriteFileBytes(dir("a.hdr"), "header o");
+            WriteFileBytes(dir("a.db"), oldDb);
+            ASSERT_TRUE(testsupport::StopAfterStep(record, [&] { return save(dir.Path(), "n"); })) << at;
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+                const std::string name = e.path().filename().string();
+                const bool isRecord = name.size() > 10 && name.compare(name.size() - 10, 10, ".committed") == 0;
+                if ((name == "~a.hdr.commit" && !(kept & 1)) || (name == "~a.db.commit" && !(kept & 2)) ||
+                    (isRecord && !(kept & 4)))
+                    std::filesystem::remove(e.path());
+            }
+            CFileReplacement::Recover(dir(first).c_str());
+            std::map<std::string, std::string> read;
+            read[first] = ReadFileBytes(dir(first));
+            CFileReplacement::Recover(dir(other).c_str());
+            read[other] = ReadFileBytes(dir(other));
+            const bool committed = kept == 7;
+            EXPECT_EQ(read["a.hdr"], committed ? "header n" : "header o") << at;
+            EXPECT_TRUE(read["a.db"] == (committed ? newDb : oldDb)) << at;
+            ASSERT_TRUE(save(dir.Path(), "x")) << at;
+            EXPECT_EQ(ReadFileBytes(dir("a.hdr")), "header x") << at;
+            EXPECT_EQ(Entries(dir.Path()), 2) << at;
+        }
+    }
+}
+
 // Two machines saving into one shared folder. Another machine's temporaries are left to it (its
 // processes cannot be seen from here), as are temporaries named before names carried their machine
 // unless they are old; and a save whose temporary another program removed says so, naming the

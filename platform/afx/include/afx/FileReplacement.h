@@ -44,13 +44,11 @@
 // Finding them reads the target's folder through; a save onto this process's own temporary file
 // (AddOwnTemporary) has none to find and reads no folder.
 //
-// Power cuts. Each temporary's data, and every journal's, is synced to the disk before the first rename;
-// in a save of several folders every journal's folder entry is made durable before the record appears;
-// the record, and in a save of one folder its journals with it (one sync of the folder: whatever part of
-// the names a cut keeps is one save or none), are durable before the first target changes; and the
-// folders of the targets are synced after the last rename (win32/filesync.h): once Commit returns TRUE,
-// a power cut leaves the new files; one during Commit leaves the previous files, the new ones, or
-// journals that Recover carries out as above.
+// Power cuts. Each temporary's data is synced to the disk before the first rename, every journal is
+// synced and its folder entry made durable before the record appears, the record likewise before the
+// first target changes, and the folders of the targets are synced after the last rename
+// (win32/filesync.h): once Commit returns TRUE, a power cut leaves the new files; one during Commit
+// leaves the previous files, the new ones, or journals that Recover carries out as above.
 //
 //     CFileReplacement save;
 //     CString temp;
