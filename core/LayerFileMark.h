@@ -15,7 +15,9 @@
 //    commit record) or neither; a save killed at any step loads as the previous pair or the new one, in
 //    any order of loading, on any file system. CommitJournal.AMapSaveStoppedAfterAnyStepOfItsCommitIs-
 //    OneSaveInEveryOrder, GeoVectorLayerAttributes.ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave,
-//    AttributeEditsSave.ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied.
+//    AttributeEditsSave.ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied; a power cut keeps the
+//    record only with every journal (their folder synced before it is named), FileReplacement.WhatAPower-
+//    CutKeepsOfACommitsNamesReadsAsOneSaveInEitherOrder.
 // 2. A database is written only by a save: an edit never touches its file, and closing without a save
 //    drops what no save took. GeoVectorLayerObjects.DestructionKeepsRecordsStillShared,
 //    AttributeEditsSave.ALayerStoredByTheHostsArchiveDropsItsUnsavedEditsAtClose.

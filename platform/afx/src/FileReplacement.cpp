@@ -753,20 +753,13 @@ bool PlaceJournals(const JournalFolder& f, const std::string& text, std::vector<
 }
 
 // Puts the commit record at record (its name new and random): the save's commit point, whole or not at
-// all. A save of one folder gives the record as the last name of that folder's journal text (rShared,
-// synced already): the temporary's own, moved (rShared then ""), or a further one where the file
-// system cannot rename without replacing. A save of several, or a file system without hard links,
-// writes the listing of its journals, synced under a temporary name, then linked (or, without hard
-// links, renamed) to its own name. Fails with EEXIST when the name is taken: a record is never
-// replaced. False with errno set.
-bool PlaceRecord(const std::string& record, std::string& rShared, const std::string& listing) {
-    if (!rShared.empty()) {
-        if (win32::RenameNoReplace(rShared, record)) {
-            rShared.clear();
-            return true;
-        }
-        if (errno == EEXIST) return false;
-        if (win32::LinkFile(rShared, record)) return true;
+// all. A save of one folder gives the record as a further name of that folder's journal text (shared,
+// synced already); a save of several, or a file system without hard links, writes the listing of its
+// journals, synced under a temporary name, then linked (or, without hard links, renamed) to its own name.
+// Fails with EEXIST when the name is taken: a record is never replaced. False with errno set.
+bool PlaceRecord(const std::string& record, const std::string& shared, const std::string& listing) {
+    if (!shared.empty()) {
+        if (win32::LinkFile(shared, record)) return true;
         if (!NoHardLinks(errno)) return false;
     }
     const std::string temp = WriteNewFile(record, listing);
@@ -834,10 +827,7 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
             shared.clear();
         }
     }
-    // Every journal is on the disk, under its name, before the record commits them. Not one folder sync
-    // for journals and record together: a power cut could then keep the record and one target's journal
-    // without another's, and a reader of that other target would read its previous file while a reader
-    // of the first rolled the save forward.
+    // Every journal is on the disk, under its name, before the record commits them.
     for (size_t i = 0; ok && i < folders.size(); ++i) {
         if (!win32::SyncFolderOf(folders[i].targets.front())) {
             ok = false;

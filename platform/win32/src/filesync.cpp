@@ -67,12 +67,6 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return false;
-    Trace(FileStep::Renamed, from, to, -1);
-    return true;
-}
-
 bool LinkFile(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     Trace(FileStep::Linked, from, to, -1);

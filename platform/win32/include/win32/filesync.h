@@ -31,12 +31,6 @@ int CreateTempBeside(const std::string& path, std::string& temp);
 // Renames from over to (one rename(2)). False with errno set when it fails.
 bool RenameFile(const std::string& from, const std::string& to);
 
-// Renames from to to only where to is free (renameat2 with RENAME_NOREPLACE): fails with EEXIST when
-// to is taken, and with EINVAL, ENOSYS or EOPNOTSUPP on a file system that cannot tell (some FUSE and
-// network file systems), which the caller meets with LinkFile and an unlink. False with errno set when
-// it fails.
-bool RenameNoReplace(const std::string& from, const std::string& to);
-
 // Gives the file at from a second name, to (one link(2)): fails with EEXIST when to is taken, and with
 // EPERM, EOPNOTSUPP or ENOSYS on a file system without hard links (vfat). Like a rename, the new name is
 // durable only once its folder is synced. False with errno set when it fails.
