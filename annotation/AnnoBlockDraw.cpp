@@ -64,20 +64,22 @@ void DrawAnnoBox(CDC* pDC, UINT scale, UINT scale2, CPoint origin, CPoint offset
     const auto grow = [margin](LONG v, int sign) { return static_cast<LONG>(TruncInt(v + sign * margin)); };
     POINT pts[5] = {{grow(c[0].x, -1), grow(c[0].y, -1)}, {grow(c[1].x, 1), grow(c[1].y, -1)},
                     {grow(c[2].x, 1), grow(c[2].y, 1)}, {grow(c[3].x, -1), grow(c[3].y, 1)}, {0, 0}};
+    // The slants move corners that may already sit at the edge of the range: they stop there.
+    const auto shift = [](LONG& v, double by) { v = static_cast<LONG>(TruncInt(static_cast<double>(v) + by)); };
     if (IsSlanted(view)) {
         const int w = TruncInt(TanTenths(anno.m_fItalicAngle) * anno.m_nCharHeight);
         if (view.m_dwTextFlags & GEOVIEW_TEXT_SLANT_DIR) {
-            pts[1].x += w;
-            pts[2].x += w;
+            shift(pts[1].x, w);
+            shift(pts[2].x, w);
         } else {
-            pts[0].x -= w;
-            pts[3].x -= w;
+            shift(pts[0].x, -static_cast<double>(w));
+            shift(pts[3].x, -static_cast<double>(w));
         }
     }
     if (view.m_dwTextFlags & GEOVIEW_TEXT_SONGJIAN) {
         const int w = TruncInt(TanTenths(GetCurrentSongJianAngle()) * anno.m_nCharWidth);
-        pts[2].y += w;
-        pts[3].y += w;
+        shift(pts[2].y, w);
+        shift(pts[3].y, w);
     }
     pts[4] = pts[0];
     if (anno.m_nPositionType != 2)
