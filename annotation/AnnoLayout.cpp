@@ -165,11 +165,11 @@ int GetMaxWidth(const CStringArray& rows, int charWidth, int charHeight, int col
         const std::string& s = rows[r].str();
         LONGLONG sum = 0;
         for (size_t i = 0; i < s.size(); i += IsLead(s[i]) ? 2 : 1)
-            sum += colSpace + (IsLead(s[i]) ? charWidth : HalfWidth(charWidth));
+            sum += static_cast<LONGLONG>(colSpace) + (IsLead(s[i]) ? charWidth : HalfWidth(charWidth));
         if (sum > best) best = sum;
     }
     if (addSlant) best += static_cast<LONGLONG>(std::trunc(std::tan(italicAngle * kPi / 1800.0) * charHeight));
-    return static_cast<int>(best - colSpace);
+    return TruncClamp(static_cast<double>(best - colSpace));
 }
 
 int GetMaxWords(const CStringArray& rows) {
@@ -182,16 +182,18 @@ int GetMaxWords(const CStringArray& rows) {
 }
 
 int GetRowWidth(const CString& row, int charWidth, int, int colSpace) {
-    return Round(static_cast<double>(charWidth) * row.GetLength() / 2.0) + colSpace * (GetStringCount(row) - 1);
+    // Sizes read from a file may be anything: the sum is taken wide and kept inside the int range.
+    return TruncClamp(static_cast<double>(Round(static_cast<double>(charWidth) * row.GetLength() / 2.0)) +
+                      static_cast<double>(colSpace) * (GetStringCount(row) - 1));
 }
 
 int GetColumnHeight(const CStringArray& rows, int charWidth, int, int rowSpace) {
-    int sum = 0;
+    LONGLONG sum = 0;
     for (int r = 0; r < rows.GetSize(); ++r) {
         const CString& row = rows[r];
         sum += (!row.IsEmpty() && IsLead(row[0])) ? charWidth : HalfWidth(charWidth);
     }
-    return sum + rowSpace * (rows.GetSize() - 1);
+    return TruncClamp(static_cast<double>(sum) + static_cast<double>(rowSpace) * (rows.GetSize() - 1));
 }
 
 CSize GetFirstRowOffset(int align, int w, int h, int d) {

@@ -45,7 +45,8 @@ int SkipRowContent(const CString& text, int n, int escapes, int* contentEnd = nu
 BOOL RemoveLineBreaks(CString& text);
 // Width of the widest row: per row the sum of (column space + char width) over double-byte and
 // (column space + round(char width / 2)) over single-byte characters, less one column space; with
-// addSlant non-zero truncate(tan(italic angle) * char height) is added first. -1 for no rows.
+// addSlant non-zero truncate(tan(italic angle) * char height) is added first. -1 for no rows. This and
+// the two sizes below are kept inside the int range (sizes read from a file may be anything).
 int GetMaxWidth(const CStringArray& rows, int charWidth, int charHeight, int colSpace, float italicAngle,
                 int addSlant);
 // Greatest character count over the rows; -1 for no rows.

@@ -20,8 +20,6 @@ namespace {
 
 const double kAnnoPi = 3.1415926;
 
-int RoundHalfUp(double v) { return static_cast<int>(std::trunc(v + 0.5)); }
-
 LONG TruncClamp(double v)
 {
     if (!std::isfinite(v)) return 0;
@@ -29,6 +27,8 @@ LONG TruncClamp(double v)
     if (v < -2147483648.0) return -2147483647 - 1;
     return static_cast<LONG>(std::trunc(v));
 }
+
+int RoundHalfUp(double v) { return TruncClamp(v + 0.5); }
 
 LONG Clamp64(int64_t v)
 {
@@ -416,39 +416,43 @@ void DrawEmphasisDot(CDC* pDC, UINT scale, POINT& p, const GEOVIEW& view, GEOANN
                      int cy, int highlight)
 {
     const int mode = anno.m_nOutputMode;
+    // Sizes and places read from a file may be anything: the dot is placed in wide numbers and kept in
+    // the coordinate range.
+    int64_t width = cw;
     if ((view.m_dwTextFlags & GEOVIEW_TEXT_SLANT) && pDC != nullptr) {
         TEXTMETRIC tm;
         std::memset(&tm, 0, sizeof(tm));
-        if (pDC->GetTextMetrics(&tm)) cw += tm.tmOverhang;
+        if (pDC->GetTextMetrics(&tm)) width += tm.tmOverhang;
     }
-    LONG py = p.y;
+    int64_t py = p.y;
     if (mode == 2 && !IsBottomRow(anno.m_nAlignType)) py -= ch;
-    LONG x = p.x + RoundHalfUp(cw / 2.0);
-    LONG y = py;
-    LONG r = ch / 25;
+    int64_t x = p.x + static_cast<int64_t>(std::trunc(static_cast<double>(width) / 2.0 + 0.5));
+    int64_t y = py;
+    int64_t r = ch / 25;
 
     if ((mode != 1 && mode != 2) || anno.m_pOutputList == nullptr) {
         if (pDC == nullptr) return;
         if (IsTopRow(anno.m_nAlignType)) y += ch;
         y += 2 * r;
-        POINT c = {x, y};
+        POINT c = {Clamp64(x), Clamp64(y)};
         RotatePointAbout(cx, cy, &c, -EscapeRadians(anno));
+        const int left = Clamp64(c.x - r), top = Clamp64(c.y - r), right = Clamp64(c.x + r), bottom = Clamp64(c.y + r);
         if (highlight) {
             CPen pen(PS_SOLID, 1, ANNO_HIGHLIGHT_COLOR);
             CSelectPenBrush sel(pDC, &pen, nullptr, false);
-            pDC->Ellipse(c.x - r, c.y - r, c.x + r, c.y + r);
+            pDC->Ellipse(left, top, right, bottom);
         } else {
             CPen pen(PS_SOLID, 1, view.m_crAnnoColor);
             CBrush brush(view.m_crAnnoColor);
             CSelectPenBrush sel(pDC, &pen, &brush, false);
-            pDC->Ellipse(c.x - r, c.y - r, c.x + r, c.y + r);
+            pDC->Ellipse(left, top, right, bottom);
         }
         return;
     }
     // Modes 1 and 2 place the dot as a circle object of the record's unit.
     if (mode == 1) {
-        x = FromDevice(scale, anno.m_nUnit, x) + anno.m_ptPosition.x;
-        y = anno.m_ptPosition.y + FromDevice(scale, anno.m_nUnit, y) - 2 * (anno.m_nCharHeight / 25);
+        x = static_cast<int64_t>(FromDevice(scale, anno.m_nUnit, x)) + anno.m_ptPosition.x;
+        y = static_cast<int64_t>(anno.m_ptPosition.y) + FromDevice(scale, anno.m_nUnit, y) - 2 * (anno.m_nCharHeight / 25);
         r = FromDevice(scale, anno.m_nUnit, r);
         const int rw = GetRowWidth(anno.m_strText, anno.m_nCharWidth, anno.m_nCharHeight, anno.m_nColSpace);
         const CSize off = GetDeviceAlignOffset(anno.m_nAlignType, rw, anno.m_nCharHeight, anno.m_nCharHeight, 1.0);
@@ -457,7 +461,7 @@ void DrawEmphasisDot(CDC* pDC, UINT scale, POINT& p, const GEOVIEW& view, GEOANN
     } else {
         y -= 2 * r;
     }
-    POINT c = {x, y};
+    POINT c = {Clamp64(x), Clamp64(y)};
     RotatePointAbout(anno.m_ptRotateCenter.x, anno.m_ptRotateCenter.y, &c, EscapeRadians(anno));
     GEOVIEW style = GetDefaultGEOVIEW();
     style.m_bTransparent = 1;
@@ -465,7 +469,7 @@ void DrawEmphasisDot(CDC* pDC, UINT scale, POINT& p, const GEOVIEW& view, GEOANN
     style.m_crFillColor = view.m_crAnnoColor;
     style.m_nFillShape = 0;
     style.m_nLineShape = 3;
-    CGeoCircle* dot = new CGeoCircle(CPoint(c), static_cast<int>(r));
+    CGeoCircle* dot = new CGeoCircle(CPoint(c), static_cast<int>(Clamp64(r)));
     dot->SetUnit(anno.m_nUnit);
     dot->SetFace(1);
     dot->SetGeoView(style);
@@ -477,15 +481,17 @@ void AdjustLineForSlant(int& length, GEOANNO& anno, const GEOVIEW& view)
 {
     if (!(view.m_dwTextFlags & GEOVIEW_TEXT_SLANT)) return;
     const int t = RoundHalfUp(std::tan(anno.m_fItalicAngle * kAnnoPi / 1800.0) * anno.m_nCharHeight / 2.0);
-    length += t;
+    // A length or place at the edge of the range stays there.
+    length = Clamp64(static_cast<int64_t>(length) + t);
     const bool dir = (view.m_dwTextFlags & GEOVIEW_TEXT_SLANT_DIR) != 0;
     const int column = GetAlignColumnCode(anno.m_nAlignType);
+    LONG& x = anno.m_ptPosition.x;
     if (column == 0 && !dir)
-        anno.m_ptPosition.x -= t;
+        x = Clamp64(static_cast<int64_t>(x) - t);
     else if (column == 1 && dir)
-        anno.m_ptPosition.x += t;
+        x = Clamp64(static_cast<int64_t>(x) + t);
     else if (column == 2 && dir)
-        anno.m_ptPosition.x += RoundHalfUp(t / 2.0);
+        x = Clamp64(static_cast<int64_t>(x) + RoundHalfUp(t / 2.0));
 }
 
 namespace {
@@ -497,16 +503,17 @@ void DrawRowBar(CDC* pDC, UINT scale, CPoint origin, CPoint offset, const GEOVIE
     int L = GetRowWidth(anno.m_strText, anno.m_nCharWidth, anno.m_nCharHeight, anno.m_nColSpace);
     const int H = anno.m_nCharHeight;
     AdjustLineForSlant(L, anno, view);
-    LONG bx = anno.m_ptPosition.x, by = anno.m_ptPosition.y;
+    // Worked out in wide numbers and kept in the coordinate range: sizes read from a file may be anything.
+    int64_t bx = anno.m_ptPosition.x, by = anno.m_ptPosition.y;
     if (IsTopRow(anno.m_nAlignType)) by -= H;
     const CSize off = GetCharAlignOffset(anno.m_nAlignType, L, H, 1.0);
     bx -= off.cx;
     by -= off.cy;
     const int barHeight = anno.m_nCharHeight / 25;
-    LONG lo = by;
+    int64_t lo = by;
     if (strike) lo = by + TruncClamp(anno.m_nCharHeight / 2.5 - (anno.m_nCharHeight / 50));
-    const LONG hi = lo + barHeight;
-    POINT bar[5] = {{bx, lo}, {bx + L, lo}, {bx + L, hi}, {bx, hi}, {bx, lo}};
+    const LONG x0 = Clamp64(bx), x1 = Clamp64(bx + L), y0 = Clamp64(lo), y1 = Clamp64(lo + barHeight);
+    POINT bar[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     DrawPolygonOrEmit(pDC, scale, origin, offset, view, anno, bar, 5, anno.m_ptRotateCenter.x, anno.m_ptRotateCenter.y,
                       strike ? ANNO_DATA_STRIKE : ANNO_DATA_UNDERLINE, highlight);
     anno.m_ptPosition = keep;

@@ -102,6 +102,13 @@ TEST(AnnoLayout, WidthsOfRowsAndColumns) {
     column.Add("\xD6\xD0");
     column.Add("A");
     EXPECT_EQ(GetColumnHeight(column, 51, 0, 7), 51 + 26 + 7);
+
+    // Sizes a file may hold at the ends of the range give sizes at those ends, not wrapped ones.
+    const int kMax = 2147483647, kMin = -2147483647 - 1;
+    EXPECT_EQ(GetRowWidth("\xD6\xD0" "AB", kMax, 0, 180), kMax);
+    EXPECT_EQ(GetRowWidth("\xD6\xD0" "AB", 50, 0, kMin), kMin);
+    EXPECT_EQ(GetColumnHeight(column, kMax, 0, kMax), kMax);
+    EXPECT_EQ(GetMaxWidth(two, kMax, 50, kMax, 0.0f, 0), kMax);
 }
 
 TEST(AnnoLayout, AlignOffsetTables) {
