@@ -108,9 +108,10 @@ void ShearShoulder(POINT* pts, int n, double radians, int directionBit, int subt
     const double t = std::tan(a);
     LONG base = pts[0].x;
     for (int i = 1; i < n; ++i) base = a >= 0 ? std::min(base, pts[i].x) : std::max(base, pts[i].x);
+    // Points at the edge of the coordinate range stay there.
     for (int i = 0; i < n; ++i) {
-        const int d = TruncInt(t * (static_cast<double>(pts[i].x) - base));
-        pts[i].y = subtract ? pts[i].y - d : pts[i].y + d;
+        const double d = TruncInt(t * (static_cast<double>(pts[i].x) - base));
+        pts[i].y = TruncInt(static_cast<double>(pts[i].y) + (subtract ? -d : d));
     }
 }
 
@@ -120,7 +121,8 @@ void ShearSlant(POINT* pts, int n, int y0, double radians, int directionBit)
     double a = directionBit != 0 ? -radians : radians;
     a = FoldShear(a);
     const double t = std::tan(a);
-    for (int i = 0; i < n; ++i) pts[i].x += TruncInt((static_cast<double>(pts[i].y) - y0) * t);
+    for (int i = 0; i < n; ++i)
+        pts[i].x = TruncInt(static_cast<double>(pts[i].x) + TruncInt((static_cast<double>(pts[i].y) - y0) * t));
 }
 
 namespace {
