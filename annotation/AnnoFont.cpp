@@ -45,6 +45,7 @@ const tagANNOFACESCALE kFaceScales[] = {
 // The shear angle after its direction and folding rules.
 double FoldShear(double a)
 {
+    if (!std::isfinite(a)) return 0.0;  // an angle read from a file that is no number shears nothing
     if (a > M_PI / 2) a -= M_PI / 2;
     if (a < -M_PI) a += M_PI / 2;
     return a;

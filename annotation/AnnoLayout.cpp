@@ -168,8 +168,10 @@ int GetMaxWidth(const CStringArray& rows, int charWidth, int charHeight, int col
             sum += static_cast<LONGLONG>(colSpace) + (IsLead(s[i]) ? charWidth : HalfWidth(charWidth));
         if (sum > best) best = sum;
     }
-    if (addSlant) best += static_cast<LONGLONG>(std::trunc(std::tan(italicAngle * kPi / 1800.0) * charHeight));
-    return TruncClamp(static_cast<double>(best - colSpace));
+    // An angle read from a file may be no number at all: it then adds no slant.
+    double slant = addSlant ? std::trunc(std::tan(italicAngle * kPi / 1800.0) * charHeight) : 0.0;
+    if (!std::isfinite(slant)) slant = 0.0;
+    return TruncClamp(static_cast<double>(best) + slant - colSpace);
 }
 
 int GetMaxWords(const CStringArray& rows) {

@@ -109,6 +109,7 @@ TEST(AnnoLayout, WidthsOfRowsAndColumns) {
     EXPECT_EQ(GetRowWidth("\xD6\xD0" "AB", 50, 0, kMin), kMin);
     EXPECT_EQ(GetColumnHeight(column, kMax, 0, kMax), kMax);
     EXPECT_EQ(GetMaxWidth(two, kMax, 50, kMax, 0.0f, 0), kMax);
+    EXPECT_EQ(GetMaxWidth(single, 50, 100, 0, std::nanf(""), 1), 25);  // an angle that is no number: no slant
 }
 
 TEST(AnnoLayout, AlignOffsetTables) {

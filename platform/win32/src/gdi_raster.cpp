@@ -997,7 +997,7 @@ RECT ShapeBox(const Shape& s, double grow) {
         x2 = std::max(x2, p.x);
         y2 = std::max(y2, p.y);
     }
-    auto clampd = [](double v) { return v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v; };
+    auto clampd = [](double v) { return v != v ? 0.0 : v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v; };
     return RECT{(LONG)std::floor(clampd(x1 - grow)), (LONG)std::floor(clampd(y1 - grow)),
                 (LONG)std::ceil(clampd(x2 + grow)) + 1, (LONG)std::ceil(clampd(y2 + grow)) + 1};
 }
