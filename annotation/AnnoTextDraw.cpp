@@ -426,7 +426,7 @@ void DrawEmphasisDot(CDC* pDC, UINT scale, POINT& p, const GEOVIEW& view, GEOANN
     }
     int64_t py = p.y;
     if (mode == 2 && !IsBottomRow(anno.m_nAlignType)) py -= ch;
-    int64_t x = p.x + static_cast<int64_t>(std::trunc(static_cast<double>(width) / 2.0 + 0.5));
+    int64_t x = p.x + static_cast<int64_t>(RoundHalfUp(static_cast<double>(width) / 2.0));
     int64_t y = py;
     int64_t r = ch / 25;
 
