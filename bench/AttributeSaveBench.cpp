@@ -5,6 +5,12 @@
 //     and (b) the sqlite3 library committing the same one-value UPDATE in place on a copy of the same
 //     database file (opened, updated, closed). Fails when the database is not at least 20 times the layer file, or when the value edited
 //     does not read back with sqlite3 from the saved file (or from the peer's copy).
+//   - "large [MB]": a layer of 2,000 lines whose database is grown to some 1,024 (or MB) megabytes by a
+//     table of filler rows, one value edited and the layer saved through the map, (1) where nobody else
+//     has the database open (the patch applied in place) and (2) where a viewer keeps it open (the layer
+//     loaded a second time: the save publishes a patched copy, the viewer keeps its file), each against
+//     sqlite3 committing the same one-value UPDATE in place on a copy of the file. Fails when a value does
+//     not read back with sqlite3 or the viewer reads another save than the one it loaded.
 //   - "memory [records]": a layer of 10^6 (or `records`) lines with a record of three fields each, saved,
 //     loaded again from its files, one record edited and the layer saved: prints the process's peak
 //     resident memory growth during that save (the peak mark reset just before it through
@@ -302,9 +308,112 @@ int RunMemory(int records) {
 
 }  // namespace
 
+int RunLarge(int megabytes, int rounds) {
+    const int kObjects = 2000;
+    std::vector<CGeoPLine*> objects;
+    CGeoVectorLayer* layer = MakeLines(kObjects, &objects, true);
+    CGeoGClass cls;
+    cls.SetGCID(1);
+    cls.AddField(Field("NAME", dbText, 200), -2);
+    layer->m_Theme.AddGC(cls, -2);
+    for (CGeoPLine* line : objects) {
+        CGeoValueList values;
+        COleVariant x(CString("旧"));
+        values.AddTail(x);
+        if (!layer->SetAttribute(line, &values)) {
+            std::printf("wrong: a record was not written\n");
+            return 1;
+        }
+    }
+    for (const char* f : {"large.LYR", "large.mdb", "peer.mdb"}) std::remove(f);
+    {
+        CGeoMap map;
+        if (!map.SaveLayer(layer, "large.LYR")) {
+            std::printf("wrong: the first save failed\n");
+            return 1;
+        }
+    }
+    // The filler, written by sqlite3 itself: rows of 64 KB, to the size asked.
+    {
+        sqlite3* db = nullptr;
+        const std::string sql = "BEGIN; CREATE TABLE Filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                "FROM n WHERE i < " + std::to_string(megabytes * 16) +
+                                ") INSERT INTO Filler SELECT randomblob(65536) FROM n; COMMIT;";
+        if (sqlite3_open("large.mdb", &db) != SQLITE_OK || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::printf("wrong: the filler was not written\n");
+            sqlite3_close(db);
+            return 1;
+        }
+        sqlite3_close(db);
+    }
+    CopyFile("large.mdb", "peer.mdb");
+    std::printf("database %lld bytes\n", FileSize("large.mdb"));
+    CGeoMap map;
+    CGeoVectorLayer* loaded = dynamic_cast<CGeoVectorLayer*>(map.LoadLayer("large.LYR"));
+    if (!loaded) {
+        std::printf("wrong: the layer did not load\n");
+        return 1;
+    }
+    std::vector<UINT> ids;
+    for (POSITION p = loaded->m_ObjList.GetHeadPosition(); p;)
+        ids.push_back(static_cast<CGeoVectorObject*>(loaded->m_ObjList.GetNext(p))->GetUserID());
+    std::mt19937 rng(99);
+    bench::Header();
+    int failed = 0;
+    for (int viewers = 0; viewers < 2; ++viewers) {
+        CGeoMap viewerMap;
+        CGeoVectorLayer* viewer = nullptr;
+        UINT watched = ids.front();
+        std::string seen;
+        if (viewers) {
+            viewer = dynamic_cast<CGeoVectorLayer*>(viewerMap.LoadLayer("large.LYR"));
+            COleVariant v;
+            if (!viewer || !viewer->GetAttributeDatabase()->GetFieldValue(watched, "NAME", v, 1)) {
+                std::printf("wrong: the viewer did not load\n");
+                return 1;
+            }
+            seen = v.strVal.str();
+        }
+        bench::Paired vsSqlite;
+        for (int round = 0; round < rounds; ++round) {
+            const std::string value = Han(rng, 10, 20), valueUtf8 = win32::GbkToUtf8(value);
+            const UINT userID = ids[static_cast<size_t>(rng() % ids.size())];
+            bool okEdit = false;
+            int saved = 0;
+            const bench::Times ours = bench::Measure([&] {
+                okEdit = EditOne(loaded, userID, "NAME", value);
+                saved = map.SaveLayer(loaded, "large.LYR");
+            });
+            bool okPeer = false;
+            const bench::Times peer = bench::Measure([&] { okPeer = SqliteUpdate("peer.mdb", "NAME", userID, valueUtf8); });
+            bench::AddRound(vsSqlite, ours, peer);
+            if (!okEdit || !saved || ReadWithSqlite("large.mdb", "NAME", userID) != valueUtf8 || !okPeer) {
+                std::printf("wrong: the edited value of record %u does not read back\n", userID);
+                failed = 1;
+            }
+            COleVariant v;
+            if (viewer && (!viewer->GetAttributeDatabase()->GetFieldValue(watched, "NAME", v, 1) || v.strVal.str() != seen)) {
+                std::printf("wrong: the viewer reads another save than the one it loaded\n");
+                failed = 1;
+            }
+        }
+        bench::Finish(vsSqlite);
+        bench::Row(viewers ? "one value edited, 1 GB database saved while a viewer keeps it open (sqlite3 UPDATE in place)"
+                           : "one value edited, 1 GB database saved, nobody else has it open (sqlite3 UPDATE in place)",
+                   vsSqlite);
+        delete viewer;
+    }
+    delete loaded;
+    delete layer;
+    for (const char* f : {"large.LYR", "large.mdb", "peer.mdb"}) std::remove(f);
+    return failed;
+}
+
 int main(int argc, char** argv) {
     CWinApp app("bench");
     if (argc > 1 && std::strcmp(argv[1], "memory") == 0) return RunMemory(argc > 2 ? std::atoi(argv[2]) : 1000000);
+    if (argc > 1 && std::strcmp(argv[1], "large") == 0)
+        return RunLarge(argc > 2 ? std::atoi(argv[2]) : 1024, argc > 3 ? std::atoi(argv[3]) : 5);
     const int rounds = argc > 2 && std::strcmp(argv[1], "edit") == 0 ? std::atoi(argv[2]) : 15;
     return RunEdit(rounds > 0 ? rounds : 15);
 }

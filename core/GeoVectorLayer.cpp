@@ -662,7 +662,7 @@ void CGeoVectorLayer::PublishWithFile(CFile* pFile) {
     doc.JoinSave(pSaveFile);
     CFileException fe;
     CFile* pDBFile = kind == CGeoAttributeDatabase::kSavePatch
-                         ? doc.GetPatchFile(dbPath, &fe)
+                         ? doc.GetPatchFile(dbPath, &fe, m_pAttriDB->PatchGuard())
                          : doc.GetFile(dbPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (!pDBFile) {
         doc.ReportSaveLoadException(dbPath, &fe, TRUE, AFX_IDP_INVALID_FILENAME);

@@ -4,7 +4,8 @@
 // - temporary: a new layer's database, in a temporary file of its own that is deleted at close; its
 //   first save writes it whole beside the layer file, and it works on that file from then on;
 // - holding: every database, however the layer was made, loaded or stored. The file is opened read-only;
-//   each change commits at once into pages held in memory; the file changes only by a save;
+//   changes gather in one open transaction that is committed into pages held in memory (before a save,
+//   and whenever a call had to lock the file); the file changes only by a save;
 // - read-only: a file without write permission (a CD, a read-only copy). It takes no edits, its own file
 //   is never written, and a save elsewhere copies it there whole;
 // - unopened binding: a database the layer file names but that could not be opened. The layer keeps the
@@ -23,8 +24,9 @@
 //    AttributeEditsSave.ALayerStoredByTheHostsArchiveDropsItsUnsavedEditsAtClose.
 // 3. Every change that went through marks its layer modified (the layer's unsaved changes are the
 //    edits a close would drop). AttributeEditsSave.EveryAttributeOnlyEditMarksTheLayerModified.
-// 4. A save writes what changed: the changed pages as a patch applied in place after the commit point
-//    (idempotent, so a recovery may apply it again), a whole copy streamed only for another place, and
+// 4. A save writes what changed: the changed pages as a patch applied after the commit point, in place
+//    where rule 9 allows, else to a copy renamed over the file (idempotent either way, so a recovery may
+//    apply it again), a whole copy streamed only for another place, and
 //    nothing for a database unchanged since its last save; its memory grows with what it writes, never
 //    with the table. AttributeEditsSave.AMapSaveWritesOnlyTheDatabaseThatChangedInPlace,
 //    AttributeEditsSave.ASavesMemoryGrowsWithWhatItWritesNotWithTheTable, and the bench rows "save one
@@ -33,10 +35,10 @@
 //    another digest, or a mark that is neither a digest nor an older mark, says that the two are not of
 //    one save. GeoVectorLayerAttributes.LayerFileAndDatabaseOfDifferentSavesAreToldApart.
 // 6. No save silently undoes another program's: a database that another program saved since it was
-//    opened here refuses the save, said, and the layer keeps its edits; holding edits locks nothing, and
-//    a reader that keeps the database fails the save said before anything changed.
-//    AttributeEditsSave.TwoEditorsOfOneLayerNeverSilentlyUndoEachOther, TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit,
-//    LayerPairSave.AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing.
+//    opened here refuses the save, said, and the layer keeps its edits; holding edits locks nothing.
+//    TamselDatabase.TheSecondOfTwoEditorsToSaveIsRefusedSaid (the database's own check; the layer's
+//    file is checked too, AttributeEditsSave.TwoEditorsOfOneLayerNeverSilentlyUndoEachOther),
+//    TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit.
 // 7. A read-only database saved elsewhere is copied there whole, with the new digest; its own file is never
 //    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder.
 // 8. No map save silently undoes another program's (the map's own file, CGeoMap::Serialize into a CDocument
@@ -46,6 +48,29 @@
 //    while the folder's save lock is still held, so that it is of this save. GeoMap.TwoProgramsSavingOne-
 //    MapFileNeverSilentlyUndoEachOther, GeoMap.ARefusedMapSaveWritesNoLayerFileAndItsLayersStayModified,
 //    FileReplacement.WhenDoneIsToldWhileTheFoldersSaveLockIsHeld.
+// 9. Every reader reads the save it opened, whole: a file is changed in place only where nobody else can
+//    see it change (afx/ReaderMark.h: every open database holds a reader's mark on its file; the save
+//    takes the mark exclusively, and the file has one link); anywhere else the patched file is a new one
+//    renamed over it, so that readers keep theirs and hard links (a backup made with `cp -al`) keep the
+//    previous save. FilePatch.AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged,
+//    ReadersKeepTheirSave.AViewerReadsTheSaveItLoadedWhileAnotherProgramSavesAgainAndAgain,
+//    ReadersKeepTheirSave.AHardLinkedBackupKeepsItsSave,
+//    LayerPairSave.AReaderKeepingTheDatabaseKeepsItsSaveWhileTheSaveGoesThrough.
+// 10. Held pages belong to one version of their file: the version the database opened or last saved.
+//    Another program's save of the file is a new file (rule 9: this database's mark is on the old one),
+//    so no read mixes the two; this database's own save of an older version is refused (rule 6).
+//    TamselDatabase.HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsAndSaves. One mark per file
+//    per process: two databases of one process on one file are two readers to each other's saves
+//    (TamselDatabase.TheSecondOfTwoEditorsToSaveIsRefusedSaid).
+// 11. What a patch was made against is checked again under the file's lock, before the commit point
+//    (CGeoAttributeDatabase::PatchGuard: device, inode, change counter); the lock keeps every other writer
+//    out until the patch is applied. TamselDatabase.ACommitSlippedBetweenTheSavesCheckAndItsLockRefuses-
+//    TheSaveAndKeepsTheFileSound.
+// 12. No reader waits on a saver beyond one short wait: the saver holds nothing readers need before its
+//    commit record; after it, a reader lays the committed patch over the file (CFileReplacement::
+//    PatchToRead), and one that finds the saver in the middle of its patch reads beside it and keeps
+//    later saves off its file. ReadersKeepTheirSave.ALoadBesideAStoppedSaverReadsItsCommittedSaveWithout-
+//    WaitingOnIt.
 //
 // How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
 // the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.

@@ -85,30 +85,36 @@ TEST(LayerPairSave, ADatabaseDeletedSinceTheLoadIsWrittenWholeAgain) {
     EXPECT_EQ(MessagesSince(before), "");
 }
 
-// A save changes the database in place, as the engine's own commit does: another program that keeps a
-// read transaction open on it past the wait fails the save before anything changed, said; once it lets
-// go, the same edits save.
-TEST(LayerPairSave, AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing) {
+// Another program that keeps a read transaction open on the database (a database browser) neither stops
+// the save nor waits for it: the save publishes a new database beside the file the reader has open, the
+// reader goes on reading the save it began with, whole, and every load after the save reads the new one.
+TEST(LayerPairSave, AReaderKeepingTheDatabaseKeepsItsSaveWhileTheSaveGoesThrough) {
     SavedPair pair;
     CGeoMap map;
     std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(SetAll(layer.get(), "新"), kLines);
-    int ready[2];
+    int ready[2], saved[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(saved), 0);
     const pid_t reader = fork();
     ASSERT_GE(reader, 0);
     if (reader == 0) {
-        close(ready[0]);
         sqlite3* db = nullptr;
         if (sqlite3_open(pair.mdb.c_str(), &db) != SQLITE_OK ||
             sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
             _exit(1);
-        if (write(ready[1], "r", 1) != 1) _exit(1);
-        pause();
-        _exit(0);
+        char c = 'r';
+        if (write(ready[1], &c, 1) != 1 || read(saved[0], &c, 1) != 1) _exit(2);
+        // Still inside the transaction it began before the save: every record of that save.
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, u8"SELECT count(*), sum(NAME = '旧') FROM GC_1", -1, &st, nullptr) != SQLITE_OK ||
+            sqlite3_step(st) != SQLITE_ROW)
+            _exit(3);
+        const bool whole = sqlite3_column_int(st, 0) == kLines && sqlite3_column_int(st, 1) == kLines;
+        sqlite3_finalize(st);
+        _exit(whole ? 0 : 4);
     }
-    close(ready[1]);
     struct Reaper {
         pid_t pid;
         ~Reaper() {
@@ -120,28 +126,15 @@ TEST(LayerPairSave, AReaderKeepingTheDatabaseFailsTheSaveSaidAndChangesNothing) 
     } reaper{reader};
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    const int wait = CFolderLock::GetWait(CFolderLock::kCommit);
-    CFolderLock::SetWait(CFolderLock::kCommit, 300);
-    std::string said;
-    try {
-        EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 0);
-    } catch (CFileException& e) {
-        said = e.GetErrorText().str();
-    }
-    CFolderLock::SetWait(CFolderLock::kCommit, wait);
-    EXPECT_NE(said.find("文件正被另一程序读取"), std::string::npos) << said;
-    EXPECT_NE(said.find("roads.mdb"), std::string::npos) << said;
-    {
-        CGeoMap other;
-        std::unique_ptr<CGeoVectorLayer> old(Load(other, pair.lyr));
-        ASSERT_NE(old, nullptr);
-        EXPECT_EQ(RecordsSay(old.get()), "旧");
-    }
-    kill(reader, SIGKILL);
-    waitpid(reader, nullptr, 0);
-    reaper.pid = 0;
+    const size_t before = AfxGetMessageLog().size();
     EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    EXPECT_EQ(MessagesSince(before), "");
+    ASSERT_EQ(write(saved[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader saw another save: " << status;
+    for (int fd : {ready[0], ready[1], saved[0], saved[1]}) close(fd);
     CGeoMap after;
     std::unique_ptr<CGeoVectorLayer> again(Load(after, pair.lyr));
     ASSERT_NE(again, nullptr);

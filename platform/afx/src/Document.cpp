@@ -196,17 +196,19 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
     return OpenForSave(lpszFileName, nOpenFlags, false, pError);
 }
 
-CFile* CDocument::GetPatchFile(LPCTSTR lpszFileName, CFileException* pError) {
-    return OpenForSave(lpszFileName, CFile::modeCreate | CFile::modeReadWrite, true, pError);
+CFile* CDocument::GetPatchFile(LPCTSTR lpszFileName, CFileException* pError, std::function<bool(int fd)> guard) {
+    return OpenForSave(lpszFileName, CFile::modeCreate | CFile::modeReadWrite, true, pError, std::move(guard));
 }
 
-CFile* CDocument::OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError) {
+CFile* CDocument::OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError,
+                              std::function<bool(int fd)> guard) {
     auto* f = new CTempTargetFile;
     f->m_strTarget = lpszFileName;
     f->m_pOuter = m_pJoin ? static_cast<CTempTargetFile*>(m_pJoin)->Outermost() : nullptr;
     CFileReplacement& save = f->m_pOuter ? f->m_pOuter->m_replacement : f->m_replacement;
     CString tempName;
-    if (!(patch ? save.AddPatch(f->m_strTarget, tempName, pError) : save.Add(f->m_strTarget, tempName, pError))) {
+    if (!(patch ? save.AddPatch(f->m_strTarget, tempName, pError, std::move(guard))
+                : save.Add(f->m_strTarget, tempName, pError))) {
         delete f;
         return nullptr;
     }

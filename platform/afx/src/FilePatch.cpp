@@ -1,10 +1,14 @@
 #include "afx/FilePatch.h"
 
+#include "afx/ReaderMark.h"
+#include "win32/filesync.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -147,6 +151,24 @@ bool SetLength(int fd, uint64_t newLength) {
     return static_cast<uint64_t>(st.st_size) == newLength || ::ftruncate(fd, static_cast<off_t>(newLength)) == 0;
 }
 
+// Locks every byte of fd below the readers' marks (afx/ReaderMark.h) as type, waiting up to waitMs for
+// the locks of others. True also where the file system keeps no locks: there is nothing to wait for.
+bool LockData(int fd, short type, int waitMs) {
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = static_cast<off_t>(CReaderMark::kReadersByte);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return true;  // no locks kept here
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 CFilePatchWriter::CFilePatchWriter(CFile* pFile, uint64_t newLength) : m_pFile(pFile), m_sum(kFnvBasis) {
@@ -192,7 +214,7 @@ void CFilePatchWriter::Finish() {
 }
 
 int LockFileForPatch(const std::string& targetPath, int waitMs) {
-    const int target = ::open(targetPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int target = ::open(targetPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (target < 0 || ::fstat(target, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = target < 0 ? errno : EINVAL;
@@ -200,85 +222,202 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
         errno = err;
         return -1;
     }
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;  // from 0 to the end and beyond: every byte a reader may lock
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
-    for (;;) {
-        if (::fcntl(target, F_OFD_SETLK, &lock) == 0) return target;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return target;  // no locks kept here
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(target);
-            errno = EBUSY;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Every byte below the readers' marks: other writers' locks conflict with it, readers' do not.
+    if (!LockData(target, F_RDLCK, waitMs)) {
+        ::close(target);
+        errno = EBUSY;
+        return -1;
     }
+    return target;
 }
 
 namespace {
 
+// A new file beside targetPath for a patched copy, when the caller gives no way to make one.
+int DefaultNewFile(const std::string& targetPath, std::string& rPath) {
+    static std::atomic<unsigned> counter{0};
+    const size_t slash = targetPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+    for (int i = 0; i < 1000; ++i) {
+        rPath = folder + "~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".patched.tmp";
+        const int fd = ::open(rPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Copies the first length bytes of from into to (both from their start).
+bool CopyPrefix(int from, int to, uint64_t length) {
+    loff_t in = 0, out = 0;
+    while (static_cast<uint64_t>(in) < length) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(length - static_cast<uint64_t>(in)), 0);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+        // A file system that copies nothing in the kernel: through a buffer.
+        std::vector<unsigned char> buf(1 << 20);
+        while (static_cast<uint64_t>(in) < length) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), length - static_cast<uint64_t>(in)));
+            const ssize_t got = ::pread(from, buf.data(), want, in);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) errno = EIO;
+                return false;
+            }
+            if (!WriteAll(to, buf.data(), static_cast<size_t>(got), static_cast<uint64_t>(in))) return false;
+            in += got;
+        }
+        return true;
+    }
+    return true;
+}
+
 // Applies the patch that walk(fn) walks (checked whole first) to targetPath, as ApplyFilePatch says.
 template <class WalkFn>
-bool ApplyWalked(WalkFn walk, const std::string& targetPath, int lockedFd, int waitMs, void (*partway)()) {
-    uint64_t newLength = 0;
-    if (!walk(newLength, [](uint64_t, const unsigned char*, uint32_t) { return true; })) {
-        if (lockedFd >= 0) ::close(lockedFd);
+bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchApply& how) {
+    uint64_t newLength = 0, end = 0;
+    if (!walk(newLength, [&](uint64_t offset, const unsigned char*, uint32_t n) {
+            end = std::max(end, offset + n);
+            return true;
+        })) {
+        if (how.lockedFd >= 0) ::close(how.lockedFd);
         errno = EBADMSG;
         return false;
     }
-    const int target = lockedFd >= 0 ? lockedFd : LockFileForPatch(targetPath, waitMs);
+    const int target = how.lockedFd >= 0 ? how.lockedFd : LockFileForPatch(targetPath, how.waitMs);
     if (target < 0) return false;
+    struct stat st;
+    if (::fstat(target, &st) != 0) {
+        const int err = errno;
+        ::close(target);
+        errno = err;
+        return false;
+    }
+    // A file grows by the pages a patch writes, never past them: any other length is no save's (a crafted
+    // or damaged patch), and is refused before a byte is written.
+    if (newLength > std::max<uint64_t>(static_cast<uint64_t>(st.st_size), end)) {
+        ::close(target);
+        errno = EBADMSG;
+        return false;
+    }
     uint64_t length = 0;
     bool first = true;
-    bool ok = walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
-        if (!WriteAll(target, bytes, n, offset)) return false;
-        if (first && partway) partway();
-        first = false;
-        return true;
-    });
-    int err = ok ? 0 : (errno ? errno : EIO);
-    if (ok && !SetLength(target, newLength)) {
-        ok = false;
-        err = errno ? errno : EIO;
+    int err = 0;
+    bool ok;
+    // In place only where nobody else reads the file and it has no other name; then the ranges are
+    // written under a write lock on its data (other programs' readers in a transaction are waited for a
+    // little; past that, the save writes a new file as below).
+    CSoleWriter sole;
+    if (sole.Take(target, how.ownMark) && LockData(target, F_WRLCK, std::min(how.waitMs, 2000))) {
+        ok = walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
+            if (!WriteAll(target, bytes, n, offset)) return false;
+            if (first && how.partway) how.partway();
+            first = false;
+            return true;
+        });
+        err = ok ? 0 : (errno ? errno : EIO);
+        if (ok && !SetLength(target, newLength)) {
+            ok = false;
+            err = errno ? errno : EIO;
+        }
+        // The data and the length, which is all a reader needs: the times need not reach the disk first.
+        if (ok && ::fdatasync(target) != 0) {
+            ok = false;
+            err = errno;
+        }
+    } else {
+        sole.Release();
+        // A new file: the target as it is, patched, renamed over it. Whoever reads the target keeps it
+        // whole, and its other names keep it too. The target is read under this save's lock, which keeps
+        // other writers out.
+        std::string temp;
+        const int out = how.newFile ? how.newFile(targetPath, temp) : DefaultNewFile(targetPath, temp);
+        ok = out >= 0 && CopyPrefix(target, out, std::min<uint64_t>(static_cast<uint64_t>(st.st_size), newLength)) &&
+             walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
+                 if (!WriteAll(out, bytes, n, offset)) return false;
+                 if (first && how.partway) how.partway();
+                 first = false;
+                 return true;
+             }) &&
+             SetLength(out, newLength) && ::fchmod(out, st.st_mode & 07777) == 0 && ::fdatasync(out) == 0;
+        err = ok ? 0 : (errno ? errno : EIO);
+        if (out >= 0) ::close(out);
+        if (ok && !win32::RenameFile(temp, targetPath)) {
+            ok = false;
+            err = errno ? errno : EIO;
+        }
+        if (!ok && !temp.empty()) ::unlink(temp.c_str());
+        if (ok && !win32::SyncFolderOf(targetPath)) {
+            ok = false;
+            err = errno ? errno : EIO;
+        }
+        if (ok && how.pRenamed) *how.pRenamed = true;
     }
-    // The data and the length, which is all a reader needs: the times need not reach the disk first.
-    if (ok && ::fdatasync(target) != 0) {
-        ok = false;
-        err = errno;
-    }
-    ::close(target);  // releases the lock
+    sole.Release();
+    ::close(target);  // releases the locks
     if (!ok) errno = err;
     return ok;
 }
 
 }  // namespace
 
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
-                    void (*partway)()) {
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, const FilePatchApply& how) {
     const int patch = ::open(patchPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (patch < 0) {
         const int err = errno;
-        if (lockedFd >= 0) ::close(lockedFd);
+        if (how.lockedFd >= 0) ::close(how.lockedFd);
         errno = err;
         return false;
     }
-    const bool ok = ApplyWalked([&](uint64_t& newLength, auto fn) { return Walk(patch, newLength, fn); }, targetPath,
-                                lockedFd, waitMs, partway);
+    const bool ok =
+        ApplyWalked([&](uint64_t& newLength, auto fn) { return Walk(patch, newLength, fn); }, targetPath, how);
     const int err = errno;
     ::close(patch);
     errno = err;
     return ok;
 }
 
-bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd, int waitMs,
-                         void (*partway)()) {
+bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, const FilePatchApply& how) {
     const auto* data = reinterpret_cast<const unsigned char*>(patch.data());
     return ApplyWalked(
         [&](uint64_t& newLength, auto fn) {
             BytesReader r(data, patch.size());
             return WalkWith(r, newLength, fn);
         },
-        targetPath, lockedFd, waitMs, partway);
+        targetPath, how);
+}
+
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
+                    void (*partway)()) {
+    FilePatchApply how;
+    how.lockedFd = lockedFd;
+    how.waitMs = waitMs;
+    how.partway = partway;
+    return ApplyFilePatch(patchPath, targetPath, how);
+}
+
+bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd, int waitMs,
+                         void (*partway)()) {
+    FilePatchApply how;
+    how.lockedFd = lockedFd;
+    how.waitMs = waitMs;
+    how.partway = partway;
+    return ApplyFilePatchBytes(patch, targetPath, how);
+}
+
+bool ReadFilePatch(const std::string& patch, uint64_t& rNewLength, std::vector<std::pair<uint64_t, std::string>>& rRanges) {
+    rRanges.clear();
+    BytesReader r(reinterpret_cast<const unsigned char*>(patch.data()), patch.size());
+    const bool ok = WalkWith(r, rNewLength, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
+        rRanges.emplace_back(offset, std::string(reinterpret_cast<const char*>(bytes), n));
+        return true;
+    });
+    if (!ok) rRanges.clear();
+    return ok;
 }

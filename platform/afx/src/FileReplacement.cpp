@@ -43,6 +43,7 @@ const char* const kFolderBusy = "文件所在的文件夹正被另一程序保�
 const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
 // ... and when readers keep reading a file that the save changes in place.
 const char* const kFileRead = "文件正被另一程序读取, 保存未完成";
+const char* const kChangedSinceRead = "文件在本程序读入后已被另一程序保存, 保存未完成";
 // What Recover says, after a temporary's name, when the file there is not one a save wrote.
 const char* const kNotSavesFile = ": 不是保存写下的文件, 提交日志未执行";
 
@@ -448,6 +449,15 @@ bool ReadCarried(const std::string& path, const std::string& text, const Journal
     return ok;
 }
 
+int NewFileFor(const std::string& target, std::string& rPath);
+
+// How a reader's recovery applies a committed patch: every reader mark counts, this process's own too.
+FilePatchApply RecoveryApply() {
+    FilePatchApply how;
+    how.newFile = NewFileFor;
+    return how;
+}
+
 // Renames every temporary of the journal that is still there over its target and applies the patches
 // (applying again what a cut-off commit applied changes nothing), then syncs the folder. False when a
 // temporary is not one a save made (nothing is renamed then), or when a rename, an apply or the sync
@@ -460,7 +470,7 @@ bool RollForward(const std::string& folder, const Journal& j, const std::string&
             // Applied, then deleted: a patch still there may be applied again.
             struct stat st;
             if (::lstat((folder + p.first).c_str(), &st) != 0) continue;
-            if (ApplyFilePatch(folder + p.first, folder + p.second)) ::unlink((folder + p.first).c_str());
+            if (ApplyFilePatch(folder + p.first, folder + p.second, RecoveryApply())) ::unlink((folder + p.first).c_str());
             else done = false;
         } else if (!win32::RenameFile(folder + p.first, folder + p.second) && errno != ENOENT) {
             done = false;
@@ -468,7 +478,8 @@ bool RollForward(const std::string& folder, const Journal& j, const std::string&
     }
     for (const Journal::Carried& c : j.carried) {
         std::string bytes;
-        if (!ReadCarried(journal, text, j, c, bytes) || !ApplyFilePatchBytes(bytes, folder + c.target)) done = false;
+        if (!ReadCarried(journal, text, j, c, bytes) || !ApplyFilePatchBytes(bytes, folder + c.target, RecoveryApply()))
+            done = false;
     }
     return done && win32::SyncFolderOf(journal);
 }
@@ -621,14 +632,35 @@ bool CreateTempFor(const CString& target, CString& rTemp, int& err) {
     return false;
 }
 
+// A new file beside target for a patch applied to a copy (afx/FilePatch.h): named and made as a save's
+// temporary, so that one a killed save leaves is found and deleted as theirs are.
+int NewFileFor(const std::string& target, std::string& rPath) {
+    CString temp;
+    int err = 0;
+    if (!CreateTempFor(CString(win32::NativePathToGbk(target).c_str()), temp, err)) {
+        errno = err;
+        return -1;
+    }
+    rPath = Native(temp);
+    const int fd = ::open(rPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        ::unlink(rPath.c_str());
+        errno = e;
+    }
+    return fd;
+}
+
 }  // namespace
 
 BOOL CFileReplacement::Add(const CString& target, CString& rTemp, CFileException* pError) {
     return AddEntry(target, rTemp, pError, false);
 }
 
-BOOL CFileReplacement::AddPatch(const CString& target, CString& rTemp, CFileException* pError) {
-    return AddEntry(target, rTemp, pError, true);
+BOOL CFileReplacement::AddPatch(const CString& target, CString& rTemp, CFileException* pError, PatchGuard guard) {
+    if (!AddEntry(target, rTemp, pError, true)) return FALSE;
+    m_entries.back().guard = std::move(guard);
+    return TRUE;
 }
 
 BOOL CFileReplacement::AddOwnTemporary(const CString& target, CString& rTemp, CFileException* pError) {
@@ -971,9 +1003,34 @@ bool CFileReplacement::LockPatchTargets(std::vector<int>& rLocks, CFileException
             if (pError && err == EBUSY) pError->m_strReason = kFileRead;
             return false;
         }
+        // Under the lock nobody else changes the file until the patch is applied: what the patch was
+        // made against is checked here, after any other program's commit that came before the lock.
+        if (m_entries[i].guard && !m_entries[i].guard(rLocks[i])) {
+            SetError(pError, EBUSY, m_entries[i].target);
+            if (pError) {
+                pError->m_cause = CFileException::sharingViolation;
+                pError->m_strReason = kChangedSinceRead;
+            }
+            return false;
+        }
     }
     return true;
 }
+
+namespace {
+
+// How a save applies its own patch: the lock taken before its commit point, its database's reader mark
+// its own, a patched copy made as its temporaries are.
+FilePatchApply SaversApply(int locked) {
+    FilePatchApply how;
+    how.lockedFd = locked;
+    how.partway = [] { Step("patching"); };
+    how.ownMark = true;
+    how.newFile = NewFileFor;
+    return how;
+}
+
+}  // namespace
 
 bool CFileReplacement::Publish(const std::vector<Entry>& entries, std::vector<int>& rPatchLocks, bool journaled,
                                CFileException* pError) {
@@ -984,7 +1041,7 @@ bool CFileReplacement::Publish(const std::vector<Entry>& entries, std::vector<in
             const int locked = rPatchLocks[i];
             rPatchLocks[i] = -1;  // the apply closes it
             // Applying it again after a reader's Recover changes nothing.
-            if (!ApplyFilePatchBytes(e.bytes, Native(e.target), locked, 10000, [] { Step("patching"); })) {
+            if (!ApplyFilePatchBytes(e.bytes, Native(e.target), SaversApply(locked))) {
                 SetError(pError, errno ? errno : EIO, e.target);
                 return false;
             }
@@ -999,7 +1056,7 @@ bool CFileReplacement::Publish(const std::vector<Entry>& entries, std::vector<in
                 if (locked >= 0) ::close(locked);
                 continue;
             }
-            if (!ApplyFilePatch(Native(e.temp), Native(e.target), locked, 10000, [] { Step("patching"); })) {
+            if (!ApplyFilePatch(Native(e.temp), Native(e.target), SaversApply(locked))) {
                 SetError(pError, errno ? errno : EIO, e.target);
                 return false;
             }
@@ -1204,6 +1261,34 @@ CString CFileReplacement::PathToRead(const CString& path) {
             return CString(win32::NativePathToGbk(folder + p.first).c_str());
     }
     return path;
+}
+
+bool CFileReplacement::PatchToRead(const CString& path, std::string& rPatch) {
+    rPatch.clear();
+    const std::string native = Native(path);
+    const std::string folder = FolderPart(native);
+    const std::string journal = folder + "~" + NamePart(native) + ".commit";
+    Journal j;
+    std::string text;
+    if (ReadJournal(journal, j, text) != JournalRead::kRead) return false;
+    struct stat st;
+    if (!j.record.empty() && ::lstat((folder + j.record).c_str(), &st) != 0) return false;
+    if (!TemporariesAreTheSaves(folder, j)) return false;
+    for (const Journal::Carried& c : j.carried)
+        if (c.target == NamePart(native)) return ReadCarried(journal, text, j, c, rPatch);
+    for (const auto& p : j.pairs) {
+        if (p.second != NamePart(native) || !j.patches.count(p.first)) continue;
+        // Applied and deleted since: the file holds it.
+        const int fd = ::open((folder + p.first).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        char buf[1 << 16];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) rPatch.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+        return n == 0 && !rPatch.empty();
+    }
+    return false;
 }
 
 CFileReplacement::StepHook CFileReplacement::SetStepHook(StepHook hook) { return g_stepHook.exchange(hook); }

@@ -425,6 +425,12 @@ public:
     // The change counter of the file the connection reads, as it is on the disk now; false when it
     // cannot be read.
     bool FileCounter(uint32_t& counter);
+    // The change counter of the file at native now (another file than the connection's).
+    static bool FileCounterAt(const std::string& native, uint32_t& counter);
+    // The file at the database's own name is another than the one the connection reads: when it holds
+    // the same save (the same change counter), the connection goes on over it with its held pages, and
+    // true; false, changing nothing but the moved mark, otherwise.
+    bool RebindToSameSave();
     // Whether the changes held here can still be published: false, said once, when another program
     // saved the file under them.
     bool CheckNotMoved();
@@ -668,6 +674,48 @@ bool CGeoAttributeDatabase::Impl::FileCounter(uint32_t& counter) {
     if (tamsel::UnderlyingSize(m_db) < 28 || !tamsel::ReadUnderlying(m_db, 24, b, 4)) return false;
     counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
     return true;
+}
+
+bool CGeoAttributeDatabase::Impl::RebindToSameSave() {
+    uint32_t now = 0;
+    if (!FileCounterAt(m_native, now) || now != m_savedCounter) return false;
+    struct stat st;
+    if (!tamsel::ReopenUnderlying(m_db, true) || ::stat(m_native.c_str(), &st) != 0) return false;
+    uint32_t counter = 0;
+    // What the connection now reads must be that save still: else it is marked moved, as for a file
+    // another program saved under held pages.
+    if (!FileCounter(counter) || counter != m_savedCounter) {
+        if (m_held) m_held->moved = true;
+        return false;
+    }
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    return true;
+}
+
+bool CGeoAttributeDatabase::Impl::FileCounterAt(const std::string& native, uint32_t& counter) {
+    // Another file than the one the connection reads: opening and closing it drops no lock of this
+    // process on that one.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char b[4];
+    const bool ok = ::pread(fd, b, 4, 24) == 4;
+    ::close(fd);
+    if (ok) counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    return ok;
+}
+
+std::function<bool(int)> CGeoAttributeDatabase::PatchGuard() const {
+    const Impl& d = *m_pImpl;
+    const dev_t dev = d.m_dev;
+    const ino_t ino = d.m_ino;
+    const uint32_t counter = d.m_savedCounter;
+    return [dev, ino, counter](int fd) {
+        struct stat st;
+        unsigned char b[4];
+        if (::fstat(fd, &st) != 0 || st.st_dev != dev || st.st_ino != ino || ::pread(fd, b, 4, 24) != 4) return false;
+        return ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) == counter;
+    };
 }
 
 bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
@@ -1039,7 +1087,13 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
     if (!d.FlushPending()) return kSaveRefused;
     const std::string target = win32::GbkPathToNative(gbk.str());
     struct stat st;
-    const bool own = !d.m_temporary && ::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino;
+    bool own = !d.m_temporary && ::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino;
+    // Another file at its own name that holds the very save this database read: a save of that save
+    // published by rename because this database kept the file it had open (another reader's save, or a
+    // committed patch this one read laid over its file). The database goes on over it, its held pages
+    // kept.
+    if (!own && !d.m_temporary && target == d.m_native && d.m_held && !d.m_held->moved && d.RebindToSameSave())
+        own = true;
     if (!own) {
         if (target == d.m_native && !d.m_temporary && ::stat(target.c_str(), &st) == 0) {
             // Another file stands where the one this database works on was: another program saved it
@@ -1090,6 +1144,7 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     if (!d.m_db || gbk.IsEmpty()) return FALSE;
     const int kind = SaveKindFor(lpszPath);
     if (kind == kSaveRefused) return FALSE;
+    const std::function<bool(int)> guard = PatchGuard();
     if (kind == kSaveNothing) return TRUE;
     // The same steps as a layer's save, under a commit of this file alone. A temporary database saved
     // onto its own file (made for it alone, NewFileBeside) has no leftovers of other saves to look for
@@ -1098,7 +1153,7 @@ BOOL CGeoAttributeDatabase::Save(LPCTSTR lpszPath) {
     CString temp;
     CFileException e;
     const bool ownTemporary = d.m_temporary && win32::GbkPathToNative(gbk.str()) == d.m_native;
-    if (!(kind == kSavePatch       ? save.AddPatch(gbk, temp, &e)
+    if (!(kind == kSavePatch       ? save.AddPatch(gbk, temp, &e, guard)
           : ownTemporary           ? save.AddOwnTemporary(gbk, temp, &e)
                                    : save.Add(gbk, temp, &e))) {
         AfxMessageBox(CString(kSaveUnwritable) + CFileReplacement::FailureText(gbk, e), MB_OK | MB_ICONEXCLAMATION);
@@ -1237,6 +1292,14 @@ void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native,
                                             unsigned long long changes) {
     if (!m_db) return;
     if (kind == kSavePatch) {
+        // Published by rename (another program reads the file this database had open, or it has other
+        // names): the connection goes on over the new file, which holds what it read with the patch.
+        struct stat st;
+        if (::stat(native.c_str(), &st) == 0 && (st.st_dev != m_dev || st.st_ino != m_ino) &&
+            tamsel::ReopenUnderlying(m_db, true)) {
+            m_dev = st.st_dev;
+            m_ino = st.st_ino;
+        }
         // The held pages are in the file now. Changes made after the patch was written stay held, now
         // against the file as this save left it.
         uint32_t counter = m_savedCounter;

@@ -1,5 +1,10 @@
 #include "HeldPages.h"
 
+#include <afx/FilePatch.h>
+#include <afx/FileReplacement.h>
+#include <afx/ReaderMark.h>
+#include <win32/codepage.h>
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -146,6 +151,13 @@ sqlite3_vfs* g_base = nullptr;
 const int kBusyWaitMs = 2000;
 sqlite3_vfs g_vfs;
 
+// What a committed save's patch, not yet applied to the file, lays over it: the file a reader reads is
+// the file with these ranges written and cut or grown to size.
+struct Overlay {
+    sqlite3_int64 size = -1;
+    std::vector<std::pair<uint64_t, std::string>> ranges;
+};
+
 struct HeldFile {
     sqlite3_file file;  // first: SQLite sees a HeldFile as its sqlite3_file
     sqlite3_file* real;
@@ -153,15 +165,39 @@ struct HeldFile {
     int lock;         // the level the engine believes it holds
     const char* name;  // the file's name as the engine gave it (it lives as long as the connection)
     int flags;         // the flags the file underneath was opened with
+    CReaderMark* mark;  // this reader's mark on the file (afx/ReaderMark.h)
+    Overlay* overlay;   // NULL when no committed patch is pending
 };
 
-bool ReadCounter(sqlite3_file* real, uint32_t& counter);
+// Takes the reader's mark on the file just opened, and lays over it the patch of a committed save not
+// yet applied (its saver at it, or stopped): the file is read as that save from the first read on.
+void MarkAndOverlay(HeldFile* f) {
+    f->mark->Hold(f->name, kBusyWaitMs);
+    delete f->overlay;
+    f->overlay = nullptr;
+    std::string patch;
+    uint64_t length = 0;
+    auto* o = new (std::nothrow) Overlay;
+    if (o && CFileReplacement::PatchToRead(CString(win32::NativePathToGbk(f->name).c_str()), patch) &&
+        ReadFilePatch(patch, length, o->ranges)) {
+        o->size = static_cast<sqlite3_int64>(length);
+        f->overlay = o;
+    } else {
+        delete o;
+    }
+}
+
+bool ReadCounter(HeldFile* f, uint32_t& counter);
 
 // Within a transaction, before a read reaches the file underneath: its read lock, waited for as the
 // engine waits for a busy file (another program writing a save into it holds it exclusively). Taken, the
 // file's change counter tells whether it changed under held pages.
 int TakeFileLock(HeldFile* f) {
     if (f->held->fileLocked || f->lock < SQLITE_LOCK_SHARED) return SQLITE_OK;
+    // A saver stopped in the middle of its patch holds the file's data locked: this reader, which came
+    // after it, reads the file with that committed patch laid over it, untouched by what the saver
+    // writes, and takes the file's lock again once the saver has let the readers' mark go.
+    if (f->overlay && !f->mark->TryAgain()) return SQLITE_OK;
     int rc;
     for (int waited = 0;; waited += 2) {
         rc = f->real->pMethods->xLock(f->real, SQLITE_LOCK_SHARED);
@@ -173,15 +209,17 @@ int TakeFileLock(HeldFile* f) {
     HeldPages& h = *f->held;
     uint32_t counter = 0;
     // A file shorter than the header reads short: no counter, as for a file never written.
-    if (h.baseKnown && h.Count() != 0 && ReadCounter(f->real, counter) && counter != h.baseCounter) h.moved = true;
+    if (h.baseKnown && h.Count() != 0 && ReadCounter(f, counter) && counter != h.baseCounter) h.moved = true;
     return SQLITE_OK;
 }
 
 HeldFile* Held(sqlite3_file* p) { return reinterpret_cast<HeldFile*>(p); }
 
-bool ReadCounter(sqlite3_file* real, uint32_t& counter) {
+int ReadBase(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset);
+
+bool ReadCounter(HeldFile* f, uint32_t& counter) {
     unsigned char b[4];
-    if (real->pMethods->xRead(real, b, 4, 24) != SQLITE_OK) return false;
+    if (ReadBase(f, b, 4, 24) != SQLITE_OK) return false;
     counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
     return true;
 }
@@ -191,13 +229,37 @@ sqlite3_int64 RealSize(sqlite3_file* real) {
     return real->pMethods->xFileSize(real, &n) == SQLITE_OK ? n : -1;
 }
 
+// The length of the file as a reader sees it: with the committed patch laid over it.
+sqlite3_int64 BaseSize(HeldFile* f) { return f->overlay ? f->overlay->size : RealSize(f->real); }
+
+// n bytes at offset of the file as a reader sees it (never the held pages); SQLITE_IOERR_SHORT_READ, the
+// rest zeros, past its end.
+int ReadBase(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset) {
+    int rc = f->real->pMethods->xRead(f->real, out, n, offset);
+    if (!f->overlay || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) return rc;
+    // The patch grows the file, or writes where it ends: those bytes are the patch's (zeros elsewhere).
+    if (rc == SQLITE_IOERR_SHORT_READ) rc = offset + n <= f->overlay->size ? SQLITE_OK : rc;
+    for (const auto& r : f->overlay->ranges) {
+        const sqlite3_int64 from = std::max<sqlite3_int64>(offset, static_cast<sqlite3_int64>(r.first));
+        const sqlite3_int64 to = std::min<sqlite3_int64>(offset + n, static_cast<sqlite3_int64>(r.first + r.second.size()));
+        if (from < to)
+            std::memcpy(out + (from - offset), r.second.data() + (from - static_cast<sqlite3_int64>(r.first)),
+                        static_cast<size_t>(to - from));
+    }
+    return rc;
+}
+
 int Close(sqlite3_file* p) {
     HeldFile* f = Held(p);
     int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     sqlite3_free(f->real);
     delete f->held;
+    delete f->mark;
+    delete f->overlay;
     f->real = nullptr;
     f->held = nullptr;
+    f->mark = nullptr;
+    f->overlay = nullptr;
     return rc;
 }
 
@@ -212,7 +274,7 @@ int ReadBelow(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset, bool
         shortRead = true;
     }
     if (have == 0) return SQLITE_OK;
-    const int rc = f->real->pMethods->xRead(f->real, out, have, offset);
+    const int rc = ReadBase(f, out, have, offset);
     if (rc == SQLITE_IOERR_SHORT_READ) {
         shortRead = true;
         return SQLITE_OK;
@@ -257,7 +319,7 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     if (amount != h.pageSize || offset % amount != 0) return SQLITE_IOERR_WRITE;
     if (!h.baseKnown) {
         uint32_t counter = 0;
-        if (RealSize(f->real) >= 28 && !ReadCounter(f->real, counter)) return SQLITE_IOERR_WRITE;
+        if (BaseSize(f) >= 28 && !ReadCounter(f, counter)) return SQLITE_IOERR_WRITE;
         h.baseCounter = counter;
         h.baseKnown = true;
     }
@@ -266,7 +328,7 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     } catch (const std::bad_alloc&) {
         return SQLITE_IOERR_NOMEM;
     }
-    const sqlite3_int64 size = h.size >= 0 ? h.size : RealSize(f->real);
+    const sqlite3_int64 size = h.size >= 0 ? h.size : BaseSize(f);
     h.size = std::max(size, offset + amount);
     return SQLITE_OK;
 }
@@ -284,6 +346,10 @@ int FileSize(sqlite3_file* p, sqlite3_int64* pSize) {
     HeldFile* f = Held(p);
     if (f->held->size >= 0) {
         *pSize = f->held->size;
+        return SQLITE_OK;
+    }
+    if (f->overlay) {
+        *pSize = f->overlay->size;
         return SQLITE_OK;
     }
     return f->real->pMethods->xFileSize(f->real, pSize);
@@ -340,14 +406,20 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* p, int flags, int* pOutFl
     int rc = g_base->xOpen(g_base, name, f->real, below, nullptr);
     if (rc == SQLITE_OK) {
         f->held = new (std::nothrow) HeldPages;
-        if (!f->held) rc = SQLITE_NOMEM;
+        f->mark = new (std::nothrow) CReaderMark;
+        if (!f->held || !f->mark) rc = SQLITE_NOMEM;
     }
     if (rc != SQLITE_OK) {
         if (f->real->pMethods) f->real->pMethods->xClose(f->real);
         sqlite3_free(f->real);
+        delete f->held;
+        delete f->mark;
         f->real = nullptr;
+        f->held = nullptr;
+        f->mark = nullptr;
         return rc;
     }
+    MarkAndOverlay(f);
     f->file.pMethods = &kMethods;
     if (pOutFlags) *pOutFlags = flags & ~SQLITE_OPEN_CREATE;
     return SQLITE_OK;
@@ -425,17 +497,17 @@ HeldPages* HeldPagesOf(sqlite3* db) {
 
 bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length) {
     HeldFile* f = HeldFileOf(db);
-    return f && f->real->pMethods->xRead(f->real, buffer, length, offset) == SQLITE_OK;
+    return f && ReadBase(f, static_cast<unsigned char*>(buffer), length, offset) == SQLITE_OK;
 }
 
 sqlite3_int64 UnderlyingSize(sqlite3* db) {
     HeldFile* f = HeldFileOf(db);
-    return f ? RealSize(f->real) : -1;
+    return f ? BaseSize(f) : -1;
 }
 
-bool ReopenUnderlying(sqlite3* db) {
+bool ReopenUnderlying(sqlite3* db, bool keepHeld) {
     HeldFile* f = HeldFileOf(db);
-    if (!f || f->held->fileLocked || !sqlite3_get_autocommit(db)) return false;
+    if (!f || f->held->fileLocked || (!keepHeld && !sqlite3_get_autocommit(db))) return false;
     sqlite3_file* next = static_cast<sqlite3_file*>(sqlite3_malloc(g_base->szOsFile));
     if (!next) return false;
     std::memset(next, 0, static_cast<size_t>(g_base->szOsFile));
@@ -447,7 +519,8 @@ bool ReopenUnderlying(sqlite3* db) {
     f->real->pMethods->xClose(f->real);
     sqlite3_free(f->real);
     f->real = next;
-    *f->held = HeldPages();
+    MarkAndOverlay(f);
+    if (!keepHeld) *f->held = HeldPages();
     return true;
 }
 

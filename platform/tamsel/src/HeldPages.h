@@ -11,6 +11,12 @@
 // need no lock on a file they do not touch. A save writes the pages under a write lock of its own
 // (afx/FilePatch.h).
 //
+// Readers' marks. The file opened holds its reader's mark (afx/ReaderMark.h) as long as it is open, so
+// that no other save changes it in place under the held pages. A committed save whose patch is not yet
+// applied (its saver at it, or stopped) is laid over the file from the open on (Overlay): the file reads
+// as that save, whatever the saver writes meanwhile. A file whose saver holds the readers' mark past one
+// wait is read without the file's read lock, with the overlay, until the mark is free again.
+//
 // Another program's save. The file's change counter (bytes 24-27 of its header) is what SQLite itself
 // reads to tell that a file changed. It is taken when the first page is held (baseCounter); taking the lock
 // and finding another counter while pages are held marks the file moved (moved): the held pages were made
@@ -98,15 +104,19 @@ private:
 // The held pages of the connection's main file; NULL when it was not opened through HeldPagesVfs(). They
 // stay at the same address while the connection is open: the owner may keep the pointer.
 HeldPages* HeldPagesOf(sqlite3* db);
-// Reads length bytes at offset from the file underneath (never the held pages); false on a short read.
+// Reads length bytes at offset from the file underneath (never the held pages; a committed patch not yet
+// applied laid over it, as every read sees it); false on a short read.
 bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length);
-// The length of the file underneath; -1 when it cannot be had.
+// The length of the file underneath (as a committed patch not yet applied leaves it); -1 when it cannot
+// be had.
 sqlite3_int64 UnderlyingSize(sqlite3* db);
 // Opens the file underneath again by its name, as it was opened, and drops the held pages: the
 // connection reads the file now at that name, which must hold exactly what it read before (a copy a
 // save has just written there whole), so that the pages it keeps cached stay true. The connection must
 // be out of any transaction; false, changing nothing, when it is in one or the file does not open.
-bool ReopenUnderlying(sqlite3* db);
+// With keepHeld, the held pages stay over the new file (a file that holds what the connection read
+// without them: this database's own save published by rename), and a transaction may be open.
+bool ReopenUnderlying(sqlite3* db, bool keepHeld = false);
 // Drops the held pages: the connection reads the file underneath again (after a save wrote them into
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);

@@ -1,10 +1,17 @@
 #include "afx/FilePatch.h"
 #include "afx/File.h"
+#include "afx/ReaderMark.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,7 +72,6 @@ TEST(FilePatch, AFileKeepingOrShorteningItsLengthIsPatched) {
 TEST(FilePatch, AGrownFileHoldsItsRangesThenZeros) {
     ExpectPatched({
         {"grown by its ranges", 12288, {{8192, std::string(4096, 'c')}}, std::string(8192, 'a') + std::string(4096, 'c')},
-        {"grown past its last range", 16384, {{0, "d"}}, "d" + std::string(8191, 'a') + std::string(8192, '\0')},
     });
 }
 
@@ -105,4 +111,114 @@ TEST(FilePatch, APatchWithAnyByteChangedChangesNothing) {
     EXPECT_TRUE(ApplyFilePatch(patch, target));
     EXPECT_EQ(ReadFileBytes(target), "baaccccccc" + std::string(10, 'a') + std::string(13, 'd') + std::string(7, 'a') +
                                       std::string(22, 'e') + "aa");
+}
+
+// A length a save never gives (past both the file's end and its last range: a crafted patch, or 2^40
+// bytes) is refused before a byte is written, so that a failing apply never leaves the file half
+// changed or a terabyte long.
+TEST(FilePatch, ALengthNoSaveGivesIsRefusedBeforeAnyByteIsWritten) {
+    TempDir dir;
+    const std::string target = dir("target");
+    for (uint64_t length : {uint64_t(16384), uint64_t(1) << 40}) {
+        WriteFileBytes(target, std::string(8192, 'a'));
+        WritePatch(dir("patch"), length, {{0, "d"}});
+        errno = 0;
+        EXPECT_FALSE(ApplyFilePatch(dir("patch"), target)) << length;
+        EXPECT_EQ(errno, EBADMSG) << length;
+        EXPECT_TRUE(ReadFileBytes(target) == std::string(8192, 'a')) << length;
+    }
+}
+
+namespace {
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A file is changed in place only where nobody else can see it change: no reader's mark on it (another
+// process's, or one of this process's that is not the saver's own) and no other name. Elsewhere the
+// patched file is a new one renamed over it: each reader keeps reading the bytes it opened, and the
+// other name keeps them too.
+TEST(FilePatch, AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged) {
+    enum Reader { kNobody, kOtherProcess, kHardLink, kOwnMark, kOwnMarkNotTheSavers, kTwoMarksHere };
+    const struct Case {
+        const char* name;
+        Reader reader;
+        bool inPlace;
+    } cases[] = {
+        {"nobody else", kNobody, true},
+        {"a reader in another process", kOtherProcess, false},
+        {"a hard link beside it", kHardLink, false},
+        {"the saver's own mark", kOwnMark, true},
+        {"a mark of this process that is not the saver's", kOwnMarkNotTheSavers, false},
+        {"two marks of this process", kTwoMarksHere, false},
+    };
+    const std::string before = std::string(4096, 'a') + std::string(4096, 'b');
+    const std::string after = std::string(4096, 'c') + std::string(4096, 'b');
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string target = dir("target.mdb");
+        WriteFileBytes(target, before);
+        WritePatch(dir("patch"), 8192, {{0, std::string(4096, 'c')}});
+        const ino_t inode = InodeOf(target);
+        if (c.reader == kHardLink) {
+            ASSERT_EQ(::link(target.c_str(), dir("backup.mdb").c_str()), 0);
+        }
+        CReaderMark mine, second;
+        if (c.reader == kOwnMark || c.reader == kOwnMarkNotTheSavers || c.reader == kTwoMarksHere) {
+            ASSERT_EQ(mine.Hold(target, 0), CReaderMark::kHeld);
+        }
+        if (c.reader == kTwoMarksHere) {
+            ASSERT_EQ(second.Hold(target, 0), CReaderMark::kHeld);
+        }
+        int ready[2], applied[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(applied), 0);
+        pid_t child = -1;
+        if (c.reader == kOtherProcess) {
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                CReaderMark mark;
+                const int fd = ::open(target.c_str(), O_RDONLY);
+                if (fd < 0 || mark.Hold(target, 0) != CReaderMark::kHeld) ::_exit(1);
+                char ch = 'r';
+                if (::write(ready[1], &ch, 1) != 1 || ::read(applied[0], &ch, 1) != 1) ::_exit(2);
+                std::string seen(8192, '\0');
+                if (::pread(fd, &seen[0], seen.size(), 0) != 8192 || seen != before) ::_exit(3);
+                ::_exit(0);
+            }
+            char ch = 0;
+            ASSERT_EQ(::read(ready[0], &ch, 1), 1);
+        }
+        FilePatchApply how;
+        how.ownMark = c.reader == kOwnMark || c.reader == kTwoMarksHere;
+        bool renamed = false;
+        how.pRenamed = &renamed;
+        EXPECT_TRUE(ApplyFilePatch(dir("patch"), target, how)) << c.name << ": errno " << errno;
+        EXPECT_TRUE(ReadFileBytes(target) == after) << c.name;
+        EXPECT_EQ(InodeOf(target) == inode, c.inPlace) << c.name;
+        EXPECT_EQ(renamed, !c.inPlace) << c.name;
+        if (c.reader == kHardLink) {
+            EXPECT_TRUE(ReadFileBytes(dir("backup.mdb")) == before) << c.name;
+        }
+        if (child > 0) {
+            char ch = 'a';
+            ASSERT_EQ(::write(applied[1], &ch, 1), 1);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": the reader saw another file, "
+                                                                       << status;
+        }
+        for (int fd : {ready[0], ready[1], applied[0], applied[1]}) ::close(fd);
+        // Nothing of the copy is left beside the target.
+        int files = 0;
+        for (const char* name : {"target.mdb", "patch", "backup.mdb"}) files += InodeOf(dir(name)) != 0;
+        int entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) entries += !e.path().empty();
+        EXPECT_EQ(entries, files) << c.name;
+    }
 }

@@ -1,4 +1,6 @@
 // The attribute database over SQLite: schema, records, conversions, files and read-only files.
+#include <afx/File.h>
+#include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <tamsel/GeoAttributeDatabase.h>
 #include <tamsel/ValueConvert.h>
@@ -12,6 +14,7 @@
 #include "support/PlantedLinks.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -872,3 +875,110 @@ TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRea
     EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
+
+// Held edits belong to the version of the file they were made on. Another program adds thousands of
+// records and saves while edits are held here: every record here still reads, with this program's
+// values, none as "no record", no page of the other save mixed in; this program's save is then refused
+// and said, and the file keeps the other's save whole.
+TEST(TamselDatabase, HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsAndSaves) {
+    const std::string path = TestDir("held-version") + "/roads.mdb";
+    const UINT kRecords = 2000, kAdded = 3000;
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        AddRecords(db, kRecords);
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    CGeoAttributeDatabase mine(GetDAOEngine(), path.c_str(), 0);
+    ASSERT_TRUE(mine.IsOpen());
+    ValueList l;
+    for (UINT id = 1; id <= kRecords; id += 7) {
+        l.RemoveAll();
+        ASSERT_TRUE(mine.SetIDValue(id, Values({COleVariant("mine")}, &l), 7, "NAME"));
+    }
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
+        ValueList v;
+        for (UINT id = kRecords + 1; id <= kRecords + kAdded; ++id) {
+            v.RemoveAll();
+            if (!db.NewID(id, Values({COleVariant("theirs"), COleVariant(2.0), COleVariant(LONG(id))}, &v), 7)) ::_exit(1);
+        }
+        ::_exit(db.Save(path.c_str()) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    AfxClearMessageLog();
+    EXPECT_EQ(mine.GetIDCount(7), static_cast<LONG>(kRecords));
+    int missing = 0, wrong = 0;
+    for (UINT id = 1; id <= kRecords; ++id) {
+        COleVariant name;
+        if (!mine.GetFieldValue(id, "NAME", name, 7)) {
+            ++missing;
+            continue;
+        }
+        wrong += name.strVal.str() != std::string((id - 1) % 7 == 0 ? "mine" : "abcdefgh");
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(mine.IsExistID(kRecords + 1, 7));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    EXPECT_FALSE(mine.Save(path.c_str()));
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("已被另一程序保存"), std::string::npos);
+    EXPECT_EQ(Rows(path, "SELECT count(*), sum(NAME = 'theirs'), sum(NAME = 'mine') FROM GC_7"),
+              std::vector<std::string>{"5000|3000|0"});
+    EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+// Another program commits to the file after this one's save looked at it and before its commit locked
+// it: the commit, checking again under the lock, refuses the save and says so; the other program's
+// record stays and the file is sound.
+TEST(TamselDatabase, ACommitSlippedBetweenTheSavesCheckAndItsLockRefusesTheSaveAndKeepsTheFileSound) {
+    const std::string path = TestDir("slipped") + "/roads.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        AddRecords(db, 50);
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
+    ValueList l;
+    for (UINT id = 51; id <= 400; ++id) {
+        l.RemoveAll();
+        ASSERT_TRUE(db.NewID(id, Values({COleVariant("mine"), COleVariant(1.0), COleVariant(LONG(id))}, &l), 7));
+    }
+    ASSERT_EQ(db.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSavePatch);
+    // The other program's commit, in between.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO GC_7(UserID, NAME) SELECT 1000 + UserID, 'theirs' FROM GC_7", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    CFileReplacement save;
+    CString temp;
+    CFileException e;
+    ASSERT_TRUE(save.AddPatch(path.c_str(), temp, &e, db.PatchGuard()));
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(temp, CFile::modeWrite, &e));
+        ASSERT_TRUE(db.WriteSave(&file, CGeoAttributeDatabase::kSavePatch));
+        file.Close();
+    }
+    EXPECT_FALSE(save.Commit(&e));
+    EXPECT_NE(CFileReplacement::FailureText(path.c_str(), e).str().find("已被另一程序保存"), std::string::npos)
+        << CFileReplacement::FailureText(path.c_str(), e).str();
+    save.Abort();
+    EXPECT_EQ(Rows(path, "SELECT count(*), sum(NAME = 'theirs'), sum(NAME = 'mine') FROM GC_7"),
+              std::vector<std::string>{"100|50|0"});
+    EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    // The next save is refused before it writes anything.
+    AfxClearMessageLog();
+    EXPECT_FALSE(db.Save(path.c_str()));
+    ASSERT_FALSE(AfxGetMessageLog().empty());
+    EXPECT_NE(AfxGetMessageLog()[0].text.str().find("已被另一程序保存"), std::string::npos);
+}

@@ -41,8 +41,10 @@ public:
     // A new file for writing a patch of the existing file lpszFileName (afx/FilePatch.h), owned by the
     // document until ReleaseFile: as GetFile for writing, but the save applies the patch to the file at
     // its commit instead of replacing the file (CFileReplacement::AddPatch). NULL with the cause in
-    // *pError, fileNotFound when there is no such file.
-    CFile* GetPatchFile(LPCTSTR lpszFileName, CFileException* pError);
+    // *pError, fileNotFound when there is no such file. guard: as CFileReplacement::AddPatch's, asked under
+    // the file's lock before the commit point whether it is still the file the patch was made against.
+    CFile* GetPatchFile(LPCTSTR lpszFileName, CFileException* pError,
+                        std::function<bool(int fd)> guard = nullptr);
     // Closes and deletes the file. For a written file: bAbort FALSE commits it to its target (a joined
     // file is committed with the file it joined), TRUE discards it.
     // bAbort FALSE throws CFileException when closing or committing fails, and then, as the class
@@ -80,7 +82,8 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
 private:
-    CFile* OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError);
+    CFile* OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch, CFileException* pError,
+                       std::function<bool(int fd)> guard = nullptr);
     CString m_strPathName;
     CString m_strTitle;
     BOOL m_bModified = FALSE;

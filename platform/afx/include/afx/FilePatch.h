@@ -11,14 +11,17 @@
 // 64-bit FNV-1a checksum of every byte before it. A patch that is cut short or whose checksum differs is
 // never applied.
 //
-// Readers. The patch is applied under a write lock on the whole file (an open-file-description lock
-// from offset 0 to the end and beyond), which waits for, and keeps out while it writes, every reader that
-// holds a read lock on any byte of the file, as a database engine's readers do.
+// Readers. A file is changed in place only where nobody else can see it change (afx/ReaderMark.h): it has
+// one link, no reader holds a mark on it, and no other program's reader is inside a transaction on it
+// past a short wait. Anywhere else the patch is applied to a copy of the file, which is renamed over it:
+// every reader keeps the file it opened, whole, and the file's other names keep it too.
 #pragma once
 
 #include "afx/File.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,24 +44,46 @@ private:
     std::vector<unsigned char> m_buffer;
 };
 
-// Opens the existing regular file at targetPath (native) for a patch and takes its write lock, waiting
-// up to waitMs for readers: the descriptor holding it, or -1 with errno set (EBUSY when readers held the
-// file all the wait). A file system that keeps no locks gives the descriptor unlocked. Taken before a
-// save's commit point, so that readers that keep the file make the save fail before anything changed.
+// Opens the existing regular file at targetPath (native) for a patch and takes a read lock on its data
+// (every byte below the readers' marks), waiting up to waitMs for other writers: the descriptor holding
+// it, or -1 with errno set (EBUSY when another writer held it all the wait). Readers are not kept out,
+// writers are: taken before a save's commit point, it keeps the file as the save checked it until the
+// patch is applied. A file system that keeps no locks gives the descriptor unlocked.
 int LockFileForPatch(const std::string& targetPath, int waitMs);
 
+// How a patch is applied.
+struct FilePatchApply {
+    // From LockFileForPatch (the apply closes it); -1: taken by the apply, waiting up to waitMs.
+    int lockedFd = -1;
+    int waitMs = 10000;
+    // Called once the first range is written, before the others, the new length and the sync: the point
+    // where a save's commit reports a step, so that a test can end the process halfway through an apply.
+    void (*partway)() = nullptr;
+    // This process's one reader mark on the target is the saver's own (the database that wrote the
+    // patch reads what it saves): it does not count as another reader.
+    bool ownMark = false;
+    // Makes the new file beside the target (native) that a patched copy is written to, open for
+    // writing: its descriptor and path, or -1 with errno set. Unset: "~<name>.<pid>.<n>.patched.tmp".
+    std::function<int(const std::string& target, std::string& rPath)> newFile;
+    // Set to true when the patched file was published by rename rather than in place.
+    bool* pRenamed = nullptr;
+};
+
 // Applies the patch at patchPath (native) to the existing file at targetPath (native): checked whole
-// first, then written under the file's write lock (lockedFd from LockFileForPatch, which this call
-// closes; or, when -1, taken here, waiting up to waitMs for readers), the file cut or grown to its new
-// length and synced. False with errno set when the patch is not whole or damaged (EBADMSG; nothing
-// written), the target is missing or not a regular file, the lock cannot be had in time (EBUSY), or a
-// write fails (the target may then hold part of the patch: apply it again).
-// Closing the descriptor drops every POSIX lock this process holds on the file (the system's rule), so
-// no connection of this process may be reading the file meanwhile. partway, when given, is called once
-// the first range is written, before the others, the new length and the sync: the point where a save's
-// commit reports a step, so that a test can end the process halfway through an apply.
+// first, then written in place or into a copy renamed over it (see Readers above), cut or grown to its
+// new length and synced (with the folder, for a copy). False with errno set when the patch is not whole
+// or damaged, or gives the file a length beyond its own and the ranges' end (EBADMSG; nothing written),
+// the target is missing or not a regular file, its lock cannot be had in time (EBUSY), or a write fails
+// (in place, the target may then hold part of the patch: apply it again).
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, const FilePatchApply& how);
+// As ApplyFilePatch, for a patch held in memory (patch is its whole bytes, as CFilePatchWriter wrote them).
+bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, const FilePatchApply& how);
+// The same with the other settings left at their defaults.
 bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd = -1, int waitMs = 10000,
                     void (*partway)() = nullptr);
-// As ApplyFilePatch, for a patch held in memory (patch is its whole bytes, as CFilePatchWriter wrote them).
 bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd = -1,
                          int waitMs = 10000, void (*partway)() = nullptr);
+
+// The new length and the ranges of a patch held in memory, in their order; false (no ranges) when it is
+// not whole or damaged. A reader lays them over the file while a committed patch is not yet applied.
+bool ReadFilePatch(const std::string& patch, uint64_t& rNewLength, std::vector<std::pair<uint64_t, std::string>>& rRanges);

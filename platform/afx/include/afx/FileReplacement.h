@@ -99,7 +99,15 @@ public:
     // Commit reads each and deletes its temporary before anything is synced, so that it costs the save no
     // file of its own.
     // FALSE as Add, and with fileNotFound when the target is not an existing regular file.
-    BOOL AddPatch(const CString& target, CString& rTemp, CFileException* pError = nullptr);
+    // guard, when given, is asked under the target's lock, before the commit point, whether the file
+    // is still the one the patch was made against (it reads the open descriptor it is given, and must
+    // not close it): false fails the commit with sharingViolation and the reason
+    // "文件在本程序读入后已被另一程序保存, 保存未完成", nothing changed. The lock keeps every other writer
+    // out from then until the patch is applied, so what the guard saw is what the patch meets.
+    // Where the target is read by another program, or has another name (a hard link), the patch is
+    // applied to a copy renamed over it (afx/FilePatch.h): each reader keeps the file it opened.
+    typedef std::function<bool(int fd)> PatchGuard;
+    BOOL AddPatch(const CString& target, CString& rTemp, CFileException* pError = nullptr, PatchGuard guard = nullptr);
     // As Add, for a target that is this process's own temporary file: made by this process, created
     // exclusively under a name that carries its process ID (win32::CreateTempBeside), and still there.
     // No other process's save can have left anything under such a name: a save that died left its
@@ -142,8 +150,8 @@ public:
     void WhenDone(std::function<void(bool)> fn);
 
     // Before path is read: carries out the journal "~<name>.commit" beside it, if there is one (see
-    // above), unless its saver is a process of this machine that still runs (its save is its own to
-    // finish: nothing is renamed or deleted). Committed: the temporaries still there are renamed over their targets of that folder,
+    // above), unless its saver is another process of this machine that still runs (its save is its own
+    // to finish: nothing is renamed or deleted; this process's own journal is carried out). Committed: the temporaries still there are renamed over their targets of that folder,
     // the folder is synced, the journals of that folder of the same save are deleted, and the record
     // once no journal names it. Not committed: nothing changes, but a dead saver's journal and
     // temporaries of this machine are deleted. A journal that does not pass the check is refused and
@@ -159,6 +167,11 @@ public:
     // save whole without moving a file of it. Not when a file of that save still to be renamed is not
     // one a save made (see Recover): path then.
     static CString PathToRead(const CString& path);
+    // The patch of a committed save still listed for path (its saver at it, stopped, or gone before
+    // applying it): true with its bytes, which a reader lays over the file to read that save (applying
+    // it again to a file that holds it changes nothing). False when there is none, the save never
+    // committed, or its journal does not pass Recover's check.
+    static bool PatchToRead(const CString& path, std::string& rPatch);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per
     // journal in place, "journals synced", "record", "record synced", "renamed" per target replaced,
@@ -187,6 +200,7 @@ private:
         // journals of its folder instead of as a file of its own.
         bool carried = false;
         std::string bytes;
+        PatchGuard guard;  // AddPatch's
     };
     BOOL AddEntry(const CString& target, CString& rTemp, CFileException* pError, bool patch, bool leftovers = true);
     bool Journaled() const;

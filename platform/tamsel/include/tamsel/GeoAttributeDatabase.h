@@ -11,13 +11,19 @@
 // column per field (named after the field where the name allows it), text stored as UTF-8 (as raw GBK
 // bytes in the rare case the text is not valid GBK), and the field descriptions in "TamselFields".
 //
-// Changes are held, never written into the file. The file is opened read-only underneath; every
-// change commits at once into pages this database holds in memory over the file's own (each call is
-// all-or-nothing: a call that fails leaves no part of its change behind), and reads see them. Only a
-// save writes them (SaveKindFor and below), and closing without a save drops them: the file on the disk
-// is always the last save. Holding takes no lock: another program may read and edit the same file
-// meanwhile, each with its own held changes; whichever saves second is refused (see SaveKindFor), never
-// silently undoing the other's save. The memory held grows with the pages changed since the last save.
+// Changes are held, never written into the file. The file is opened read-only underneath; changes
+// gather in one open transaction that is committed into pages this database holds in memory over the
+// file's own (before a save, and whenever a call had to lock the file; each call is all-or-nothing: a
+// call that fails leaves no part of its change behind), and reads see them. Only a save writes them
+// (SaveKindFor and below), and closing without a save drops them: the file on the disk is always the
+// last save. Holding locks out nobody: another program may read and edit the same file meanwhile, each
+// with its own held changes; whichever saves second is refused (see SaveKindFor), never silently undoing
+// the other's save.
+//
+// Readers keep their save. The open database holds a reader's mark on its file (afx/ReaderMark.h), so a
+// save of another program (or of another database object of this one) publishes a new file by rename
+// instead of changing this one in place: this database goes on reading the version it opened, whole,
+// until it is saved or closed. Its own save changes the file in place where nobody else reads it. The memory held grows with the pages changed since the last save.
 // A change that finds the file saved by another program under changes held here is refused, said once
 // ("属性数据库在本程序修改期间已被另一程序保存, 本程序未保存的修改将不能保存: <file>").
 //
@@ -39,7 +45,8 @@
 // Read-only. A file without any write permission bit (CFile::GetStatus reports it read-only) opens
 // read-only: IsReadOnly is TRUE and every call that would change it returns FALSE.
 //
-// Not thread-safe; one database object per file at a time is the intended use.
+// Not thread-safe. Two database objects on one file in one process are two readers to each other: each
+// keeps its version, and the second to save is refused as above.
 #pragma once
 
 #include <afx/afx.h>
@@ -94,6 +101,12 @@ public:
     // 写入, 保存未完成: <file>". Its own file deleted since is written whole again (kSaveCopy).
     // A database known damaged is said ("属性数据库已损坏, 随图层保存的是损坏的数据库: <file>") and saved.
     int SaveKindFor(LPCTSTR lpszTarget);
+    // For a patch (kSavePatch): the check its commit makes under the file's lock, just before the commit
+    // point (CFileReplacement::AddPatch), that the file is still the one this database's held pages were
+    // made against: the same device and inode, and the change counter it had when this database opened
+    // it or last saved it. A commit another program made after SaveKindFor looked fails the save then,
+    // said by the commit, before anything changed.
+    std::function<bool(int fd)> PatchGuard() const;
     // Writes the save of that kind into pFile (the file of the save, owned by the caller, which
     // publishes it). FALSE after a message naming the file and the cause when it cannot be written.
     BOOL WriteSave(CFile* pFile, int kind);

@@ -1,0 +1,202 @@
+// Readers of a layer that another program saves, as they meet it: a viewer keeping the layer open reads
+// the save it loaded, record by record, however often the other program saves; a load while a saver is
+// stopped after its commit record or in the middle of its patch gives that save whole, without waiting
+// on the saver; a hard-linked backup of the folder keeps its save.
+#include "core/GeoMap.h"
+#include "core/GeoVectorLayer.h"
+#include "core/LayerSaveSupport.h"
+#include "support/TempDir.h"
+
+#include <afx/FileReplacement.h>
+#include <afx/FolderLock.h>
+#include <afx/WinApp.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using savetest::Load;
+using savetest::MessagesSince;
+using savetest::RecordsSay;
+using savetest::SetAll;
+
+const int kRoads = 8;
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool ReadByte(int fd) {
+    char c;
+    return ::read(fd, &c, 1) == 1;
+}
+bool WriteByte(int fd) {
+    const char c = 'x';
+    return ::write(fd, &c, 1) == 1;
+}
+
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // The child's exit code; -1 when it did not exit by itself.
+    int Wait() {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, 0);
+        pid = -1;
+        return got > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+}  // namespace
+
+// A viewer keeps the layer it loaded open and reads every record after each of the other program's
+// saves: always the save it loaded, never a record of a later one; a load after the saves gives the last.
+TEST(ReadersKeepTheirSave, AViewerReadsTheSaveItLoadedWhileAnotherProgramSavesAgainAndAgain) {
+    savetest::SavedRoads saved("corvane-viewer", kRoads);
+    CGeoMap viewerMap;
+    std::unique_ptr<CGeoVectorLayer> viewer(Load(viewerMap, saved.lyr));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(RecordsSay(viewer.get()), "旧");
+    const int kSaves = 6;
+    int savedOne[2], readIt[2];
+    ASSERT_EQ(::pipe(savedOne), 0);
+    ASSERT_EQ(::pipe(readIt), 0);
+    Child saver;
+    saver.pid = ::fork();
+    ASSERT_GE(saver.pid, 0);
+    if (saver.pid == 0) {
+        CGeoMap map;
+        CGeoVectorLayer* layer = Load(map, saved.lyr);
+        if (!layer) ::_exit(10);
+        for (int i = 1; i <= kSaves; ++i) {
+            const std::string text = "第" + std::to_string(i) + "次";
+            if (SetAll(layer, text.c_str()) != kRoads) ::_exit(11);
+            if (map.SaveLayer(layer, saved.lyr.c_str()) != 1) ::_exit(12);
+            if (!WriteByte(savedOne[1]) || !ReadByte(readIt[0])) ::_exit(13);
+        }
+        ::_exit(0);
+    }
+    const size_t before = AfxGetMessageLog().size();
+    for (int i = 1; i <= kSaves; ++i) {
+        ASSERT_TRUE(ReadByte(savedOne[0])) << "save " << i;
+        EXPECT_EQ(RecordsSay(viewer.get()), "旧") << "after the other program's save " << i;
+        ASSERT_TRUE(WriteByte(readIt[1]));
+    }
+    EXPECT_EQ(saver.Wait(), 0) << "10-11: the saver could not load or edit, 12: a save failed";
+    EXPECT_EQ(RecordsSay(viewer.get()), "旧");
+    EXPECT_EQ(MessagesSince(before), "");
+    for (int fd : {savedOne[0], savedOne[1], readIt[0], readIt[1]}) ::close(fd);
+
+    CGeoMap fresh;
+    std::unique_ptr<CGeoVectorLayer> again(Load(fresh, saved.lyr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RecordsSay(again.get()), "第6次");
+    // The viewer, now behind, cannot save over the newer save: refused and said, its edits kept.
+    ASSERT_EQ(SetAll(viewer.get(), "旧的修改"), kRoads);
+    int result = 1;
+    try {
+        result = viewerMap.SaveLayer(viewer.get(), saved.lyr.c_str());
+    } catch (CFileException&) {
+        result = 0;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(MessagesSince(before).find("已被另一程序保存"), std::string::npos) << MessagesSince(before);
+    EXPECT_EQ(RecordsSay(viewer.get()), "旧的修改");
+}
+
+namespace {
+
+const char* g_stopAt = nullptr;
+
+void StopAtStep(const char* step) {
+    if (g_stopAt && std::strcmp(step, g_stopAt) == 0) ::raise(SIGSTOP);
+}
+
+}  // namespace
+
+// A saver stopped (a debugger, a suspended laptop) after its commit record, or halfway through writing
+// its patch into the database: a load neither waits on it past one short wait nor reads the previous
+// records beside the new layer file. It reads the committed save whole, and keeps reading it after the
+// saver goes on and finishes.
+TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutWaitingOnIt) {
+    const int readWait = CFolderLock::GetWait(CFolderLock::kRead);
+    CFolderLock::SetWait(CFolderLock::kRead, 200);
+    for (const char* step : {"record synced", "patching"}) {
+        savetest::SavedRoads saved("corvane-stopped", kRoads);
+        Child saver;
+        saver.pid = ::fork();
+        ASSERT_GE(saver.pid, 0);
+        if (saver.pid == 0) {
+            CGeoMap map;
+            CGeoVectorLayer* layer = Load(map, saved.lyr);
+            if (!layer || SetAll(layer, "新") != kRoads) ::_exit(10);
+            g_stopAt = step;
+            CFileReplacement::SetStepHook(StopAtStep);
+            ::_exit(map.SaveLayer(layer, saved.lyr.c_str()) == 1 ? 0 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver.pid, &status, WUNTRACED), saver.pid) << step;
+        ASSERT_TRUE(WIFSTOPPED(status)) << step << ": the saver ended before " << step;
+
+        const auto start = std::chrono::steady_clock::now();
+        CGeoMap map;
+        std::unique_ptr<CGeoVectorLayer> reader(Load(map, saved.lyr));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_NE(reader, nullptr) << step;
+        EXPECT_EQ(RecordsSay(reader.get()), "新") << step;
+        // One short wait for the saver's lock, never a wait for the saver itself (it is stopped for good
+        // until told); generous for a loaded machine.
+        EXPECT_LT(seconds, 30.0) << step;
+
+        ::kill(saver.pid, SIGCONT);
+        EXPECT_EQ(saver.Wait(), 0) << step;
+        EXPECT_EQ(RecordsSay(reader.get()), "新") << step << ", after the saver finished";
+        CGeoMap fresh;
+        std::unique_ptr<CGeoVectorLayer> again(Load(fresh, saved.lyr));
+        ASSERT_NE(again, nullptr) << step;
+        EXPECT_EQ(RecordsSay(again.get()), "新") << step;
+    }
+    CFolderLock::SetWait(CFolderLock::kRead, readWait);
+}
+
+// A folder backed up with hard links (`cp -al`, as snapshot tools do): saving the layer leaves the
+// backup's database and layer file as they were, and the backup loads as the save it was made of.
+TEST(ReadersKeepTheirSave, AHardLinkedBackupKeepsItsSave) {
+    savetest::SavedRoads saved("corvane-linked", kRoads);
+    testsupport::TempDir backup("corvane-backup");
+    ASSERT_EQ(::link(saved.lyr.c_str(), backup("roads.LYR").c_str()), 0);
+    ASSERT_EQ(::link(saved.mdb.c_str(), backup("roads.mdb").c_str()), 0);
+    const std::string mdbBefore = testsupport::ReadFileBytes(saved.mdb);
+    {
+        CGeoMap map;
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(SetAll(layer.get(), "新"), kRoads);
+        ASSERT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
+    }
+    EXPECT_TRUE(testsupport::ReadFileBytes(backup("roads.mdb")) == mdbBefore);
+    EXPECT_NE(InodeOf(saved.mdb), InodeOf(backup("roads.mdb")));
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> fromBackup(Load(map, backup("roads.LYR")));
+    ASSERT_NE(fromBackup, nullptr);
+    EXPECT_EQ(RecordsSay(fromBackup.get()), "旧");
+    std::unique_ptr<CGeoVectorLayer> saved2(Load(map, saved.lyr));
+    ASSERT_NE(saved2, nullptr);
+    EXPECT_EQ(RecordsSay(saved2.get()), "新");
+}
