@@ -9,6 +9,8 @@
 #include "core/TestShape.h"
 #include "support/TempDir.h"
 
+#include <afx/FolderLock.h>
+#include <afx/WinApp.h>
 #include <tamsel/GeoAttributeDatabase.h>
 #include <win32/filesync.h>
 
@@ -586,13 +588,20 @@ TEST(GeoVectorLayerAttributes, ASaveCutBetweenDatabaseAndLayerFileLoadsAsOneSave
             pair.Name("新", 2);
             Shape(*layer, 1);
             g_cutAt = cut;
+            // A machine under heavy load (a FUSE file system's daemon starved of the processor) must not
+            // turn a wait into a refused save before the cut: the waits are the save's, not the test's.
+            for (CFolderLock::Kind kind : {CFolderLock::kSave, CFolderLock::kCommit, CFolderLock::kRead})
+                CFolderLock::SetWait(kind, 600000);
             win32::SetFileStepTrace(CutSave);
-            map.SaveLayer(layer, lyr);
-            _exit(3);  // the cut never came
+            const int saved = map.SaveLayer(layer, lyr);
+            // The cut never came: why, for the parent's report.
+            std::fprintf(stderr, "cut %d: the save answered %d without reaching its cut\n", cut, saved);
+            for (const auto& m : AfxGetMessageLog()) std::fprintf(stderr, "  said: %s\n", m.text.str().c_str());
+            _exit(3);
         }
         int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cut " << cut;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cut " << cut << ": status " << status;
 
         AfxClearMessageLog();
         std::unique_ptr<CGeoLayer> loaded(map.LoadLayer(lyr));

@@ -132,8 +132,8 @@ void StopAtStep(const char* step) {
 
 // A saver stopped (a debugger, a suspended laptop) after its commit record, or halfway through writing
 // its patch into the database: a load neither waits on it past one short wait nor reads the previous
-// records beside the new layer file. It reads the committed save whole, and keeps reading it after the
-// saver goes on and finishes.
+// records beside the new layer file. It reads the committed save whole, keeps reading it after the
+// saver goes on and finishes, and saves its own edit over it.
 TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutWaitingOnIt) {
     const int readWait = CFolderLock::GetWait(CFolderLock::kRead);
     CFolderLock::SetWait(CFolderLock::kRead, 200);
@@ -167,10 +167,21 @@ TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutW
         ::kill(saver.pid, SIGCONT);
         EXPECT_EQ(saver.Wait(), 0) << step;
         EXPECT_EQ(RecordsSay(reader.get()), "新") << step << ", after the saver finished";
+        {
+            CGeoMap fresh;
+            std::unique_ptr<CGeoVectorLayer> again(Load(fresh, saved.lyr));
+            ASSERT_NE(again, nullptr) << step;
+            EXPECT_EQ(RecordsSay(again.get()), "新") << step;
+        }
+        // The reader read that save: its own edit saves over it, without a word.
+        const size_t before = AfxGetMessageLog().size();
+        ASSERT_EQ(SetAll(reader.get(), "再"), kRoads) << step;
+        EXPECT_EQ(map.SaveLayer(reader.get(), saved.lyr.c_str()), 1) << step;
+        EXPECT_EQ(MessagesSince(before), "") << step;
         CGeoMap fresh;
         std::unique_ptr<CGeoVectorLayer> again(Load(fresh, saved.lyr));
         ASSERT_NE(again, nullptr) << step;
-        EXPECT_EQ(RecordsSay(again.get()), "新") << step;
+        EXPECT_EQ(RecordsSay(again.get()), "再") << step;
     }
     CFolderLock::SetWait(CFolderLock::kRead, readWait);
 }

@@ -428,8 +428,9 @@ public:
     // The change counter of the file at native now (another file than the connection's).
     static bool FileCounterAt(const std::string& native, uint32_t& counter);
     // The file at the database's own name is another than the one the connection reads: when it holds
-    // the same save (the same change counter), the connection goes on over it with its held pages, and
-    // true; false, changing nothing but the moved mark, otherwise.
+    // the save the connection reads (a committed patch laid over its file, since published as a patched
+    // copy: the same change counter, length and patch), the connection goes on over it with its held
+    // pages, and true; false, changing nothing but the moved mark, otherwise.
     bool RebindToSameSave();
     // Whether the changes held here can still be published: false, said once, when another program
     // saved the file under them.
@@ -677,8 +678,11 @@ bool CGeoAttributeDatabase::Impl::FileCounter(uint32_t& counter) {
 }
 
 bool CGeoAttributeDatabase::Impl::RebindToSameSave() {
+    // Only a save this database read as a committed patch laid over its file, which its saver then
+    // published as a patched copy: the same change counter alone may be another save's by chance.
     uint32_t now = 0;
-    if (!FileCounterAt(m_native, now) || now != m_savedCounter) return false;
+    if (!FileCounterAt(m_native, now) || now != m_savedCounter || !tamsel::HoldsOverlaidSave(m_db, m_native))
+        return false;
     struct stat st;
     if (!tamsel::ReopenUnderlying(m_db, true) || ::stat(m_native.c_str(), &st) != 0) return false;
     uint32_t counter = 0;
@@ -1088,10 +1092,9 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
     const std::string target = win32::GbkPathToNative(gbk.str());
     struct stat st;
     bool own = !d.m_temporary && ::stat(target.c_str(), &st) == 0 && st.st_dev == d.m_dev && st.st_ino == d.m_ino;
-    // Another file at its own name that holds the very save this database read: a save of that save
-    // published by rename because this database kept the file it had open (another reader's save, or a
-    // committed patch this one read laid over its file). The database goes on over it, its held pages
-    // kept.
+    // Another file at its own name that holds the very save this database read: a committed patch it
+    // read laid over its file, which the saver then published as a patched copy because this database
+    // kept the file open. The database goes on over it, its held pages kept.
     if (!own && !d.m_temporary && target == d.m_native && d.m_held && !d.m_held->moved && d.RebindToSameSave())
         own = true;
     if (!own) {

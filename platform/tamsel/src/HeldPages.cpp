@@ -5,7 +5,10 @@
 #include <afx/ReaderMark.h>
 #include <win32/codepage.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -503,6 +506,24 @@ bool ReadUnderlying(sqlite3* db, sqlite3_int64 offset, void* buffer, int length)
 sqlite3_int64 UnderlyingSize(sqlite3* db) {
     HeldFile* f = HeldFileOf(db);
     return f ? BaseSize(f) : -1;
+}
+
+bool HoldsOverlaidSave(sqlite3* db, const std::string& path) {
+    HeldFile* f = HeldFileOf(db);
+    if (!f || !f->overlay) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && st.st_size == f->overlay->size;
+    std::string bytes;
+    for (const auto& r : f->overlay->ranges) {
+        if (!same) break;
+        bytes.resize(r.second.size());
+        same = ::pread(fd, &bytes[0], bytes.size(), static_cast<off_t>(r.first)) == static_cast<ssize_t>(bytes.size()) &&
+               bytes == r.second;
+    }
+    ::close(fd);
+    return same;
 }
 
 bool ReopenUnderlying(sqlite3* db, bool keepHeld) {

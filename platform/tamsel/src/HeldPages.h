@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tamsel {
@@ -117,6 +118,10 @@ sqlite3_int64 UnderlyingSize(sqlite3* db);
 // With keepHeld, the held pages stay over the new file (a file that holds what the connection read
 // without them: this database's own save published by rename), and a transaction may be open.
 bool ReopenUnderlying(sqlite3* db, bool keepHeld = false);
+// Whether the file at path (native) is the save the connection reads with a committed patch laid over
+// its file (its saver published that save by rename, as a patched copy, since): its length and every
+// range of the patch are the same. False when no patch is laid over the file.
+bool HoldsOverlaidSave(sqlite3* db, const std::string& path);
 // Drops the held pages: the connection reads the file underneath again (after a save wrote them into
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,8 +165,10 @@ TEST(FilePatch, AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged)
         WriteFileBytes(target, before);
         WritePatch(dir("patch"), 8192, {{0, std::string(4096, 'c')}});
         const ino_t inode = InodeOf(target);
-        if (c.reader == kHardLink) {
-            ASSERT_EQ(::link(target.c_str(), dir("backup.mdb").c_str()), 0);
+        // A file system of one name per file (vfat) has no such case.
+        if (c.reader == kHardLink && ::link(target.c_str(), dir("backup.mdb").c_str()) != 0) {
+            ASSERT_TRUE(errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) << errno;
+            continue;
         }
         CReaderMark mine, second;
         if (c.reader == kOwnMark || c.reader == kOwnMarkNotTheSavers || c.reader == kTwoMarksHere) {
