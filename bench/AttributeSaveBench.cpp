@@ -8,7 +8,8 @@
 //   - "large [MB]": a layer of 2,000 lines whose database is grown to some 1,024 (or MB) megabytes by a
 //     table of filler rows, one value edited and the layer saved through the map, (1) where nobody else
 //     has the database open (the patch applied in place) and (2) where a viewer keeps it open (the layer
-//     loaded a second time: the save publishes a patched copy, the viewer keeps its file), each against
+//     loaded a second time, anew before each round: the save publishes a patched copy, the viewer keeps
+//     its file), each against
 //     sqlite3 committing the same one-value UPDATE in place on a copy of the file. Fails when a value does
 //     not read back with sqlite3 or the viewer reads another save than the one it loaded.
 //   - "memory [records]": a layer of 10^6 (or `records`) lines with a record of three fields each, saved,
@@ -365,17 +366,20 @@ int RunLarge(int megabytes, int rounds) {
         CGeoVectorLayer* viewer = nullptr;
         UINT watched = ids.front();
         std::string seen;
-        if (viewers) {
-            viewer = dynamic_cast<CGeoVectorLayer*>(viewerMap.LoadLayer("large.LYR"));
-            COleVariant v;
-            if (!viewer || !viewer->GetAttributeDatabase()->GetFieldValue(watched, "NAME", v, 1)) {
-                std::printf("wrong: the viewer did not load\n");
-                return 1;
-            }
-            seen = v.strVal.str();
-        }
         bench::Paired vsSqlite;
         for (int round = 0; round < rounds; ++round) {
+            // The viewer loads the last save anew before each round (untimed): the file each save meets is
+            // one a viewer has open.
+            if (viewers) {
+                delete viewer;
+                viewer = dynamic_cast<CGeoVectorLayer*>(viewerMap.LoadLayer("large.LYR"));
+                COleVariant v;
+                if (!viewer || !viewer->GetAttributeDatabase()->GetFieldValue(watched, "NAME", v, 1)) {
+                    std::printf("wrong: the viewer did not load\n");
+                    return 1;
+                }
+                seen = v.strVal.str();
+            }
             const std::string value = Han(rng, 10, 20), valueUtf8 = win32::GbkToUtf8(value);
             const UINT userID = ids[static_cast<size_t>(rng() % ids.size())];
             bool okEdit = false;
