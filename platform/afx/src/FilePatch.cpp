@@ -233,6 +233,12 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
 
 namespace {
 
+// The copy takes the permission bits of the file it replaces, where the file system keeps any (vfat
+// through FUSE refuses to set them: there is nothing to keep).
+bool KeepMode(int fd, mode_t mode) {
+    return ::fchmod(fd, mode & 07777) == 0 || errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP;
+}
+
 // A new file beside targetPath for a patched copy, when the caller gives no way to make one.
 int DefaultNewFile(const std::string& targetPath, std::string& rPath) {
     static std::atomic<unsigned> counter{0};
@@ -345,7 +351,7 @@ bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchAppl
                  first = false;
                  return true;
              }) &&
-             SetLength(out, newLength) && ::fchmod(out, st.st_mode & 07777) == 0 && ::fdatasync(out) == 0;
+             SetLength(out, newLength) && KeepMode(out, st.st_mode) && ::fdatasync(out) == 0;
         err = ok ? 0 : (errno ? errno : EIO);
         if (out >= 0) ::close(out);
         if (ok && !win32::RenameFile(temp, targetPath)) {

@@ -119,12 +119,13 @@ TEST(FilePatch, APatchWithAnyByteChangedChangesNothing) {
 // changed or a terabyte long.
 TEST(FilePatch, ALengthNoSaveGivesIsRefusedBeforeAnyByteIsWritten) {
     TempDir dir;
-    const std::string target = dir("target");
     for (uint64_t length : {uint64_t(16384), uint64_t(1) << 40}) {
+        // A file of its own each time: fusefat's vfat mishandles a file cut and written again.
+        const std::string target = dir("target" + std::to_string(length)), patch = dir("patch" + std::to_string(length));
         WriteFileBytes(target, std::string(8192, 'a'));
-        WritePatch(dir("patch"), length, {{0, "d"}});
+        WritePatch(patch, length, {{0, "d"}});
         errno = 0;
-        EXPECT_FALSE(ApplyFilePatch(dir("patch"), target)) << length;
+        EXPECT_FALSE(ApplyFilePatch(patch, target)) << length;
         EXPECT_EQ(errno, EBADMSG) << length;
         EXPECT_TRUE(ReadFileBytes(target) == std::string(8192, 'a')) << length;
     }
@@ -217,7 +218,10 @@ TEST(FilePatch, AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged)
                                                                        << status;
         }
         for (int fd : {ready[0], ready[1], applied[0], applied[1]}) ::close(fd);
-        // Nothing of the copy is left beside the target.
+        // Nothing of the copy is left beside the target (once the marks let the replaced file go: FUSE
+        // keeps a file still open under a hidden name).
+        mine.Release();
+        second.Release();
         int files = 0;
         for (const char* name : {"target.mdb", "patch", "backup.mdb"}) files += InodeOf(dir(name)) != 0;
         int entries = 0;
