@@ -18,6 +18,7 @@
 #include <afx/WinApp.h>
 #include <tamsel/GeoAttributeDatabase.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -437,4 +438,43 @@ TEST(AttributeEditsSave, ASavesMemoryGrowsWithWhatItWritesNotWithTheTable) {
     EXPECT_EQ(MessagesSince(before), "");
     EXPECT_LT(peak, kSaveBound) << "the save of one edited record";
     EXPECT_EQ(savetest::ValueInFile(mdb, "NAME", road->GetUserID()), "edited");
+}
+
+// A layer whose database another program left in write-ahead-log mode loads with what its log holds and
+// saves its edits; where it cannot be turned back (no write permission), the load says so and why.
+TEST(AttributeEditsSave, ADatabaseLeftInWalModeLoadsWithItsLogOrIsSaidToBeInWalMode) {
+    SavedRoads saved;
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(saved.mdb.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "UPDATE GC_1 SET NAME = 'wal'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    ASSERT_EQ(::chmod(saved.mdb.c_str(), 0444), 0);
+    {
+        CGeoMap map;
+        const size_t before = AfxGetMessageLog().size();
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+        ::chmod(saved.mdb.c_str(), 0644);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->GetAttributeDatabase(), nullptr);
+        const std::string said = MessagesSince(before);
+        EXPECT_NE(said.find("无法打开"), std::string::npos) << said;
+        EXPECT_NE(said.find("WAL"), std::string::npos) << said;
+        EXPECT_NE(said.find("检查点"), std::string::npos) << said;
+    }
+    CGeoMap map;
+    const size_t before = AfxGetMessageLog().size();
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(MessagesSince(before), "");
+    EXPECT_EQ(RecordsSay(layer.get()), "wal");
+    auto* road = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetHead());
+    CGeoValueList values;
+    values.AddTail(COleVariant("edited"));
+    ASSERT_EQ(layer->SetAttribute(road, &values), 1);
+    ASSERT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
+    EXPECT_EQ(savetest::ValueInFile(saved.mdb, "NAME", road->GetUserID()), "edited");
 }
