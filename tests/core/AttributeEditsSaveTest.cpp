@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "vector/GeoPLine.h"
 
+#include <afx/Document.h>
 #include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <tamsel/GeoAttributeDatabase.h>
@@ -438,6 +439,67 @@ TEST(AttributeEditsSave, ASavesMemoryGrowsWithWhatItWritesNotWithTheTable) {
     EXPECT_EQ(MessagesSince(before), "");
     EXPECT_LT(peak, kSaveBound) << "the save of one edited record";
     EXPECT_EQ(savetest::ValueInFile(mdb, "NAME", road->GetUserID()), "edited");
+}
+
+// A host asks "save changes?" by the modified flags: a save that wrote a layer's changes clears its flag
+// once it is published, alone or inside a map's save; a layer edited after its save was written (while
+// the map's save was still on) stays modified, and a map save aborted clears nothing.
+TEST(AttributeEditsSave, ASavedLayerIsNoLongerModifiedUnlessItChangedAfterItsSaveWasWritten) {
+    {
+        SavedRoads saved;
+        CGeoMap map;
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(SetAll(layer.get(), "新"), kRoads);
+        ASSERT_TRUE(layer->IsModified());
+        ASSERT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
+        EXPECT_FALSE(layer->IsModified()) << "saved alone";
+        ASSERT_EQ(SetAll(layer.get(), "再"), kRoads);
+        EXPECT_TRUE(layer->IsModified()) << "edited after the save";
+    }
+    const struct {
+        const char* what;
+        bool lateEdit, publish;
+        bool roadsModified, riversModified;
+    } cases[] = {
+        {"published", false, true, false, false},
+        {"rivers edited after its save was written", true, true, false, true},
+        {"aborted", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"corvane-savedflags"};
+        AfxSetUserDriver(nullptr);
+        const std::string doc = dir("world.map");
+        CGeoMap map;
+        CGeoVectorLayer* layers[2];
+        const char* names[2] = {"roads.LYR", "rivers.LYR"};
+        for (int i = 0; i < 2; ++i) {
+            layers[i] = testsupport::MakeRoadsWithRecords(map, kRoads, "旧");
+            ASSERT_NE(layers[i], nullptr);
+            layers[i]->SetFileName(dir(names[i]).c_str());
+        }
+        ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
+        for (CGeoVectorLayer* layer : layers) {
+            ASSERT_EQ(SetAll(layer, "新"), kRoads);
+            ASSERT_TRUE(layer->IsModified());
+        }
+        CDocument document;
+        CFileException fe;
+        CFile* file = document.GetFile(doc.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
+        ASSERT_NE(file, nullptr);
+        {
+            CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
+            map.Serialize(ar);
+            ar.Close();
+        }
+        if (c.lateEdit) {
+            ASSERT_EQ(SetAll(layers[1], "晚"), kRoads);
+        }
+        document.ReleaseFile(file, c.publish ? FALSE : TRUE);
+        EXPECT_EQ(layers[0]->IsModified() != 0, c.roadsModified);
+        EXPECT_EQ(layers[1]->IsModified() != 0, c.riversModified);
+    }
 }
 
 // A layer whose database another program left in write-ahead-log mode loads with what its log holds and
