@@ -509,10 +509,13 @@ TEST(AttributeEditsSave, ADatabaseLeftInWalModeLoadsWithItsLogOrIsSaidToBeInWalM
     {
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(saved.mdb.c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "UPDATE GC_1 SET NAME = 'wal'", nullptr, nullptr, nullptr), SQLITE_OK);
+        const bool inLog = sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                           sqlite3_exec(other, "UPDATE GC_1 SET NAME = 'wal'", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(other);
+        // A log's index is memory shared through a file every program that opens it maps; a file system
+        // that maps no files (a FUSE vfat) holds no database in WAL mode to begin with.
+        if (!inLog) GTEST_SKIP() << "no write-ahead log on this file system";
     }
     ASSERT_EQ(::chmod(saved.mdb.c_str(), 0444), 0);
     {
