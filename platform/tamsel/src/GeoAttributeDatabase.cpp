@@ -367,6 +367,11 @@ bool LeaveWalMode(const std::string& native) {
 
 class CGeoAttributeDatabase::Impl {
 public:
+    // Settles the open transaction when a read call ends (see Settle).
+    struct SettleOnReturn {
+        Impl& d;
+        ~SettleOnReturn() { d.Settle(); }
+    };
     ~Impl() {
         *m_alive = false;
         Close();
@@ -377,15 +382,17 @@ public:
     bool Open(const std::string& native, const CString& gbk, bool readOnly, bool create, bool copied = false);
     void Close();
 
-    // Runs fn as one transaction, committed into the held pages before the call answers; a failing fn,
-    // or a commit that fails, leaves no trace of it and takes nothing earlier with it (see Change).
+    // Runs fn as one transaction; a failing fn leaves no trace. The transaction commits into the held
+    // pages at once, so that nothing stays locked between calls.
     template <class Fn> bool Change(Fn fn);
-    // The same for one statement's worth of change, which SQLite makes a transaction of its own.
+    // The same for one statement's worth of change, which SQLite makes atomic by itself.
     template <class Fn> bool ChangeOne(Fn fn);
     // The end of a change: counted, the owner told.
     void Changed();
-    // Commits a transaction left open (none is, as every change commits its own) before a save reads
-    // the held pages; false, said, when the engine refuses.
+    // Commits the open transaction into the held pages when this call had to lock the file.
+    void Settle();
+    // Commits the open transaction into the held pages (before a save reads them); false, said, when
+    // the engine refuses.
     bool FlushPending();
     // Tells the user why a change was refused when the engine could not write (rc its result code).
     // Said once: further refusals for the same cause stay quiet until a change goes through again or
@@ -538,10 +545,8 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
     m_gbk = gbk;
     m_readOnly = readOnly;
     sqlite3_busy_timeout(m_db, kBusyWaitMs);
-    // The rollback journal of a change lives in memory with the pages it changes. Its pages reach the
-    // held pages only at its commit, never spilled before: a write refused in the middle of a statement
-    // leaves SQLite unable to roll back through an in-memory journal, while a refused commit rolls back.
-    if (!Exec("PRAGMA journal_mode=MEMORY;PRAGMA cache_spill=OFF")) {
+    // The rollback journal of a change lives in memory with the pages it changes.
+    if (!Exec("PRAGMA journal_mode=MEMORY")) {
         Close();
         return false;
     }
@@ -612,6 +617,20 @@ void CGeoAttributeDatabase::Impl::Changed() {
     if (m_onChange) m_onChange();
 }
 
+// Changes pile up in one open transaction, which holds no lock on the file (HeldPages takes the file's
+// read lock only when a read reaches the file): a run of edits costs no commit per record. The
+// transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
+// that no lock outlives a call, and before anything reads the held pages (a save).
+void CGeoAttributeDatabase::Impl::Settle() {
+    // The lock is asked first: it is rarely held, and the engine is then not asked at all.
+    if (m_db && m_held && m_held->fileLocked && !sqlite3_get_autocommit(m_db) && !ExecKept("COMMIT")) {
+        const int rc = sqlite3_errcode(m_db);
+        if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+        m_keyBound.clear();
+        ReportRefusedWrite(rc);
+    }
+}
+
 bool CGeoAttributeDatabase::Impl::FlushPending() {
     if (!m_db || sqlite3_get_autocommit(m_db)) return true;
     if (ExecKept("COMMIT")) return true;
@@ -623,22 +642,14 @@ bool CGeoAttributeDatabase::Impl::FlushPending() {
     return false;
 }
 
-// Every change is a transaction of its own, committed into the held pages before the call answers. A
-// write the file system refuses (held pages out of memory, an I/O error) makes SQLite give up the whole
-// open transaction, at its commit or in the middle of a statement, whatever savepoints it holds: changes
-// left to pile up in one transaction would all go with the first such failure, after each had answered
-// TRUE. Committed one by one, a failure takes the failing change alone, which answers FALSE; what an
-// earlier call answered TRUE for stays held until a save or the close. The commit locks nothing (the
-// file's read lock is taken only by a read that reaches the file, and goes with the transaction) and
-// writes nothing to the disk: it copies the pages the change wrote into the held pages.
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     if (!m_db || m_readOnly || !CheckNotMoved()) return false;
     m_keyBound.clear();
     SchemaMayChange();
-    if (!FlushPending()) return false;
-    if (!ExecKept("BEGIN")) {
+    if ((sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) || !Exec("SAVEPOINT change")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
+        Settle();
         return false;
     }
     // The in-memory schema is restored together with the database when the change fails.
@@ -646,19 +657,23 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     std::map<UINT, FieldList> classes = m_classes;
     if (fn()) {
         SchemaMayChange();
-        if (ExecKept("COMMIT")) {
+        if (Exec("RELEASE change")) {
             Changed();
+            Settle();
             return true;
         }
     }
     const int rc = sqlite3_errcode(m_db);
     SchemaMayChange();
-    // A failed COMMIT has rolled back already; anything else is rolled back here.
-    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(m_db)) {
+        Exec("ROLLBACK TO change");
+        Exec("RELEASE change");
+    }
     if (common.size() != m_common.size() || classes.size() != m_classes.size()) ForgetStatements();
     m_common.swap(common);
     m_classes.swap(classes);
     ReportRefusedWrite(rc);
+    Settle();
     return false;
 }
 
@@ -673,16 +688,21 @@ bool CGeoAttributeDatabase::Impl::ExecKept(const char* sql) {
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     if (!m_db || m_readOnly || !CheckNotMoved()) return false;
-    if (!FlushPending()) return false;
-    // One statement outside any transaction: SQLite commits it into the held pages as its step ends, or
-    // undoes it whole (see Change).
+    if (sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) {
+        ReportRefusedWrite(sqlite3_errcode(m_db));
+        return false;
+    }
+    // One statement: SQLite undoes a failed one by itself, the rest of the transaction kept.
     if (fn()) {
         Changed();
+        Settle();
         return true;
     }
-    // What was known of the tables' keys may be stale after a failure the engine met.
+    // The engine may have given up more than this change (out of memory): what was known of the
+    // tables' keys may be stale now.
     m_keyBound.clear();
     ReportRefusedWrite(sqlite3_errcode(m_db));
+    Settle();
     return false;
 }
 
@@ -729,12 +749,9 @@ void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_PERM:
-    case SQLITE_NOMEM:
         if (m_reported == 2) break;
         m_reported = 2;
-        // Held pages that could not be had are memory, not the disk, whatever class of error says it.
-        AfxMessageBox(CString(kDatabaseUnwritable) + m_gbk + " (" + sqlite3_errstr(rc == SQLITE_IOERR_NOMEM ? SQLITE_NOMEM : rc) + ")",
-                      MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(CString(kDatabaseUnwritable) + m_gbk + " (" + sqlite3_errstr(rc) + ")", MB_OK | MB_ICONEXCLAMATION);
         break;
     default:
         break;
@@ -1369,6 +1386,7 @@ BOOL CGeoAttributeDatabase::SetFieldsCanNULL(CStringList& names, int bAllow, UIN
 
 BOOL CGeoAttributeDatabase::IsExistID(UINT userID, UINT classCode) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db) return FALSE;
     return classCode == 0 ? d.FindRecordClass(userID) != 0 : d.RecordExists(userID, classCode);
 }
@@ -1383,8 +1401,7 @@ BOOL CGeoAttributeDatabase::SetPairMark(const CString& mark) {
     std::function<void()> onChange;
     onChange.swap(d.m_onChange);
     d.m_readOnly = false;
-    // Two statements, one transaction: a table made for a mark that is then refused goes with it.
-    const bool ok = d.Change([&] {
+    const bool ok = d.ChangeOne([&] {
         if (!d.Exec("CREATE TABLE IF NOT EXISTS TamselMeta(Key TEXT PRIMARY KEY, Value TEXT)")) return false;
         sqlite3_stmt* st = d.Prepare("INSERT OR REPLACE INTO TamselMeta(Key, Value) VALUES('PairMark', ?)");
         if (!st) return false;
@@ -1402,6 +1419,7 @@ void CGeoAttributeDatabase::SetChangeHandler(std::function<void()> fn) { m_pImpl
 
 CString CGeoAttributeDatabase::GetPairMark() {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db) return CString();
     // The table may not exist: then the statement does not prepare (and is not kept), and there is no mark.
     sqlite3_stmt* st = d.Prepare("SELECT Value FROM TamselMeta WHERE Key='PairMark'");
@@ -1479,6 +1497,7 @@ BOOL CGeoAttributeDatabase::SetIDValue(UINT userID, CValueList* pValues, UINT cl
 
 BOOL CGeoAttributeDatabase::GetIDValue(UINT userID, CValueList* pValues, UINT classCode, LPCTSTR lpszField) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db || !pValues) return FALSE;
     UINT table = classCode;
     std::vector<const Field*> fields;
@@ -1544,6 +1563,7 @@ BOOL CGeoAttributeDatabase::RemoveID(UINT userID) {
 
 LONG CGeoAttributeDatabase::GetIDCount(UINT classCode) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db || (classCode != 0 && !d.m_classes.count(classCode))) return -1;
     long long total = 0;
     for (auto& c : d.m_classes) {
@@ -1563,6 +1583,7 @@ LONG CGeoAttributeDatabase::GetIDCount(UINT classCode) {
 
 BOOL CGeoAttributeDatabase::HasAnyID(UINT classCode) {
     Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
     if (!d.m_db) return FALSE;
     for (auto& c : d.m_classes) {
         if (classCode != 0 && c.first != classCode) continue;

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -90,18 +89,7 @@ const unsigned char* HeldPages::Find(sqlite3_int64 offset) const {
     return b < m_blocks.size() && m_blocks[b] ? (*m_blocks[b])[n % kBlockPages] : nullptr;
 }
 
-namespace {
-std::atomic<long> g_pagesUntilFailure{-1};  // FailHeldPagesAfter
-}  // namespace
-
-void FailHeldPagesAfter(long pages) { g_pagesUntilFailure = pages < 0 ? -1 : pages; }
-
 unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
-    if (g_pagesUntilFailure.load(std::memory_order_relaxed) >= 0 && !Find(offset)) {
-        long left = g_pagesUntilFailure.load();
-        while (left >= 0 && !g_pagesUntilFailure.compare_exchange_weak(left, left > 0 ? left - 1 : 0)) {}
-        if (left == 0) throw std::bad_alloc();
-    }
     const size_t n = static_cast<size_t>(offset / pageSize), b = n / kBlockPages;
     if (b >= m_blocks.size()) m_blocks.resize(b + 1);
     if (!m_blocks[b]) {
@@ -191,21 +179,6 @@ int TakeFileLock(HeldFile* f) {
 
 HeldFile* Held(sqlite3_file* p) { return reinterpret_cast<HeldFile*>(p); }
 
-// Whether the file underneath (zeros past its end) holds these bytes at offset; read in pieces on the
-// stack, as it is asked when memory ran out.
-bool SameAsBelow(HeldFile* f, const unsigned char* bytes, int amount, sqlite3_int64 offset) {
-    if (f->held->Find(offset) || TakeFileLock(f) != SQLITE_OK) return false;
-    unsigned char piece[1024];
-    for (int done = 0; done < amount;) {
-        const int n = std::min<int>(static_cast<int>(sizeof piece), amount - done);
-        const int rc = f->real->pMethods->xRead(f->real, piece, n, offset + done);
-        if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || std::memcmp(piece, bytes + done, static_cast<size_t>(n)) != 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 bool ReadCounter(sqlite3_file* real, uint32_t& counter) {
     unsigned char b[4];
     if (real->pMethods->xRead(real, b, 4, 24) != SQLITE_OK) return false;
@@ -291,11 +264,7 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     try {
         std::memcpy(h.Hold(offset), buffer, static_cast<size_t>(amount));
     } catch (const std::bad_alloc&) {
-        // A page put back as the file underneath has it needs no holding: a commit that ran out of memory
-        // is rolled back by writing back every page it changed, those it never reached among them, and
-        // that rollback must not fail in turn (SQLite would drop its in-memory journal with the held
-        // pages half written).
-        if (!SameAsBelow(f, static_cast<const unsigned char*>(buffer), amount, offset)) return SQLITE_IOERR_NOMEM;
+        return SQLITE_IOERR_NOMEM;
     }
     const sqlite3_int64 size = h.size >= 0 ? h.size : RealSize(f->real);
     h.size = std::max(size, offset + amount);

@@ -111,9 +111,4 @@ bool ReopenUnderlying(sqlite3* db);
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);
 
-// For tests, the memory of held pages running out: after `pages` more pages are held anew (in any
-// database of the process), holding another fails as the allocator would (the write that needs it is
-// refused, out of memory) until the next call. A negative count, as at start, lets every page be held.
-void FailHeldPagesAfter(long pages);
-
 }  // namespace tamsel

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <win32/codepage.h>
 
-#include "../../../platform/tamsel/src/HeldPages.h"
 #include "support/PlantedLinks.h"
 
 #include <sys/stat.h>
@@ -17,7 +16,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -832,9 +830,9 @@ TEST(TamselDatabase, TheSecondOfTwoEditorsToSaveIsRefusedSaid) {
     EXPECT_EQ(Rows(path, "SELECT NAME FROM GC_7"), std::vector<std::string>{"A"});
 }
 
-// A refused change larger than the engine's cache leaves no page of it held (its pages reach the held
-// pages only at a commit), so there is nothing to save after it; the save's patch of the next change
-// holds exactly what the reads saw, nothing of the refused change.
+// Pages a refused change wrote past the file's end are let go once the transaction commits, and taken
+// again by the next change; the save's patch holds exactly what the reads saw, nothing of the refused
+// change.
 TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRead) {
     const std::string path = TestDir("held-reuse") + "/big.mdb";
     {
@@ -848,8 +846,8 @@ TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRea
     }
     CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
     ASSERT_TRUE(db.IsOpen());
-    // Some 2.5 MB of records, more than the engine keeps in its cache, refused by its last record (which
-    // takes user ID 1 again).
+    // Some 2.5 MB of records, more than the engine keeps in its cache, so that pages past the end are
+    // held before the change is refused (its last record takes user ID 1 again).
     const CString filler(std::string(200, 'x').c_str());
     auto batch = [&](UINT from, UINT count, bool refused) {
         std::vector<std::unique_ptr<ValueList>> lists;
@@ -864,8 +862,8 @@ TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRea
     };
     EXPECT_FALSE(batch(100, 12000, true));
     EXPECT_EQ(db.GetIDCount(3), 1);
-    EXPECT_FALSE(db.HasUnsavedChanges());
-    EXPECT_EQ(db.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSaveNothing);
+    // Commits what is held (a save begins so): the refused change's pages past the end go.
+    EXPECT_EQ(db.SaveKindFor(path.c_str()), CGeoAttributeDatabase::kSavePatch);
     EXPECT_TRUE(batch(20000, 6000, false));
     EXPECT_EQ(db.GetIDCount(3), 6001);
     ASSERT_TRUE(db.Save(path.c_str()));
@@ -874,105 +872,6 @@ TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRea
     EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
-
-// Each change that answered TRUE stays, whatever a later change meets: a change whose pages cannot all be
-// held (the memory running out at any page of its commit, pages of the file it changed left unreached) is
-// refused alone and said once; the changes before it read back, and they, with the changes after it,
-// save and reach the file whole.
-TEST(TamselDatabase, AChangeRefusedForWantOfMemoryTakesNoEarlierChangeWithIt) {
-    struct Restore {
-        ~Restore() { tamsel::FailHeldPagesAfter(-1); }
-    } restore;
-    const std::string dir = TestDir("held-memory");
-    const std::string base = dir + "/base.mdb", path = dir + "/roads.mdb";
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 3000));
-        CDaoFieldInfo note = MakeField("NOTE", dbMemo);
-        ASSERT_TRUE(db.AddField(note, 0, -1));
-        ASSERT_TRUE(db.Save(base.c_str()));
-    }
-    const CString longNote(std::string(20000, 'n').c_str());
-    // Records of class 7: NAME, H, NOTE, then CODE.
-    auto record = [](ValueList& l, const CString& name, const CString& note) {
-        return Values({COleVariant(name), COleVariant(1.0), COleVariant(note), COleVariant(LONG(0))}, &l);
-    };
-    // The refused changes: many new records in one call (a transaction of many statements), one record
-    // whose text takes pages of its own (one statement), and a field dropped from every record (pages of
-    // the file rewritten, most of them not held before).
-    const struct {
-        const char* what;
-        std::function<BOOL(CGeoAttributeDatabase&)> change;
-    } refused[] = {
-        {"many records",
-         [&](CGeoAttributeDatabase& db) {
-             std::vector<std::unique_ptr<ValueList>> lists;
-             CGeoAttributeDatabase::CValueListList all;
-             for (UINT id = 10000; id < 13000; ++id) {
-                 lists.emplace_back(new ValueList);
-                 lists.back()->AddTail(COleVariant(LONG(id)));
-                 record(*lists.back(), "batch", "");
-                 all.AddTail(lists.back().get());
-             }
-             return db.NewID(&all, 7);
-         }},
-        {"one long record",
-         [&](CGeoAttributeDatabase& db) {
-             ValueList l;
-             return db.NewID(9000, record(l, "long", longNote), 7);
-         }},
-        {"every record rewritten", [](CGeoAttributeDatabase& db) { return db.DeleteField("CODE", 7); }},
-    };
-    for (const auto& kind : refused) {
-        for (long pages : {0L, 1L, 3L}) {
-            SCOPED_TRACE(std::string(kind.what) + ", pages held before the failure: " + std::to_string(pages));
-            ASSERT_EQ(std::system(("cp '" + base + "' '" + path + "'").c_str()), 0);
-            CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
-            ASSERT_TRUE(db.IsOpen());
-            ValueList a, b, c;
-            ASSERT_TRUE(db.SetIDValue(1, Values({COleVariant("first")}, &a), 7, "NAME"));
-            ASSERT_TRUE(db.NewID(5000, record(b, "new", "x"), 7));
-            AfxClearMessageLog();
-            tamsel::FailHeldPagesAfter(pages);
-            EXPECT_FALSE(kind.change(db));
-            tamsel::FailHeldPagesAfter(-1);
-            ASSERT_EQ(AfxGetMessageLog().size(), 1u);
-            EXPECT_NE(AfxGetMessageLog()[0].text.str().find("属性数据库不能写入"), std::string::npos);
-            EXPECT_NE(AfxGetMessageLog()[0].text.str().find("out of memory"), std::string::npos);
-            COleVariant name;
-            ASSERT_TRUE(db.GetFieldValue(1, "NAME", name, 7));
-            EXPECT_EQ(name.strVal, CString("first"));
-            EXPECT_TRUE(db.IsExistID(5000, 7));
-            EXPECT_EQ(db.GetIDCount(7), 3001);
-
-            ASSERT_TRUE(db.SetIDValue(2, Values({COleVariant("after")}, &c), 7, "NAME"));
-            ASSERT_TRUE(db.Save(path.c_str()));
-            EXPECT_EQ(Rows(path, "SELECT count(*), sum(NAME = 'first'), sum(NAME = 'after'), sum(UserID = 5000) FROM GC_7"),
-                      std::vector<std::string>{"3001|1|1|1"});
-            EXPECT_EQ(Rows(path, "SELECT sum(CODE) FROM GC_7"), std::vector<std::string>{std::to_string(3000 * 3001 / 2)});
-            EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-        }
-    }
-}
-
-namespace {
-
-// Puts the database at path in write-ahead-log mode as another program would, and commits into its log
-// `sql`, left there: the program closes without the checkpoint that would move it into the file.
-void LeaveInWalMode(const std::string& path, const std::string& sql) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-    sqlite3_close(other);
-    struct stat st;
-    ASSERT_EQ(::stat((path + "-wal").c_str(), &st), 0);
-    ASSERT_GT(st.st_size, 0);
-}
-
-}  // namespace
 
 // A database another program left in write-ahead-log mode, a record still in its log: it opens with that
 // record, takes edits and saves them, and SQLite reads the saved file with every record. Opened read-only,

@@ -13,9 +13,7 @@
 //
 // Changes are held, never written into the file. The file is opened read-only underneath; every
 // change commits at once into pages this database holds in memory over the file's own (each call is
-// all-or-nothing: a call that fails leaves no part of its change behind, and takes nothing of the
-// changes before it along: a change that answered TRUE stays, whatever later ones meet), and reads see
-// them. Only a
+// all-or-nothing: a call that fails leaves no part of its change behind), and reads see them. Only a
 // save writes them (SaveKindFor and below), and closing without a save drops them: the file on the disk
 // is always the last save. Holding takes no lock: another program may read and edit the same file
 // meanwhile, each with its own held changes; whichever saves second is refused (see SaveKindFor), never
