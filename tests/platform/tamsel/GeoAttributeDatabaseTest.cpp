@@ -873,6 +873,24 @@ TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRea
 }
 
 
+namespace {
+
+// Puts the database at path in write-ahead-log mode as another program would, and commits into its log
+// `sql`, left there: the program closes without the checkpoint that would move it into the file.
+void LeaveInWalMode(const std::string& path, const std::string& sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    struct stat st;
+    ASSERT_EQ(::stat((path + "-wal").c_str(), &st), 0);
+    ASSERT_GT(st.st_size, 0);
+}
+
+}  // namespace
+
 // A database another program left in write-ahead-log mode, a record still in its log: it opens with that
 // record, takes edits and saves them, and SQLite reads the saved file with every record. Opened read-only,
 // it cannot be turned back here: it does not open, says why (IsLeftInWalMode), and its files stay as they were.
