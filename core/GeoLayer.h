@@ -107,8 +107,16 @@ public:
     void Editable(int bEditable) { m_bEditable = bEditable; }
     int IsLockEditable() const { return m_bLockEditable; }
     void LockEditable(int bLock) { m_bLockEditable = bLock; }
+    // The layer's unsaved changes: set by every change, cleared by a save that wrote them all
+    // (CGeoMap::SaveLayer) or by the host.
     int IsModified() const { return m_bModified; }
-    void Modified(int bModified) { m_bModified = bModified; }
+    void Modified(int bModified) {
+        m_bModified = bModified;
+        if (bModified) ++m_nModifications;
+    }
+    // How many times the layer was marked modified so far: a save tells by it whether the layer changed
+    // after the save was written.
+    unsigned long long GetModificationCount() const { return m_nModifications; }
 
     // ---- identifiers ----
 
@@ -183,6 +191,7 @@ protected:
     int m_bLockEditable = 0;
     int m_nMaxID = 0;
     int m_bModified = 0;
+    unsigned long long m_nModifications = 0;
     double m_dOriginX = 0.0;
     double m_dOriginY = 0.0;
     tagGLAYCOORINFO m_CoorInfo = {0.0, 0.0, 0.0};

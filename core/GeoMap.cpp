@@ -300,6 +300,8 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         }
     }
     bool recordWritten = false;
+    // The layer's changes marked before the save was written whole are the ones it takes.
+    unsigned long long marked = 0;
     try {
         // Written through a file that takes the digest of the bytes as they go, for the database to record.
         CLayerFileMark::WrittenFile written(pFile);
@@ -311,6 +313,7 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         recordWritten = true;
         // What the layer keeps beside its file joins this save, to be published with the file.
         pLayer->PublishWithFile(&written);
+        marked = pLayer->GetModificationCount();
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
         // Refused after its own message because what the layer keeps beside its file (its attribute
@@ -328,16 +331,20 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
     doc.ReleaseFile(pFile, FALSE);
     pLayer->SetFileName(path);
     // The file as this save leaves it, once it is published: with the map's save when it joined one
-    // (recorded while the folder's save lock is still held), else by the release just made.
+    // (recorded while the folder's save lock is still held), else by the release just made. The layer
+    // is no longer modified then, unless it changed after its save was written: that change is not in
+    // the files.
     if (joined) {
-        CDocument::WhenSaved(pSaveFile, [pLayer, path](BOOL published) {
+        CDocument::WhenSaved(pSaveFile, [pLayer, path, marked](BOOL published) {
             if (!published) return;
             pLayer->m_fileSeen = IdentityOf(path);
             pLayer->m_strFileSeen = path;
+            if (pLayer->GetModificationCount() == marked) pLayer->Modified(0);
         });
     } else {
         pLayer->m_fileSeen = IdentityOf(path);
         pLayer->m_strFileSeen = path;
+        if (pLayer->GetModificationCount() == marked) pLayer->Modified(0);
     }
     return 1;
 }

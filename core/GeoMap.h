@@ -77,7 +77,10 @@ public:
     // stays, and the layer keeps its unsaved edits (a later save may still take them). Inside a
     // map's save (its record written into a CDocument file being saved) the layer file joins the map
     // file's save (afx/Document.h) and is published with it; called by anyone else, it is a save of its
-    // own, published before the result is given.
+    // own, published before the result is given. Once published, the layer is no longer modified
+    // (IsModified 0), unless it was marked modified again after its save was written (an edit made
+    // while the map's other layers were still being written, say): that change is not in the files.
+    // A save that fails or is aborted leaves the flag as it was.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that

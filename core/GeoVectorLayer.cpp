@@ -601,12 +601,18 @@ void CGeoVectorLayer::LoadDatabaseBinding(CArchive& ar, CFile* pFile, const CStr
         pDB = new CGeoAttributeDatabase(GetDAOEngine(), CFileReplacement::PathToRead(dbPath), 0);
     }
     if (!pDB->IsOpen()) {
+        const BOOL inWalMode = pDB->IsLeftInWalMode();
         delete pDB;
         // The layer keeps the binding it was stored with.
         m_bUnopenedDB = 1;
         m_strUnopenedDB = name;
         CString text;
-        text.Format("属性数据库[%s]无法打开!\n图层保留与它的连接, 属性不能修改。", static_cast<LPCTSTR>(dbPath));
+        if (inWalMode)
+            text.Format("属性数据库[%s]无法打开: 它处于WAL(预写日志)模式, 本程序不能将其转回(文件或文件夹不可写,"
+                        " 或另一程序正在使用它), 须由写入它的程序做检查点并退出WAL模式!\n图层保留与它的连接, 属性不能修改。",
+                        static_cast<LPCTSTR>(dbPath));
+        else
+            text.Format("属性数据库[%s]无法打开!\n图层保留与它的连接, 属性不能修改。", static_cast<LPCTSTR>(dbPath));
         AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
         return;
     }

@@ -41,7 +41,10 @@
 // second message when attributes are written. A file that cannot be opened
 // (missing, damaged, empty or another program's) leaves the layer without a database but keeps the
 // binding: the message "属性数据库[<path>]无法打开!\n图层保留与它的连接, 属性不能修改。" is shown
-// once, storing writes "has database" 1 and the same N again, and every attribute write is refused
+// once (for a file another program left in write-ahead-log mode that could not be turned back here,
+// "属性数据库[<path>]无法打开: 它处于WAL(预写日志)模式, 本程序不能将其转回(文件或文件夹不可写, 或另一程序正在
+// 使用它), 须由写入它的程序做检查点并退出WAL模式!\n图层保留与它的连接, 属性不能修改。"), storing writes
+// "has database" 1 and the same N again, and every attribute write is refused
 // (the message "图层[<name>]的属性数据库无法打开, 属性不能修改!" once per layer) rather than creating a
 // new database over the file, which the layer never writes or deletes. A read-only file opens
 // read-only, with the message

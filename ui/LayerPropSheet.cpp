@@ -83,7 +83,12 @@ int CLayerPropSheet::FindGC(UINT nCode, CGeoGClassList* pList) {
 
 void CLayerPropSheet::InitSheet(CGeoLayer* pLayer, CSymbolLibIO* pLib, int bViewOnly) {
     m_pGeoLayer = pLayer;
-    if (pLayer) pLayer->Modified(0);
+    // The flag then tells what the sheet changed. Edits the attribute database holds are the layer's
+    // unsaved changes whatever the sheet does: cleared, they would look saved after a Cancel, and a
+    // host asking "save changes?" by the flag would let a close drop them unsaid.
+    CGeoAttributeDatabase* pDB =
+        GetLayerType(pLayer) == 2 ? static_cast<CGeoVectorLayer*>(pLayer)->GetAttributeDatabase() : nullptr;
+    if (pLayer && !(pDB && pDB->HasUnsavedChanges())) pLayer->Modified(0);
     m_pSymbolLib = pLib;
     m_bViewOnly = bViewOnly;
     const int type = GetLayerType(pLayer);

@@ -14,10 +14,12 @@
 #include "support/TempDir.h"
 #include "vector/GeoPLine.h"
 
+#include <afx/Document.h>
 #include <afx/FileReplacement.h>
 #include <afx/WinApp.h>
 #include <tamsel/GeoAttributeDatabase.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -437,4 +439,107 @@ TEST(AttributeEditsSave, ASavesMemoryGrowsWithWhatItWritesNotWithTheTable) {
     EXPECT_EQ(MessagesSince(before), "");
     EXPECT_LT(peak, kSaveBound) << "the save of one edited record";
     EXPECT_EQ(savetest::ValueInFile(mdb, "NAME", road->GetUserID()), "edited");
+}
+
+// A host asks "save changes?" by the modified flags: a save that wrote a layer's changes clears its flag
+// once it is published, alone or inside a map's save; a layer edited after its save was written (while
+// the map's save was still on) stays modified, and a map save aborted clears nothing.
+TEST(AttributeEditsSave, ASavedLayerIsNoLongerModifiedUnlessItChangedAfterItsSaveWasWritten) {
+    {
+        SavedRoads saved;
+        CGeoMap map;
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(SetAll(layer.get(), "新"), kRoads);
+        ASSERT_TRUE(layer->IsModified());
+        ASSERT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
+        EXPECT_FALSE(layer->IsModified()) << "saved alone";
+        ASSERT_EQ(SetAll(layer.get(), "再"), kRoads);
+        EXPECT_TRUE(layer->IsModified()) << "edited after the save";
+    }
+    const struct {
+        const char* what;
+        bool lateEdit, publish;
+        bool roadsModified, riversModified;
+    } cases[] = {
+        {"published", false, true, false, false},
+        {"rivers edited after its save was written", true, true, false, true},
+        {"aborted", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"corvane-savedflags"};
+        AfxSetUserDriver(nullptr);
+        const std::string doc = dir("world.map");
+        CGeoMap map;
+        CGeoVectorLayer* layers[2];
+        const char* names[2] = {"roads.LYR", "rivers.LYR"};
+        for (int i = 0; i < 2; ++i) {
+            layers[i] = testsupport::MakeRoadsWithRecords(map, kRoads, "旧");
+            ASSERT_NE(layers[i], nullptr);
+            layers[i]->SetFileName(dir(names[i]).c_str());
+        }
+        ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
+        for (CGeoVectorLayer* layer : layers) {
+            ASSERT_EQ(SetAll(layer, "新"), kRoads);
+            ASSERT_TRUE(layer->IsModified());
+        }
+        CDocument document;
+        CFileException fe;
+        CFile* file = document.GetFile(doc.c_str(), CFile::modeCreate | CFile::modeReadWrite, &fe);
+        ASSERT_NE(file, nullptr);
+        {
+            CArchive ar(file, CArchive::store | CArchive::bNoFlushOnDelete);
+            map.Serialize(ar);
+            ar.Close();
+        }
+        if (c.lateEdit) {
+            ASSERT_EQ(SetAll(layers[1], "晚"), kRoads);
+        }
+        document.ReleaseFile(file, c.publish ? FALSE : TRUE);
+        EXPECT_EQ(layers[0]->IsModified() != 0, c.roadsModified);
+        EXPECT_EQ(layers[1]->IsModified() != 0, c.riversModified);
+    }
+}
+
+// A layer whose database another program left in write-ahead-log mode loads with what its log holds and
+// saves its edits; where it cannot be turned back (no write permission), the load says so and why.
+TEST(AttributeEditsSave, ADatabaseLeftInWalModeLoadsWithItsLogOrIsSaidToBeInWalMode) {
+    SavedRoads saved;
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(saved.mdb.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+        const bool inLog = sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                           sqlite3_exec(other, "UPDATE GC_1 SET NAME = 'wal'", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(other);
+        // A log's index is memory shared through a file every program that opens it maps; a file system
+        // that maps no files (a FUSE vfat) holds no database in WAL mode to begin with.
+        if (!inLog) GTEST_SKIP() << "no write-ahead log on this file system";
+    }
+    ASSERT_EQ(::chmod(saved.mdb.c_str(), 0444), 0);
+    {
+        CGeoMap map;
+        const size_t before = AfxGetMessageLog().size();
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+        ::chmod(saved.mdb.c_str(), 0644);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->GetAttributeDatabase(), nullptr);
+        const std::string said = MessagesSince(before);
+        EXPECT_NE(said.find("无法打开"), std::string::npos) << said;
+        EXPECT_NE(said.find("WAL"), std::string::npos) << said;
+        EXPECT_NE(said.find("检查点"), std::string::npos) << said;
+    }
+    CGeoMap map;
+    const size_t before = AfxGetMessageLog().size();
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(MessagesSince(before), "");
+    EXPECT_EQ(RecordsSay(layer.get()), "wal");
+    auto* road = static_cast<CGeoVectorObject*>(layer->m_ObjList.GetHead());
+    CGeoValueList values;
+    values.AddTail(COleVariant("edited"));
+    ASSERT_EQ(layer->SetAttribute(road, &values), 1);
+    ASSERT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
+    EXPECT_EQ(savetest::ValueInFile(saved.mdb, "NAME", road->GetUserID()), "edited");
 }

@@ -206,6 +206,31 @@ TEST(LayerPropSheet, OpeningClearsTheFlagAndCancelAfterApplyChangesNothing) {
     EXPECT_TRUE(s.Verify());
 }
 
+// A sheet a host builds itself clears the flag, so that the flag then tells what the sheet changed; but
+// edits the layer's database holds unsaved keep it set, so that a Cancel leaves them the layer's unsaved
+// changes (a host asking "save changes?" by the flag still asks). Once saved, the sheet clears it again.
+TEST(LayerPropSheet, AHostsSheetKeepsTheFlagWhileTheDatabaseHoldsUnsavedEdits) {
+    for (bool saved : {false, true}) {
+        afxtest::Session s;
+        Strict(s);
+        Fixture f;
+        if (saved) {
+            ASSERT_TRUE(f.DB()->Save(f.DB()->GetPathName()));
+            f.DB()->RemoveFileWhenDestruct(1);
+        }
+        f.layer.Modified(1);
+        s.ExpectSheet("图层属性", [&](CPropertySheet& sh) {
+            EXPECT_EQ(f.layer.IsModified() != 0, !saved) << "while shown";
+            afxtest::Cancel(sh);
+        });
+        CLayerPropSheet sheet("图层属性", &f.layer, nullptr, 0);
+        EXPECT_NE(sheet.DoModal(), 1);
+        EXPECT_EQ(f.layer.IsModified() != 0, !saved) << (saved ? "saved" : "unsaved edits");
+        EXPECT_EQ(f.Value(f.river1, "名称", 5), "长江");
+        EXPECT_TRUE(s.Verify());
+    }
+}
+
 TEST(LayerPropSheet, GeneralPageWritesNameEditableAndTypeUnlessViewOnly) {
     for (int viewOnly : {0, 1}) {
         afxtest::Session s;

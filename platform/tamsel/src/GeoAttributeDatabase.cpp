@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -327,6 +328,39 @@ void RemoveLinksAtJournalNames(const std::string& native) {
     }
 }
 
+// Whether the file is an SQLite database in write-ahead-log mode (its header's read and write versions
+// 2), or has a log with frames beside it, which SQLite reads into the database whatever the header says.
+bool InWalMode(const std::string& native) {
+    unsigned char header[20] = {};
+    std::ifstream in(native, std::ios::binary);
+    if (in.read(reinterpret_cast<char*>(header), sizeof header) &&
+        std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2))
+        return true;
+    struct stat st;
+    return ::stat((native + "-wal").c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// Turns a database in write-ahead-log mode back to a rollback journal, on the file itself: its log
+// checkpointed into it and removed. The held pages cannot read a log: the log's index lives in memory
+// shared between the programs that have the file open, which a connection that never writes the file
+// cannot keep. False when it cannot be done here (the file or its folder cannot be written, another
+// program keeps the database open past the wait).
+bool LeaveWalMode(const std::string& native) {
+    sqlite3* plain = nullptr;
+    bool ok = sqlite3_open_v2(native.c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(plain, kBusyWaitMs);
+        ok = sqlite3_exec(plain, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        ok = ok && sqlite3_prepare_v2(plain, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK &&
+             sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+             std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(plain);
+    return ok && !InWalMode(native);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -405,6 +439,8 @@ public:
     bool m_readOnly = false;
     bool m_temporary = false;
     bool m_removeOnClose = false;
+    // The last Open failed on a file left in write-ahead-log mode that could not be turned back here.
+    bool m_walLeft = false;
     // The file opened, as it was then: a save onto the same path checks it is still that file.
     dev_t m_dev = 0;
     ino_t m_ino = 0;
@@ -412,6 +448,8 @@ public:
     int m_reported = 0;
     // How many changes went through so far: a save knows whether the database changed after it wrote.
     unsigned long long m_changes = 0;
+    // m_changes as the last published save wrote them.
+    unsigned long long m_changesSaved = 0;
     // The file's change counter when it was opened or last published here: a save onto the file finds
     // it unchanged unless another program saved the file since.
     uint32_t m_savedCounter = 0;
@@ -482,6 +520,7 @@ public:
 
 bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString& gbk, bool readOnly, bool create,
                                        bool copied) {
+    m_walLeft = false;
     if (!readOnly && !create) {
         RemoveLinksAtJournalNames(native);
         // A journal another program's cut-off commit left beside the file is rolled back on the file
@@ -495,6 +534,12 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
             }
             sqlite3_close(plain);
         }
+    }
+    // A database another program left in write-ahead-log mode is turned back to a rollback journal the
+    // same way, its log checkpointed into the file; read-only here, it is not opened.
+    if (!create && InWalMode(native) && (readOnly || !LeaveWalMode(native))) {
+        m_walLeft = true;
+        return false;
     }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, tamsel::HeldPagesVfs()) != SQLITE_OK) {
@@ -1076,6 +1121,10 @@ CGeoAttributeDatabase::~CGeoAttributeDatabase() { delete m_pImpl; }
 
 BOOL CGeoAttributeDatabase::IsOpen() const { return m_pImpl->m_db != nullptr; }
 BOOL CGeoAttributeDatabase::IsReadOnly() const { return m_pImpl->m_db && m_pImpl->m_readOnly; }
+BOOL CGeoAttributeDatabase::IsLeftInWalMode() const { return !m_pImpl->m_db && m_pImpl->m_walLeft; }
+BOOL CGeoAttributeDatabase::HasUnsavedChanges() const {
+    return m_pImpl->m_db && !m_pImpl->m_readOnly && m_pImpl->m_changes != m_pImpl->m_changesSaved;
+}
 CString CGeoAttributeDatabase::GetPathName() const { return m_pImpl->m_db ? m_pImpl->m_gbk : CString(); }
 
 void CGeoAttributeDatabase::RemoveFileWhenDestruct(int bRemove) { m_pImpl->m_removeOnClose = bRemove != 0; }
@@ -1294,6 +1343,7 @@ bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CStr
 void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native, const CString& gbk,
                                             unsigned long long changes) {
     if (!m_db) return;
+    m_changesSaved = changes;
     if (kind == kSavePatch) {
         // Published by rename (another program reads the file this database had open, or it has other
         // names): the connection goes on over the new file, which holds what it read with the patch.

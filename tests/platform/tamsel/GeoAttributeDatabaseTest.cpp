@@ -982,3 +982,67 @@ TEST(TamselDatabase, ACommitSlippedBetweenTheSavesCheckAndItsLockRefusesTheSaveA
     ASSERT_FALSE(AfxGetMessageLog().empty());
     EXPECT_NE(AfxGetMessageLog()[0].text.str().find("已被另一程序保存"), std::string::npos);
 }
+
+namespace {
+
+// Puts the database at path in write-ahead-log mode as another program would, and commits into its log
+// `sql`, left there: the program closes without the checkpoint that would move it into the file.
+void LeaveInWalMode(const std::string& path, const std::string& sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    struct stat st;
+    ASSERT_EQ(::stat((path + "-wal").c_str(), &st), 0);
+    ASSERT_GT(st.st_size, 0);
+}
+
+}  // namespace
+
+// A database another program left in write-ahead-log mode, a record still in its log: it opens with that
+// record, takes edits and saves them, and SQLite reads the saved file with every record. Opened read-only,
+// it cannot be turned back here: it does not open, says why (IsLeftInWalMode), and its files stay as they were.
+TEST(TamselDatabase, ADatabaseLeftInWalModeOpensWithTheRecordsOfItsLog) {
+    const std::string dir = TestDir("wal");
+    const std::string path = dir + "/roads.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 3));
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    ASSERT_NO_FATAL_FAILURE(LeaveInWalMode(path, "INSERT INTO GC_7(UserID, NAME) VALUES(4, 'inlog')"));
+    auto bytes = [](const std::string& file) {
+        std::ifstream f(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    const std::string file = bytes(path), log = bytes(path + "-wal");
+    {
+        CGeoAttributeDatabase readOnly(GetDAOEngine(), path.c_str(), 1);
+        EXPECT_FALSE(readOnly.IsOpen());
+        EXPECT_TRUE(readOnly.IsLeftInWalMode());
+    }
+    EXPECT_TRUE(bytes(path) == file);
+    EXPECT_TRUE(bytes(path + "-wal") == log);
+
+    AfxClearMessageLog();
+    CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_FALSE(db.IsLeftInWalMode());
+    EXPECT_EQ(db.GetIDCount(7), 4);
+    COleVariant name;
+    ASSERT_TRUE(db.GetFieldValue(4, "NAME", name, 7));
+    EXPECT_EQ(name.strVal, CString("inlog"));
+    ValueList a, b;
+    ASSERT_TRUE(db.SetIDValue(4, Values({COleVariant("edited")}, &a), 7, "NAME"));
+    ASSERT_TRUE(db.NewID(5, Values({COleVariant("new"), Null(), Null()}, &b), 7));
+    ASSERT_TRUE(db.Save(path.c_str()));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    EXPECT_FALSE(Exists(path + "-wal"));
+    EXPECT_EQ(Rows(path, "PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+    EXPECT_EQ(Rows(path, "SELECT UserID, NAME FROM GC_7 ORDER BY UserID"),
+              (std::vector<std::string>{"1|abcdefgh", "2|abcdefgh", "3|abcdefgh", "4|edited", "5|new"}));
+    EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}

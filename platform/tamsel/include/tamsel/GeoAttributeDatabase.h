@@ -72,7 +72,12 @@ public:
     explicit CGeoAttributeDatabase(CdbDBEngine* pEngine);
     // Opens the database file at lpszPath (GBK; '\\' or '/' separate). Not open when the engine is NULL,
     // the file is missing, or it is not a database of this library (a foreign or corrupt file).
-    // Read-only when bReadOnly is non-zero or the file has no write permission bit.
+    // Read-only when bReadOnly is non-zero or the file has no write permission bit. A file another
+    // program left in write-ahead-log mode (`PRAGMA journal_mode=WAL`) is turned back to a rollback
+    // journal on the disk first, the records in its log checkpointed into it, as a journal another
+    // program's cut-off commit left beside it is rolled back first; where that cannot be done (read-only
+    // here, the file or its folder not writable, another program keeping it open past a 2-second wait)
+    // it is not open, and IsLeftInWalMode says why.
     CGeoAttributeDatabase(CdbDBEngine* pEngine, LPCTSTR lpszPath, int bReadOnly);
     // Closes, dropping the changes no save took; deletes the file when it is temporary or when
     // RemoveFileWhenDestruct asked for it (a read-only file is never deleted).
@@ -83,6 +88,14 @@ public:
 
     BOOL IsOpen() const;
     BOOL IsReadOnly() const;
+    // Whether the database is not open because its file is in write-ahead-log mode and could not be
+    // turned back here (see the constructor): the program that wrote it must checkpoint it and leave
+    // that mode. FALSE when open, and for every other cause.
+    BOOL IsLeftInWalMode() const;
+    // Whether changes went through since the database was opened or last saved: the changes closing
+    // it now would drop. A temporary database holds every change made since it was made; a read-only
+    // one never holds any (the pairing mark a save sets is not a change).
+    BOOL HasUnsavedChanges() const;
     // The file the database works on (GBK), "" when not open. A temporary database gives its temporary
     // file.
     CString GetPathName() const;
