@@ -1,6 +1,6 @@
 // The save of a layer file and its attribute database: the database's modes and the save's invariants.
 //
-// Modes of a layer's database (tamsel/GeoAttributeDatabase.h, platform/tamsel/src/HeldPages.h):
+// Modes of a layer's database (tamsel/GeoAttributeDatabase.h, platform/tamsel/src/HeldFileSystem.h):
 // - temporary: a new layer's database, in a temporary file of its own that is deleted at close; its
 //   first save writes it whole beside the layer file, and it works on that file from then on;
 // - holding: every database, however the layer was made, loaded or stored. The file is opened read-only;

@@ -2,7 +2,7 @@
 
 #include "tamsel/ValueConvert.h"
 
-#include "HeldPages.h"
+#include "HeldFileSystem.h"
 
 #include <afx/File.h>
 #include <afx/FilePatch.h>
