@@ -43,6 +43,10 @@ const char* const kFolderBusy = "文件所在的文件夹正被另一程序保�
 const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
 // ... and when readers keep reading a file that the save changes in place.
 const char* const kFileRead = "文件正被另一程序读取, 保存未完成";
+// What a save says, after the cause, when a step after its commit record failed: the save stands.
+const char* const kUnfinished = "保存已生效, 未完成的步骤将在下次打开或保存时完成。";
+// ... and when the folder of a save of one file would not sync after its rename.
+const char* const kNotSynced = "文件已保存, 但未能确认已写入磁盘。";
 // What Recover says, after a temporary's name, when the file there is not one a save wrote.
 const char* const kNotSavesFile = ": 不是保存写下的文件, 提交日志未执行";
 
@@ -1084,10 +1088,22 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     //    when a step fails.
     std::vector<Entry> entries;
     entries.swap(m_entries);
-    if (!Publish(entries, patchLocks, journaled, pError)) return FALSE;
+    if (!Publish(entries, patchLocks, journaled, pError)) {
+        // A save of one file whose rename failed published nothing. Past a commit record the save has
+        // happened all the same: what is left of it Recover finishes.
+        if (!journaled) return FALSE;
+        commitLocks.clear();
+        return FailPublished(pError, kUnfinished);
+    }
     // 6. The renames are on the disk before the save is reported done (and before the journals go,
-    //    which Recover would otherwise need).
-    if (!SyncTargetFolders(entries, pError)) return FALSE;
+    //    which Recover would otherwise need). The new files are in place already: a folder that will
+    //    not sync fails the save, but they stay published.
+    if (!SyncTargetFolders(entries, pError)) {
+        DoRemovals();
+        commitLocks.clear();
+        // A save of one file keeps no journal: nothing is left to finish.
+        return FailPublished(pError, journaled ? kUnfinished : kNotSynced);
+    }
     Step("folders synced");
     // 7. Done: what only a killed save needs goes, the record last.
     for (const std::string& j : journals) {
@@ -1098,9 +1114,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         ::unlink(record.c_str());
         Step("record removed");
     }
-    std::vector<CString> removals;
-    removals.swap(m_removals);
-    for (const CString& path : removals) ::unlink(Native(path).c_str());
+    DoRemovals();
     commitLocks.clear();
     // Those told the save is published may record the files as it left them (to tell, at their next
     // save, whether another program saved since): no other save of these folders starts before they have.
@@ -1108,6 +1122,28 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     m_saveLocks.clear();
     m_tildeNames.clear();
     return TRUE;
+}
+
+void CFileReplacement::DoRemovals() {
+    std::vector<CString> removals;
+    removals.swap(m_removals);
+    for (const CString& path : removals) ::unlink(Native(path).c_str());
+}
+
+BOOL CFileReplacement::FailPublished(CFileException* pError, const char* stands) {
+    // The save is over and has happened: those who wrote its files learn so, and record them as they are
+    // or as Recover will leave them (PathToRead), so that their next save does not take this one for
+    // another program's. The failure is said as what it is, and that the save stands.
+    if (pError && pError->m_strReason.IsEmpty()) {
+        CFileException cause(*pError);
+        cause.m_strFileName.Empty();
+        pError->m_strReason = cause.GetErrorText() + stands;
+    }
+    m_removals.clear();
+    Finish(true);
+    m_saveLocks.clear();
+    m_tildeNames.clear();
+    return FALSE;
 }
 
 void CFileReplacement::Abort() {
@@ -1204,6 +1240,17 @@ CString CFileReplacement::PathToRead(const CString& path) {
             return CString(win32::NativePathToGbk(folder + p.first).c_str());
     }
     return path;
+}
+
+bool CFileReplacement::CommitPending(const CString& path) {
+    const std::string native = Native(path);
+    const std::string folder = FolderPart(native);
+    Journal j;
+    std::string text;
+    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead) return false;
+    // A journal of the older form was only ever present once its save had committed.
+    struct stat st;
+    return j.record.empty() || ::lstat((folder + j.record).c_str(), &st) == 0;
 }
 
 CFileReplacement::StepHook CFileReplacement::SetStepHook(StepHook hook) { return g_stepHook.exchange(hook); }

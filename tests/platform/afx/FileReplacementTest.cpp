@@ -872,3 +872,51 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
     ::kill(live, SIGKILL);
     ::waitpid(live, nullptr, 0);
 }
+
+// A commit that fails after its record (a target's place taken by a folder, so its rename fails) has
+// happened: it says the cause and that the save stands, those told of it learn that it was published,
+// the folder's save lock is let go, a reader is given the file the save left under its temporary name,
+// and the next save of the folder goes on from it once Recover can finish it.
+TEST(FileReplacement, ACommitThatFailsAfterItsRecordIsPublishedAndLeftForRecover) {
+    TempDir dir;
+    WriteFileBytes(dir("c.hdr"), "old header");
+    std::filesystem::create_directory(dir("c.bil"));
+    WriteFileBytes(dir("c.bil/x"), "");
+    CString hdr, bil;
+    int told = -1;
+    {
+        CFileReplacement save;
+        ASSERT_TRUE(save.Add(dir("c.hdr").c_str(), hdr));
+        ASSERT_TRUE(save.Add(dir("c.bil").c_str(), bil));
+        WriteFileBytes(hdr.str(), "new header");
+        WriteFileBytes(bil.str(), "new grid");
+        save.WhenDone([&](bool published) { told = published ? 1 : 0; });
+        CFileException e;
+        EXPECT_FALSE(save.Commit(&e));
+        EXPECT_EQ(told, 1);
+        const std::string said = CFileReplacement::FailureText(dir("c.bil").c_str(), e).str();
+        EXPECT_NE(said.find(dir("c.bil")), std::string::npos) << said;
+        EXPECT_NE(said.find("保存已生效"), std::string::npos) << said;
+        // The save is over: another saver of the folder is not kept waiting.
+        CFolderLock other;
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(other.Acquire(dir("c.hdr").c_str(), CFolderLock::kSave, 0) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save lock is still held";
+    }
+    EXPECT_EQ(told, 1) << "told again when the save was dropped";
+    EXPECT_EQ(ReadFileBytes(dir("c.hdr")), "new header");
+    // The file the grid will be, until Recover can rename it.
+    EXPECT_EQ(CFileReplacement::PathToRead(dir("c.bil").c_str()), bil);
+
+    std::filesystem::remove_all(dir("c.bil"));
+    CFileReplacement next;
+    CString temp;
+    ASSERT_TRUE(next.Add(dir("c.bil").c_str(), temp));
+    EXPECT_EQ(ReadFileBytes(dir("c.bil")), "new grid");
+    WriteFileBytes(temp.str(), "next grid");
+    ASSERT_TRUE(next.Commit());
+    EXPECT_EQ(ReadFileBytes(dir("c.bil")), "next grid");
+    EXPECT_EQ(Leftovers(dir.Path()), 0);
+}

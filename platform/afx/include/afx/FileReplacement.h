@@ -113,11 +113,19 @@ public:
     // made it), or whose data the disk will not sync, fails the commit before anything is renamed; a
     // missing one is named in *pError (fileNotFound, with m_strReason saying that the temporary file
     // was removed), not its target. FALSE with the cause and the target in *pError when a journal or
-    // the commit record cannot be written (nothing changed then), or when a rename fails (the files
-    // renamed before it stay in place, and the journals and record of a save of several files are left
-    // for Recover to finish). FALSE also when the targets' folder cannot be synced after the renames
-    // (the new files are in place then, but a power cut may still undo them). TRUE when every target
-    // holds its new content on the disk. A save with no target commits nothing and returns TRUE.
+    // the commit record cannot be written, or when the one rename of a save of one file fails: nothing
+    // changed then, and the save is not published.
+    // Once the commit record exists (or the rename of a save of one file is made) the save has
+    // happened, whatever fails after it. A rename or a patch that fails then leaves the files before it
+    // in place and the journals and record for Recover to finish; a folder that will not sync leaves the
+    // new files in place, but a power cut may still undo them. Either way Commit returns FALSE with the
+    // cause and the file in *pError (m_strReason, when the cause had none of its own, says the cause
+    // and that the save stands: its remaining steps to be finished at the next open or save, or, for a
+    // save of one file, not confirmed on the disk), and yet the save is over as published: WhenDone is
+    // told true, the save locks are let go, and the next save of these files goes on from this one. The
+    // files to remove (RemoveWhenCommitted) are removed only when every target was in place.
+    // TRUE when every target holds its new content on the disk. A save with no target commits nothing
+    // and returns TRUE.
     // A save of several files publishes them under the commit locks of their folders (CFolderLock),
     // waiting while readers read; FALSE with sharingViolation, nothing changed, when readers hold a folder
     // past the wait.
@@ -135,10 +143,14 @@ public:
     // fails or is aborted. For files that must outlive the save until its targets are in place.
     void RemoveWhenCommitted(const CString& path);
 
-    // Calls fn once this save is over: with true after Commit has put every target in place (while the
-    // folders' save locks are still held, so that what fn reads of the targets is this save's), with false
-    // when the save is aborted or dropped without committing (Abort, the destructor; a failed Commit is
-    // followed by one of them). For those who must know whether the files they wrote were published.
+    // Calls fn once this save is over: with true once the save is published (while the folders' save
+    // locks are still held, so that what fn reads of the targets is this save's), with false when the
+    // save is aborted or dropped without being published (Abort, the destructor; a Commit that fails
+    // before its commit record is followed by one of them). Published is every target in place when
+    // Commit returns TRUE; when it fails past the record (see Commit), some may still stand under their
+    // temporary names until Recover renames or patches them: PathToRead gives the file a target will be,
+    // and a target changed by a patch may still hold its previous bytes. For those who must know whether
+    // the files they wrote were published.
     void WhenDone(std::function<void(bool)> fn);
 
     // Before path is read: carries out the journal "~<name>.commit" beside it, if there is one (see
@@ -159,6 +171,12 @@ public:
     // save whole without moving a file of it. Not when a file of that save still to be renamed is not
     // one a save made (see Recover): path then.
     static CString PathToRead(const CString& path);
+    // Whether a committed save of path is not finished yet: the journal beside it (one Recover would
+    // carry out) belongs to a save whose commit record exists. Its saver may still be at it, it may have
+    // failed after its record (see Commit), or Recover may not have been able to finish it. Until it is
+    // finished, path may hold the previous save, or a patch of the new one in part. False when there is
+    // no such journal, or its save never committed.
+    static bool CommitPending(const CString& path);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per
     // journal in place, "journals synced", "record", "record synced", "renamed" per target replaced,
@@ -211,4 +229,8 @@ private:
     // The names beginning with '~' in each of those folders, as read at its first target (Add).
     std::vector<std::pair<std::string, std::vector<std::string>>> m_tildeNames;
     void Finish(bool committed);
+    void DoRemovals();
+    // Ends a save that failed after it was published (past its commit record, or after the rename of a
+    // save of one file): told as published, FALSE with the cause in *pError, stands said after it.
+    BOOL FailPublished(CFileException* pError, const char* stands);
 };
