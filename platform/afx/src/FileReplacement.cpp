@@ -33,6 +33,8 @@
 
 namespace {
 
+// What Recover says, after the journal's name, of a committed save it could not finish.
+const char* const kNotFinished = ": 提交日志的保存已提交但无法完成, 文件保持原样";
 // What a save whose temporary file disappeared before its rename says, after the temporary's name.
 const char* const kTempRemoved = "临时文件已被其他程序删除。";
 // What Recover says, after the journal's name, of a journal it will not carry out.
@@ -380,15 +382,19 @@ bool RecordJournals(const std::string& record, std::vector<std::string>& rels) {
     return true;
 }
 
-void SayRefused(const CString& journal) {
+// Says text after the journal's name, once per journal and text in this process: a journal left for
+// the user is found again by every reader of its files.
+void SayOnce(const CString& journal, const char* text) {
     static std::mutex lock;
-    static std::set<std::string> said;
+    static std::set<std::pair<std::string, std::string>> said;
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (!said.insert(journal.str()).second) return;
+        if (!said.insert({journal.str(), text}).second) return;
     }
-    AfxMessageBox(journal + kNotThisSave, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(journal + text, MB_OK | MB_ICONEXCLAMATION);
 }
+
+void SayRefused(const CString& journal) { SayOnce(journal, kNotThisSave); }
 
 // Whether every temporary still there of the save the journal (in folder) belongs to is a file a save
 // made: a regular file with no other name (a save creates its temporaries exclusively and never links
@@ -1188,15 +1194,24 @@ void CFileReplacement::Recover(const CString& path) {
     // A saver of this machine that still runs finishes its own save (or drops it): nothing of it is
     // rolled forward, rolled back or deleted under it.
     if (!j.record.empty() && j.machine == MachineTag() && j.pid != ::getpid() && !ProcessGone(j.pid)) return;
+    // A committed save that cannot be rolled forward (a rename or a patch fails, a patch is damaged)
+    // stays as it is, its journal and record with it, and is said: the files are not the save that was
+    // committed, and may be one save's only in part. A temporary that is not a save's own was said
+    // already, and one that could not be looked at is left for a later call unsaid.
+    const auto rollForward = [&] {
+        if (RollForward(folder, j, journal, text)) return true;
+        if (TemporariesAreTheSaves(folder, j)) SayOnce(JournalFor(path), kNotFinished);
+        return false;
+    };
     if (j.record.empty()) {
         // The older form: present only once its save had committed.
-        if (RollForward(folder, j, journal, text)) RemoveJournals(folder, j, journal, text);
+        if (rollForward()) RemoveJournals(folder, j, journal, text);
         return;
     }
     const std::string record = folder + j.record;
     struct stat st;
     if (::lstat(record.c_str(), &st) == 0) {
-        if (!RollForward(folder, j, journal, text)) return;
+        if (!rollForward()) return;
         RemoveJournals(folder, j, journal, text);
         DropRecordIfDone(record);
         return;

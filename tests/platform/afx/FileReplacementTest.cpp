@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -919,4 +920,114 @@ TEST(FileReplacement, ACommitThatFailsAfterItsRecordIsPublishedAndLeftForRecover
     ASSERT_TRUE(next.Commit());
     EXPECT_EQ(ReadFileBytes(dir("c.bil")), "next grid");
     EXPECT_EQ(Leftovers(dir.Path()), 0);
+}
+
+namespace {
+
+const char kNotFinished[] = ": 提交日志的保存已提交但无法完成, 文件保持原样";
+
+// A save of a header replaced whole and a database of length bytes patched at its two ends, range bytes
+// each (a patch of up to 1 MB travels in the folder's journal, a bigger one in a file of its own).
+bool SaveHeaderAndPatch(const std::string& folder, size_t length, size_t range) {
+    CFileReplacement replacement;
+    CString head, patch;
+    if (!replacement.Add((folder + "/a.hdr").c_str(), head) || !replacement.AddPatch((folder + "/a.db").c_str(), patch))
+        return false;
+    WriteFileBytes(head.str(), "new header");
+    CFile file;
+    if (!file.Open(patch, CFile::modeWrite)) return false;
+    CFilePatchWriter writer(&file, length);
+    const std::string bytes(range, 'n');
+    writer.AddRange(0, bytes.data(), static_cast<uint32_t>(range));
+    writer.AddRange(length - range, bytes.data(), static_cast<uint32_t>(range));
+    writer.Finish();
+    file.Close();
+    return replacement.Commit() != FALSE;
+}
+
+// Cuts the file at path by bytes at its end.
+void CutShort(const std::string& path, size_t bytes) {
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
+}
+
+}  // namespace
+
+// A committed save that Recover cannot roll forward (its patch damaged or cut short, a rename that
+// fails) stays as it is: a damaged patch is not applied, the journal and the record stay, and it is said
+// once per journal, naming the journal, however often its files are read.
+TEST(FileReplacement, ACommittedSaveThatCannotBeFinishedIsLeftAndSaidOncePerJournal) {
+    const size_t kLength = 3u << 19;
+    const struct {
+        const char* what;
+        size_t range;
+        bool patched;  // whether the database takes its patch all the same
+        std::function<void(TempDir&)> damage;
+    } cases[] = {
+        {"a carried patch whose checksum differs", 4096, false,
+         [](TempDir& dir) {
+             // The journals of the folder are one file, which ends with the checksum of the patch it carries.
+             std::FILE* f = std::fopen(dir("~a.db.commit").c_str(), "r+b");
+             ASSERT_NE(f, nullptr);
+             std::fseek(f, -1, SEEK_END);
+             const int last = std::fgetc(f);
+             std::fseek(f, -1, SEEK_END);
+             std::fputc(last ^ 0x5a, f);
+             std::fclose(f);
+         }},
+        {"a carried patch cut short", 4096, false, [](TempDir& dir) { CutShort(dir("~a.db.commit"), 8); }},
+        {"a patch in a file of its own cut short", 700u << 10, false,
+         [](TempDir& dir) {
+             int cut = 0;
+             for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+                 const std::string name = e.path().filename().string();
+                 if (name.rfind("~a.db.", 0) == 0 && e.path().extension() == ".tmp") {
+                     CutShort(e.path().string(), 1000);
+                     ++cut;
+                 }
+             }
+             ASSERT_EQ(cut, 1);
+         }},
+        {"a rename that fails", 4096, true,
+         [](TempDir& dir) {
+             std::filesystem::remove(dir("a.hdr"));
+             std::filesystem::create_directory(dir("a.hdr"));
+             WriteFileBytes(dir("a.hdr/x"), "");
+         }},
+    };
+    const std::string before(kLength, 'o');
+    for (const auto& c : cases) {
+        TempDir dir;
+        auto fresh = [&] {
+            WriteFileBytes(dir("a.hdr"), "old header");
+            WriteFileBytes(dir("a.db"), before);
+        };
+        fresh();
+        bool saved = false;
+        const std::vector<std::string> steps =
+            testsupport::CommitSteps([&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }, &saved);
+        ASSERT_TRUE(saved) << c.what;
+        const size_t synced = std::find(steps.begin(), steps.end(), "record synced") - steps.begin();
+        ASSERT_LT(synced, steps.size()) << c.what;
+        fresh();
+        ASSERT_TRUE(testsupport::StopAfterStep(synced, [&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }))
+            << c.what;
+        ASSERT_NO_FATAL_FAILURE(c.damage(dir)) << c.what;
+        std::string record;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().extension() == ".committed") record = e.path().string();
+        ASSERT_NE(record, "") << c.what;
+
+        const size_t said = AfxGetMessageLog().size();
+        for (int again = 0; again < 3; ++again) CFileReplacement::Recover(dir("a.hdr").c_str());
+        EXPECT_EQ(ReadFileBytes(dir("a.db")) != before, c.patched) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(dir("~a.hdr.commit"))) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(record)) << c.what;
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 1) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((dir("~a.hdr.commit") + kNotFinished).c_str())) << c.what;
+        // The other journal of the save is said as well, once.
+        CFileReplacement::Recover(dir("a.db").c_str());
+        CFileReplacement::Recover(dir("a.db").c_str());
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 2) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((dir("~a.db.commit") + kNotFinished).c_str())) << c.what;
+    }
 }

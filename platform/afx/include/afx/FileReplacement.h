@@ -37,6 +37,9 @@
 // save (a symbolic link, a file with another name too, a FIFO; this folder's or that of another journal
 // the save's record lists), the journal is refused before anything moves, the previous files stay, and
 // it is said once per file per process ("<temporary>: 不是保存写下的文件, 提交日志未执行").
+// A committed save that cannot be rolled forward (a rename or a patch that fails, a patch damaged or cut
+// short) stays as it is: the files are left as they are, the journal and record for a later call, and it
+// is said once per journal per process ("<journal>: 提交日志的保存已提交但无法完成, 文件保持原样").
 //
 // Temporaries left behind are deleted by the next save of their target when they cannot be finished:
 // this machine's when their process has ended; ones whose name carries no machine (older saves) when
@@ -159,7 +162,8 @@ public:
     // the folder is synced, the journals of that folder of the same save are deleted, and the record
     // once no journal names it. Not committed: nothing changes, but a dead saver's journal and
     // temporaries of this machine are deleted. A journal that does not pass the check is refused and
-    // said (once per process). A rename that fails leaves the journal for the next call. Never throws.
+    // said (once per process). A rename or a patch that fails leaves the journal for the next call, said
+    // once per process (see above). Never throws.
     static void Recover(const CString& path);
     // Deletes what saves of target left that can no longer finish (as Add does), for a save that has
     // nothing to write to target this time. Never throws.
