@@ -663,8 +663,13 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
                 if (pError) pError->m_strReason = lock->GetReason();
                 return FALSE;
             }
+            // Said with the folder and who holds it, so that the user can tell a save of their own still
+            // running (or hung) from another program's.
             SetError(pError, EBUSY, target);
-            if (pError) pError->m_strReason = kFolderBusy;
+            if (pError) {
+                pError->m_strReason = CString(kFolderBusy) + ": " + CString(win32::NativePathToGbk(real).c_str());
+                if (!lock->GetHolder().IsEmpty()) pError->m_strReason += CString(", 保存者: ") + lock->GetHolder();
+            }
             return FALSE;
         }
         m_saveLocks.emplace_back(real, std::move(lock));

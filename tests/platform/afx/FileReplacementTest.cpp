@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -785,9 +786,10 @@ TEST(FileReplacement, AForkedProcessDrawsOtherTokensThanItsParent) {
 
 // Where the lock file cannot serve (a folder planted at its name), a saver holds the folder by its saving
 // file, and takes one over only from a save that is over: a process of this machine that has ended (or
-// whose id a later process has), another machine's after a day. A live one's, or another machine's of
-// today, keeps the save out, said; anything but a plain file at its name refuses the save, naming the
-// folder. The saving file goes with the save.
+// whose id a later process has, or whose start the file does not give), one that says it holds the
+// file's flock while nobody does, another machine's after a day. A live one's, or another machine's of
+// today, keeps the save out, said with the folder and the saver it names; anything but a plain file at
+// its name refuses the save, naming the folder. The saving file goes with the save.
 TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
     std::string machine;
     {
@@ -812,17 +814,28 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
         return at == std::string::npos ? std::string("0") : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
     };
     const std::string liveStart = startOf(live);
+    std::string liveName = ReadFileBytes("/proc/" + std::to_string(live) + "/comm");
+    if (!liveName.empty() && liveName.back() == '\n') liveName.pop_back();
+    const std::string liveSaver = "进程 " + std::to_string(live) + " (" + liveName + "), 见 .corvane.saving";
+    const std::string liveText = machine + "\t" + std::to_string(live) + "\t" + liveStart + "\n";
     struct Case {
         const char* what;
         std::string text;  // the saving file's, or "" for a folder at its name
         double age;        // seconds since its last change
         bool takenOver;
+        std::string saver = "";     // who the refusal names as the saver, after the folder
+        bool flockHeld = false;     // another open file holds the saving file's flock
     };
     const Case cases[] = {
         {"this machine's, its process gone", machine + "\t" + std::to_string(gone) + "\t1\n", 0, true},
-        {"this machine's, its process alive", machine + "\t" + std::to_string(live) + "\t" + liveStart + "\n", 0, false},
+        {"this machine's, its process alive", liveText, 0, false, liveSaver},
         {"this machine's, its id now another process's", machine + "\t" + std::to_string(live) + "\t1\n", 0, true},
-        {"another machine's, of today", "0badf00d\t" + std::to_string(live) + "\t1\n", 3600, false},
+        {"this machine's, no start, its id a live process's", machine + "\t" + std::to_string(live) + "\t0\n", 0, true},
+        {"process 1, no start", machine + "\t1\t0\n", 0, true},
+        {"flocked, the flock held", liveText + "flock\n", 0, false, liveSaver, true},
+        {"flocked, the flock let go, its process alive", liveText + "flock\n", 0, true},
+        {"another machine's, of today", "0badf00d\t" + std::to_string(live) + "\t1\n", 3600, false,
+         "另一台计算机(0badf00d)的进程 " + std::to_string(live) + ", 见 .corvane.saving"},
         {"another machine's, two days old", "0badf00d\t" + std::to_string(live) + "\t1\n", 2 * 86400, true},
         {"cut short, of today", "", 60, false},
         {"a folder", "", 0, false},
@@ -842,11 +855,16 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
                                               {std::time(nullptr) - static_cast<time_t>(c.age), 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, saving.c_str(), times, 0), 0);
         }
+        const int flocked = c.flockHeld ? ::open(saving.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.flockHeld) {
+            ASSERT_EQ(::flock(flocked, LOCK_EX | LOCK_NB), 0) << c.what;
+        }
         WriteFileBytes(dir("a.bil"), "old");
         CFileReplacement save;
         CString temp;
         CFileException e;
         const BOOL added = save.Add(dir("a.bil").c_str(), temp, &e);
+        if (flocked >= 0) ::close(flocked);
         EXPECT_EQ(added, c.takenOver ? TRUE : FALSE) << c.what;
         if (added) {
             EXPECT_NE(ReadFileBytes(saving), c.text) << c.what << ": not held by this save";
@@ -865,7 +883,14 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
             EXPECT_TRUE(std::filesystem::is_directory(saving));
         } else {
             EXPECT_EQ(e.m_cause, CFileException::sharingViolation) << c.what << ": " << said;
-            EXPECT_NE(said.find("正被另一程序保存"), std::string::npos) << c.what << ": " << said;
+            EXPECT_NE(said.find("正被另一程序保存: " + std::filesystem::canonical(dir.Path()).string() + "/"),
+                      std::string::npos)
+                << c.what << ": " << said;
+            if (!c.saver.empty()) {
+                EXPECT_NE(said.find("保存者: " + c.saver), std::string::npos) << c.what << ": " << said;
+            } else {
+                EXPECT_EQ(said.find("保存者"), std::string::npos) << c.what << ": " << said;
+            }
             EXPECT_EQ(ReadFileBytes(saving), c.text) << c.what << ": taken from its save";
         }
     }

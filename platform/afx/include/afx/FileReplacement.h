@@ -91,7 +91,8 @@ public:
     // accessDenied). Targets of one save must differ.
     // One save at a time per folder: the first target of a folder takes the folder's save lock
     // (CFolderLock), held until the save is over; when another process holds it past the wait, FALSE
-    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError. Where the folder
+    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存: <folder>" in *pError, followed
+    // by ", 保存者: <holder>" when the holder can be told (CFolderLock::GetHolder). Where the folder
     // cannot be held by any means (CFolderLock), FALSE naming the folder, with why in the reason.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
     // As Add, but the caller writes a patch into the temporary (afx/FilePatch.h), which Commit applies to
