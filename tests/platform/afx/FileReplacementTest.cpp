@@ -975,6 +975,19 @@ void CutShort(const std::string& path, size_t bytes) {
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
 }
 
+// Calls damage once for each journal file of the save of a.hdr and a.db: one file under both names where
+// the file system has hard links, two files where it has none.
+void DamageJournals(TempDir& dir, const std::function<void(const std::string&)>& damage) {
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const char* name : {"~a.hdr.commit", "~a.db.commit"}) {
+        struct stat st;
+        ASSERT_EQ(::stat(dir(name).c_str(), &st), 0) << name;
+        if (std::find(seen.begin(), seen.end(), std::make_pair(st.st_dev, st.st_ino)) != seen.end()) continue;
+        seen.emplace_back(st.st_dev, st.st_ino);
+        damage(dir(name));
+    }
+}
+
 }  // namespace
 
 // A committed save that Recover cannot roll forward (its patch damaged or cut short, a rename that
@@ -990,16 +1003,19 @@ TEST(FileReplacement, ACommittedSaveThatCannotBeFinishedIsLeftAndSaidOncePerJour
     } cases[] = {
         {"a carried patch whose checksum differs", 4096, false,
          [](TempDir& dir) {
-             // The journals of the folder are one file, which ends with the checksum of the patch it carries.
-             std::FILE* f = std::fopen(dir("~a.db.commit").c_str(), "r+b");
-             ASSERT_NE(f, nullptr);
-             std::fseek(f, -1, SEEK_END);
-             const int last = std::fgetc(f);
-             std::fseek(f, -1, SEEK_END);
-             std::fputc(last ^ 0x5a, f);
-             std::fclose(f);
+             // A journal ends with the checksum of the patch it carries.
+             DamageJournals(dir, [](const std::string& journal) {
+                 std::FILE* f = std::fopen(journal.c_str(), "r+b");
+                 ASSERT_NE(f, nullptr);
+                 std::fseek(f, -1, SEEK_END);
+                 const int last = std::fgetc(f);
+                 std::fseek(f, -1, SEEK_END);
+                 std::fputc(last ^ 0x5a, f);
+                 std::fclose(f);
+             });
          }},
-        {"a carried patch cut short", 4096, false, [](TempDir& dir) { CutShort(dir("~a.db.commit"), 8); }},
+        {"a carried patch cut short", 4096, false,
+         [](TempDir& dir) { DamageJournals(dir, [](const std::string& journal) { CutShort(journal, 8); }); }},
         {"a patch in a file of its own cut short", 700u << 10, false,
          [](TempDir& dir) {
              int cut = 0;
@@ -1020,20 +1036,24 @@ TEST(FileReplacement, ACommittedSaveThatCannotBeFinishedIsLeftAndSaidOncePerJour
          }},
     };
     const std::string before(kLength, 'o');
+    auto fresh = [&](TempDir& dir) {
+        WriteFileBytes(dir("a.hdr"), "old header");
+        WriteFileBytes(dir("a.db"), before);
+    };
     for (const auto& c : cases) {
+        size_t synced = 0;
+        {
+            TempDir dir;
+            fresh(dir);
+            bool saved = false;
+            const std::vector<std::string> steps =
+                testsupport::CommitSteps([&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }, &saved);
+            ASSERT_TRUE(saved) << c.what;
+            synced = std::find(steps.begin(), steps.end(), "record synced") - steps.begin();
+            ASSERT_LT(synced, steps.size()) << c.what;
+        }
         TempDir dir;
-        auto fresh = [&] {
-            WriteFileBytes(dir("a.hdr"), "old header");
-            WriteFileBytes(dir("a.db"), before);
-        };
-        fresh();
-        bool saved = false;
-        const std::vector<std::string> steps =
-            testsupport::CommitSteps([&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }, &saved);
-        ASSERT_TRUE(saved) << c.what;
-        const size_t synced = std::find(steps.begin(), steps.end(), "record synced") - steps.begin();
-        ASSERT_LT(synced, steps.size()) << c.what;
-        fresh();
+        fresh(dir);
         ASSERT_TRUE(testsupport::StopAfterStep(synced, [&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }))
             << c.what;
         ASSERT_NO_FATAL_FAILURE(c.damage(dir)) << c.what;
