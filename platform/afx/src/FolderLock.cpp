@@ -334,12 +334,13 @@ OpenFileInfo ReadOpenFileInfo(const std::string& fdinfo) {
 
 // The process of this machine, other than this one, that holds the save lock of the lock file open at
 // fd: one with the file open (the same mount and inode) whose locks on it cover the save byte. 0 when
-// none can be seen: it runs in another container or on another machine, its files are not this
-// account's to look at, or the system does not say which file an open file is. Reads through every
-// process's open files: only for a save refused after its whole wait.
+// none can be seen: it runs in another container or on another machine, or its files are not this
+// account's to look at. Reads through every process's open files: only for a save refused after its
+// whole wait.
 long LockHolder(int fd) {
     const OpenFileInfo own = ReadOpenFileInfo("/proc/self/fdinfo/" + std::to_string(fd));
-    if (own.mount.empty() || own.inode.empty()) return 0;
+    struct stat lock;
+    if (own.mount.empty() || ::fstat(fd, &lock) != 0) return 0;
     DIR* proc = ::opendir("/proc");
     if (!proc) return 0;
     long holder = 0;
@@ -355,7 +356,13 @@ long LockHolder(int fd) {
         while (const dirent* f = ::readdir(dir)) {
             if (f->d_name[0] == '.') continue;
             const OpenFileInfo info = ReadOpenFileInfo(fdinfo + f->d_name);
-            if (info.holdsByte0 && info.mount == own.mount && info.inode == own.inode) {
+            if (!info.holdsByte0 || info.mount != own.mount) continue;
+            // Older systems do not give the inode: the file itself is looked at, for the few open files
+            // that hold such a lock.
+            struct stat st;
+            if (own.inode.empty() ? ::stat((std::string("/proc/") + p->d_name + "/fd/" + f->d_name).c_str(), &st) == 0 &&
+                                        st.st_dev == lock.st_dev && st.st_ino == lock.st_ino
+                                  : info.inode == own.inode) {
                 holder = pid;
                 break;
             }
