@@ -328,24 +328,22 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         doc.ReleaseFile(pFile, TRUE);
         throw;
     }
-    doc.ReleaseFile(pFile, FALSE);
-    pLayer->SetFileName(path);
-    // The file as this save leaves it, once it is published: with the map's save when it joined one
-    // (recorded while the folder's save lock is still held), else by the release just made. The layer
-    // is no longer modified then, unless it changed after its save was written: that change is not in
-    // the files.
-    if (joined) {
-        CDocument::WhenSaved(pSaveFile, [pLayer, path, marked](BOOL published) {
-            if (!published) return;
-            pLayer->m_fileSeen = IdentityOf(path);
-            pLayer->m_strFileSeen = path;
-            if (pLayer->GetModificationCount() == marked) pLayer->Modified(0);
-        });
-    } else {
-        pLayer->m_fileSeen = IdentityOf(path);
+    // The file as this save leaves it, once it is published: with the map's save when it joined one,
+    // else by the release below (recorded while the folder's save lock is still held). A save that
+    // fails after its commit point is published all the same, its layer file maybe still under its
+    // temporary name until a recovery renames it: what is recorded is that file, so that the next save
+    // does not take this one for another program's.
+    // The layer is no longer modified then, unless it changed after its save was written: that change
+    // is not in the files.
+    CDocument::WhenSaved(joined ? pSaveFile : pFile, [pLayer, path, joined, marked](BOOL published) {
+        if (!published) return;
+        if (!joined) pLayer->SetFileName(path);
+        pLayer->m_fileSeen = IdentityOf(CFileReplacement::PathToRead(path));
         pLayer->m_strFileSeen = path;
         if (pLayer->GetModificationCount() == marked) pLayer->Modified(0);
-    }
+    });
+    doc.ReleaseFile(pFile, FALSE);
+    pLayer->SetFileName(path);
     return 1;
 }
 
@@ -404,7 +402,7 @@ void CGeoMap::Serialize(CArchive& ar) {
         // The file as this save leaves it, once published (recorded before the folder's save lock goes).
         CDocument::WhenSaved(pFile, [this, filePath](BOOL published) {
             if (!published) return;
-            m_fileSeen = IdentityOf(filePath);
+            m_fileSeen = IdentityOf(CFileReplacement::PathToRead(filePath));
             m_strFileSeen = filePath;
         });
     } else if (ar.IsStoring()) {

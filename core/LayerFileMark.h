@@ -71,6 +71,12 @@
 //    PatchToRead), and one that finds the saver in the middle of its patch reads beside it and keeps
 //    later saves off its file. ReadersKeepTheirSave.ALoadBesideAStoppedSaverReadsItsCommittedSaveWithout-
 //    WaitingOnIt.
+// 13. A save that fails after its commit point (its record made; a rename, a patch or the folder's sync
+//    failing after it) has happened: it is said with its cause, and the map, its layers and their
+//    databases record its files as they are or as a recovery will leave them, so that their next save
+//    is not refused as another program's and goes on from it. AttributeEditsSave.ASaveThatFailsAfter-
+//    ItsCommitRecordStandsAndTheNextSaveGoesOn, FileReplacement.ACommitThatFailsAfterItsRecordIsPublished-
+//    AndLeftForRecover.
 //
 // How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
 // the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.

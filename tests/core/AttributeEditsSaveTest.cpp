@@ -21,10 +21,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -363,6 +365,75 @@ TEST(AttributeEditsSave, ASaveKilledAfterItsCommitRecordLoadsWithItsPatchApplied
         ASSERT_EQ(map.SaveLayer(again.get(), saved.lyr.c_str()), 1);
         EXPECT_EQ(Leftovers(saved.dir.Path()), 0);
     }
+}
+
+namespace {
+
+// The length past which no file of this process may grow once a save's commit record is synced: a disk
+// that fills up just then.
+rlim_t g_fullAt = 0;
+
+void FillTheDiskAtRecordSynced(const char* step) {
+    if (std::strcmp(step, "record synced") != 0) return;
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = g_fullAt;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+}  // namespace
+
+// A save whose database patch cannot be written after its commit record (the disk full: the database
+// cannot grow) has happened all the same. It fails said, with the cause and that the save stands; the
+// layer and its database take it for their own, so the next edit and save go through (neither refused
+// as another program's save), and a load gives both edits.
+TEST(AttributeEditsSave, ASaveThatFailsAfterItsCommitRecordStandsAndTheNextSaveGoesOn) {
+    const int kGrown = 400;  // new roads, whose records make the database grow
+    SavedRoads saved;
+    const std::string previous = testsupport::ReadFileBytes(saved.mdb);
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(SetAll(layer.get(), "新"), kRoads);
+    for (int i = 0; i < kGrown; ++i) {
+        CGeoVectorObject* road = AddRoad(layer.get());
+        CGeoValueList values;
+        values.AddTail(COleVariant("新"));
+        ASSERT_TRUE(road && layer->SetAttribute(road, &values) == 1);
+    }
+
+    g_fullAt = previous.size();
+    struct rlimit unlimited;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    void (*onTooBig)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    CFileReplacement::SetStepHook(FillTheDiskAtRecordSynced);
+    CString said;
+    try {
+        map.SaveLayer(layer.get(), saved.lyr.c_str());
+    } catch (CFileException& e) {
+        said = e.GetErrorText();
+    }
+    CFileReplacement::SetStepHook(nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, onTooBig);
+    EXPECT_NE(said.str().find("磁盘已满"), std::string::npos) << said.str();
+    EXPECT_NE(said.str().find("保存已生效"), std::string::npos) << said.str();
+    ASSERT_EQ(std::filesystem::file_size(saved.mdb), previous.size()) << "the database grew: nothing failed";
+
+    CGeoVectorObject* road = AddRoad(layer.get());
+    CGeoValueList values;
+    values.AddTail(COleVariant("新"));
+    ASSERT_TRUE(road && layer->SetAttribute(road, &values) == 1);
+    const size_t before = AfxGetMessageLog().size();
+    EXPECT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
+    EXPECT_EQ(MessagesSince(before), "");
+    EXPECT_EQ(Leftovers(saved.dir.Path()), 0);
+
+    CGeoMap again;
+    std::unique_ptr<CGeoVectorLayer> loaded(Load(again, saved.lyr));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetObjectCount(), kRoads + kGrown + 1);
+    EXPECT_EQ(RecordsSay(loaded.get()), "新");
 }
 
 namespace {

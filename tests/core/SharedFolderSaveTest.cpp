@@ -249,7 +249,7 @@ TEST(SharedFolderSave, TwoProgramsSavingOneMapTakeTurnsAndEveryLoadIsOneSave) {
 }
 
 // A second saver of a folder whose save lock another process holds waits, then fails with a message
-// naming the file; nothing of its save is published.
+// naming the file, the folder and the process that holds it; nothing of its save is published.
 TEST(SharedFolderSave, ASecondSaverWaitsThenFailsSayingTheFolderIsBeingSaved) {
     TempDir dir;
     std::filesystem::create_directories(dir("lakes"));
@@ -277,6 +277,8 @@ TEST(SharedFolderSave, ASecondSaverWaitsThenFailsSayingTheFolderIsBeingSaved) {
     const std::string said = AfxGetMessageLog()[before].text.str();
     EXPECT_NE(said.find("正被另一程序保存"), std::string::npos) << said;
     EXPECT_NE(said.find("world.map"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::filesystem::canonical(dir.Path()).string() + "/"), std::string::npos) << said;
+    EXPECT_NE(said.find("保存者: 进程 " + std::to_string(holder) + " ("), std::string::npos) << said;
     EXPECT_EQ(WhichMap(dir.Path()), 0);
     // Its process gone, the lock is gone with it.
     EXPECT_TRUE(SaveMap(dir.Path(), 1));

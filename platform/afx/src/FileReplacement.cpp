@@ -33,6 +33,8 @@
 
 namespace {
 
+// What Recover says, after the journal's name, of a committed save it could not finish.
+const char* const kNotFinished = ": 提交日志的保存已提交但无法完成, 文件保持原样";
 // What a save whose temporary file disappeared before its rename says, after the temporary's name.
 const char* const kTempRemoved = "临时文件已被其他程序删除。";
 // What Recover says, after the journal's name, of a journal it will not carry out.
@@ -41,9 +43,13 @@ const char* const kNotThisSave = ": 提交日志不属于本次保存, 未执行
 const char* const kFolderBusy = "文件所在的文件夹正被另一程序保存";
 // ... and when readers keep reading its folders all the time it waits to publish.
 const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
-// ... and when readers keep reading a file that the save changes in place.
-const char* const kFileRead = "文件正被另一程序读取, 保存未完成";
+// ... and when another program keeps writing a file that the save patches (readers never stop it).
+const char* const kFileWritten = "文件正被另一程序写入, 保存未完成";
 const char* const kChangedSinceRead = "文件在本程序读入后已被另一程序保存, 保存未完成";
+// What a save says, after the cause, when a step after its commit record failed: the save stands.
+const char* const kUnfinished = "保存已生效, 未完成的步骤将在下次打开或保存时完成。";
+// ... and when the folder of a save of one file would not sync after its rename.
+const char* const kNotSynced = "文件已保存, 但未能确认已写入磁盘。";
 // What Recover says, after a temporary's name, when the file there is not one a save wrote.
 const char* const kNotSavesFile = ": 不是保存写下的文件, 提交日志未执行";
 
@@ -377,15 +383,19 @@ bool RecordJournals(const std::string& record, std::vector<std::string>& rels) {
     return true;
 }
 
-void SayRefused(const CString& journal) {
+// Says text after the journal's name, once per journal and text in this process: a journal left for
+// the user is found again by every reader of its files.
+void SayOnce(const CString& journal, const char* text) {
     static std::mutex lock;
-    static std::set<std::string> said;
+    static std::set<std::pair<std::string, std::string>> said;
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (!said.insert(journal.str()).second) return;
+        if (!said.insert({journal.str(), text}).second) return;
     }
-    AfxMessageBox(journal + kNotThisSave, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(journal + text, MB_OK | MB_ICONEXCLAMATION);
 }
+
+void SayRefused(const CString& journal) { SayOnce(journal, kNotThisSave); }
 
 // Whether every temporary still there of the save the journal (in folder) belongs to is a file a save
 // made: a regular file with no other name (a save creates its temporaries exclusively and never links
@@ -451,10 +461,13 @@ bool ReadCarried(const std::string& path, const std::string& text, const Journal
 
 int NewFileFor(const std::string& target, std::string& rPath);
 
-// How a reader's recovery applies a committed patch: every reader mark counts, this process's own too.
-FilePatchApply RecoveryApply() {
+// How a recovery applies a committed patch of journal j: every reader mark counts, this process's own
+// too, but where the save is this process's own (a save of it that failed after its commit record):
+// its one mark is then the saving database's, which reads the patch in its held pages already.
+FilePatchApply RecoveryApply(const Journal& j) {
     FilePatchApply how;
     how.newFile = NewFileFor;
+    how.ownMark = j.pid == ::getpid() && j.machine == MachineTag();
     return how;
 }
 
@@ -470,7 +483,7 @@ bool RollForward(const std::string& folder, const Journal& j, const std::string&
             // Applied, then deleted: a patch still there may be applied again.
             struct stat st;
             if (::lstat((folder + p.first).c_str(), &st) != 0) continue;
-            if (ApplyFilePatch(folder + p.first, folder + p.second, RecoveryApply())) ::unlink((folder + p.first).c_str());
+            if (ApplyFilePatch(folder + p.first, folder + p.second, RecoveryApply(j))) ::unlink((folder + p.first).c_str());
             else done = false;
         } else if (!win32::RenameFile(folder + p.first, folder + p.second) && errno != ENOENT) {
             done = false;
@@ -478,7 +491,7 @@ bool RollForward(const std::string& folder, const Journal& j, const std::string&
     }
     for (const Journal::Carried& c : j.carried) {
         std::string bytes;
-        if (!ReadCarried(journal, text, j, c, bytes) || !ApplyFilePatchBytes(bytes, folder + c.target, RecoveryApply()))
+        if (!ReadCarried(journal, text, j, c, bytes) || !ApplyFilePatchBytes(bytes, folder + c.target, RecoveryApply(j)))
             done = false;
     }
     return done && win32::SyncFolderOf(journal);
@@ -685,8 +698,13 @@ BOOL CFileReplacement::AddEntry(const CString& target, CString& rTemp, CFileExce
                 if (pError) pError->m_strReason = lock->GetReason();
                 return FALSE;
             }
+            // Said with the folder and who holds it, so that the user can tell a save of their own still
+            // running (or hung) from another program's.
             SetError(pError, EBUSY, target);
-            if (pError) pError->m_strReason = kFolderBusy;
+            if (pError) {
+                pError->m_strReason = CString(kFolderBusy) + ": " + CString(win32::NativePathToGbk(real).c_str());
+                if (!lock->GetHolder().IsEmpty()) pError->m_strReason += CString(", 保存者: ") + lock->GetHolder();
+            }
             return FALSE;
         }
         m_saveLocks.emplace_back(real, std::move(lock));
@@ -1000,7 +1018,7 @@ bool CFileReplacement::LockPatchTargets(std::vector<int>& rLocks, CFileException
         if (rLocks[i] < 0) {
             const int err = errno;
             SetError(pError, err, m_entries[i].target);
-            if (pError && err == EBUSY) pError->m_strReason = kFileRead;
+            if (pError && err == EBUSY) pError->m_strReason = kFileWritten;
             return false;
         }
         // Under the lock nobody else changes the file until the patch is applied: what the patch was
@@ -1141,10 +1159,22 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     //    when a step fails.
     std::vector<Entry> entries;
     entries.swap(m_entries);
-    if (!Publish(entries, patchLocks, journaled, pError)) return FALSE;
+    if (!Publish(entries, patchLocks, journaled, pError)) {
+        // A save of one file whose rename failed published nothing. Past a commit record the save has
+        // happened all the same: what is left of it Recover finishes.
+        if (!journaled) return FALSE;
+        commitLocks.clear();
+        return FailPublished(pError, kUnfinished);
+    }
     // 6. The renames are on the disk before the save is reported done (and before the journals go,
-    //    which Recover would otherwise need).
-    if (!SyncTargetFolders(entries, pError)) return FALSE;
+    //    which Recover would otherwise need). The new files are in place already: a folder that will
+    //    not sync fails the save, but they stay published.
+    if (!SyncTargetFolders(entries, pError)) {
+        DoRemovals();
+        commitLocks.clear();
+        // A save of one file keeps no journal: nothing is left to finish.
+        return FailPublished(pError, journaled ? kUnfinished : kNotSynced);
+    }
     Step("folders synced");
     // 7. Done: what only a killed save needs goes, the record last.
     for (const std::string& j : journals) {
@@ -1155,9 +1185,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         ::unlink(record.c_str());
         Step("record removed");
     }
-    std::vector<CString> removals;
-    removals.swap(m_removals);
-    for (const CString& path : removals) ::unlink(Native(path).c_str());
+    DoRemovals();
     commitLocks.clear();
     // Those told the save is published may record the files as it left them (to tell, at their next
     // save, whether another program saved since): no other save of these folders starts before they have.
@@ -1165,6 +1193,28 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     m_saveLocks.clear();
     m_tildeNames.clear();
     return TRUE;
+}
+
+void CFileReplacement::DoRemovals() {
+    std::vector<CString> removals;
+    removals.swap(m_removals);
+    for (const CString& path : removals) ::unlink(Native(path).c_str());
+}
+
+BOOL CFileReplacement::FailPublished(CFileException* pError, const char* stands) {
+    // The save is over and has happened: those who wrote its files learn so, and record them as they are
+    // or as Recover will leave them (PathToRead), so that their next save does not take this one for
+    // another program's. The failure is said as what it is, and that the save stands.
+    if (pError && pError->m_strReason.IsEmpty()) {
+        CFileException cause(*pError);
+        cause.m_strFileName.Empty();
+        pError->m_strReason = cause.GetErrorText() + stands;
+    }
+    m_removals.clear();
+    Finish(true);
+    m_saveLocks.clear();
+    m_tildeNames.clear();
+    return FALSE;
 }
 
 void CFileReplacement::Abort() {
@@ -1209,15 +1259,24 @@ void CFileReplacement::Recover(const CString& path) {
     // A saver of this machine that still runs finishes its own save (or drops it): nothing of it is
     // rolled forward, rolled back or deleted under it.
     if (!j.record.empty() && j.machine == MachineTag() && j.pid != ::getpid() && !ProcessGone(j.pid)) return;
+    // A committed save that cannot be rolled forward (a rename or a patch fails, a patch is damaged)
+    // stays as it is, its journal and record with it, and is said: the files are not the save that was
+    // committed, and may be one save's only in part. A temporary that is not a save's own was said
+    // already, and one that could not be looked at is left for a later call unsaid.
+    const auto rollForward = [&] {
+        if (RollForward(folder, j, journal, text)) return true;
+        if (TemporariesAreTheSaves(folder, j)) SayOnce(JournalFor(path), kNotFinished);
+        return false;
+    };
     if (j.record.empty()) {
         // The older form: present only once its save had committed.
-        if (RollForward(folder, j, journal, text)) RemoveJournals(folder, j, journal, text);
+        if (rollForward()) RemoveJournals(folder, j, journal, text);
         return;
     }
     const std::string record = folder + j.record;
     struct stat st;
     if (::lstat(record.c_str(), &st) == 0) {
-        if (!RollForward(folder, j, journal, text)) return;
+        if (!rollForward()) return;
         RemoveJournals(folder, j, journal, text);
         DropRecordIfDone(record);
         return;
@@ -1289,6 +1348,17 @@ bool CFileReplacement::PatchToRead(const CString& path, std::string& rPatch) {
         return n == 0 && !rPatch.empty();
     }
     return false;
+}
+
+bool CFileReplacement::CommitPending(const CString& path) {
+    const std::string native = Native(path);
+    const std::string folder = FolderPart(native);
+    Journal j;
+    std::string text;
+    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead) return false;
+    // A journal of the older form was only ever present once its save had committed.
+    struct stat st;
+    return j.record.empty() || ::lstat((folder + j.record).c_str(), &st) == 0;
 }
 
 CFileReplacement::StepHook CFileReplacement::SetStepHook(StepHook hook) { return g_stepHook.exchange(hook); }

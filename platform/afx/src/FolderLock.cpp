@@ -4,22 +4,27 @@
 
 #include "ThisMachine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,7 @@ struct Held {
     bool writable = false;
     bool flocked = false;
     std::string saving;  // the saving file this process made, while it holds it
+    int savingFd = -1;   // open on it, holding its flock, where the file system keeps flocks
     dev_t savingDev = 0;
     ino_t savingIno = 0;
     pid_t savingPid = 0;
@@ -124,31 +130,80 @@ void OpenLockFile(Held& h, const std::string& path, bool saver) {
 
 enum class Saving { kNone, kLive, kLeft, kNotAFile };
 
-// What stands at the saving file's path: nothing, a save's in use, one left by a save that is over
-// (its process of this machine ended, or another machine's older than a day), or anything but a plain
-// file. A file that does not read as a save's (cut short by a power cut) counts as another machine's.
-Saving LookAtSaving(const std::string& path, struct stat& st) {
+// A saving file holds "<machine>\t<pid>\t<start>\n": the saver's machine (MachineTag), process id and
+// start (afx_machine::ProcessStart). A saver that holds the file's flock too, as long as it saves, says
+// so in a second line (kFlocked); older versions read the first line alone.
+const char* const kFlocked = "flock\n";
+
+// A process of this machine, as said to the user (GBK): its id, and the program it runs when that can be
+// read.
+std::string ProcessNamed(long pid) {
+    const std::string who = "进程 " + std::to_string(pid);
+    const std::string name = afx_machine::ProcessName(pid);
+    return name.empty() ? who : who + " (" + win32::NativePathToGbk(name) + ")";
+}
+
+// Who a saving file names, as said to the user (GBK).
+std::string SaverNamed(const std::string& machine, long pid) {
+    if (machine != afx_machine::MachineTag()) return "另一台计算机(" + machine + ")的进程 " + std::to_string(pid);
+    return ProcessNamed(pid);
+}
+
+// What stands at the saving file's path: nothing, a save's in use, one left by a save that is over, or
+// anything but a plain file. This machine's is held only by a live saver: one that says it holds the
+// file's flock holds it while the flock is held (a saver that died, or a process that has the id now,
+// holds none); one that does not (older versions, a file system without flocks) while its process runs
+// with the start written (a process given the id since, or a start of 0 that no check can confirm, is
+// no saver; where no process's start can be read, the running process is trusted). Another machine's
+// is left only after a day (its processes cannot be seen from here). A file that does not read as a
+// save's (cut short by a power cut) counts as another machine's. *pWho, when given, names the saver a
+// file names (GBK; "" for none).
+Saving LookAtSaving(const std::string& path, struct stat& st, std::string* pWho = nullptr) {
+    if (pWho) pWho->clear();
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Saving::kNone : Saving::kLive;
     if (!S_ISREG(st.st_mode)) return Saving::kNotAFile;
     std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+        // Another saver's file since the look: it is looked at again.
+        ::close(fd);
+        return Saving::kLive;
+    }
     if (fd >= 0) {
         char buf[128];
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) text.assign(buf, static_cast<size_t>(n));
-        ::close(fd);
     }
     char machine[9] = {};
     long pid = 0;
     unsigned long long start = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%8[0-9a-f]\t%ld\t%llu%c", machine, &pid, &start, &end) == 4 && end == '\n' &&
-        pid > 0 && machine == afx_machine::MachineTag()) {
-        if (afx_machine::ProcessGone(pid)) return Saving::kLeft;
-        const unsigned long long now = afx_machine::ProcessStart(pid);
-        return start == 0 || now == 0 || now == start ? Saving::kLive : Saving::kLeft;
+    const bool parsed = std::sscanf(text.c_str(), "%8[0-9a-f]\t%ld\t%llu%c", machine, &pid, &start, &end) == 4 &&
+                        end == '\n' && pid > 0;
+    if (parsed && pWho) *pWho = SaverNamed(machine, pid);
+    if (!parsed || machine != afx_machine::MachineTag()) {
+        if (fd >= 0) ::close(fd);
+        return std::difftime(std::time(nullptr), st.st_mtime) > kForeignStaleSeconds ? Saving::kLeft : Saving::kLive;
     }
-    return std::difftime(std::time(nullptr), st.st_mtime) > kForeignStaleSeconds ? Saving::kLeft : Saving::kLive;
+    const size_t line = text.find('\n');
+    if (fd >= 0 && text.compare(line + 1, std::strlen(kFlocked), kFlocked) == 0) {
+        // Its saver holds the flock as long as it saves; a flock this look can take is nobody's.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::close(fd);
+            return Saving::kLeft;
+        }
+        const bool held = errno == EWOULDBLOCK || errno == EINTR;
+        ::close(fd);
+        fd = -1;
+        if (held) return Saving::kLive;
+        // No flock to be had here: the process says.
+    }
+    if (fd >= 0) ::close(fd);
+    if (afx_machine::ProcessGone(pid)) return Saving::kLeft;
+    unsigned long long now = 0;
+    if (!afx_machine::ReadProcessStart(pid, now)) return Saving::kLive;
+    return start != 0 && now == start ? Saving::kLive : Saving::kLeft;
 }
 
 // Takes away the saving file left at path, found as st: moved aside under a name of this process, and
@@ -171,21 +226,28 @@ Took TakeSaving(Held& h, const std::string& path, Clock::time_point deadline, in
     for (;;) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // Flocked before anything is written: a file that says it is flocked always is, while its
+            // saver lives and saves.
+            const bool flocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             const std::string text = afx_machine::MachineTag() + "\t" + std::to_string(::getpid()) + "\t" +
-                                     std::to_string(afx_machine::ProcessStart(::getpid())) + "\n";
+                                     std::to_string(afx_machine::ProcessStart(::getpid())) + "\n" +
+                                     (flocked ? kFlocked : "");
             // On the disk before the save's files: after a power cut, the file says whose it was.
             errno = 0;
             struct stat st;
             const bool done = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
                               ::fdatasync(fd) == 0 && ::fstat(fd, &st) == 0;
             const int why = errno ? errno : EIO;
-            ::close(fd);
             if (!done) {
                 err = why;
                 found = std::string(CFolderLock::SavingName()) + ": " + std::strerror(err);
                 ::unlink(path.c_str());
+                ::close(fd);
                 return Took::kNoLock;
             }
+            // Kept open while the save lasts: closing it would let the flock go.
+            if (flocked) h.savingFd = fd;
+            else ::close(fd);
             h.saving = path;
             h.savingDev = st.st_dev;
             h.savingIno = st.st_ino;
@@ -222,6 +284,9 @@ void DropSaving(Held& h) {
     if (h.savingPid == ::getpid() && ::lstat(h.saving.c_str(), &st) == 0 && st.st_dev == h.savingDev &&
         st.st_ino == h.savingIno)
         ::unlink(h.saving.c_str());
+    // Its flock goes after the name: no saver finds the file unheld while it is there.
+    if (h.savingFd >= 0) ::close(h.savingFd);
+    h.savingFd = -1;
     h.saving.clear();
 }
 
@@ -242,6 +307,89 @@ std::string LockFileTrouble(const std::string& lockPath, const Held& h) {
     return std::string(CFolderLock::FileName()) + " 不能打开";
 }
 
+// What the system says of an open file (/proc/<pid>/fdinfo/<fd>): the mount and inode of the file, and
+// whether one of the locks it holds on the file covers byte 0 (the save lock: the byte's lock, shared or
+// exclusive, or the file's flock). Read from the system's own tables, never from the file's file system,
+// which may be slow or hung.
+struct OpenFileInfo {
+    std::string mount, inode;
+    bool holdsByte0 = false;
+};
+
+OpenFileInfo ReadOpenFileInfo(const std::string& fdinfo) {
+    OpenFileInfo info;
+    std::istringstream text(afx_machine::ReadSmallFile(fdinfo.c_str()));
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() == 2 && w[0] == "mnt_id:") info.mount = w[1];
+        else if (w.size() == 2 && w[0] == "ino:") info.inode = w[1];
+        // "lock:\t1: OFDLCK ADVISORY WRITE -1 <major>:<minor>:<inode> <start> <end>"; a lock waited for has
+        // a "->" more.
+        else if (w.size() == 9 && w[0] == "lock:" && w[7] == "0") info.holdsByte0 = true;
+    }
+    return info;
+}
+
+// The process of this machine, other than this one, that holds the save lock of the lock file open at
+// fd: one with the file open (the same mount and inode) whose locks on it cover the save byte. 0 when
+// none can be seen: it runs in another container or on another machine, or its files are not this
+// account's to look at. Reads through every process's open files: only for a save refused after its
+// whole wait.
+long LockHolder(int fd) {
+    const OpenFileInfo own = ReadOpenFileInfo("/proc/self/fdinfo/" + std::to_string(fd));
+    struct stat lock;
+    if (own.mount.empty() || ::fstat(fd, &lock) != 0) return 0;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 0;
+    long holder = 0;
+    while (!holder) {
+        const dirent* p = ::readdir(proc);
+        if (!p) break;
+        if (!std::isdigit(static_cast<unsigned char>(p->d_name[0]))) continue;
+        const long pid = std::strtol(p->d_name, nullptr, 10);
+        if (pid == ::getpid()) continue;
+        const std::string fdinfo = std::string("/proc/") + p->d_name + "/fdinfo/";
+        DIR* dir = ::opendir(fdinfo.c_str());
+        if (!dir) continue;
+        while (const dirent* f = ::readdir(dir)) {
+            if (f->d_name[0] == '.') continue;
+            const OpenFileInfo info = ReadOpenFileInfo(fdinfo + f->d_name);
+            if (!info.holdsByte0 || info.mount != own.mount) continue;
+            // Older systems do not give the inode: the file itself is looked at, for the few open files
+            // that hold such a lock.
+            struct stat st;
+            if (own.inode.empty() ? ::stat((std::string("/proc/") + p->d_name + "/fd/" + f->d_name).c_str(), &st) == 0 &&
+                                        st.st_dev == lock.st_dev && st.st_ino == lock.st_ino
+                                  : info.inode == own.inode) {
+                holder = pid;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    ::closedir(proc);
+    return holder;
+}
+
+// Who holds the folder's save lock, as said to the user (GBK): the process holding the lock file's
+// lock, else the saver its saving file names; "" when it cannot be told.
+CString SaveLockHolder(const Held& h, const std::string& saving) {
+    std::string who;
+    if (h.fd >= 0) {
+        if (const long pid = LockHolder(h.fd)) who = ProcessNamed(pid);
+    }
+    if (who.empty()) {
+        struct stat st;
+        if (LookAtSaving(saving, st, &who) == Saving::kLive && !who.empty())
+            who += std::string(", 见 ") + CFolderLock::SavingName();
+        else
+            who.clear();
+    }
+    return CString(who.c_str());
+}
+
 }  // namespace
 
 void CFolderLock::SetWait(Kind kind, int waitMs) { g_waits[kind] = waitMs < 0 ? 0 : waitMs; }
@@ -251,6 +399,7 @@ BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
     Release();
     m_error = 0;
     m_reason.Empty();
+    m_holder.Empty();
     if (waitMs < 0) waitMs = g_waits[kind];
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     const std::string native = win32::GbkPathToNative(path.str());
@@ -291,13 +440,17 @@ BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
             const std::string saving = folder + SavingName();
             if (got == Got::kBusy) {
                 ok = false;
+                m_holder = SaveLockHolder(h, saving);
             } else if (got == Got::kRefused) {
                 int err = 0;
                 std::string found;
                 switch (TakeSaving(h, saving, deadline, err, found)) {
                 case Took::kHeld:
                 case Took::kNowhere: break;
-                case Took::kBusy: ok = false; break;
+                case Took::kBusy:
+                    ok = false;
+                    m_holder = SaveLockHolder(h, saving);
+                    break;
                 case Took::kNoLock:
                     ok = false;
                     m_error = err;
@@ -313,6 +466,7 @@ BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
                     if (Clock::now() >= deadline) {
                         ok = false;
                         DropSave(h);
+                        m_holder = SaveLockHolder(h, saving);
                         break;
                     }
                     Nap();

@@ -49,19 +49,36 @@ inline const std::string& MachineTag() {
 // Whether no process of this machine has the id.
 inline bool ProcessGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
 
-// When the process started, in clock ticks after the machine's start (0 when it cannot be told): with
-// the id, it tells a process from a later one given the same id (after a restart, say).
-inline unsigned long long ProcessStart(long pid) {
+// When the process started, in clock ticks after the machine's start: with the id, it tells a process
+// from a later one given the same id (after a restart, say). False when it cannot be told (no such
+// process, or its entry in /proc cannot be read).
+inline bool ReadProcessStart(long pid, unsigned long long& start) {
     const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
     // The command name, in parentheses, may hold anything: the fields are counted after its end.
     size_t at = stat.rfind(')');
-    if (at == std::string::npos) return 0;
+    if (at == std::string::npos) return false;
     // Fields 3 to 22 follow; the start time is the 22nd.
     for (int field = 2; field < 22; ++field) {
         at = stat.find(' ', at + 1);
-        if (at == std::string::npos) return 0;
+        if (at == std::string::npos) return false;
     }
-    return std::strtoull(stat.c_str() + at + 1, nullptr, 10);
+    if (!std::isdigit(static_cast<unsigned char>(stat[at + 1]))) return false;
+    start = std::strtoull(stat.c_str() + at + 1, nullptr, 10);
+    return true;
+}
+
+// As ReadProcessStart, 0 when it cannot be told.
+inline unsigned long long ProcessStart(long pid) {
+    unsigned long long start = 0;
+    return ReadProcessStart(pid, start) ? start : 0;
+}
+
+// The program a process of this machine runs, as the system names it (/proc/<pid>/comm, native); ""
+// when it cannot be read.
+inline std::string ProcessName(long pid) {
+    std::string name = ReadSmallFile(("/proc/" + std::to_string(pid) + "/comm").c_str());
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) name.pop_back();
+    return name;
 }
 
 }  // namespace afx_machine

@@ -453,6 +453,14 @@ public:
     // The file's change counter when it was opened or last published here: a save onto the file finds
     // it unchanged unless another program saved the file since.
     uint32_t m_savedCounter = 0;
+    // The change counter the last patch written brings the file to (that of its first page, as held).
+    uint32_t m_patchCounter = 0;
+    // A save published while its patch may not be in the file whole yet (the save failed after its
+    // commit point, and a recovery, at the next open or save of the file, applies it): until then the
+    // file shows m_savedCounter, or this one once its first page is written, and either is this
+    // program's own save.
+    bool m_pending = false;
+    uint32_t m_pendingCounter = 0;
     // Said once: the file was saved by another program under held changes; a page was found damaged.
     bool m_movedSaid = false;
     bool m_damaged = false;
@@ -483,7 +491,9 @@ public:
     // dropped (a save wrote them into the new one). False, changing nothing, when it does not open.
     bool SwitchTo(const std::string& native, const CString& gbk);
     // A save of kind for native was published (or not): the database goes on working on what it wrote.
-    void Published(int kind, const std::string& native, const CString& gbk, unsigned long long changes);
+    // patchCounter is the counter its patch brings the file to (m_patchCounter when it was written).
+    void Published(int kind, const std::string& native, const CString& gbk, unsigned long long changes,
+                   uint32_t patchCounter);
     // Writes one save of the database to its file, or to another path, under its own commit.
     BOOL SaveAlone(const std::string& target, const CString& gbk);
     FieldList m_common;
@@ -1161,9 +1171,18 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
     // A read-only file is never written; a file with nothing held has nothing to write.
     if (d.m_readOnly || !held || held->Empty()) return kSaveNothing;
     uint32_t counter = 0;
-    if (held->moved || !d.FileCounter(counter) || counter != d.m_savedCounter) {
+    const bool read = d.FileCounter(counter);
+    const bool pendingApplied = read && d.m_pending && counter == d.m_pendingCounter;
+    if (held->moved || !read || (counter != d.m_savedCounter && !pendingApplied)) {
         d.ReportSaveFailure(kSavedElsewhere, std::string());
         return kSaveRefused;
+    }
+    if (pendingApplied) {
+        // The patch of this program's last save was applied since (a recovery): the file is that save's.
+        d.m_savedCounter = counter;
+        d.m_pending = false;
+        d.m_held->baseCounter = counter;
+        d.m_held->pendingKnown = false;
     }
     if (d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
     return kSavePatch;
@@ -1185,8 +1204,9 @@ std::function<void(BOOL)> CGeoAttributeDatabase::WhenSaved(LPCTSTR lpszTarget, i
     const CString gbk(lpszTarget);
     const std::string native = win32::GbkPathToNative(gbk.str());
     const unsigned long long changes = impl->m_changes;
-    return [alive, impl, kind, native, gbk, changes](BOOL published) {
-        if (published && *alive) impl->Published(kind, native, gbk, changes);
+    const uint32_t patchCounter = impl->m_patchCounter;
+    return [alive, impl, kind, native, gbk, changes, patchCounter](BOOL published) {
+        if (published && *alive) impl->Published(kind, native, gbk, changes, patchCounter);
     };
 }
 
@@ -1279,6 +1299,11 @@ bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) 
         return false;
     }
     const sqlite3_int64 length = held->size >= 0 ? held->size : tamsel::UnderlyingSize(m_db);
+    // The counter the patch brings the file to: the held first page's, which the engine raises at every
+    // change (the file's own when the first page is not held).
+    const unsigned char* first = held->pageSize >= 28 ? held->Find(0) : nullptr;
+    m_patchCounter = m_savedCounter;
+    if (first) m_patchCounter = (uint32_t(first[24]) << 24) | (uint32_t(first[25]) << 16) | (uint32_t(first[26]) << 8) | first[27];
     try {
         CFilePatchWriter patch(pFile, static_cast<uint64_t>(length));
         const uint32_t pageSize = static_cast<uint32_t>(held->pageSize);
@@ -1306,6 +1331,7 @@ bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CStr
                 m_ino = st.st_ino;
             }
             FileCounter(m_savedCounter);
+            m_pending = false;
             m_gbk = gbk;
             m_readOnly = false;
             m_temporary = false;
@@ -1328,6 +1354,7 @@ bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CStr
     m_dev = next.m_dev;
     m_ino = next.m_ino;
     m_savedCounter = next.m_savedCounter;
+    m_pending = false;
     m_movedSaid = false;
     m_common.swap(next.m_common);
     m_classes.swap(next.m_classes);
@@ -1341,10 +1368,22 @@ bool CGeoAttributeDatabase::Impl::SwitchTo(const std::string& native, const CStr
 }
 
 void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native, const CString& gbk,
-                                            unsigned long long changes) {
+                                            unsigned long long changes, uint32_t patchCounter) {
     if (!m_db) return;
     m_changesSaved = changes;
     if (kind == kSavePatch) {
+        if (CFileReplacement::CommitPending(gbk)) {
+            // Published, but the patch may not be in the file whole: its save failed after its commit
+            // point, and a recovery applies it at the next open or save. The held pages stay (they are
+            // what the file will hold, and more); the file may show either counter meanwhile.
+            m_pending = true;
+            m_pendingCounter = patchCounter;
+            if (m_held) {
+                m_held->pendingKnown = true;
+                m_held->pendingCounter = patchCounter;
+            }
+            return;
+        }
         // Published by rename (another program reads the file this database had open, or it has other
         // names): the connection goes on over the new file, which holds what it read with the patch.
         struct stat st;
@@ -1355,6 +1394,8 @@ void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native,
         }
         // The held pages are in the file now. Changes made after the patch was written stay held, now
         // against the file as this save left it.
+        m_pending = false;
+        if (m_held) m_held->pendingKnown = false;
         uint32_t counter = m_savedCounter;
         FileCounter(counter);
         m_savedCounter = counter;
@@ -1363,8 +1404,9 @@ void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native,
         return;
     }
     // A copy: the database goes on working on it, unless it changed after the copy was written; then it
-    // keeps its held pages over the file it had, and the next save writes a copy again.
-    if (changes == m_changes) SwitchTo(native, gbk);
+    // keeps its held pages over the file it had, and the next save writes a copy again. So too while the
+    // copy is not at its name yet (its save failed after its commit point; a recovery renames it).
+    if (changes == m_changes && CFileReplacement::PathToRead(gbk) == gbk) SwitchTo(native, gbk);
 }
 
 BOOL CGeoAttributeDatabase::AddField(CDaoFieldInfo& info, UINT classCode, int nPos) {

@@ -84,7 +84,14 @@ int TakeFileLock(HeldFile* f) {
     HeldPages& h = *f->held;
     uint32_t counter = 0;
     // A file shorter than the header reads short: no counter, as for a file never written.
-    if (h.baseKnown && h.Count() != 0 && ReadCounter(f, counter) && counter != h.baseCounter) h.moved = true;
+    if (h.baseKnown && h.Count() != 0 && ReadCounter(f, counter) && counter != h.baseCounter) {
+        if (h.pendingKnown && counter == h.pendingCounter) {
+            h.baseCounter = counter;
+            h.pendingKnown = false;
+        } else {
+            h.moved = true;
+        }
+    }
     return SQLITE_OK;
 }
 

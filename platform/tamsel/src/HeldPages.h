@@ -30,6 +30,10 @@ public:
     bool baseKnown = false;
     uint32_t baseCounter = 0;  // the file's change counter when the first page was held
     bool moved = false;        // the file changed under held pages
+    // The counter a published save of the held pages will bring the file to once a recovery applies it
+    // (the owner's): the file showing it has not moved, and is based on it from then on.
+    bool pendingKnown = false;
+    uint32_t pendingCounter = 0;
     // Whether the connection holds the file's read lock now (a read of its open transaction reached the
     // file); kept by the file system, read by the owner after a call to tell whether to commit.
     bool fileLocked = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -784,9 +786,10 @@ TEST(FileReplacement, AForkedProcessDrawsOtherTokensThanItsParent) {
 
 // Where the lock file cannot serve (a folder planted at its name), a saver holds the folder by its saving
 // file, and takes one over only from a save that is over: a process of this machine that has ended (or
-// whose id a later process has), another machine's after a day. A live one's, or another machine's of
-// today, keeps the save out, said; anything but a plain file at its name refuses the save, naming the
-// folder. The saving file goes with the save.
+// whose id a later process has, or whose start the file does not give), one that says it holds the
+// file's flock while nobody does, another machine's after a day. A live one's, or another machine's of
+// today, keeps the save out, said with the folder and the saver it names; anything but a plain file at
+// its name refuses the save, naming the folder. The saving file goes with the save.
 TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
     std::string machine;
     {
@@ -811,17 +814,28 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
         return at == std::string::npos ? std::string("0") : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
     };
     const std::string liveStart = startOf(live);
+    std::string liveName = ReadFileBytes("/proc/" + std::to_string(live) + "/comm");
+    if (!liveName.empty() && liveName.back() == '\n') liveName.pop_back();
+    const std::string liveSaver = "进程 " + std::to_string(live) + " (" + liveName + "), 见 .corvane.saving";
+    const std::string liveText = machine + "\t" + std::to_string(live) + "\t" + liveStart + "\n";
     struct Case {
         const char* what;
         std::string text;  // the saving file's, or "" for a folder at its name
         double age;        // seconds since its last change
         bool takenOver;
+        std::string saver = "";     // who the refusal names as the saver, after the folder
+        bool flockHeld = false;     // another open file holds the saving file's flock
     };
     const Case cases[] = {
         {"this machine's, its process gone", machine + "\t" + std::to_string(gone) + "\t1\n", 0, true},
-        {"this machine's, its process alive", machine + "\t" + std::to_string(live) + "\t" + liveStart + "\n", 0, false},
+        {"this machine's, its process alive", liveText, 0, false, liveSaver},
         {"this machine's, its id now another process's", machine + "\t" + std::to_string(live) + "\t1\n", 0, true},
-        {"another machine's, of today", "0badf00d\t" + std::to_string(live) + "\t1\n", 3600, false},
+        {"this machine's, no start, its id a live process's", machine + "\t" + std::to_string(live) + "\t0\n", 0, true},
+        {"process 1, no start", machine + "\t1\t0\n", 0, true},
+        {"flocked, the flock held", liveText + "flock\n", 0, false, liveSaver, true},
+        {"flocked, the flock let go, its process alive", liveText + "flock\n", 0, true},
+        {"another machine's, of today", "0badf00d\t" + std::to_string(live) + "\t1\n", 3600, false,
+         "另一台计算机(0badf00d)的进程 " + std::to_string(live) + ", 见 .corvane.saving"},
         {"another machine's, two days old", "0badf00d\t" + std::to_string(live) + "\t1\n", 2 * 86400, true},
         {"cut short, of today", "", 60, false},
         {"a folder", "", 0, false},
@@ -841,11 +855,16 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
                                               {std::time(nullptr) - static_cast<time_t>(c.age), 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, saving.c_str(), times, 0), 0);
         }
+        const int flocked = c.flockHeld ? ::open(saving.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.flockHeld) {
+            ASSERT_EQ(::flock(flocked, LOCK_EX | LOCK_NB), 0) << c.what;
+        }
         WriteFileBytes(dir("a.bil"), "old");
         CFileReplacement save;
         CString temp;
         CFileException e;
         const BOOL added = save.Add(dir("a.bil").c_str(), temp, &e);
+        if (flocked >= 0) ::close(flocked);
         EXPECT_EQ(added, c.takenOver ? TRUE : FALSE) << c.what;
         if (added) {
             EXPECT_NE(ReadFileBytes(saving), c.text) << c.what << ": not held by this save";
@@ -864,11 +883,196 @@ TEST(FileReplacement, ASavingFileIsTakenOverOnlyFromASaveThatIsOver) {
             EXPECT_TRUE(std::filesystem::is_directory(saving));
         } else {
             EXPECT_EQ(e.m_cause, CFileException::sharingViolation) << c.what << ": " << said;
-            EXPECT_NE(said.find("正被另一程序保存"), std::string::npos) << c.what << ": " << said;
+            EXPECT_NE(said.find("正被另一程序保存: " + std::filesystem::canonical(dir.Path()).string() + "/"),
+                      std::string::npos)
+                << c.what << ": " << said;
+            if (!c.saver.empty()) {
+                EXPECT_NE(said.find("保存者: " + c.saver), std::string::npos) << c.what << ": " << said;
+            } else {
+                EXPECT_EQ(said.find("保存者"), std::string::npos) << c.what << ": " << said;
+            }
             EXPECT_EQ(ReadFileBytes(saving), c.text) << c.what << ": taken from its save";
         }
     }
     CFolderLock::SetWait(CFolderLock::kSave, saveWait);
     ::kill(live, SIGKILL);
     ::waitpid(live, nullptr, 0);
+}
+
+// A commit that fails after its record (a target's place taken by a folder, so its rename fails) has
+// happened: it says the cause and that the save stands, those told of it learn that it was published,
+// the folder's save lock is let go, a reader is given the file the save left under its temporary name,
+// and the next save of the folder goes on from it once Recover can finish it.
+TEST(FileReplacement, ACommitThatFailsAfterItsRecordIsPublishedAndLeftForRecover) {
+    TempDir dir;
+    WriteFileBytes(dir("c.hdr"), "old header");
+    std::filesystem::create_directory(dir("c.bil"));
+    WriteFileBytes(dir("c.bil/x"), "");
+    CString hdr, bil;
+    int told = -1;
+    {
+        CFileReplacement save;
+        ASSERT_TRUE(save.Add(dir("c.hdr").c_str(), hdr));
+        ASSERT_TRUE(save.Add(dir("c.bil").c_str(), bil));
+        WriteFileBytes(hdr.str(), "new header");
+        WriteFileBytes(bil.str(), "new grid");
+        save.WhenDone([&](bool published) { told = published ? 1 : 0; });
+        CFileException e;
+        EXPECT_FALSE(save.Commit(&e));
+        EXPECT_EQ(told, 1);
+        const std::string said = CFileReplacement::FailureText(dir("c.bil").c_str(), e).str();
+        EXPECT_NE(said.find(dir("c.bil")), std::string::npos) << said;
+        EXPECT_NE(said.find("保存已生效"), std::string::npos) << said;
+        // The save is over: another saver of the folder is not kept waiting.
+        CFolderLock other;
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(other.Acquire(dir("c.hdr").c_str(), CFolderLock::kSave, 0) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save lock is still held";
+    }
+    EXPECT_EQ(told, 1) << "told again when the save was dropped";
+    EXPECT_EQ(ReadFileBytes(dir("c.hdr")), "new header");
+    // The file the grid will be, until Recover can rename it.
+    EXPECT_EQ(CFileReplacement::PathToRead(dir("c.bil").c_str()), bil);
+
+    std::filesystem::remove_all(dir("c.bil"));
+    CFileReplacement next;
+    CString temp;
+    ASSERT_TRUE(next.Add(dir("c.bil").c_str(), temp));
+    EXPECT_EQ(ReadFileBytes(dir("c.bil")), "new grid");
+    WriteFileBytes(temp.str(), "next grid");
+    ASSERT_TRUE(next.Commit());
+    EXPECT_EQ(ReadFileBytes(dir("c.bil")), "next grid");
+    EXPECT_EQ(Leftovers(dir.Path()), 0);
+}
+
+namespace {
+
+const char kNotFinished[] = ": 提交日志的保存已提交但无法完成, 文件保持原样";
+
+// A save of a header replaced whole and a database of length bytes patched at its two ends, range bytes
+// each (a patch of up to 1 MB travels in the folder's journal, a bigger one in a file of its own).
+bool SaveHeaderAndPatch(const std::string& folder, size_t length, size_t range) {
+    CFileReplacement replacement;
+    CString head, patch;
+    if (!replacement.Add((folder + "/a.hdr").c_str(), head) || !replacement.AddPatch((folder + "/a.db").c_str(), patch))
+        return false;
+    WriteFileBytes(head.str(), "new header");
+    CFile file;
+    if (!file.Open(patch, CFile::modeWrite)) return false;
+    CFilePatchWriter writer(&file, length);
+    const std::string bytes(range, 'n');
+    writer.AddRange(0, bytes.data(), static_cast<uint32_t>(range));
+    writer.AddRange(length - range, bytes.data(), static_cast<uint32_t>(range));
+    writer.Finish();
+    file.Close();
+    return replacement.Commit() != FALSE;
+}
+
+// Cuts the file at path by bytes at its end.
+void CutShort(const std::string& path, size_t bytes) {
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
+}
+
+// Calls damage once for each journal file of the save of a.hdr and a.db: one file under both names where
+// the file system has hard links, two files where it has none.
+void DamageJournals(TempDir& dir, const std::function<void(const std::string&)>& damage) {
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const char* name : {"~a.hdr.commit", "~a.db.commit"}) {
+        struct stat st;
+        ASSERT_EQ(::stat(dir(name).c_str(), &st), 0) << name;
+        if (std::find(seen.begin(), seen.end(), std::make_pair(st.st_dev, st.st_ino)) != seen.end()) continue;
+        seen.emplace_back(st.st_dev, st.st_ino);
+        damage(dir(name));
+    }
+}
+
+}  // namespace
+
+// A committed save that Recover cannot roll forward (its patch damaged or cut short, a rename that
+// fails) stays as it is: a damaged patch is not applied, the journal and the record stay, and it is said
+// once per journal, naming the journal, however often its files are read.
+TEST(FileReplacement, ACommittedSaveThatCannotBeFinishedIsLeftAndSaidOncePerJournal) {
+    const size_t kLength = 3u << 19;
+    const struct {
+        const char* what;
+        size_t range;
+        bool patched;  // whether the database takes its patch all the same
+        std::function<void(TempDir&)> damage;
+    } cases[] = {
+        {"a carried patch whose checksum differs", 4096, false,
+         [](TempDir& dir) {
+             // A journal ends with the checksum of the patch it carries.
+             DamageJournals(dir, [](const std::string& journal) {
+                 std::FILE* f = std::fopen(journal.c_str(), "r+b");
+                 ASSERT_NE(f, nullptr);
+                 std::fseek(f, -1, SEEK_END);
+                 const int last = std::fgetc(f);
+                 std::fseek(f, -1, SEEK_END);
+                 std::fputc(last ^ 0x5a, f);
+                 std::fclose(f);
+             });
+         }},
+        {"a carried patch cut short", 4096, false,
+         [](TempDir& dir) { DamageJournals(dir, [](const std::string& journal) { CutShort(journal, 8); }); }},
+        {"a patch in a file of its own cut short", 700u << 10, false,
+         [](TempDir& dir) {
+             int cut = 0;
+             for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+                 const std::string name = e.path().filename().string();
+                 if (name.rfind("~a.db.", 0) == 0 && e.path().extension() == ".tmp") {
+                     CutShort(e.path().string(), 1000);
+                     ++cut;
+                 }
+             }
+             ASSERT_EQ(cut, 1);
+         }},
+        {"a rename that fails", 4096, true,
+         [](TempDir& dir) {
+             std::filesystem::remove(dir("a.hdr"));
+             std::filesystem::create_directory(dir("a.hdr"));
+             WriteFileBytes(dir("a.hdr/x"), "");
+         }},
+    };
+    const std::string before(kLength, 'o');
+    auto fresh = [&](TempDir& dir) {
+        WriteFileBytes(dir("a.hdr"), "old header");
+        WriteFileBytes(dir("a.db"), before);
+    };
+    for (const auto& c : cases) {
+        size_t synced = 0;
+        {
+            TempDir dir;
+            fresh(dir);
+            bool saved = false;
+            const std::vector<std::string> steps =
+                testsupport::CommitSteps([&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }, &saved);
+            ASSERT_TRUE(saved) << c.what;
+            synced = std::find(steps.begin(), steps.end(), "record synced") - steps.begin();
+            ASSERT_LT(synced, steps.size()) << c.what;
+        }
+        TempDir dir;
+        fresh(dir);
+        ASSERT_TRUE(testsupport::StopAfterStep(synced, [&] { return SaveHeaderAndPatch(dir.Path(), kLength, c.range); }))
+            << c.what;
+        ASSERT_NO_FATAL_FAILURE(c.damage(dir)) << c.what;
+        std::string record;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().extension() == ".committed") record = e.path().string();
+        ASSERT_NE(record, "") << c.what;
+
+        const size_t said = AfxGetMessageLog().size();
+        for (int again = 0; again < 3; ++again) CFileReplacement::Recover(dir("a.hdr").c_str());
+        EXPECT_EQ(ReadFileBytes(dir("a.db")) != before, c.patched) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(dir("~a.hdr.commit"))) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(record)) << c.what;
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 1) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((dir("~a.hdr.commit") + kNotFinished).c_str())) << c.what;
+        // The other journal of the save is said as well, once.
+        CFileReplacement::Recover(dir("a.db").c_str());
+        CFileReplacement::Recover(dir("a.db").c_str());
+        ASSERT_EQ(AfxGetMessageLog().size(), said + 2) << c.what;
+        EXPECT_EQ(AfxGetMessageLog().back().text, CString((dir("~a.db.commit") + kNotFinished).c_str())) << c.what;
+    }
 }

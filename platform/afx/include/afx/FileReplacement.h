@@ -37,6 +37,9 @@
 // save (a symbolic link, a file with another name too, a FIFO; this folder's or that of another journal
 // the save's record lists), the journal is refused before anything moves, the previous files stay, and
 // it is said once per file per process ("<temporary>: 不是保存写下的文件, 提交日志未执行").
+// A committed save that cannot be rolled forward (a rename or a patch that fails, a patch damaged or cut
+// short) stays as it is: the files are left as they are, the journal and record for a later call, and it
+// is said once per journal per process ("<journal>: 提交日志的保存已提交但无法完成, 文件保持原样").
 //
 // Temporaries left behind are deleted by the next save of their target when they cannot be finished:
 // this machine's when their process has ended; ones whose name carries no machine (older saves) when
@@ -88,12 +91,13 @@ public:
     // accessDenied). Targets of one save must differ.
     // One save at a time per folder: the first target of a folder takes the folder's save lock
     // (CFolderLock), held until the save is over; when another process holds it past the wait, FALSE
-    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存" in *pError. Where the folder
+    // with sharingViolation and the reason "文件所在的文件夹正被另一程序保存: <folder>" in *pError, followed
+    // by ", 保存者: <holder>" when the holder can be told (CFolderLock::GetHolder). Where the folder
     // cannot be held by any means (CFolderLock), FALSE naming the folder, with why in the reason.
     BOOL Add(const CString& target, CString& rTemp, CFileException* pError = nullptr);
     // As Add, but the caller writes a patch into the temporary (afx/FilePatch.h), which Commit applies to
-    // the existing target after the commit point instead of renaming it: the target keeps its identity
-    // and only the patched bytes change. A save with a patch always commits under a journal and a
+    // the existing target after the commit point instead of renaming the temporary over it: where nobody
+    // else reads the target the patched bytes alone change in place (it keeps its identity). A save with a patch always commits under a journal and a
     // commit record, so a save killed while applying is finished by Recover (applying is idempotent).
     // Small patches (up to 1 MB for the save's together) are carried inside the journals of their folder:
     // Commit reads each and deletes its temporary before anything is synced, so that it costs the save no
@@ -103,7 +107,9 @@ public:
     // is still the one the patch was made against (it reads the open descriptor it is given, and must
     // not close it): false fails the commit with sharingViolation and the reason
     // "文件在本程序读入后已被另一程序保存, 保存未完成", nothing changed. The lock keeps every other writer
-    // out from then until the patch is applied, so what the guard saw is what the patch meets.
+    // out from then until the patch is applied, so what the guard saw is what the patch meets. Another
+    // program writing the target (holding its data's lock) past the commit wait fails the commit with
+    // sharingViolation and "文件正被另一程序写入, 保存未完成", nothing changed; readers never stop it.
     // Where the target is read by another program, or has another name (a hard link), the patch is
     // applied to a copy renamed over it (afx/FilePatch.h): each reader keeps the file it opened.
     typedef std::function<bool(int fd)> PatchGuard;
@@ -121,11 +127,19 @@ public:
     // made it), or whose data the disk will not sync, fails the commit before anything is renamed; a
     // missing one is named in *pError (fileNotFound, with m_strReason saying that the temporary file
     // was removed), not its target. FALSE with the cause and the target in *pError when a journal or
-    // the commit record cannot be written (nothing changed then), or when a rename fails (the files
-    // renamed before it stay in place, and the journals and record of a save of several files are left
-    // for Recover to finish). FALSE also when the targets' folder cannot be synced after the renames
-    // (the new files are in place then, but a power cut may still undo them). TRUE when every target
-    // holds its new content on the disk. A save with no target commits nothing and returns TRUE.
+    // the commit record cannot be written, or when the one rename of a save of one file fails: nothing
+    // changed then, and the save is not published.
+    // Once the commit record exists (or the rename of a save of one file is made) the save has
+    // happened, whatever fails after it. A rename or a patch that fails then leaves the files before it
+    // in place and the journals and record for Recover to finish; a folder that will not sync leaves the
+    // new files in place, but a power cut may still undo them. Either way Commit returns FALSE with the
+    // cause and the file in *pError (m_strReason, when the cause had none of its own, says the cause
+    // and that the save stands: its remaining steps to be finished at the next open or save, or, for a
+    // save of one file, not confirmed on the disk), and yet the save is over as published: WhenDone is
+    // told true, the save locks are let go, and the next save of these files goes on from this one. The
+    // files to remove (RemoveWhenCommitted) are removed only when every target was in place.
+    // TRUE when every target holds its new content on the disk. A save with no target commits nothing
+    // and returns TRUE.
     // A save of several files publishes them under the commit locks of their folders (CFolderLock),
     // waiting while readers read; FALSE with sharingViolation, nothing changed, when readers hold a folder
     // past the wait.
@@ -143,10 +157,14 @@ public:
     // fails or is aborted. For files that must outlive the save until its targets are in place.
     void RemoveWhenCommitted(const CString& path);
 
-    // Calls fn once this save is over: with true after Commit has put every target in place (while the
-    // folders' save locks are still held, so that what fn reads of the targets is this save's), with false
-    // when the save is aborted or dropped without committing (Abort, the destructor; a failed Commit is
-    // followed by one of them). For those who must know whether the files they wrote were published.
+    // Calls fn once this save is over: with true once the save is published (while the folders' save
+    // locks are still held, so that what fn reads of the targets is this save's), with false when the
+    // save is aborted or dropped without being published (Abort, the destructor; a Commit that fails
+    // before its commit record is followed by one of them). Published is every target in place when
+    // Commit returns TRUE; when it fails past the record (see Commit), some may still stand under their
+    // temporary names until Recover renames or patches them: PathToRead gives the file a target will be,
+    // and a target changed by a patch may still hold its previous bytes. For those who must know whether
+    // the files they wrote were published.
     void WhenDone(std::function<void(bool)> fn);
 
     // Before path is read: carries out the journal "~<name>.commit" beside it, if there is one (see
@@ -155,7 +173,8 @@ public:
     // the folder is synced, the journals of that folder of the same save are deleted, and the record
     // once no journal names it. Not committed: nothing changes, but a dead saver's journal and
     // temporaries of this machine are deleted. A journal that does not pass the check is refused and
-    // said (once per process). A rename that fails leaves the journal for the next call. Never throws.
+    // said (once per process). A rename or a patch that fails leaves the journal for the next call, said
+    // once per process (see above). Never throws.
     static void Recover(const CString& path);
     // Deletes what saves of target left that can no longer finish (as Add does), for a save that has
     // nothing to write to target this time. Never throws.
@@ -172,6 +191,12 @@ public:
     // it again to a file that holds it changes nothing). False when there is none, the save never
     // committed, or its journal does not pass Recover's check.
     static bool PatchToRead(const CString& path, std::string& rPatch);
+    // Whether a committed save of path is not finished yet: the journal beside it (one Recover would
+    // carry out) belongs to a save whose commit record exists. Its saver may still be at it, it may have
+    // failed after its record (see Commit), or Recover may not have been able to finish it. Until it is
+    // finished, path may hold the previous save, or a patch of the new one in part. False when there is
+    // no such journal, or its save never committed.
+    static bool CommitPending(const CString& path);
 
     // For tests: called with the step's name at each step of a commit as it is done ("journal" per
     // journal in place, "journals synced", "record", "record synced", "renamed" per target replaced,
@@ -225,4 +250,8 @@ private:
     // The names beginning with '~' in each of those folders, as read at its first target (Add).
     std::vector<std::pair<std::string, std::vector<std::string>>> m_tildeNames;
     void Finish(bool committed);
+    void DoRemovals();
+    // Ends a save that failed after it was published (past its commit record, or after the rename of a
+    // save of one file): told as published, FALSE with the cause in *pError, stands said after it.
+    BOOL FailPublished(CFileException* pError, const char* stands);
 };

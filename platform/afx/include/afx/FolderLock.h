@@ -20,9 +20,14 @@
 // - where no lock can be had from it (something else stands at its name: a link, a FIFO, a folder; or
 //   the file system refuses locks, as some network shares do), a saver holds the folder by creating
 //   ".corvane.saving" exclusively, holding its machine, process id and start; removed when the save is
-//   over. One left by a process of this machine that has ended is taken over; one of another machine
-//   only after a day (a save never takes that long). A saver that holds the lock file still waits while
-//   such a file is held.
+//   over. Where the file system keeps flocks, the saver also holds the file's flock from its creation
+//   until it is removed, and says so in the file: such a file of this machine is held only while its
+//   flock is, whatever process has the id it names. One that says no flock (older versions; a file
+//   system without flocks) is held while a process of this machine runs with the id and the start it
+//   names, read from the system (a start of 0 confirms nothing; where no start can be read, a running
+//   process with the id holds it). One not held is taken over; one of another machine only after a day
+//   (a save never takes that long). A saver that holds the lock file still waits while such a file is
+//   held.
 // Where neither can be had (the folder takes no new file), the save's own files cannot be written
 // either; a saver that cannot hold the folder otherwise is refused, with why (GetReason).
 // Readers take no lock where the lock file cannot be locked; CDocument tells a load that met a save
@@ -53,6 +58,13 @@ public:
     // After a FALSE Acquire: 0 when another process held the lock, else why no lock could be had.
     int GetError() const { return m_error; }
     const CString& GetReason() const { return m_reason; }
+    // After a save's FALSE Acquire with GetError 0: who held the folder, for the user (GBK): "进程 <pid>
+    // (<program>)" for the process of this machine that holds the lock file's save lock (the program as
+    // the system names it, left out when it cannot be read), or the saver a saving file in use names, with
+    // ", 见 .corvane.saving" (a process of another machine as "另一台计算机(<machine>)的进程 <pid>"). ""
+    // when it cannot be told: a holder in another container or on another machine, or one whose open
+    // files this account may not look at.
+    const CString& GetHolder() const { return m_holder; }
 
     // The default waits: a second saver waits for the save lock this long before it fails (10 s); a
     // saver for the commit lock while readers read (30 s); a load for a commit to end (2 s, once for
@@ -72,4 +84,5 @@ private:
     unsigned long long m_dev = 0, m_ino = 0;  // the folder's, while held (0 when there is nothing to hold)
     int m_error = 0;
     CString m_reason;
+    CString m_holder;
 };
