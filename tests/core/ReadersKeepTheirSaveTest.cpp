@@ -178,6 +178,7 @@ TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutW
         ASSERT_EQ(SetAll(reader.get(), "再"), kRoads) << step;
         EXPECT_EQ(map.SaveLayer(reader.get(), saved.lyr.c_str()), 1) << step;
         EXPECT_EQ(MessagesSince(before), "") << step;
+        EXPECT_EQ(RecordsSay(reader.get()), "再") << step << ", read back after its save";
         CGeoMap fresh;
         std::unique_ptr<CGeoVectorLayer> again(Load(fresh, saved.lyr));
         ASSERT_NE(again, nullptr) << step;

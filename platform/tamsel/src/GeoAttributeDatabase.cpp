@@ -1392,6 +1392,9 @@ void CGeoAttributeDatabase::Impl::Published(int kind, const std::string& native,
             m_dev = st.st_dev;
             m_ino = st.st_ino;
         }
+        // The file holds every committed patch this database read laid over it (a save goes only once
+        // they are applied), and this one: read from the file from now on.
+        tamsel::DropOverlay(m_db);
         // The held pages are in the file now. Changes made after the patch was written stay held, now
         // against the file as this save left it.
         m_pending = false;

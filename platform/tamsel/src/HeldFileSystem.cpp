@@ -424,6 +424,13 @@ bool ReopenUnderlying(sqlite3* db, bool keepHeld) {
     return true;
 }
 
+void DropOverlay(sqlite3* db) {
+    if (HeldFile* f = HeldFileOf(db)) {
+        delete f->overlay;
+        f->overlay = nullptr;
+    }
+}
+
 void ForgetHeldPages(sqlite3* db) {
     if (HeldFile* f = HeldFileOf(db)) {
         const bool locked = f->held->fileLocked;

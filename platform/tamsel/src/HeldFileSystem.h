@@ -57,6 +57,9 @@ bool ReopenUnderlying(sqlite3* db, bool keepHeld = false);
 // its file (its saver published that save by rename, as a patched copy, since): its length and every
 // range of the patch are the same. False when no patch is laid over the file.
 bool HoldsOverlaidSave(sqlite3* db, const std::string& path);
+// Stops laying a committed patch over the file: the file holds it now, with what was saved since (a
+// save of this connection's own, which only goes once every committed save before it is applied).
+void DropOverlay(sqlite3* db);
 // Drops the held pages: the connection reads the file underneath again (after a save wrote them into
 // it). The connection must not be in a transaction.
 void ForgetHeldPages(sqlite3* db);
