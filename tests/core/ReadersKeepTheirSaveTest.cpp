@@ -37,6 +37,17 @@ ino_t InodeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// Whether a file keeps its device and inode when renamed in folder.
+bool RenameKeepsIdentity(const std::string& folder) {
+    const std::string a = folder + "/rename-probe-a", b = folder + "/rename-probe-b";
+    testsupport::WriteFileBytes(a, "x");
+    const ino_t before = InodeOf(a);
+    const bool kept = ::rename(a.c_str(), b.c_str()) == 0 && InodeOf(b) == before;
+    ::unlink(a.c_str());
+    ::unlink(b.c_str());
+    return kept;
+}
+
 bool ReadByte(int fd) {
     char c;
     return ::read(fd, &c, 1) == 1;
@@ -173,7 +184,11 @@ TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutW
             ASSERT_NE(again, nullptr) << step;
             EXPECT_EQ(RecordsSay(again.get()), "新") << step;
         }
-        // The reader read that save: its own edit saves over it, without a word.
+        // The reader read that save: its own edit saves over it, without a word. Where a file's identity
+        // does not survive its rename (vfat through FUSE numbers files by name), the layer file the
+        // reader read under its temporary name is another file to it once renamed: its save is refused
+        // as another program's, rightly cautious, and that part is not asked there.
+        if (!RenameKeepsIdentity(saved.dir.Path())) continue;
         const size_t before = AfxGetMessageLog().size();
         ASSERT_EQ(SetAll(reader.get(), "再"), kRoads) << step;
         EXPECT_EQ(map.SaveLayer(reader.get(), saved.lyr.c_str()), 1) << step;
