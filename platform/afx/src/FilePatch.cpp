@@ -399,22 +399,26 @@ bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath
         targetPath, how);
 }
 
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
-                    void (*partway)()) {
+namespace {
+
+FilePatchApply Settings(int lockedFd, int waitMs, void (*partway)()) {
     FilePatchApply how;
     how.lockedFd = lockedFd;
     how.waitMs = waitMs;
     how.partway = partway;
-    return ApplyFilePatch(patchPath, targetPath, how);
+    return how;
+}
+
+}  // namespace
+
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
+                    void (*partway)()) {
+    return ApplyFilePatch(patchPath, targetPath, Settings(lockedFd, waitMs, partway));
 }
 
 bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd, int waitMs,
                          void (*partway)()) {
-    FilePatchApply how;
-    how.lockedFd = lockedFd;
-    how.waitMs = waitMs;
-    how.partway = partway;
-    return ApplyFilePatchBytes(patch, targetPath, how);
+    return ApplyFilePatchBytes(patch, targetPath, Settings(lockedFd, waitMs, partway));
 }
 
 bool ReadFilePatch(const std::string& patch, uint64_t& rNewLength, std::vector<std::pair<uint64_t, std::string>>& rRanges) {

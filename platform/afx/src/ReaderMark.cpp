@@ -30,13 +30,19 @@ std::map<Key, Entry>& Entries() {
 
 enum LockResult { kLocked, kBusy, kUnsupported };
 
-LockResult SetLock(int fd, short type, int64_t at) {
+// A lock of type on the one byte at `at`.
+struct flock OneByte(short type, int64_t at) {
     struct flock l;
     std::memset(&l, 0, sizeof l);
     l.l_type = type;
     l.l_whence = SEEK_SET;
     l.l_start = static_cast<off_t>(at);
     l.l_len = 1;
+    return l;
+}
+
+LockResult SetLock(int fd, short type, int64_t at) {
+    struct flock l = OneByte(type, at);
     for (;;) {
         if (::fcntl(fd, F_OFD_SETLK, &l) == 0) return kLocked;
         if (errno == EINTR) continue;
@@ -46,12 +52,7 @@ LockResult SetLock(int fd, short type, int64_t at) {
 
 // Whether another description holds any lock on the byte at `at`.
 bool Taken(int fd, int64_t at) {
-    struct flock l;
-    std::memset(&l, 0, sizeof l);
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = static_cast<off_t>(at);
-    l.l_len = 1;
+    struct flock l = OneByte(F_WRLCK, at);
     if (::fcntl(fd, F_OFD_GETLK, &l) != 0) return true;  // cannot tell: taken
     return l.l_type != F_UNLCK;
 }
