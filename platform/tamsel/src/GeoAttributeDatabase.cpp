@@ -50,6 +50,11 @@ const char kDatabaseBusy[] = "属性数据库正被其他程序写入，等待2�
 const char kDatabaseUnwritable[] = "属性数据库不能写入，修改未完成: ";
 const char kSaveBusy[] = "属性数据库正被其他程序使用，等待2秒后仍未释放，保存未完成: ";
 const char kSaveUnwritable[] = "属性数据库不能写入，保存未完成: ";
+// Memory ran out: a change refused, the held changes kept but not yet ready for a save, or (when the
+// engine gave up its open transaction) the count of earlier changes that went with it.
+const char kNoMemory[] = "内存不足，修改未完成: ";
+const char kSaveNoMemory[] = "内存不足，未保存的修改仍保留在内存中，保存未完成: ";
+const char kChangesLost[] = "内存不足，此前%d项未保存的修改已被撤销: ";
 // A value longer than its text field: the field's name, its length and the value's, in bytes.
 const char kValueTooLong[] = "字段[%s]的长度为%d字节, 值的长度为%d字节, 超出字段长度, 记录未写入!";
 // Another program saved the file after this one opened it: the changes held here were made against a
@@ -389,8 +394,12 @@ public:
     template <class Fn> bool ChangeOne(Fn fn);
     // The end of a change: counted, the owner told.
     void Changed();
-    // Commits the open transaction into the held pages when this call had to lock the file.
+    // Commits the open transaction into the held pages when this call had to lock the file. Where memory
+    // does not allow it, the transaction stays open, its changes kept, to be committed later.
     void Settle();
+    // After a failed step: says so when the engine gave up the open transaction with changes callers
+    // were told went through.
+    void NoteLostChanges();
     // Commits the open transaction into the held pages (before a save reads them); false, said, when
     // the engine refuses.
     bool FlushPending();
@@ -444,8 +453,11 @@ public:
     // The file opened, as it was then: a save onto the same path checks it is still that file.
     dev_t m_dev = 0;
     ino_t m_ino = 0;
-    // The kind of refusal last reported (0 none, 1 busy, 2 cannot write): said once, not per record.
+    // The kind of refusal last reported (0 none, 1 busy, 2 cannot write, 3 out of memory): said once, not
+    // per record.
     int m_reported = 0;
+    // Changes that went through in the open transaction, not committed into the held pages yet.
+    int m_unsettled = 0;
     // How many changes went through so far: a save knows whether the database changed after it wrote.
     unsigned long long m_changes = 0;
     // m_changes as the last published save wrote them.
@@ -618,6 +630,7 @@ void CGeoAttributeDatabase::Impl::Close() {
     if (!m_db) return;
     // Changes no save took are dropped with the held pages: the file was never written.
     if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    m_unsettled = 0;
     ForgetStatements();
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -631,6 +644,7 @@ void CGeoAttributeDatabase::Impl::Close() {
 void CGeoAttributeDatabase::Impl::Changed() {
     m_reported = 0;
     ++m_changes;
+    if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
     if (m_onChange) m_onChange();
 }
 
@@ -640,22 +654,46 @@ void CGeoAttributeDatabase::Impl::Changed() {
 // that no lock outlives a call, and before anything reads the held pages (a save).
 void CGeoAttributeDatabase::Impl::Settle() {
     // The lock is asked first: it is rarely held, and the engine is then not asked at all.
-    if (m_db && m_held && m_held->fileLocked && !sqlite3_get_autocommit(m_db) && !ExecKept("COMMIT")) {
-        const int rc = sqlite3_errcode(m_db);
-        if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
-        m_keyBound.clear();
-        ReportRefusedWrite(rc);
+    if (!m_db || !m_held || !m_held->fileLocked || sqlite3_get_autocommit(m_db)) return;
+    if (ExecKept("COMMIT")) {
+        m_unsettled = 0;
+        return;
     }
+    // Out of memory for the held pages: the engine keeps the transaction (and the file's read lock) and
+    // every change in it; the next call that settles, or the save, commits it.
+    if (!sqlite3_get_autocommit(m_db)) return;
+    m_keyBound.clear();
+    ReportRefusedWrite(sqlite3_errcode(m_db));
+    NoteLostChanges();
+}
+
+void CGeoAttributeDatabase::Impl::NoteLostChanges() {
+    if (!m_db || !sqlite3_get_autocommit(m_db) || m_unsettled == 0) return;
+    CString text;
+    text.Format(kChangesLost, m_unsettled);
+    m_unsettled = 0;
+    m_keyBound.clear();
+    AfxMessageBox(text + m_gbk, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool CGeoAttributeDatabase::Impl::FlushPending() {
     if (!m_db || sqlite3_get_autocommit(m_db)) return true;
-    if (ExecKept("COMMIT")) return true;
+    if (m_held) m_held->outOfMemory = false;
+    if (ExecKept("COMMIT")) {
+        m_unsettled = 0;
+        return true;
+    }
     const int rc = sqlite3_errcode(m_db);
-    if (!sqlite3_get_autocommit(m_db)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(m_db)) {
+        // The held pages could not take the transaction for want of memory: it stays open, whole, and a
+        // later save tries again.
+        ReportSaveFailure(kSaveNoMemory, std::string());
+        return false;
+    }
     ForgetStatements();
     LoadSchema();
     ReportRefusedWrite(rc);
+    NoteLostChanges();
     return false;
 }
 
@@ -666,6 +704,7 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     SchemaMayChange();
     if ((sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) || !Exec("SAVEPOINT change")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
+        NoteLostChanges();
         Settle();
         return false;
     }
@@ -690,6 +729,7 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     m_common.swap(common);
     m_classes.swap(classes);
     ReportRefusedWrite(rc);
+    NoteLostChanges();
     Settle();
     return false;
 }
@@ -719,6 +759,7 @@ bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     // tables' keys may be stale now.
     m_keyBound.clear();
     ReportRefusedWrite(sqlite3_errcode(m_db));
+    NoteLostChanges();
     Settle();
     return false;
 }
@@ -800,8 +841,20 @@ void CGeoAttributeDatabase::Impl::ReportRefusedWrite(int rc) {
     // A refusal by the file repeats for every record of a run of writes (a read-only folder refuses
     // them all): the user hears of it once.
     switch (rc & 0xFF) {
+    case SQLITE_NOMEM:
+        if (m_reported == 3) break;
+        m_reported = 3;
+        AfxMessageBox(CString(kNoMemory) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
+        break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        if (m_held && m_held->outOfMemory) {
+            m_held->outOfMemory = false;
+            if (m_reported == 3) break;
+            m_reported = 3;
+            AfxMessageBox(CString(kNoMemory) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
+            break;
+        }
         if (m_reported == 1) break;
         m_reported = 1;
         AfxMessageBox(CString(kDatabaseBusy) + m_gbk, MB_OK | MB_ICONEXCLAMATION);

@@ -208,7 +208,12 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     try {
         std::memcpy(h.Hold(offset), buffer, static_cast<size_t>(amount));
     } catch (const std::bad_alloc&) {
-        return SQLITE_IOERR_NOMEM;
+        // Any error from a write makes the engine roll back its whole transaction: every change held
+        // since the last commit into these pages, each of which its caller was told went through. A busy
+        // write it takes otherwise: a page it would spill stays in its cache, and a commit fails with the
+        // transaction kept whole, to be committed again once memory allows.
+        h.outOfMemory = true;
+        return SQLITE_BUSY;
     }
     const sqlite3_int64 size = h.size >= 0 ? h.size : BaseSize(f);
     h.size = std::max(size, offset + amount);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -77,7 +78,12 @@ void FreeLargeSlab(unsigned char* p) {
     ::munmap(p, kLargeBytes);
 }
 
+// Pages that may still be held before holding one fails as when memory runs out (tests); -1: no limit.
+std::atomic<long> g_holdsLeft{-1};
+
 }  // namespace
+
+void FailHeldPagesAfterForTest(long pages) { g_holdsLeft.store(pages < 0 ? -1 : pages); }
 
 void HeldPages::SlabFree::operator()(unsigned char* p) const {
     if (mapped) FreeLargeSlab(p);
@@ -98,6 +104,9 @@ unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
     }
     unsigned char*& page = (*m_blocks[b])[n % kBlockPages];
     if (page) return page;
+    const long left = g_holdsLeft.load(std::memory_order_relaxed);
+    if (left == 0) throw std::bad_alloc();
+    if (left > 0) g_holdsLeft.store(left - 1, std::memory_order_relaxed);
     if (!m_spare.empty()) {
         page = m_spare.back();
         m_spare.pop_back();

@@ -37,6 +37,9 @@ public:
     // Whether the connection holds the file's read lock now (a read of its open transaction reached the
     // file); kept by the file system, read by the owner after a call to tell whether to commit.
     bool fileLocked = false;
+    // A page could not be held for want of memory since the owner last looked: the engine was told
+    // the write is busy, which keeps its transaction (see HeldFileSystem.cpp).
+    bool outOfMemory = false;
 
     HeldPages() = default;
     HeldPages(HeldPages&&) = default;

@@ -933,6 +933,62 @@ TEST(TamselDatabase, HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsA
     EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
+// Memory for the held pages runs out while changes are held: every change that went through stays
+// (those a call committed into the held pages at once, those still in the engine's transaction, and a
+// batch larger than the engine's cache); the save is refused and said, nothing of it written, and goes
+// through whole once memory is there again.
+TEST(TamselDatabase, MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough) {
+    const std::string path = TestDir("held-memory") + "/roads.mdb";
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        AddRecords(db, 300);
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    const std::vector<std::string> before = Rows(path, "SELECT count(*), sum(NAME = 'new') FROM GC_7");
+    struct Limit {
+        Limit() { tamsel::FailHeldPagesAfterForTest(0); }
+        ~Limit() { tamsel::FailHeldPagesAfterForTest(-1); }
+    };
+    CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
+    ASSERT_TRUE(db.IsOpen());
+    AfxClearMessageLog();
+    {
+        Limit limit;
+        ValueList l;
+        // Each of these reads the file, so its call commits into the held pages before it returns.
+        for (UINT id = 1; id <= 300; id += 30) {
+            l.RemoveAll();
+            ASSERT_TRUE(db.SetIDValue(id, Values({COleVariant("new")}, &l), 7, "NAME")) << id;
+        }
+        // Some 3 MB of records, more than the engine's cache: pages it would spill stay with it.
+        std::vector<std::unique_ptr<ValueList>> lists;
+        CGeoAttributeDatabase::CValueListList all;
+        for (UINT id = 1000; id < 81000; ++id) {
+            lists.emplace_back(new ValueList);
+            Values({COleVariant(LONG(id)), COleVariant("big"), COleVariant(2.0), COleVariant(LONG(id))}, lists.back().get());
+            all.AddTail(lists.back().get());
+        }
+        EXPECT_TRUE(db.NewID(&all, 7));
+        EXPECT_EQ(db.GetIDCount(7), 80300);
+        EXPECT_TRUE(AfxGetMessageLog().empty());
+        EXPECT_FALSE(db.Save(path.c_str()));
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+        EXPECT_NE(AfxGetMessageLog()[0].text.str().find("内存不足"), std::string::npos);
+        EXPECT_NE(AfxGetMessageLog()[0].text.str().find(path), std::string::npos);
+        EXPECT_EQ(Rows(path, "SELECT count(*), sum(NAME = 'new') FROM GC_7"), before);
+        COleVariant name;
+        ASSERT_TRUE(db.GetFieldValue(31, "NAME", name, 7));
+        EXPECT_EQ(name.strVal.str(), "new");
+    }
+    AfxClearMessageLog();
+    ASSERT_TRUE(db.Save(path.c_str()));
+    EXPECT_TRUE(AfxGetMessageLog().empty());
+    EXPECT_EQ(Rows(path, "SELECT count(*), sum(NAME = 'new'), sum(NAME = 'big') FROM GC_7"),
+              std::vector<std::string>{"80300|10|80000"});
+    EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
 // Another program commits to the file after this one's save looked at it and before its commit locked
 // it: the commit, checking again under the lock, refuses the save and says so; the other program's
 // record stays and the file is sound.

@@ -30,8 +30,16 @@
 // Refused writes. A change that finds another program writing a save into the file waits up to 2
 // seconds for it, then is refused (FALSE, nothing of it kept) after a message box
 // "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: <file>"; a change the engine cannot take
-// (out of memory, an I/O error reading the file) is refused after
-// "属性数据库不能写入，修改未完成: <file> (<engine's reason>)". Changes refused for their content (an
+// (an I/O error reading the file) is refused after
+// "属性数据库不能写入，修改未完成: <file> (<engine's reason>)", and for want of memory after
+// "内存不足，修改未完成: <file>".
+//
+// Memory. Held pages that memory cannot take lose no change that went through: the changes stay in the
+// engine's open transaction, and a save is refused (FALSE, nothing written) after
+// "内存不足，未保存的修改仍保留在内存中，保存未完成: <file>", to go through whole once memory allows.
+// Should the engine itself give up its open transaction for want of memory, the changes that went
+// through in it since they were last committed into the held pages are gone, and said:
+// "内存不足，此前<count>项未保存的修改已被撤销: <file>". Changes refused for their content (an
 // unknown class, a taken name) return FALSE without a message, but for a record write (NewID,
 // SetIDValue) holding a text longer than its text field's size: the caller cannot tell which value it
 // was, so the write says "字段[<name>]的长度为<size>字节, 值的长度为<bytes>字节, 超出字段长度, 记录未写入!"
@@ -247,3 +255,9 @@ public:
 private:
     Impl* m_pImpl;
 };
+
+namespace tamsel {
+// For tests: after `pages` more pages are held by the databases of the process, holding one more fails
+// as when memory runs out; a negative count lifts the limit.
+void FailHeldPagesAfterForTest(long pages);
+}  // namespace tamsel
