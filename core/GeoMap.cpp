@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 IMPLEMENT_SERIAL(CGeoMap, CGeoObject, 0)
@@ -256,6 +257,15 @@ CGeoLayer::FileIdentity IdentityOf(const CString& path) {
     return IdentityOf(st);
 }
 
+// Whether two layers name one layer file: the same file on the disk, or the same name.
+bool SameLayerFile(const CString& a, const CString& b) {
+    if (a.IsEmpty() || b.IsEmpty()) return false;
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(win32::GbkPathToNative(a.str()).c_str(), &sa) == 0 &&
+           ::stat(win32::GbkPathToNative(b.str()).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) { return SaveLayerInto(pLayer, path, nullptr, nullptr); }
@@ -293,8 +303,16 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         const CGeoLayer::FileIdentity now = IdentityOf(path);
         if (now.known && !(now == pLayer->m_fileSeen)) {
             doc.ReleaseFile(pFile, TRUE);
+            // Another layer of this map opened from the same file may be the one that saved it.
+            bool sibling = false;
+            for (POSITION p = m_layers.GetHeadPosition(); p && !sibling;) {
+                CGeoLayer* other = m_layers.GetNext(p);
+                sibling = other != pLayer && SameLayerFile(other->GetFileName(), path);
+            }
             CString text;
-            text.Format("图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。", static_cast<LPCTSTR>(path));
+            text.Format(sibling ? "图层文件[%s]在本程序读入后已被地图中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
+                                : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
+                        static_cast<LPCTSTR>(path));
             AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
             return 0;
         }
@@ -381,6 +399,44 @@ CGeoLayer* CGeoMap::LoadLayer(CString path) {
     return layer.release();
 }
 
+std::set<CGeoLayer*> CGeoMap::LayersSharingAFile() const {
+    // Layers opened from one layer file each hold their own objects and their own database over it: one
+    // commit writing the file, or patching the database, twice would keep one layer's save over the
+    // other's, or mix two patches made against the same file into one that no longer reads. The file is
+    // written once, by the layer that changed (the first when none did); two that changed cannot both
+    // be kept, and the save is refused before anything is written.
+    std::vector<CGeoLayer*> layers;
+    for (POSITION p = m_layers.GetHeadPosition(); p;) layers.push_back(m_layers.GetNext(p));
+    std::set<CGeoLayer*> notWritten;
+    std::vector<bool> grouped(layers.size(), false);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (grouped[i] || layers[i]->GetFileName().IsEmpty()) continue;
+        std::vector<CGeoLayer*> group{layers[i]};
+        for (size_t j = i + 1; j < layers.size(); ++j)
+            if (!grouped[j] && SameLayerFile(layers[i]->GetFileName(), layers[j]->GetFileName())) {
+                grouped[j] = true;
+                group.push_back(layers[j]);
+            }
+        if (group.size() == 1) continue;
+        CGeoLayer* writer = nullptr;
+        for (CGeoLayer* layer : group) {
+            if (!layer->IsModified()) continue;
+            if (writer) {
+                CString text;
+                text.Format("图层文件[%s]在地图中由多个图层打开, 其中不止一个图层有未保存的修改, 保存只能保留其中一个的修改。",
+                            static_cast<LPCTSTR>(layers[i]->GetFileName()));
+                AfxMessageBox(text + "\n" + kMapNotSaved, MB_OK | MB_ICONEXCLAMATION);
+                AfxThrowUserException();
+            }
+            writer = layer;
+        }
+        if (!writer) writer = group.front();
+        for (CGeoLayer* layer : group)
+            if (layer != writer) notWritten.insert(layer);
+    }
+    return notWritten;
+}
+
 void CGeoMap::Serialize(CArchive& ar) {
     CFile* const pFile = ar.GetFile();
     const CString filePath = pFile ? pFile->GetFilePath() : CString();
@@ -429,9 +485,14 @@ void CGeoMap::Serialize(CArchive& ar) {
         // of it is published, the previous map and layer files stay, and the host keeps its document
         // modified. The layers saved before it take back their file names.
         std::vector<std::pair<CGeoLayer*, CString>> renamed;
+        const std::set<CGeoLayer*> notWritten = LayersSharingAFile();
         for (POSITION p = m_layers.GetHeadPosition(); p;) {
             CGeoLayer* layer = m_layers.GetNext(p);
             const CString before = layer->GetFileName();
+            if (notWritten.count(layer)) {
+                ar << folder.Stored(before);
+                continue;
+            }
             CString why;
             bool saved = false, cancelled = false;
             try {

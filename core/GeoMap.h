@@ -34,6 +34,8 @@
 #include "core/GeoLayer.h"
 #include "core/GeoObject.h"
 
+#include <set>
+
 class CGeoMap : public CGeoObject {
     DECLARE_SERIAL(CGeoMap)
 public:
@@ -112,6 +114,9 @@ private:
     // (CDocument::JoinSave), else saved on its own. *pCancelled, when given, tells whether the user
     // cancelled the file dialog (the result is then 0).
     int SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled);
+    // The layers a save of the map leaves unwritten because an earlier or changed layer of the map writes
+    // the same layer file; refused (said, CUserException) when two layers of one file both changed.
+    std::set<CGeoLayer*> LayersSharingAFile() const;
 
     // The map counter: 0 before the first map, so the first is named "图 1".
     static int s_nMapCount;

@@ -614,3 +614,58 @@ TEST(AttributeEditsSave, ADatabaseLeftInWalModeLoadsWithItsLogOrIsSaidToBeInWalM
     ASSERT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
     EXPECT_EQ(savetest::ValueInFile(saved.mdb, "NAME", road->GetUserID()), "edited");
 }
+
+// A map holding one layer file twice (two layers opened from it, each with its own objects and
+// database): a save writes the file and its database once, from the layer that changed, and the map
+// loads with every change; two changed layers of one file cannot both be kept, and the save is refused,
+// said, nothing written; the other layer's own save later is refused naming this map's other layer, not
+// another program.
+TEST(AttributeEditsSave, AMapHoldingOneLayerFileTwiceSavesItOnceFromTheLayerThatChanged) {
+    TempDir dir{"corvane-twice"};
+    AfxSetUserDriver(nullptr);
+    const std::string doc = dir("world.map");
+    {
+        CGeoMap map;
+        CGeoVectorLayer* layer = testsupport::MakeRoadsWithRecords(map, kRoads, "旧");
+        ASSERT_NE(layer, nullptr);
+        layer->SetFileName(dir("roads.LYR").c_str());
+        ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
+    }
+    CGeoMap map;
+    ASSERT_TRUE(testsupport::LoadMapDocument(map, doc));
+    CGeoLayer* second = map.LoadLayer(dir("roads.LYR").c_str());
+    ASSERT_NE(second, nullptr);
+    map.AddLayer(second, -1);
+    auto* one = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(0));
+    auto* two = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(1));
+    ASSERT_TRUE(one && two);
+    // The second changes: more records than a page holds, so that two patches would not mix.
+    for (int i = 0; i < 500; ++i) ASSERT_NE(AddRoad(two), nullptr);
+    ASSERT_EQ(SetAll(two, "新"), kRoads + 500);
+    size_t before = AfxGetMessageLog().size();
+    ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
+    EXPECT_EQ(MessagesSince(before), "");
+    {
+        CGeoMap again;
+        ASSERT_TRUE(testsupport::LoadMapDocument(again, doc));
+        ASSERT_EQ(again.GetLayerCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            auto* layer = dynamic_cast<CGeoVectorLayer*>(again.FindLayer(i));
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(layer->m_ObjList.GetCount(), kRoads + 500);
+            EXPECT_EQ(RecordsSay(layer), "新");
+        }
+    }
+    const FileState saved = StateOf(dir("roads.mdb"));
+    ASSERT_EQ(SetAll(one, "甲"), kRoads);
+    ASSERT_EQ(SetAll(two, "乙"), kRoads + 500);
+    before = AfxGetMessageLog().size();
+    EXPECT_FALSE(testsupport::SaveMapDocument(map, doc));
+    const std::string said = MessagesSince(before);
+    EXPECT_NE(said.find("多个图层打开"), std::string::npos) << said;
+    EXPECT_NE(said.find("roads.LYR"), std::string::npos) << said;
+    EXPECT_TRUE(StateOf(dir("roads.mdb")).bytes == saved.bytes);
+    before = AfxGetMessageLog().size();
+    EXPECT_EQ(map.SaveLayer(one, ""), 0);
+    EXPECT_NE(MessagesSince(before).find("另一图层保存"), std::string::npos) << MessagesSince(before);
+}
