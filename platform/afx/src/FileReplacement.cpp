@@ -1340,12 +1340,31 @@ bool CFileReplacement::PatchToRead(const CString& path, std::string& rPatch) {
         // Applied and deleted since: the file holds it.
         const int fd = ::open((folder + p.first).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return false;
-        char buf[1 << 16];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0) rPatch.append(buf, static_cast<size_t>(n));
+        // A plain file, read to the length it had when opened: anything else at the patch's name (a
+        // pipe, a file another program keeps writing) is no save's patch, and is not read without end.
+        struct stat pst;
+        if (::fstat(fd, &pst) != 0 || !S_ISREG(pst.st_mode) || pst.st_size <= 0) {
+            ::close(fd);
+            return false;
+        }
+        const size_t length = static_cast<size_t>(pst.st_size);
+        try {
+            rPatch.resize(length);
+        } catch (const std::exception&) {
+            ::close(fd);
+            rPatch.clear();
+            return false;
+        }
+        size_t got = 0;
+        while (got < length) {
+            const ssize_t n = ::read(fd, &rPatch[got], length - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
         ::close(fd);
-        return n == 0 && !rPatch.empty();
+        if (got != length) rPatch.clear();
+        return got == length;
     }
     return false;
 }

@@ -44,6 +44,17 @@ struct HeldFile {
     Overlay* overlay;   // NULL when no committed patch is pending
 };
 
+sqlite3_int64 RealSize(sqlite3_file* real);
+
+// Whether a patch's new length is one its save can give the file: no longer than the file is or than
+// its ranges reach (the same rule the patch's apply holds it to; a patch that breaks it is never
+// applied, so it is not read either).
+bool LengthAPatchCanGive(HeldFile* f, uint64_t length, const std::vector<std::pair<uint64_t, std::string>>& ranges) {
+    uint64_t reach = static_cast<uint64_t>(std::max<sqlite3_int64>(0, RealSize(f->real)));
+    for (const auto& r : ranges) reach = std::max<uint64_t>(reach, r.first + r.second.size());
+    return length <= reach;
+}
+
 // Takes the reader's mark on the file just opened, and lays over it the patch of a committed save not
 // yet applied (its saver at it, or stopped): the file is read as that save from the first read on.
 void MarkAndOverlay(HeldFile* f) {
@@ -54,7 +65,7 @@ void MarkAndOverlay(HeldFile* f) {
     uint64_t length = 0;
     auto* o = new (std::nothrow) Overlay;
     if (o && CFileReplacement::PatchToRead(CString(win32::NativePathToGbk(f->name).c_str()), patch) &&
-        ReadFilePatch(patch, length, o->ranges)) {
+        ReadFilePatch(patch, length, o->ranges) && LengthAPatchCanGive(f, length, o->ranges)) {
         o->size = static_cast<sqlite3_int64>(length);
         f->overlay = o;
     } else {
