@@ -375,7 +375,12 @@ public:
     // Settles the open transaction when a read call ends (see Settle).
     struct SettleOnReturn {
         Impl& d;
-        ~SettleOnReturn() { d.Settle(); }
+        ~SettleOnReturn() {
+            d.Settle();
+            // A read that found the file changed in place under the pages held here may have met pages of
+            // two versions (a record read as absent): the user hears why, once.
+            if (d.m_held && d.m_held->moved) d.CheckNotMoved();
+        }
     };
     ~Impl() {
         *m_alive = false;
@@ -829,6 +834,12 @@ bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
 
 void CGeoAttributeDatabase::Impl::ReportRead(int rc) {
     if ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB) return;
+    // Another program changed the file in place under the pages held here (sqlite3 itself): pages of
+    // two versions meet in one read, and the file is not damaged. That is what is said.
+    if (m_held && m_held->moved) {
+        CheckNotMoved();
+        return;
+    }
     if (m_damaged) return;
     m_damaged = true;
     AfxMessageBox(CString(kDamaged) + m_gbk + " (" + sqlite3_errstr(rc) + ")", MB_OK | MB_ICONEXCLAMATION);

@@ -933,6 +933,60 @@ TEST(TamselDatabase, HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsA
     EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
+// A program that writes the file in place without this library (sqlite3 deleting records and vacuuming)
+// while edits are held here, on a file larger than the engine caches: reads that meet pages of both
+// versions say, once, that the file was saved by another program under these edits, never that it is
+// damaged, and the save is refused.
+TEST(TamselDatabase, AFileVacuumedInPlaceUnderHeldEditsIsSaidSavedElsewhereNotDamaged) {
+    const std::string path = TestDir("vacuumed") + "/roads.mdb";
+    const UINT kRecords = 200000;  // more than the engine caches
+    {
+        CGeoAttributeDatabase db(GetDAOEngine());
+        BuildSchema(db);
+        AddRecords(db, kRecords);
+        ASSERT_TRUE(db.Save(path.c_str()));
+    }
+    CGeoAttributeDatabase mine(GetDAOEngine(), path.c_str(), 0);
+    ASSERT_TRUE(mine.IsOpen());
+    ValueList l;
+    for (UINT id = 1; id <= kRecords; id += 997) {
+        l.RemoveAll();
+        ASSERT_TRUE(mine.SetIDValue(id, Values({COleVariant("mine")}, &l), 7, "NAME"));
+    }
+    // In another process: POSIX locks belong to the process, and a connection of this one closing would
+    // drop the database's.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ::_exit(1);
+        sqlite3_busy_timeout(db, 5000);
+        const int rc = sqlite3_exec(db, "DELETE FROM GC_7 WHERE UserID % 3 <> 0; VACUUM;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(rc == SQLITE_OK ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    AfxClearMessageLog();
+    for (UINT id = 1; id <= kRecords; id += 7) {
+        COleVariant name;
+        mine.GetFieldValue(id, "NAME", name, 7);
+    }
+    mine.GetIDCount(7);
+    std::string said;
+    for (const auto& m : AfxGetMessageLog()) said += m.text.str() + "\n";
+    EXPECT_EQ(said.find("已损坏"), std::string::npos) << said;
+    EXPECT_NE(said.find("修改期间已被另一程序保存"), std::string::npos) << said;
+    EXPECT_EQ(AfxGetMessageLog().size(), 1u) << said;
+    EXPECT_FALSE(mine.Save(path.c_str()));
+    said.clear();
+    for (const auto& m : AfxGetMessageLog()) said += m.text.str() + "\n";
+    EXPECT_NE(said.find("已被另一程序保存"), std::string::npos) << said;
+    EXPECT_EQ(Rows(path, "SELECT count(*) FROM GC_7"), std::vector<std::string>{std::to_string(kRecords / 3)});
+    EXPECT_EQ(Rows(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
 // Memory for the held pages runs out while changes are held: every change that went through stays
 // (those a call committed into the held pages at once, those still in the engine's transaction, and a
 // batch larger than the engine's cache); the save is refused and said, nothing of it written, and goes
