@@ -12,6 +12,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <map>
 #include <string>
 #include <set>
 #include <vector>
@@ -257,6 +259,22 @@ CGeoLayer::FileIdentity IdentityOf(const CString& path) {
     return IdentityOf(st);
 }
 
+// The layer files this program published, as each save left them: a save that finds another file at
+// its name than it read can tell whether this program's own save of another layer put it there.
+std::mutex g_publishedMutex;
+std::map<std::string, CGeoLayer::FileIdentity> g_published;
+
+void NotePublished(const CString& path, const CGeoLayer::FileIdentity& id) {
+    std::lock_guard<std::mutex> lock(g_publishedMutex);
+    g_published[path.str()] = id;
+}
+
+bool PublishedHere(const CString& path, const CGeoLayer::FileIdentity& id) {
+    std::lock_guard<std::mutex> lock(g_publishedMutex);
+    const auto it = g_published.find(path.str());
+    return it != g_published.end() && it->second == id;
+}
+
 // Whether two layers name one layer file: the same file on the disk, or the same name.
 bool SameLayerFile(const CString& a, const CString& b) {
     if (a.IsEmpty() || b.IsEmpty()) return false;
@@ -303,14 +321,10 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         const CGeoLayer::FileIdentity now = IdentityOf(path);
         if (now.known && !(now == pLayer->m_fileSeen)) {
             doc.ReleaseFile(pFile, TRUE);
-            // Another layer of this map opened from the same file may be the one that saved it.
-            bool sibling = false;
-            for (POSITION p = m_layers.GetHeadPosition(); p && !sibling;) {
-                CGeoLayer* other = m_layers.GetNext(p);
-                sibling = other != pLayer && SameLayerFile(other->GetFileName(), path);
-            }
+            // Another layer of this program opened from the same file (of this map or another) may be the
+            // one that saved it.
             CString text;
-            text.Format(sibling ? "图层文件[%s]在本程序读入后已被地图中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
+            text.Format(PublishedHere(path, now) ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
                                 : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
                         static_cast<LPCTSTR>(path));
             AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
@@ -358,6 +372,7 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         if (!joined) pLayer->SetFileName(path);
         pLayer->m_fileSeen = IdentityOf(CFileReplacement::PathToRead(path));
         pLayer->m_strFileSeen = path;
+        NotePublished(path, pLayer->m_fileSeen);
         if (pLayer->GetModificationCount() == marked) pLayer->Modified(0);
     });
     doc.ReleaseFile(pFile, FALSE);

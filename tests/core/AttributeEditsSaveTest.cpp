@@ -618,7 +618,7 @@ TEST(AttributeEditsSave, ADatabaseLeftInWalModeLoadsWithItsLogOrIsSaidToBeInWalM
 // A map holding one layer file twice (two layers opened from it, each with its own objects and
 // database): a save writes the file and its database once, from the layer that changed, and the map
 // loads with every change; two changed layers of one file cannot both be kept, and the save is refused,
-// said, nothing written; the other layer's own save later is refused naming this map's other layer, not
+// said, nothing written; the other layer's own save later is refused naming this program's other layer, not
 // another program.
 TEST(AttributeEditsSave, AMapHoldingOneLayerFileTwiceSavesItOnceFromTheLayerThatChanged) {
     TempDir dir{"corvane-twice"};
@@ -667,5 +667,5 @@ TEST(AttributeEditsSave, AMapHoldingOneLayerFileTwiceSavesItOnceFromTheLayerThat
     EXPECT_TRUE(StateOf(dir("roads.mdb")).bytes == saved.bytes);
     before = AfxGetMessageLog().size();
     EXPECT_EQ(map.SaveLayer(one, ""), 0);
-    EXPECT_NE(MessagesSince(before).find("另一图层保存"), std::string::npos) << MessagesSince(before);
+    EXPECT_NE(MessagesSince(before).find("本程序中打开同一文件的另一图层保存"), std::string::npos) << MessagesSince(before);
 }
