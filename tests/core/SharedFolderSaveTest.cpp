@@ -559,21 +559,28 @@ TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
 }
 
 // A load while the saver is stopped inside its commit (a debugger, a suspended machine) waits once for
-// the whole map, not once per file, then reads the last committed save whole. With a read wait of 1 s,
-// a load whose four files each waited would take 4 s.
+// the whole map, not once per file, then reads the last committed save whole. With a read wait of 2 s, a
+// load whose four files each waited would take 8 s more than the same load with no saver at work; one
+// wait takes 2 s more. The load's own work is timed beside it, so that a loaded machine does not pass
+// for a wait.
 TEST(SharedFolderSave, ALoadWaitsOnceForAStoppedSaverThenReadsTheLastCommittedSave) {
-    Waits waits(CFolderLock::GetWait(CFolderLock::kSave), 1000);
+    const int kWaitMs = 2000;
+    Waits waits(CFolderLock::GetWait(CFolderLock::kSave), kWaitMs);
     const std::pair<const char*, int> stops[] = {{"journal", 0}, {"renamed", 1}};
     for (const auto& stop : stops) {
         TempDir dir;
         std::filesystem::create_directories(dir("lakes"));
         ASSERT_TRUE(SaveMap(dir.Path(), 0));
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(LoadOutcome(dir.Path()), 0);
+        const auto alone = std::chrono::steady_clock::now() - start;
         const pid_t saver = StartStoppedSaver(dir.Path(), 0, stop.first);
         ASSERT_GT(saver, 0) << stop.first;
-        const auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
         EXPECT_EQ(LoadOutcome(dir.Path()), stop.second) << "stopped after " << stop.first;
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(3)) << "stopped after " << stop.first << ": the load waited per file";
+        EXPECT_LT(took - alone, std::chrono::milliseconds(kWaitMs * 5 / 2))
+            << "stopped after " << stop.first << ": the load waited per file";
         EndChild(saver);
     }
 }
