@@ -144,15 +144,15 @@ bool DataCanFill(TIFF* tif, uint32_t height)
     return most == 0 || claimed <= stored * most + 65536;
 }
 
-// The largest number of bytes the file stores for one block: what libtiff reads a block's raw bytes
-// into (it reads a strip of more than 10 MB a part at a time), cut at the file's size.
+// The largest number of bytes the file stores for one block, cut at the file's size: libtiff reads a
+// block's stored bytes whole before it decodes them, a strip read a row at a time too.
 uint64_t LargestStored(TIFF* tif)
 {
     const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
     const uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     uint64_t most = 0;
     for (uint32_t i = 0; i < n; ++i) most = std::max(most, std::min(TIFFGetStrileByteCount(tif, i), fileSize));
-    return TIFFIsTiled(tif) ? most : std::min<uint64_t>(most, 10u << 20);
+    return most;
 }
 
 // Bytes of a bottom-up image of width x height at bitCount, rows padded to 4 bytes.
