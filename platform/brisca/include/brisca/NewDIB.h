@@ -110,9 +110,10 @@ public:
     // holds that claim more decoded samples than their bytes, cut at the file's size, can give. Under
     // other codecs (JPEG, WebP, LZMA...) a block may decode to its full size from any number of bytes,
     // and the file is damaged when its decoder says so: a block it cannot give in full, or reports an
-    // error for (a JPEG image smaller than its strip or tile among them), refuses the image. Palette, grey and RGB images
-    // decode their first row or tile before the image is allocated, 16-bit and signed ones all their
-    // blocks (for the range), so most such files take no memory for pixels. A refused TIFF says why in
+    // error for (a JPEG image smaller than its strip or tile among them), refuses the image. Palette and grey images of 1, 4
+    // and 8 bits and RGB of 8 decode their first row or tile before the image is allocated, 16-bit and
+    // signed ones all their blocks (for the range): a file whose first block is short takes no memory
+    // for pixels. A refused TIFF says why in
     // GetReadError: too large, with the memory it needs and the limit; or damaged, its data too little
     // for the image its header claims.
     int ReadFile(const CString& path, int type = typeAuto);
