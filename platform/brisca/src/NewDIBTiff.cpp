@@ -49,14 +49,30 @@ TiffPtr OpenTiffTemporary(const CString& temp)
     return TiffPtr(tif);
 }
 
-// What a read may allocate in all, the image and the buffers it is read through together. Checked
-// before anything is allocated; an image that needs more is refused as too large.
-const uint64_t kReadMemoryCap = (uint64_t)1 << 31;
+// The most bytes of pixels an image may have: what the image object can address.
+const uint64_t kImageCap = (uint64_t)1 << 31;
 
-// The most bytes of samples one byte of a compressed block can give: what each decoder can reach
-// (PackBits 128 from 2; LZW of 12-bit codes, its table cleared every ~4,000 codes, about 1,400; deflate
-// 1,032; LZMA's and Zstandard's runs several thousand and about 32,000), with room to spare. A codec
-// not named here is allowed 4,096.
+// The memory the machine can give a read now (MemAvailable), in bytes; when the kernel does not say,
+// the physical memory.
+uint64_t AvailableMemory()
+{
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        std::fclose(f);
+        if (found) return (uint64_t)kb * 1024;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? (uint64_t)pages * (uint64_t)size : UINT64_MAX;
+}
+
+// The most bytes of samples one byte of a compressed block can give, for the codecs whose format
+// bounds it: PackBits 128 from 2; LZW of 12-bit codes, its table cleared every ~4,000 codes, about
+// 1,400; deflate 1,032; a Zstandard block of one repeated byte, 128 KB from 4 bytes. Other codecs
+// (JPEG, WebP, LZMA...) have no such bound worth the name: 0, and their decoder alone says whether a
+// block holds what its header claims.
 uint64_t MostExpansion(uint16_t compression)
 {
     switch (compression) {
@@ -65,9 +81,8 @@ uint64_t MostExpansion(uint16_t compression)
     case COMPRESSION_LZW: return 2048;
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1040;
-    case COMPRESSION_LZMA: return 8192;
     case COMPRESSION_ZSTD: return 32768;
-    default: return 4096;
+    default: return 0;
     }
 }
 
@@ -103,10 +118,11 @@ uint32_t BlockRows(TIFF* tif, uint32_t block, uint32_t height)
     return rows;
 }
 
-// Whether the blocks the file holds can give the samples they are read for: each decoded block, as
-// much of it as lies in the image, against its bytes (each cut at the file's size) times the most its
-// compression can expand them. Blocks the file does not hold claim nothing. A header that claims more
-// (an image near 2^31 pixels a side over a few kilobytes) is refused before anything is sized from it.
+// Whether the blocks the file holds can give the samples they are read for, where the compression
+// bounds what a byte can give: each decoded block, as much of it as lies in the image, against its
+// bytes (each cut at the file's size) times that bound. Blocks the file does not hold claim nothing.
+// A header that claims more (an image near 2^31 pixels a side over a few kilobytes) is refused before
+// anything is sized from it. Under other codecs only a claim beyond any image is refused here.
 bool DataCanFill(TIFF* tif, uint32_t height)
 {
     const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
@@ -122,9 +138,21 @@ bool DataCanFill(TIFF* tif, uint32_t height)
         const uint64_t size = tiled ? TIFFVTileSize64(tif, rows) : TIFFVStripSize64(tif, rows);
         if (size == 0 && rows != 0) return false;
         claimed += size;
-        if (claimed > kReadMemoryCap * 8) return false;
+        if (claimed > kImageCap * 8) return false;
     }
-    return claimed <= stored * MostExpansion(compression) + 65536;
+    const uint64_t most = MostExpansion(compression);
+    return most == 0 || claimed <= stored * most + 65536;
+}
+
+// The largest number of bytes the file stores for one block, cut at the file's size: libtiff reads a
+// block's stored bytes whole before it decodes them, a strip read a row at a time too.
+uint64_t LargestStored(TIFF* tif)
+{
+    const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+    const uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t most = 0;
+    for (uint32_t i = 0; i < n; ++i) most = std::max(most, std::min(TIFFGetStrileByteCount(tif, i), fileSize));
+    return most;
 }
 
 // Bytes of a bottom-up image of width x height at bitCount, rows padded to 4 bytes.
@@ -144,54 +172,169 @@ uint64_t LargestBlock(TIFF* tif, bool allPlanes)
     return allPlanes && planar == PLANARCONFIG_SEPARATE ? one * spp : one;
 }
 
-// The samples of the first image as packed rows, top row first, rowBytes apart: all samples of a
-// pixel together, or, in a file of separate planes, those of plane sample alone. Blocks the file does
-// not hold read as fill (a sample value of 8 or 16 bits repeated; 0 for narrower samples). Tiles are
-// read a row of tiles at a time and only as far down as the image goes: the last row of tiles may
-// hold only the image's rows.
-bool ReadPacked(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, std::vector<BYTE>& out,
-                size_t& rowBytes, uint16_t sample = 0, int fillBits = 0, unsigned fill = 0)
+// What libtiff reports while blocks are decoded: its errors, and the warning its JPEG decoder gives for
+// a block whose JPEG image is smaller than the block (it would leave the rest black). Either makes the
+// file damaged. Counted only inside a DecodeWatch, on the reading thread.
+thread_local bool t_decoding = false;
+thread_local int t_decodeFaults = 0;
+
+void QuietHandler(const char*, const char*, va_list) {}
+
+void DecodeErrorHandler(const char*, const char*, va_list)
 {
-    rowBytes = ((size_t)width * bitsPerPixel + 7) / 8;
-    out.assign(rowBytes * height, 0);
-    if (fill != 0 && fillBits == 8) std::memset(out.data(), (int)(fill & 0xFF), out.size());
-    if (fill != 0 && fillBits == 16) {
-        const uint16_t v = (uint16_t)fill;
-        for (size_t i = 0; i + 1 < out.size(); i += 2) std::memcpy(out.data() + i, &v, 2);
-    }
-    if (TIFFIsTiled(tif)) {
-        uint32_t tw = 0, th = 0;
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-        if (tw == 0 || th == 0 || ((size_t)tw * bitsPerPixel) % 8 != 0) return false;
-        const size_t tileRow = (size_t)tw * bitsPerPixel / 8;
-        if ((uint64_t)TIFFTileRowSize64(tif) != tileRow) return false;
-        std::vector<BYTE> tile;  // sized at the first tile the file holds
-        for (uint32_t y = 0; y < height; y += th) {
-            const uint32_t rows = std::min(th, height - y);
-            for (uint32_t x = 0; x < width; x += tw) {
-                const uint32_t index = TIFFComputeTile(tif, x, y, 0, sample);
-                if (BlockAbsent(tif, index)) continue;
-                tile.resize(tileRow * std::min(th, height));
-                if (TIFFReadEncodedTile(tif, index, tile.data(), (tmsize_t)(tileRow * rows)) < (tmsize_t)(tileRow * rows))
-                    return false;
-                const size_t start = (size_t)x * bitsPerPixel / 8;
-                const size_t n = std::min(tileRow, rowBytes - start);
-                for (uint32_t r = 0; r < rows; ++r)
-                    std::memcpy(out.data() + (size_t)(y + r) * rowBytes + start, tile.data() + r * tileRow, n);
+    if (t_decoding) ++t_decodeFaults;
+}
+
+void DecodeWarningHandler(const char* module, const char* fmt, va_list)
+{
+    static const char kShortJpeg[] = "Improper JPEG strip/tile size";
+    if (t_decoding && module && fmt && std::strcmp(module, "JPEGPreDecode") == 0 &&
+        std::strncmp(fmt, kShortJpeg, sizeof kShortJpeg - 1) == 0)
+        ++t_decodeFaults;
+}
+
+class DecodeWatch {
+public:
+    DecodeWatch() { t_decoding = true, t_decodeFaults = 0; }
+    ~DecodeWatch() { t_decoding = false; }
+    DecodeWatch(const DecodeWatch&) = delete;
+    DecodeWatch& operator=(const DecodeWatch&) = delete;
+    bool Faulted() const { return t_decodeFaults != 0; }
+};
+
+// Decoded samples of the image: rows x cols pixels whose top-left pixel is (x, y), top row first, each
+// row stride bytes after the one above (0: every row is the same), packed as the file packs them.
+struct Piece {
+    uint32_t x = 0, y = 0, cols = 0, rows = 0;
+    const BYTE* data = nullptr;
+    size_t stride = 0;
+};
+
+// The samples of the first image, a piece at a time, through one buffer of one block: all samples of a
+// pixel together, or, in a file of separate planes, those of plane sample alone. Strips are decoded a
+// row at a time, tiles a tile at a time, and only as far down as the image goes: the last row of
+// tiles may hold only the image's rows. Blocks the file does not hold read as fill (a sample value of 8
+// or 16 bits repeated; 0 for narrower samples). A block its decoder cannot give in full, or reports an
+// error for, ends the pieces with Failed() true.
+class BlockReader {
+public:
+    BlockReader(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, uint16_t sample = 0, int fillBits = 0,
+                unsigned fill = 0)
+        : m_tif(tif), m_width(width), m_height(height), m_bits(bitsPerPixel), m_sample(sample), m_fillBits(fillBits),
+          m_fill(fill)
+    {
+        m_tiled = TIFFIsTiled(tif) != 0;
+        m_rowBytes = ((size_t)width * bitsPerPixel + 7) / 8;
+        if (m_tiled) {
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &m_tw);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &m_th);
+            m_failed = m_tw == 0 || m_th == 0 || ((size_t)m_tw * bitsPerPixel) % 8 != 0;
+            if (!m_failed) {
+                m_blockRow = (size_t)m_tw * bitsPerPixel / 8;
+                m_failed = (uint64_t)TIFFTileRowSize64(tif) != m_blockRow;
             }
+        } else {
+            const tmsize_t line = TIFFScanlineSize(tif);
+            m_failed = line <= 0 || (size_t)line < m_rowBytes;
+            m_blockRow = m_failed ? 0 : (size_t)line;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &m_th);
+            m_th = std::max<uint32_t>(1, std::min(m_th, height));
         }
+    }
+
+    bool Failed() const { return m_failed; }
+
+    // The next piece, left to right and down the image; false at the end or on failure.
+    bool Next(Piece& p)
+    {
+        if (m_failed || m_y >= m_height) return false;
+        return m_tiled ? NextTile(p) : NextRow(p);
+    }
+
+private:
+    bool NextTile(Piece& p)
+    {
+        const uint32_t rows = std::min(m_th, m_height - m_y);
+        p.x = m_x;
+        p.y = m_y;
+        p.cols = std::min(m_tw, m_width - m_x);
+        p.rows = rows;
+        const uint32_t index = TIFFComputeTile(m_tif, m_x, m_y, 0, m_sample);
+        if (BlockAbsent(m_tif, index)) {
+            p.data = Fill(m_blockRow);
+            p.stride = 0;
+        } else {
+            m_block.resize(m_blockRow * std::min(m_th, m_height));
+            const tmsize_t want = (tmsize_t)(m_blockRow * rows);
+            DecodeWatch watch;
+            if (TIFFReadEncodedTile(m_tif, index, m_block.data(), want) < want || watch.Faulted()) {
+                m_failed = true;
+                return false;
+            }
+            p.data = m_block.data();
+            p.stride = m_blockRow;
+        }
+        m_x += m_tw;
+        if (m_x >= m_width) m_x = 0, m_y += m_th;
         return true;
     }
-    const tmsize_t line = TIFFScanlineSize(tif);
-    if (line <= 0 || (size_t)line < rowBytes) return false;
-    std::vector<BYTE> buffer((size_t)line);
-    for (uint32_t r = 0; r < height; ++r) {
-        if (BlockAbsent(tif, TIFFComputeStrip(tif, r, sample))) continue;
-        if (TIFFReadScanline(tif, buffer.data(), r, sample) < 0) return false;
-        std::memcpy(out.data() + (size_t)r * rowBytes, buffer.data(), rowBytes);
+
+    bool NextRow(Piece& p)
+    {
+        p.x = 0;
+        p.y = m_y;
+        p.cols = m_width;
+        const uint32_t strip = TIFFComputeStrip(m_tif, m_y, m_sample);
+        if (BlockAbsent(m_tif, strip)) {
+            // The whole strip at once: the rows from here to its end.
+            p.rows = std::min(m_th - m_y % m_th, m_height - m_y);
+            p.data = Fill(m_rowBytes);
+            p.stride = 0;
+        } else {
+            m_block.resize(m_blockRow);
+            DecodeWatch watch;
+            if (TIFFReadScanline(m_tif, m_block.data(), m_y, m_sample) < 0 || watch.Faulted()) {
+                m_failed = true;
+                return false;
+            }
+            p.rows = 1;
+            p.data = m_block.data();
+            p.stride = m_blockRow;
+        }
+        m_y += p.rows;
+        return true;
     }
-    return true;
+
+    // A row of fill, at least bytes long.
+    const BYTE* Fill(size_t bytes)
+    {
+        if (m_fillRow.size() < bytes) {
+            m_fillRow.assign(bytes, 0);
+            if (m_fill != 0 && m_fillBits == 8) std::memset(m_fillRow.data(), (int)(m_fill & 0xFF), bytes);
+            if (m_fill != 0 && m_fillBits == 16) {
+                const uint16_t v = (uint16_t)m_fill;
+                for (size_t i = 0; i + 1 < bytes; i += 2) std::memcpy(m_fillRow.data() + i, &v, 2);
+            }
+        }
+        return m_fillRow.data();
+    }
+
+    TIFF* m_tif;
+    uint32_t m_width, m_height;
+    int m_bits;
+    uint16_t m_sample;
+    int m_fillBits;
+    unsigned m_fill;
+    bool m_tiled = false, m_failed = false;
+    uint32_t m_tw = 0, m_th = 0, m_x = 0, m_y = 0;
+    size_t m_rowBytes = 0, m_blockRow = 0;
+    std::vector<BYTE> m_block, m_fillRow;
+};
+
+// The row of dib (bottom-up, height rows) that holds the image's row y counted from the top.
+BYTE* DibRow(CNewDIB& dib, uint32_t height, uint32_t y)
+{
+    return dib.GetDIBBits() + (size_t)(height - 1 - y) * dib.GetBytesPerLine();
 }
 
 LONG PelsPerMeter(TIFF* tif, ttag_t tag)
@@ -207,8 +350,6 @@ LONG PelsPerMeter(TIFF* tif, ttag_t tag)
     if (!(perMeter < 2147483647.0)) return 0;
     return (LONG)perMeter;
 }
-
-void QuietHandler(const char*, const char*, va_list) {}
 
 // The file's no-data value (GDAL_NODATA, a number as text) when it is a whole number in [lo, hi], the
 // range its samples can hold; otherwise (none, "nan", a fraction, out of range) false: no sample is it.
@@ -244,7 +385,8 @@ bool ReadColours(TIFF* tif, uint32_t width, uint32_t height, CNewDIB& dib)
 {
     char message[1024] = "";
     TIFFRGBAImage img;
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 0, message)) return false;
+    // Stopping at the first block libtiff cannot decode: the image is refused, not shown black there.
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 1, message)) return false;
     img.orientation = ORIENTATION_TOPLEFT;
     img.req_orientation = ORIENTATION_TOPLEFT;
     const bool tiled = TIFFIsTiled(tif) != 0;
@@ -272,7 +414,8 @@ bool ReadColours(TIFF* tif, uint32_t width, uint32_t height, CNewDIB& dib)
             colours.assign((size_t)cols * rows, 0);
             img.row_offset = (int)y;
             img.col_offset = (int)x;
-            ok = absent == 0 && TIFFRGBAImageGet(&img, colours.data(), cols, rows);
+            DecodeWatch watch;
+            ok = absent == 0 && TIFFRGBAImageGet(&img, colours.data(), cols, rows) && !watch.Faulted();
             for (uint32_t r = 0; ok && r < rows; ++r) {
                 BYTE* dst = dib.GetDIBBits() + (size_t)(height - 1 - (y + r)) * dib.GetBytesPerLine() + (size_t)x * 3;
                 const uint32_t* src = colours.data() + (size_t)r * cols;
@@ -291,17 +434,21 @@ bool ReadColours(TIFF* tif, uint32_t width, uint32_t height, CNewDIB& dib)
 
 int CNewDIB::ReadTIFF(const CString& path)
 {
-    TIFFSetWarningHandler(QuietHandler);
-    TIFFSetErrorHandler(QuietHandler);
-    TiffPtr tif = OpenTiff(path, "r");
+    TIFFSetWarningHandler(DecodeWarningHandler);
+    TIFFSetErrorHandler(DecodeErrorHandler);
+    // Read through the file, not a mapping of it: a mapped file's pages would count against the read's
+    // memory as much as the image does.
+    TiffPtr tif = OpenTiff(path, "rm");
     if (!tif) return 0;
     uint32_t width = 0, height = 0;
     uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+    uint16_t compression = COMPRESSION_NONE;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
     // A file that names no photometric interpretation is read as min-is-black, as GDAL reads it.
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
@@ -320,6 +467,11 @@ int CNewDIB::ReadTIFF(const CString& path)
         m_strReadError.Format("TIFF的颜色类型为RGB，但每像素只有%d个样本", (int)spp);
         return 0;
     }
+    // JPEG in YCbCr is decoded straight to RGB by the JPEG library, and read as RGB is (the colour
+    // reader would do the same, through a buffer of four bytes a pixel).
+    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR && planar == PLANARCONFIG_CONTIG &&
+        bps == 8 && spp == 3 && TIFFSetField(tif.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+        photometric = PHOTOMETRIC_RGB;
 
     // Samples the colour reader below cannot show as they are: 16 bits, signed bytes (stretched as
     // 16-bit samples are), more bands than an RGB image has, colours in separate planes (libtiff's
@@ -343,28 +495,21 @@ int CNewDIB::ReadTIFF(const CString& path)
                               (grey && (spp == 1 || bps < 8 || spp == 2)));
     const bool rgbKind = !bandsKind && photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
                          planar == PLANARCONFIG_CONTIG;
-    const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
 
-    // What the read will hold at its peak: the image, the samples it is made from, and the block being
-    // decoded. Refused above the cap, before anything is allocated.
-    // Strips are read a row at a time, tiles as far down as the image goes.
-    uint32_t tileLength = 0;
-    TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
-    const uint64_t oneBlock = TIFFIsTiled(tif.get()) ? TIFFVTileSize64(tif.get(), std::min(tileLength, height))
-                                                     : TIFFScanlineSize64(tif.get());
-    const uint64_t planeBytes = ((uint64_t)width * bps + 7) / 8 * height;
-    const uint64_t pixelBytes = ((uint64_t)width * bps * spp + 7) / 8 * height;
-    uint64_t need = 0;
+    // What the read will hold at its peak: the image, and the buffers one block is read through (the
+    // block's stored bytes and its decoded samples; the colour reader's also four bytes a pixel of the
+    // block). Strips are decoded a row at a time, tiles a tile at a time, straight into the image.
+    // Refused before anything is allocated when the image is more than the image object can address,
+    // or the read more than the machine can give.
+    const uint64_t oneBlock = TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFScanlineSize64(tif.get());
+    const uint64_t stored = LargestStored(tif.get());
+    int imageBits = 24;
+    uint64_t buffers = stored + oneBlock;
     if (bandsKind) {
-        const bool colour = (photometric == PHOTOMETRIC_RGB || spp >= 3) && spp >= 3;
-        need = ImageBytes(width, height, colour ? 24 : 8) + (separate ? (colour ? 3 : 1) * planeBytes : pixelBytes) +
-               oneBlock;
+        imageBits = (photometric == PHOTOMETRIC_RGB || spp >= 3) && spp >= 3 ? 24 : 8;
     } else if (indexedKind) {
-        need = ImageBytes(width, height, bps) + (separate ? planeBytes : pixelBytes) + oneBlock;
-    } else if (rgbKind) {
-        need = ImageBytes(width, height, 24) + pixelBytes + oneBlock;
-    } else {
-        // The colour reader: the image, one block's colours (4 bytes a pixel) and the block decoded.
+        imageBits = bps;
+    } else if (!rgbKind) {
         uint32_t bw = width, bh = 0;
         if (TIFFIsTiled(tif.get())) {
             TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &bw);
@@ -373,24 +518,33 @@ int CNewDIB::ReadTIFF(const CString& path)
             TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &bh);
         }
         bh = std::min(bh, height);
-        need = ImageBytes(width, height, 24) + (uint64_t)bw * bh * 4 + LargestBlock(tif.get(), true);
+        buffers = stored + (uint64_t)bw * bh * 4 + LargestBlock(tif.get(), true);
     }
-    if (need > kReadMemoryCap || ImageBytes(width, height, 1) > kReadMemoryCap) {
-        m_strReadError.Format("TIFF图像太大: %u x %u像素，读入需要%llu MB内存，超过%llu MB的上限", width, height,
-                              (unsigned long long)((need + (1 << 20) - 1) >> 20),
-                              (unsigned long long)(kReadMemoryCap >> 20));
+    const uint64_t imageBytes = ImageBytes(width, height, imageBits);
+    if (imageBytes > kImageCap) {
+        m_strReadError.Format("TIFF图像太大: %u x %u像素，需要%llu MB，超过图像所能容纳的%llu MB", width, height,
+                              (unsigned long long)((imageBytes + (1 << 20) - 1) >> 20),
+                              (unsigned long long)(kImageCap >> 20));
         return 0;
     }
-    // The blocks the file holds must be able to give what they are read for.
-    if (!DataCanFill(tif.get(), height)) {
+    const uint64_t need = imageBytes + buffers, available = AvailableMemory();
+    if (need > available) {
+        m_strReadError.Format("TIFF图像太大: %u x %u像素，读入需要%llu MB内存，超过本机可用的%llu MB", width, height,
+                              (unsigned long long)((need + (1 << 20) - 1) >> 20),
+                              (unsigned long long)(available >> 20));
+        return 0;
+    }
+    // The blocks the file holds must be able to give what they are read for; and a block its decoder
+    // cannot give in full, or says is damaged, makes the file damaged.
+    auto damaged = [&] {
         m_strReadError.Format("TIFF文件已损坏: 其数据不足以构成文件头所说的%u x %u像素的图像", width, height);
         return 0;
-    }
+    };
+    if (!DataCanFill(tif.get(), height)) return damaged();
 
     CNewDIB next;
     if (bandsKind) {
-        if (!ReadBands(tif.get(), width, height, bps, spp, planar, photometric, isSigned, next))
-            return 0;
+        if (!ReadBands(tif.get(), width, height, bps, spp, planar, photometric, isSigned, next)) return damaged();
         BITMAPINFOHEADER* h = next.GetBitmapInfoHeader();
         h->biXPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_XRESOLUTION);
         h->biYPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_YRESOLUTION);
@@ -420,52 +574,59 @@ int CNewDIB::ReadTIFF(const CString& path)
                 table[i] = RGBQUAD{v, v, v, 0};
             }
         }
+        // The first band: a file of separate planes holds it as its first plane, packed as one band.
+        const bool interleaved = spp > 1 && planar != PLANARCONFIG_SEPARATE;
+        BlockReader reader(tif.get(), width, height, interleaved ? bps * spp : bps, 0, bps,
+                           AbsentFill(tif.get(), bps, false));
+        // The first piece is decoded before the image is made: a file whose first block its decoder
+        // refuses takes no memory for pixels.
+        Piece p;
+        bool more = reader.Next(p);
+        if (reader.Failed()) return damaged();
         if (!next.Adopt((int)width, (int)height, bps, table)) return 0;
         int noData = -1;
         if (bps == 8 && NoDataValue(tif.get(), 0, 255, noData)) next.m_nNoDataIndex = noData;
-        std::vector<BYTE> packed;
-        size_t rowBytes = 0;
-        // The first band: a file of separate planes holds it as its first plane, packed as one band.
-        const bool interleaved = spp > 1 && planar != PLANARCONFIG_SEPARATE;
-        if (!ReadPacked(tif.get(), width, height, interleaved ? bps * spp : bps, packed, rowBytes, 0, bps,
-                        AbsentFill(tif.get(), bps, false)))
-            return 0;
-        for (uint32_t r = 0; r < height; ++r) {
-            const BYTE* src = packed.data() + (size_t)r * rowBytes;
-            BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
-            if (!interleaved) {
-                std::memcpy(dst, src, rowBytes);
-                continue;
+        const unsigned mask = (1u << bps) - 1;
+        for (; more; more = reader.Next(p))
+            for (uint32_t r = 0; r < p.rows; ++r) {
+                const BYTE* src = p.data + r * p.stride;
+                BYTE* dst = DibRow(next, height, p.y + r);
+                if (!interleaved) {
+                    // Tiles are 16 pixels wide or a multiple of it: every piece starts on a byte.
+                    std::memcpy(dst + (size_t)p.x * bps / 8, src, ((size_t)p.cols * bps + 7) / 8);
+                    continue;
+                }
+                // Samples of 1, 4 or 8 bits never straddle a byte; the leftmost lies in the high bits.
+                for (uint32_t x = 0; x < p.cols; ++x) {
+                    const size_t from = (size_t)x * spp * bps, to = (size_t)(p.x + x) * bps;
+                    const unsigned v = (src[from / 8] >> (8 - bps - from % 8)) & mask;
+                    dst[to / 8] = (BYTE)((dst[to / 8] & ~(mask << (8 - bps - to % 8))) | v << (8 - bps - to % 8));
+                }
             }
-            // Samples of 1, 4 or 8 bits never straddle a byte; the leftmost lies in the high bits.
-            const unsigned mask = (1u << bps) - 1;
-            for (uint32_t x = 0; x < width; ++x) {
-                const size_t from = (size_t)x * spp * bps, to = (size_t)x * bps;
-                const unsigned v = (src[from / 8] >> (8 - bps - from % 8)) & mask;
-                dst[to / 8] = (BYTE)(dst[to / 8] | v << (8 - bps - to % 8));
-            }
-        }
+        if (reader.Failed()) return damaged();
         if (spp > 2) m_strReadNote.Format("共%d个波段，只读入了第1波段", (int)spp);
     } else if (rgbKind) {
-        std::vector<BYTE> packed;
-        size_t rowBytes = 0;
-        if (!ReadPacked(tif.get(), width, height, 8 * spp, packed, rowBytes, 0, 8, AbsentFill(tif.get(), 8, false)))
-            return 0;
+        BlockReader reader(tif.get(), width, height, 8 * spp, 0, 8, AbsentFill(tif.get(), 8, false));
+        Piece p;
+        bool more = reader.Next(p);
+        if (reader.Failed()) return damaged();
         if (!next.Adopt((int)width, (int)height, 24, {})) return 0;
-        for (uint32_t r = 0; r < height; ++r) {
-            const BYTE* src = packed.data() + (size_t)r * rowBytes;
-            BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
-            for (uint32_t x = 0; x < width; ++x, src += spp, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
+        for (; more; more = reader.Next(p))
+            for (uint32_t r = 0; r < p.rows; ++r) {
+                const BYTE* src = p.data + r * p.stride;
+                BYTE* dst = DibRow(next, height, p.y + r) + (size_t)p.x * 3;
+                for (uint32_t x = 0; x < p.cols; ++x, src += spp, dst += 3) {
+                    dst[0] = src[2];
+                    dst[1] = src[1];
+                    dst[2] = src[0];
+                }
             }
-        }
+        if (reader.Failed()) return damaged();
     } else {
         // Anything else libtiff can turn into colours (YCbCr, CMYK, 2-bit palettes...) becomes 24-bit,
         // a block at a time; blocks the file does not hold stay black.
         if (!next.Adopt((int)width, (int)height, 24, {})) return 0;
-        if (!ReadColours(tif.get(), width, height, next)) return 0;
+        if (!ReadColours(tif.get(), width, height, next)) return damaged();
     }
     BITMAPINFOHEADER* h = next.GetBitmapInfoHeader();
     h->biXPelsPerMeter = PelsPerMeter(tif.get(), TIFFTAG_XRESOLUTION);
@@ -485,15 +646,10 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
     // Samples of 1, 2 or 4 bits are unsigned levels; signed ones are read at 8 and 16 bits.
     const bool wideSigned = isSigned && bps >= 8;
     const unsigned fill = AbsentFill(tif, bps, wideSigned);
-    std::vector<std::vector<BYTE>> planes(separate ? bands : 1);
-    size_t rowBytes = 0;
-    for (size_t b = 0; b < planes.size(); ++b)
-        if (!ReadPacked(tif, width, height, separate ? bps : bps * spp, planes[b], rowBytes, (uint16_t)b, bps, fill))
-            return 0;
     const size_t bytes = (size_t)bps / 8;
     const unsigned mask = (1u << std::min(bps, 8)) - 1;
-    auto sample = [&](int b, uint32_t x, uint32_t r) -> int {
-        const BYTE* row = separate ? planes[b].data() + r * rowBytes : planes[0].data() + r * rowBytes;
+    // Sample b of pixel x of a piece's row: in a file of separate planes the piece holds band b alone.
+    auto sample = [&](const BYTE* row, int b, uint32_t x) -> int {
         const size_t index = separate ? x : (size_t)x * spp + b;
         if (bps < 8) {
             // Packed from the high bits; samples of 1, 2 and 4 bits never straddle a byte.
@@ -506,10 +662,23 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
         std::memcpy(&v, p, 2);
         return wideSigned ? (int)(int16_t)v : (int)v;
     };
+    // Every piece of the bands read, with the band(s) it holds: plane by plane, or all at once.
+    // false when a block cannot be decoded.
+    auto eachPiece = [&](auto&& use) {
+        const int passes = separate ? bands : 1;
+        for (int plane = 0; plane < passes; ++plane) {
+            BlockReader reader(tif, width, height, separate ? bps : bps * spp, (uint16_t)plane, bps, fill);
+            Piece p;
+            while (reader.Next(p)) use(p, separate ? plane : 0, separate ? plane + 1 : bands);
+            if (reader.Failed()) return false;
+        }
+        return true;
+    };
     // Sixteen-bit samples and signed bytes are stretched from their own range onto 0..255, all bands
     // alike; samples of fewer bits from theirs (0..1, 0..3, 0..15), as grey levels of that depth are.
     // The file's no-data value is no height or brightness: it stays out of the range, and a grey
     // image keeps one level of its own for it (index 0, or 255 when min-is-white), which is not painted.
+    // The range takes a pass of its own over the blocks, before the image is made.
     const bool stretched = bps == 16 || wideSigned;
     const int least = wideSigned ? -(1 << (bps - 1)) : 0, most = wideSigned ? (1 << (bps - 1)) - 1 : (1 << bps) - 1;
     int noData = 0;
@@ -520,14 +689,20 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
     if (stretched) {
         lo = INT32_MAX;
         hi = INT32_MIN;
-        for (uint32_t r = 0; r < height; ++r)
-            for (uint32_t x = 0; x < width; ++x)
-                for (int b = 0; b < bands; ++b) {
-                    const int v = sample(b, x, r);
-                    if (hasNoData && v == noData) continue;
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                }
+        const bool read = eachPiece([&](const Piece& p, int firstBand, int endBand) {
+            for (uint32_t r = 0; r < p.rows; ++r) {
+                const BYTE* row = p.data + r * p.stride;
+                for (uint32_t x = 0; x < p.cols; ++x)
+                    for (int b = firstBand; b < endBand; ++b) {
+                        const int v = sample(row, b, x);
+                        if (hasNoData && v == noData) continue;
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                if (p.stride == 0) break;  // the same row again
+            }
+        });
+        if (!read) return 0;
         if (lo > hi) lo = hi = 0;  // nothing but no-data
     }
     // With a no-data level the data take the 255 others: 1..255 (0..254 once min-is-white turns them).
@@ -543,24 +718,27 @@ int CNewDIB::ReadBands(TIFF* tif, uint32_t width, uint32_t height, int bps, int 
     } else if (!next.Adopt((int)width, (int)height, 24, {})) {
         return 0;
     }
-    for (uint32_t r = 0; r < height; ++r) {
-        BYTE* dst = next.GetDIBBits() + (size_t)(height - 1 - r) * next.GetBytesPerLine();
-        for (uint32_t x = 0; x < width; ++x) {
-            if (bands == 1) {
-                const int s = sample(0, x, r);
-                if (noDataIndex >= 0 && s == noData) {
-                    dst[x] = (BYTE)noDataIndex;
-                    continue;
+    const bool read = eachPiece([&](const Piece& p, int firstBand, int endBand) {
+        for (uint32_t r = 0; r < p.rows; ++r) {
+            const BYTE* row = p.data + r * p.stride;
+            BYTE* dst = DibRow(next, height, p.y + r);
+            for (uint32_t x = 0; x < p.cols; ++x) {
+                const uint32_t at = p.x + x;
+                if (bands == 1) {
+                    const int s = sample(row, 0, x);
+                    if (noDataIndex >= 0 && s == noData) {
+                        dst[at] = (BYTE)noDataIndex;
+                        continue;
+                    }
+                    const BYTE v = level(s);
+                    dst[at] = minIsWhite ? (BYTE)(255 - v) : v;
+                } else {
+                    for (int b = firstBand; b < endBand; ++b) dst[3 * (size_t)at + 2 - b] = level(sample(row, b, x));
                 }
-                const BYTE v = level(s);
-                dst[x] = minIsWhite ? (BYTE)(255 - v) : v;
-            } else {
-                dst[3 * x] = level(sample(2, x, r));
-                dst[3 * x + 1] = level(sample(1, x, r));
-                dst[3 * x + 2] = level(sample(0, x, r));
             }
         }
-    }
+    });
+    if (!read) return 0;
     CString note;
     if (stretched) note.Format("%d位%s样本按其数值范围 %d 至 %d 线性拉伸为8位显示", bps, bps == 8 ? "有符号" : "", lo, hi);
     if (hasNoData) {

@@ -149,6 +149,14 @@ std::vector<int> GdalSamples(const testsupport::TempDir& dir, const std::string&
                             reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size());
 }
 
+// What GDAL says (warnings and errors) while it reads the file whole; "" when it says nothing.
+std::string GdalComplaint(const testsupport::TempDir& dir, const std::string& path)
+{
+    const std::string said = dir("gdal.txt");
+    std::system(("gdal_translate -q -of ENVI " + path + " " + dir("gdal.raw") + " >/dev/null 2>" + said).c_str());
+    return testsupport::ReadFileBytes(said);
+}
+
 }  // namespace
 
 // Layouts GDAL reads that were refused as damaged: GDAL's separate_tiled.tif (35 x 37 RGB in separate
@@ -240,25 +248,37 @@ TEST(TiffLayout, LayoutsGdalReadsShowWhatGdalReads)
 
 // Files whose header claims more than the reader may take are refused at once, with a message that
 // says what, and nothing near the claim is allocated: two small LZW files that claim 16,400 and
-// 16,386 pixels a side (one 2-bit grey strip of the whole file; one 1-bit sample named RGB), and a sparse 20,000 x 20,000 RGB image (a few kilobytes
-// whose blocks are all missing, as GDAL writes them) that would take 2.4 GB to read.
+// 16,386 pixels a side (one 2-bit grey strip of the whole file; one 1-bit sample named RGB); a sparse
+// 27,000 x 27,000 RGB image (a few kilobytes whose blocks are all missing, as GDAL writes them), more
+// than an image can hold; and 256 x 256 strips whose tags claim more (JPEG in YCbCr, PackBits palette),
+// which their decoder cannot give: the JPEG one would read black beyond its pixels, the PackBits one
+// garbled. GDAL says something is wrong with each of those too (it warns or fails).
 TEST(TiffLayout, ClaimsBeyondTheFileOrTheMemoryCapAreRefusedBeforeAllocating)
 {
     testsupport::TempDir dir("corvane-claims");
     const std::string fixtures = std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/tiff/";
     Layout sparse{"sparse", 8, 3, PLANARCONFIG_SEPARATE, PHOTOMETRIC_RGB, COMPRESSION_LZW, 512, 0,
                   [](uint32_t) { return true; }, nullptr, false};
-    ASSERT_TRUE(WriteLayout(dir("sparse.tif"), sparse, 20000, 20000));
+    ASSERT_TRUE(WriteLayout(dir("sparse.tif"), sparse, 27000, 27000));
     const struct {
         std::string path;
         const char* message;
+        bool shortStrip;
     } cases[] = {
-        {fixtures + "tiff-small-file-huge-claim-2bit-grey.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的16386 x 16386像素的图像"},
-        {fixtures + "tiff-small-file-huge-claim-1bit-rgb.tif", "TIFF的颜色类型为RGB，但每像素只有1个样本"},
-        {dir("sparse.tif"), "TIFF图像太大: 20000 x 20000像素，读入需要2290 MB内存，超过2048 MB的上限"},
+        {fixtures + "tiff-small-file-huge-claim-2bit-grey.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的16386 x 16386像素的图像", false},
+        {fixtures + "tiff-small-file-huge-claim-1bit-rgb.tif", "TIFF的颜色类型为RGB，但每像素只有1个样本", false},
+        {dir("sparse.tif"), "TIFF图像太大: 27000 x 27000像素，需要2086 MB，超过图像所能容纳的2048 MB", false},
+        {fixtures + "tiff-jpeg-strip-256-claims-300.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的300 x 300像素的图像", true},
+        {fixtures + "tiff-jpeg-strip-256-claims-512.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的512 x 512像素的图像", true},
+        {fixtures + "tiff-jpeg-strip-256-claims-8192.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的8192 x 8192像素的图像", true},
+        {fixtures + "tiff-packbits-palette-strip-256-claims-300.tif", "TIFF文件已损坏: 其数据不足以构成文件头所说的300 x 300像素的图像", true},
     };
+    const bool gdal = HaveGdal();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        if (c.shortStrip && gdal) {
+            EXPECT_NE(GdalComplaint(dir, c.path), "");
+        }
         CNewDIB dib;
         ASSERT_EQ(dib.CreateDIB(3, 2, 8), 1);
         int read = 1;
@@ -269,5 +289,33 @@ TEST(TiffLayout, ClaimsBeyondTheFileOrTheMemoryCapAreRefusedBeforeAllocating)
         if (testsupport::AllocationWatch::Available()) {
             EXPECT_LT(largest, 1u << 20);
         }
+    }
+}
+
+// 4096 x 4096 RGB in WebP lossless tiles of 512, as GDAL writes them: one colour, and grid lines (a tile
+// of 54 and of 108 bytes decodes to 786,432). They read with GDAL's pixels.
+TEST(TiffLayout, WebpLosslessTilesReadAsGdalReadsThem)
+{
+    if (!HaveGdal()) GTEST_SKIP() << "GDAL tools not installed";
+    testsupport::TempDir dir("corvane-webp");
+    const std::string fixtures = std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/tiff/";
+    for (const char* name : {"tiff-webp-lossless-4096-one-colour.tif", "tiff-webp-lossless-4096-grid.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = fixtures + name;
+        CNewDIB dib;
+        ASSERT_EQ(dib.ReadFile(path.c_str()), 1) << (LPCSTR)dib.GetReadError();
+        ASSERT_EQ(dib.GetWidth(), 4096);
+        ASSERT_EQ(dib.GetHeight(), 4096);
+        ASSERT_EQ(dib.GetBitCount(), 24);
+        const std::vector<int> want = GdalSamples(dir, path, 3);
+        ASSERT_EQ(want.size(), 4096u * 4096u * 3u);
+        size_t mismatches = 0;
+        for (int y = 0; y < 4096; ++y) {
+            const BYTE* row = dib.GetDIBBits() + (size_t)(4095 - y) * dib.GetBytesPerLine();
+            const int* g = want.data() + (size_t)y * 4096 * 3;
+            for (int x = 0; x < 4096; ++x)
+                mismatches += row[3 * x] != g[3 * x + 2] || row[3 * x + 1] != g[3 * x + 1] || row[3 * x + 2] != g[3 * x];
+        }
+        EXPECT_EQ(mismatches, 0u);
     }
 }

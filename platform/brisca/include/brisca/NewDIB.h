@@ -99,20 +99,29 @@ public:
     // compression, RLE included, and 16-bit BMP) leaves the reason in GetReadError. The resolution is
     // kept in the header's pixels per metre.
     //
-    // What reading a TIFF may allocate is bounded before anything is allocated, on every layout: (1) in
-    // all, the image with the samples it is read from and one decoded block, at most 2^31 bytes (a
-    // sparse file may claim a large image in a few kilobytes: its missing blocks cost the reader memory
-    // but no bytes, so the cap is what bounds it); (2) the blocks the file holds may claim no more
-    // decoded samples than their bytes, cut at the file's size, can give at the most their compression
-    // expands (1 uncompressed, 64 PackBits, 2,048 LZW, 1,040 deflate, 8,192 LZMA, 32,768 Zstandard,
-    // 4,096 any other). A TIFF refused by either bound says so in GetReadError: too large, with the
-    // memory it needs; or damaged, its data too little for the image its header claims.
+    // A TIFF is decoded a block at a time straight into the image (strips a row at a time, tiles a tile
+    // at a time, the file read, not mapped), so a read holds the image and the buffers of one block:
+    // about the image's pixel bytes plus one block (16-bit and signed samples are decoded twice, the
+    // first time for their range; kinds libtiff turns into colours, CMYK and the like, also hold four
+    // bytes a pixel of one block). Refused before anything is allocated: (1) an image of more than
+    // 2^31 bytes of pixels, what the image object can address; (2) a read that needs more than the
+    // machine can give now (its available memory); (3) where the compression bounds what a byte can
+    // give (1 uncompressed, 64 PackBits, 2,048 LZW, 1,040 deflate, 32,768 Zstandard), blocks the file
+    // holds that claim more decoded samples than their bytes, cut at the file's size, can give. Under
+    // other codecs (JPEG, WebP, LZMA...) a block may decode to its full size from any number of bytes,
+    // and the file is damaged when its decoder says so: a block it cannot give in full, or reports an
+    // error for (a JPEG image smaller than its strip or tile among them), refuses the image. Palette and grey images of 1, 4
+    // and 8 bits and RGB of 8 decode their first row or tile before the image is allocated, 16-bit and
+    // signed ones all their blocks (for the range): a file whose first block is short takes no memory
+    // for pixels. A refused TIFF says why in
+    // GetReadError: too large, with the memory it needs and the limit; or damaged, its data too little
+    // for the image its header claims.
     int ReadFile(const CString& path, int type = typeAuto);
     // What the last ReadFile read instead of the file's own samples ("" when it read them as they are
     // or failed).
     CString GetReadNote() const { return m_strReadNote; }
     // Why the last ReadFile refused a file it recognised ("" after a success, and for a file that is
-    // missing or of no known kind, or damaged other than by claiming more than its data can give).
+    // missing or of no known kind, or damaged in its header).
     CString GetReadError() const { return m_strReadError; }
     // Writes the image; typeAuto chooses by the extension (".bmp", ".tif" or ".tiff", any case).
     // TIFF: LZW, rows top first, grey images as min-is-black, other indexed ones with their palette,
