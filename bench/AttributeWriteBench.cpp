@@ -9,7 +9,8 @@
 //     the table made and every row inserted with one prepared INSERT, committed and closed.
 // The layer's objects are made before the timing. The peer writes no layer file: the first row of each
 // schema counts ours less the save of the same objects without records (the layer file alone, saved as
-// a new file in the same round), the last row counts everything. The schemas:
+// a new file in every round; the median of those saves), the second the writes alone against the
+// peer's inserts before its COMMIT, the third everything. The schemas:
 //   - 100,000 records of a text, a double and a long (a common text and double, the class's long);
 //   - 50,000 records of 8 fields, 3 of them Chinese texts of 4 to 30 characters;
 //   - 200,000 records of one short text.
@@ -303,20 +304,20 @@ int main(int argc, char** argv) {
         if (only && static_cast<int>(k) + 1 != only) continue;
         const Schema& s = schemas[k];
         // Rounds of 0.05-0.5 s a side; the ratios printed are the medians of the rounds' own ratios
-        // (the two sides of a round meet much the same load on a shared machine), the times the best rounds.
-        // Each round: our writes and save, the layer file saved alone, the peer. The first row is the
-        // same work as the peer's: ours less the layer file's own save in the same round.
+        // (the two sides of a round meet much the same load on a shared machine), the times the best
+        // rounds. Each round: our writes and save, the layer file saved alone, the peer. The first row is
+        // the same work as the peer's: ours less the layer file's own save, taken as the median of the
+        // rounds' (a difference of two single saves moves too much from round to round).
         CGeoVectorLayer* plain = MakeLayer(s, nullptr);
-        bench::Paired p, whole, commits;
-        auto less = [](const bench::Times& a, const bench::Times& b) { return bench::Times{a.wall - b.wall, a.cpu - b.cpu}; };
+        std::vector<bench::Times> ours, oursWrites, file, peer, peerInserts;
         for (int r = 0; r < rounds; ++r) {
             bool oursOk = false, peerOk = false;
             bench::Times oursSave, peerCommit;
-            const bench::Times ours = WriteThroughLayer(s, &oursOk, &oursSave), file = SaveLayerFileAlone(plain),
-                               peer = WriteRawSqlite(s, &peerOk, &peerCommit);
-            bench::AddRound(p, less(ours, file), peer);
-            bench::AddRound(whole, ours, peer);
-            bench::AddRound(commits, less(oursSave, file), peerCommit);
+            ours.push_back(WriteThroughLayer(s, &oursOk, &oursSave));
+            oursWrites.push_back({ours.back().wall - oursSave.wall, ours.back().cpu - oursSave.cpu});
+            file.push_back(SaveLayerFileAlone(plain));
+            peer.push_back(WriteRawSqlite(s, &peerOk, &peerCommit));
+            peerInserts.push_back({peer.back().wall - peerCommit.wall, peer.back().cpu - peerCommit.cpu});
             if (!oursOk || !peerOk) {
                 std::printf("wrong: the records of %s did not read back as written from %s\n", s.what,
                             !oursOk ? "the layer's saved database" : "sqlite3's file");
@@ -324,12 +325,25 @@ int main(int argc, char** argv) {
             }
         }
         delete plain;
-        bench::Finish(p);
+        std::vector<double> fileWall, fileCpu;
+        for (const bench::Times& t : file) {
+            fileWall.push_back(t.wall);
+            fileCpu.push_back(t.cpu);
+        }
+        const bench::Times fileMedian{bench::Median(fileWall), bench::Median(fileCpu)};
+        bench::Paired same, writes, whole;
+        for (size_t r = 0; r < ours.size(); ++r) {
+            bench::AddRound(same, {ours[r].wall - fileMedian.wall, ours[r].cpu - fileMedian.cpu}, peer[r]);
+            bench::AddRound(writes, oursWrites[r], peerInserts[r]);
+            bench::AddRound(whole, ours[r], peer[r]);
+        }
+        bench::Finish(same);
+        bench::Finish(writes);
         bench::Finish(whole);
-        bench::Finish(commits);
-        bench::Row(std::string("attribute records, ") + s.what + ", written and saved (raw sqlite3)", p);
-        bench::Row("  of which the save, less the layer file's (sqlite3's COMMIT and close)", commits);
-        bench::Row("  the same with the layer file's save counted too (raw sqlite3)", whole);
+        bench::Row(std::string("attribute records, ") + s.what + ", written and saved (raw sqlite3)", same);
+        bench::Row("  the writes alone, before the save (sqlite3's inserts before its COMMIT)", writes);
+        bench::Row("  the whole, the layer file's save counted too (raw sqlite3)", whole);
+        std::printf("  the layer file alone: median wall %.4f s, processor %.4f s\n", fileMedian.wall, fileMedian.cpu);
     }
     ::rmdir(kFolder);
     return failed;
