@@ -182,8 +182,6 @@ void RemoveAll() {
     for (const std::string& f : {kOurs, kOursDb, kPeer, kPeer + "-journal", kPlain}) std::remove(f.c_str());
 }
 
-// Writes the schema's records through a layer and saves the layer with its database; *ok says whether
-// every value reads back from the saved database as written; *commit is the time of the save alone.
 // A layer of the schema's fields and one two-point line of class 1 for each record.
 CGeoVectorLayer* MakeLayer(const Schema& s, std::vector<CGeoPLine*>* objects) {
     CGeoVectorLayer* layer = CreateVectorLayer(nullptr, nullptr, "bench", "", 0);
@@ -211,6 +209,8 @@ bench::Times SaveLayerFileAlone(CGeoVectorLayer* plain) {
     return t;
 }
 
+// Writes the schema's records through a layer and saves the layer with its database; *ok says whether
+// every value reads back from the saved database as written; *commit is the time of the save alone.
 bench::Times WriteThroughLayer(const Schema& s, bool* ok, bench::Times* commit) {
     RemoveAll();
     std::vector<CGeoPLine*> objects;
