@@ -32,11 +32,11 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -345,6 +345,8 @@ int main(int argc, char** argv) {
         bench::Row("  the whole, the layer file's save counted too (raw sqlite3)", whole);
         std::printf("  the layer file alone: median wall %.4f s, processor %.4f s\n", fileMedian.wall, fileMedian.cpu);
     }
-    ::rmdir(kFolder);
+    // The folder goes with what the saves left in it (the lock file a folder's saves share).
+    std::error_code gone;
+    std::filesystem::remove_all(kFolder, gone);
     return failed;
 }
