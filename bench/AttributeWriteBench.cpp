@@ -249,7 +249,8 @@ bench::Times WriteRawSqlite(const Schema& s, bool* ok, bench::Times* commit) {
     for (const auto* list : {&s.common, &s.own})
         for (const CDaoFieldInfo& f : *list) {
             columns.push_back("C" + std::to_string(columns.size() + 1));
-            create += ", " + columns.back() + (f.m_nType == dbText ? " TEXT" : f.m_nType == dbDouble ? " REAL" : " INTEGER");
+            create += ", " + columns.back() +
+                      (f.m_nType == dbText ? " TEXT" : f.m_nType == dbDouble ? " REAL" : " INTEGER");
             insert += ", ?";
         }
     create += ")";
