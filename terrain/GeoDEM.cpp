@@ -92,7 +92,11 @@ CGeoDEM::CGeoDEM(const CGeoDEM& other)
     m_nUnit = other.m_nUnit;
 }
 
-CGeoDEM::~CGeoDEM() { FreeBitmap(); }
+CGeoDEM::~CGeoDEM()
+{
+    FreeBitmap();
+    FreeSpareBand();
+}
 
 void CGeoDEM::FreeBitmap()
 {
@@ -169,8 +173,9 @@ void CGeoDEM::Serialize(CArchive& ar)
     const CRect bounds = m_rcBounds;
     const int unit = m_nUnit;
     if (LoadRasterFile(m_strFileName)) {
-        // The file gives metres; the record's bounds stand in the record's unit, and the cell with them.
-        m_RasterParameter.m_dPixelSize = ::ChangeUnit(6, unit, m_RasterParameter.m_dPixelSize);
+        // The record's bounds stand in the record's unit, and the cell with them (the file gives it in
+        // metres, or millimetres for a corner between metres).
+        m_RasterParameter.m_dPixelSize = ::ChangeUnit(m_nUnit, unit, m_RasterParameter.m_dPixelSize);
         m_nUnit = unit;
         m_rcBounds = bounds;
         m_bSkipHugeData = true;
