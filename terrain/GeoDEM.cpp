@@ -425,8 +425,12 @@ int CGeoDEM::Paste(CGeoDEM* other)
     if (!v || !src || !(cell > 0.0)) return 0;
     const LONG w = GetWidth(), h = GetHeight();
     const LONG ow = other->GetWidth(), oh = other->GetHeight();
-    const LONG top0 = RoundOffset((static_cast<double>(GetMaxY()) - other->GetMaxY()) / cell);
-    const LONG c0 = RoundOffset((static_cast<double>(other->m_rcBounds.left) - m_rcBounds.left) / cell);
+    // The other grid's corner in this grid's unit: a grid read with its corner between whole metres keeps
+    // millimetres, its neighbour read with a whole-metre corner metres.
+    const double otherNorth = ::ChangeUnit(other->m_nUnit, m_nUnit, static_cast<double>(other->GetMaxY()));
+    const double otherWest = ::ChangeUnit(other->m_nUnit, m_nUnit, static_cast<double>(other->m_rcBounds.left));
+    const LONG top0 = RoundOffset((static_cast<double>(GetMaxY()) - otherNorth) / cell);
+    const LONG c0 = RoundOffset((otherWest - m_rcBounds.left) / cell);
     if (c0 >= w || c0 + ow <= 0 || top0 >= h || top0 + oh <= 0) return 0;
     const bool convert = std::fabs(other->m_dScale - m_dScale) >= 1e-8;
     const double factor = other->m_dScale / m_dScale;

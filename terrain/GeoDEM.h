@@ -212,8 +212,8 @@ public:
     // round(height / cell) nodes from r's north-west corner. Nodes outside this grid are invalid in the
     // result; NULL without a grid, when r does not overlap the grid or the new band cannot be made.
     CGeoDEM* GetBlock(CRect r);
-    // Writes the valid nodes of other (same cell size) over this grid where they fall inside it,
-    // converting between elevation scales; widens min and max. 1, or 0 when either has no grid or
+    // Writes the valid nodes of other (same cell size on the ground) over this grid where they fall inside
+    // it, its corner taken into this grid's unit, converting between elevation scales; widens min and max. 1, or 0 when either has no grid or
     // nothing overlaps.
     int Paste(CGeoDEM* other);
 
