@@ -9,9 +9,14 @@
 //   - reading the .grd text grid against GDAL reading the same values from an ASCII grid (AAIGrid);
 //     both grids must equal the written one;
 //   - slope against GDALDEMProcessing "slope" into memory; on the plane tilted along the diagonal the
-//     steepest descent equals the gradient, so both slopes must agree there (to 1e-4 degree).
-// Prints the best of three alternating rounds of each side and the ratio (library / GDAL); exits 1 when
-// an answer differs from GDAL's.
+//     steepest descent equals the gradient, so both slopes must agree there (to 1e-4 degree);
+//   - a grid of 5400 x 2700 16-bit heights (the shape of a world grid of 4 arc-minutes): its 16-bit BIL
+//     read into a new DEM against GDAL reading it into a new buffer, read again into the same DEM
+//     against GDAL reading it into the buffer it has, and its slope (hills, and a plane checked as
+//     above); the nodes read must equal GDAL's.
+// Prints the best of three alternating rounds of each side and the ratio (library / GDAL); the rows of
+// the 16-bit grid take seven rounds and the median of the rounds' own ratios ("m"). Exits 1 when an
+// answer differs from GDAL's.
 #include "BenchUtil.h"
 
 #include "core/GeoVectorLayer.h"
@@ -74,6 +79,34 @@ std::unique_ptr<CGeoDEM> Terrain(int n, bool plane) {
     return dem;
 }
 
+// w x h heights in whole metres (elevation scale 1, 0 to some 7,000 m) that a 16-bit BIL holds: 40
+// hills of the grid's proportions on a ripple, or a plane falling to the south-west. Cells of 1 km.
+std::unique_ptr<CGeoDEM> Heights16(int w, int h, bool plane) {
+    tagRasterParameter p{50000, 0, 400, 400, 1000.0};
+    auto dem = std::make_unique<CGeoDEM>(w, h, 32, 0, h * 1000, p, 1.0);
+    dem->SetUnit(6);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    double hills[40][4];
+    for (auto& k : hills) k[0] = u(rng) * w, k[1] = u(rng) * h, k[2] = (0.01 + 0.05 * u(rng)) * w, k[3] = 300 + 4000 * u(rng);
+    LONG* v = dem->GetNodes();
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            if (plane) {
+                v[static_cast<size_t>(r) * w + c] = c + r;
+                continue;
+            }
+            double z = 300 + 200 * std::sin(c * 0.013) * std::cos(r * 0.021);
+            for (const auto& k : hills) {
+                const double d2 = (c - k[0]) * (c - k[0]) + (r - k[1]) * (r - k[1]);
+                if (d2 < 25 * k[2] * k[2]) z += k[3] * std::exp(-d2 / (2 * k[2] * k[2]));
+            }
+            v[static_cast<size_t>(r) * w + c] = static_cast<LONG>(std::lround(std::min(z, 65000.0)));
+        }
+    dem->RecalcMinMax();
+    return dem;
+}
+
 #ifdef BENCH_HAVE_GDAL
 
 // The stored values north row first, as GDAL reads them; the library keeps the south row first.
@@ -87,15 +120,23 @@ std::vector<int32_t> NorthFirst(const CGeoDEM& dem) {
     return out;
 }
 
-std::vector<int32_t> ReadBand(const std::string& path) {
-    std::vector<int32_t> out;
+// Reads the band into out, which keeps its memory when it has the size already.
+void ReadBandInto(const std::string& path, std::vector<int32_t>& out) {
     GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
-    if (!ds) return out;
+    if (!ds) {
+        out.clear();
+        return;
+    }
     const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
     out.resize(static_cast<size_t>(w) * h);
     if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, w, h, out.data(), w, h, GDT_Int32, 0, 0) != CE_None)
         out.clear();
     GDALClose(ds);
+}
+
+std::vector<int32_t> ReadBand(const std::string& path) {
+    std::vector<int32_t> out;
+    ReadBandInto(path, out);
     return out;
 }
 
@@ -234,46 +275,90 @@ void Reads(CGeoDEM& dem, const std::string& dir, int n) {
     }
 }
 
-void Slope(CGeoDEM& dem, int n, bool check) {
+void Slope(CGeoDEM& dem, const std::string& what, bool check, int rounds = 3) {
+    const int w = dem.GetWidth(), h = dem.GetHeight();
     GDALDatasetH grid = MemoryGrid(dem);
     std::vector<std::unique_ptr<CGradeSlope>> ourRounds;
     std::vector<GDALDatasetH> theirRounds;
-    // Vertical units (decimetres) per horizontal unit (metres): 10.
+    // Vertical units (stored units) per horizontal unit (metres): 1 / elevation scale.
+    const std::string perMetre = std::to_string(std::lround(1.0 / dem.GetResZ()));
     char* argv[] = {const_cast<char*>("-of"), const_cast<char*>("MEM"), const_cast<char*>("-s"),
-                    const_cast<char*>("10"), nullptr};
+                    const_cast<char*>(perMetre.c_str()), nullptr};
     GDALDEMProcessingOptions* options = GDALDEMProcessingOptionsNew(argv, nullptr);
-    const bench::Pair t = bench::Alternate(
-        3,
-        [&] {
-            CGradeSlope* slope = nullptr;
-            dem.CalculateGradeSlope(slope, 0, 0);
-            ourRounds.emplace_back(slope);
-        },
-        [&] { theirRounds.push_back(GDALDEMProcessing("", grid, "slope", nullptr, options, nullptr)); });
-    CGradeSlope* ours = ourRounds.back().get();
+    const auto ours = [&] {
+        CGradeSlope* slope = nullptr;
+        dem.CalculateGradeSlope(slope, 0, 0);
+        ourRounds.emplace_back(slope);
+    };
+    const auto peer = [&] { theirRounds.push_back(GDALDEMProcessing("", grid, "slope", nullptr, options, nullptr)); };
+    const std::string row = "slope of " + what + " (GDALDEMProcessing)";
+    if (rounds == 3)
+        bench::Row(row, bench::Alternate(3, ours, peer));
+    else
+        bench::Row(row, bench::AlternatePaired(rounds, ours, peer));
+    CGradeSlope* mine = ourRounds.back().get();
     GDALDatasetH theirs = theirRounds.back();
     GDALDEMProcessingOptionsFree(options);
-    bench::Row("slope of " + std::to_string(n) + "^2 " + (check ? "plane" : "hills") + " (GDALDEMProcessing)", t);
     if (check) {
-        std::vector<float> deg(static_cast<size_t>(n) * n);
-        if (!theirs || GDALRasterIO(GDALGetRasterBand(theirs, 1), GF_Read, 0, 0, n, n, deg.data(), n, n, GDT_Float32,
+        std::vector<float> deg(static_cast<size_t>(w) * h);
+        if (!theirs || GDALRasterIO(GDALGetRasterBand(theirs, 1), GF_Read, 0, 0, w, h, deg.data(), w, h, GDT_Float32,
                                     0, 0) != CE_None) {
             Fail("GDAL's slope could not be read");
         } else {
             long differing = 0;
-            const GRADESLOPE* g = ours->GetGradeSlopeBuffer();
-            for (int r = 1; r < n - 1; ++r)
-                for (int c = 1; c < n - 1; ++c) {
-                    const size_t i = static_cast<size_t>(r) * n + c;
+            const GRADESLOPE* g = mine->GetGradeSlopeBuffer();
+            for (int r = 1; r < h - 1; ++r)
+                for (int c = 1; c < w - 1; ++c) {
+                    const size_t i = static_cast<size_t>(r) * w + c;
                     if (std::fabs(g[i].grade * 180.0 / M_PI - deg[i]) > 1e-4) ++differing;
                 }
             std::printf("    inner cells whose slope differs from GDAL's by more than 1e-4 degree: %ld\n", differing);
             if (differing) Fail("slopes differ from GDAL's");
         }
     }
+    // Each round's result is freed only now, so that no round pays for freeing the one before; the
+    // last rounds first, as the memory of the first is the oldest.
+    while (!ourRounds.empty()) ourRounds.pop_back();
     for (GDALDatasetH d : theirRounds)
         if (d) GDALClose(d);
     GDALClose(grid);
+}
+
+// The 16-bit BIL of dem read as a new grid on both sides, and read again into the grid each side has.
+void Reads16(CGeoDEM& dem, const std::string& dir) {
+    const std::string bil = dir + "/h16.bil";
+    if (!dem.SaveAsBil(CString(bil.c_str()), 16)) {
+        Fail("the 16-bit BIL could not be written");
+        return;
+    }
+    const std::vector<int32_t> expected = NorthFirst(dem);
+    const std::string size = std::to_string(dem.GetWidth()) + " x " + std::to_string(dem.GetHeight());
+    const auto same = [&](CGeoDEM& loaded, const std::vector<int32_t>& peer, const std::string& what) {
+        if (!(loaded.GetNodes() && loaded.GetWidth() == dem.GetWidth() && loaded.GetHeight() == dem.GetHeight() &&
+              NorthFirst(loaded) == expected && peer == expected))
+            Fail(what + ": the grids read differ");
+    };
+    {
+        std::vector<std::unique_ptr<CGeoDEM>> ourRounds;
+        std::vector<std::vector<int32_t>> peerRounds;
+        const bench::Paired t = bench::AlternatePaired(
+            5,
+            [&] {
+                ourRounds.push_back(std::make_unique<CGeoDEM>());
+                ourRounds.back()->LoadRasterFile(CString(bil.c_str()));
+            },
+            [&] { peerRounds.push_back(ReadBand(bil)); });
+        bench::Row("read a 16-bit BIL of " + size + " anew (GDAL EHdr)", t);
+        same(*ourRounds.back(), peerRounds.back(), "a new grid");
+    }
+    CGeoDEM kept;
+    std::vector<int32_t> buffer;
+    kept.LoadRasterFile(CString(bil.c_str()));
+    ReadBandInto(bil, buffer);
+    const bench::Paired t = bench::AlternatePaired(
+        7, [&] { kept.LoadRasterFile(CString(bil.c_str())); }, [&] { ReadBandInto(bil, buffer); });
+    bench::Row("read a 16-bit BIL of " + size + " again (GDAL EHdr)", t);
+    same(kept, buffer, "the grid read again");
 }
 
 #endif
@@ -297,10 +382,17 @@ int main() {
         const double interval = (dem->GetRealMaxElevation() - dem->GetRealMinElevation()) / 40;
         Contours(*dem, std::round(interval), n);
         Reads(*dem, dir, n);
-        Slope(*dem, n, false);
+        Slope(*dem, std::to_string(n) + "^2 hills", false);
     }
     auto plane = Terrain(4000, true);
-    Slope(*plane, 4000, true);
+    Slope(*plane, "4000^2 plane", true);
+    plane.reset();
+    {
+        auto heights = Heights16(5400, 2700, false);
+        Reads16(*heights, dir);
+        Slope(*heights, "5400 x 2700 16-bit hills", false, 7);
+    }
+    Slope(*Heights16(5400, 2700, true), "5400 x 2700 16-bit plane", true, 7);
     std::system(("rm -rf " + dir).c_str());
     return g_wrong ? 1 : 0;
 #endif

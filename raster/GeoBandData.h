@@ -69,6 +69,9 @@ public:
     DWORD GetViewBase() const { return m_dwViewBase; }
     DWORD GetOffsetInView() const { return m_dwOffsetInView; }
     BOOL IsWritable() const { return m_bWritable; }
+    // A scratch band in private memory (Create without a file name): no file or other view shares its
+    // bytes, so its owner may write them all anew and keep the band.
+    BOOL IsPrivateMemory() const { return m_bPrivateMemory; }
     const CString& GetExternFileName() const { return m_strExternFileName; }
     const CString& GetMappingName() const { return m_strMappingName; }
     CString m_strName;  // carried with the band and its copies; not stored, not read here

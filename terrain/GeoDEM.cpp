@@ -92,7 +92,11 @@ CGeoDEM::CGeoDEM(const CGeoDEM& other)
     m_nUnit = other.m_nUnit;
 }
 
-CGeoDEM::~CGeoDEM() { FreeBitmap(); }
+CGeoDEM::~CGeoDEM()
+{
+    FreeBitmap();
+    FreeSpareBand();
+}
 
 void CGeoDEM::FreeBitmap()
 {
@@ -169,8 +173,9 @@ void CGeoDEM::Serialize(CArchive& ar)
     const CRect bounds = m_rcBounds;
     const int unit = m_nUnit;
     if (LoadRasterFile(m_strFileName)) {
-        // The file gives metres; the record's bounds stand in the record's unit, and the cell with them.
-        m_RasterParameter.m_dPixelSize = ::ChangeUnit(6, unit, m_RasterParameter.m_dPixelSize);
+        // The record's bounds stand in the record's unit, and the cell with them (the file gives it in
+        // metres, or millimetres for a corner between metres).
+        m_RasterParameter.m_dPixelSize = ::ChangeUnit(m_nUnit, unit, m_RasterParameter.m_dPixelSize);
         m_nUnit = unit;
         m_rcBounds = bounds;
         m_bSkipHugeData = true;
@@ -420,8 +425,12 @@ int CGeoDEM::Paste(CGeoDEM* other)
     if (!v || !src || !(cell > 0.0)) return 0;
     const LONG w = GetWidth(), h = GetHeight();
     const LONG ow = other->GetWidth(), oh = other->GetHeight();
-    const LONG top0 = RoundOffset((static_cast<double>(GetMaxY()) - other->GetMaxY()) / cell);
-    const LONG c0 = RoundOffset((static_cast<double>(other->m_rcBounds.left) - m_rcBounds.left) / cell);
+    // The other grid's corner in this grid's unit: a grid read with its corner between whole metres keeps
+    // millimetres, its neighbour read with a whole-metre corner metres.
+    const double otherNorth = ::ChangeUnit(other->m_nUnit, m_nUnit, static_cast<double>(other->GetMaxY()));
+    const double otherWest = ::ChangeUnit(other->m_nUnit, m_nUnit, static_cast<double>(other->m_rcBounds.left));
+    const LONG top0 = RoundOffset((static_cast<double>(GetMaxY()) - otherNorth) / cell);
+    const LONG c0 = RoundOffset((otherWest - m_rcBounds.left) / cell);
     if (c0 >= w || c0 + ow <= 0 || top0 >= h || top0 + oh <= 0) return 0;
     const bool convert = std::fabs(other->m_dScale - m_dScale) >= 1e-8;
     const double factor = other->m_dScale / m_dScale;

@@ -11,7 +11,10 @@
 // cell past the last column and below the last row. The bounds' top field is the southern edge, their
 // bottom field the northern edge (GetMaxY).
 //
-// Units. A DEM read from a grid file keeps metres: its bounds and its cell. A DEM layer keeps its own
+// Units. A DEM read from a grid file keeps metres: its bounds and its cell; a grid whose north-west
+// corner lies between whole metres (a grid in degrees, a corner at .5 m) keeps them in millimetres
+// (unit 3), its corner to the millimetre as an image keeps its own, unless its edges in millimetres
+// leave the 32-bit coordinates (then whole metres, rounded down). A DEM layer keeps its own
 // unit (millimetres as CreateDemLayer makes it): its bounds are its DEMs' bounds converted into that unit,
 // while each DEM keeps its own. Changing the layer's unit (ChangeUnit) converts each DEM's bounds and cell
 // together (CGeoRasterObject::OnUnitChanged), so node reads, contours, slopes and grid files give the
@@ -110,7 +113,10 @@ public:
     // ".grd" file that is not empty but holds no NSDTF-DEM or CNSDTF-DEM mark: Surfer's grids are named
     // ("不支持Surfer文本格式(DSAA)的DEM文件: ", "Surfer 6二进制格式(DSBB)", "Surfer 7二进制格式(DSRB)"),
     // anything else is "不是CNSDTF-DEM格式的DEM文件: " (or NSDTF-DEM for ".dem").
-    // Coordinates are taken as metres. A grid in longitude and latitude still loads (a few metres wide),
+    // Coordinates are taken as metres (bounds and cell in millimetres for a corner between whole metres,
+    // see Units above). Loaded again into a DEM whose grid has the same number of nodes, the grid's
+    // memory is used again (a grid that fails to load leaves no grid either way). A grid in longitude
+    // and latitude still loads (a few metres wide),
     // and the user is told to project it first ("DEM的坐标是经纬度(度), 不是米: 请先将格网投影: " and the
     // path): when the ".prj" beside it (the path's last four characters replaced) names a geographic
     // system and no projection; without a ".prj" that names one, when a BIL header says PROJECTION
@@ -206,8 +212,8 @@ public:
     // round(height / cell) nodes from r's north-west corner. Nodes outside this grid are invalid in the
     // result; NULL without a grid, when r does not overlap the grid or the new band cannot be made.
     CGeoDEM* GetBlock(CRect r);
-    // Writes the valid nodes of other (same cell size) over this grid where they fall inside it,
-    // converting between elevation scales; widens min and max. 1, or 0 when either has no grid or
+    // Writes the valid nodes of other (same cell size on the ground) over this grid where they fall inside
+    // it, its corner taken into this grid's unit, converting between elevation scales; widens min and max. 1, or 0 when either has no grid or
     // nothing overlaps.
     int Paste(CGeoDEM* other);
 
@@ -334,8 +340,22 @@ protected:
     // The grid's north-west corner and cell in ground metres, as the writers put them in files: the
     // bounds and cell in the object's unit converted to metres, the origin (metres) added.
     void GroundCorner(double& west, double& north, double& cell) const;
-    // Empties the grid and sets the fresh-load members.
+    // Empties the grid and sets the fresh-load members. A grid in a scratch band of private memory is
+    // kept aside for the load (NodeBand), and freed when the load has not taken it.
     void ResetForLoad(const CString& path);
+    // A band of bytes bytes for a grid being loaded: the band kept aside by ResetForLoad when it has that
+    // length (its bytes are all written anew, so memory that is already the process's is used again
+    // rather than fresh pages faulted in and zeroed), else a new scratch band; NULL when none can be made.
+    // The caller owns it.
+    CGeoBandData* NodeBand(uint64_t bytes);
+    void FreeSpareBand();
+    // The edges (west, south, east, north) of the grid a loader has just read, in millimetres as its
+    // file gives them, for KeepCornerToTheMillimetre.
+    void SetFileEdgesMm(double west, double south, double east, double north);
+    // After a whole grid is loaded: a grid whose north-west corner lies between whole metres keeps it to
+    // the millimetre, as an image does, its bounds and cell in millimetres (unit 3); nothing when the
+    // corner is whole metres or the edges in millimetres leave the 32-bit coordinates.
+    void KeepCornerToTheMillimetre();
     // After a load: tells the user when the grid's coordinates are degrees (see LoadRasterFile).
     void SayWhenInDegrees(const CString& path);
     void FreeBitmap();
@@ -370,6 +390,11 @@ protected:
     // Bytes of band data stored in the document that ReadHugeData must skip (the grid came from file).
     unsigned long long m_nSkipHugeBytes = 0;
     bool m_bSkipHugeData = false;
+    // The grid's band set aside while a file is loaded into the grid (ResetForLoad, NodeBand).
+    CGeoBandData* m_pSpareBand = nullptr;
+    // The edges set by SetFileEdgesMm during a load.
+    double m_dFileEdgesMm[4] = {0, 0, 0, 0};
+    bool m_bFileEdges = false;
 };
 
 // ---- BIL files without loading them (GeoDEMFile.cpp) ----

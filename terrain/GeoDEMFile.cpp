@@ -411,22 +411,47 @@ bool SquareCells(const tagWorldFile& wf)
 }
 
 // Converts one file row of n values of bits bits into 32-bit stored values; 8 and 16-bit values are
-// sign-extended when isSigned (32-bit values are always taken as signed).
+// sign-extended when isSigned (32-bit values are always taken as signed). Each kind has a loop of its
+// own, so that the compiler converts many values at once.
 void DecodeRow(const BYTE* src, LONG* dst, LONG n, int bits, bool intel, bool isSigned)
 {
+    constexpr bool littleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     if (bits == 32) {
-        for (LONG i = 0; i < n; ++i, src += 4) {
-            const uint32_t u = intel ? (uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 | uint32_t(src[3]) << 24)
-                                     : (uint32_t(src[3]) | uint32_t(src[2]) << 8 | uint32_t(src[1]) << 16 | uint32_t(src[0]) << 24);
-            dst[i] = static_cast<LONG>(u);
+        if (intel == littleHost) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            return;
+        }
+        for (LONG i = 0; i < n; ++i) {
+            uint32_t u;
+            std::memcpy(&u, src + static_cast<size_t>(i) * 4, 4);
+            dst[i] = static_cast<LONG>(__builtin_bswap32(u));
         }
     } else if (bits == 16) {
-        for (LONG i = 0; i < n; ++i, src += 2) {
-            const uint16_t u = static_cast<uint16_t>(intel ? (src[0] | src[1] << 8) : (src[1] | src[0] << 8));
-            dst[i] = isSigned ? LONG(static_cast<int16_t>(u)) : LONG(u);
+        const bool swap = intel != littleHost;
+        if (!swap && !isSigned) {
+            for (LONG i = 0; i < n; ++i) {
+                uint16_t u;
+                std::memcpy(&u, src + static_cast<size_t>(i) * 2, 2);
+                dst[i] = LONG(u);
+            }
+        } else if (!swap) {
+            for (LONG i = 0; i < n; ++i) {
+                int16_t u;
+                std::memcpy(&u, src + static_cast<size_t>(i) * 2, 2);
+                dst[i] = LONG(u);
+            }
+        } else {
+            for (LONG i = 0; i < n; ++i) {
+                uint16_t u;
+                std::memcpy(&u, src + static_cast<size_t>(i) * 2, 2);
+                u = __builtin_bswap16(u);
+                dst[i] = isSigned ? LONG(static_cast<int16_t>(u)) : LONG(u);
+            }
         }
+    } else if (isSigned) {
+        for (LONG i = 0; i < n; ++i) dst[i] = LONG(static_cast<int8_t>(src[i]));
     } else {
-        for (LONG i = 0; i < n; ++i) dst[i] = isSigned ? LONG(static_cast<int8_t>(src[i])) : LONG(src[i]);
+        for (LONG i = 0; i < n; ++i) dst[i] = LONG(src[i]);
     }
 }
 
@@ -596,9 +621,12 @@ void CGeoDEM::SayWhenInDegrees(const CString& path)
     }
     bool degrees = crs == Crs::kGeographic;
     if (crs == Crs::kUnknown) {
+        // On the ground, in the file's numbers, whatever unit the bounds are kept in.
+        const auto ground = [this](LONG v) { return ::ChangeUnit(m_nUnit, 6, static_cast<double>(v)); };
         const CRect b = m_rcBounds;
-        degrees = GetCellSize() > 0.0 && GetCellSize() < 0.01 && b.left >= -180 && b.right <= 360 &&
-                  std::min(b.top, b.bottom) >= -90 && std::max(b.top, b.bottom) <= 90;
+        const double cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
+        degrees = cell > 0.0 && cell < 0.01 && ground(b.left) >= -180 && ground(b.right) <= 360 &&
+                  ground(std::min(b.top, b.bottom)) >= -90 && ground(std::max(b.top, b.bottom)) <= 90;
     }
     if (degrees) AfxMessageBox(CString(kInDegrees) + path);
 }
@@ -609,6 +637,15 @@ void CGeoDEM::SayWhenInDegrees(const CString& path)
 void CGeoDEM::ResetForLoad(const CString& path)
 {
     m_strFileName = path;
+    m_bFileEdges = false;
+    FreeSpareBand();
+    if (m_BandArray.GetSize() == 1) {
+        CGeoBandData* band = m_BandArray.GetAt(0);
+        if (band && band->IsPrivateMemory() && band->GetBuffer() && band->GetExternFileName().IsEmpty()) {
+            m_pSpareBand = band;
+            m_BandArray.RemoveAll();
+        }
+    }
     m_BandArray.DeleteAllBands();
     m_ptExtent = CPoint(0, 0);
     m_wBitCount = 0;
@@ -620,12 +657,60 @@ void CGeoDEM::ResetForLoad(const CString& path)
     m_bBitmapOutdated = 1;
 }
 
+void CGeoDEM::SetFileEdgesMm(double west, double south, double east, double north)
+{
+    m_dFileEdgesMm[0] = west;
+    m_dFileEdgesMm[1] = south;
+    m_dFileEdgesMm[2] = east;
+    m_dFileEdgesMm[3] = north;
+    m_bFileEdges = true;
+}
+
+void CGeoDEM::KeepCornerToTheMillimetre()
+{
+    if (!m_bFileEdges) return;
+    m_bFileEdges = false;
+    LONG mm[4];
+    for (int i = 0; i < 4; ++i) {
+        const double v = m_dFileEdgesMm[i];
+        if (!(v >= -2147483648.0 && v < 2147483648.0)) return;
+        mm[i] = FloorEdge(v);
+    }
+    if (mm[0] % 1000 == 0 && mm[3] % 1000 == 0) return;
+    m_rcBounds = CRect(mm[0], mm[1], mm[2], mm[3]);
+    m_RasterParameter.m_dPixelSize = ::ChangeUnit(m_nUnit, 3, m_RasterParameter.m_dPixelSize);
+    m_nUnit = 3;
+}
+
+void CGeoDEM::FreeSpareBand()
+{
+    delete m_pSpareBand;
+    m_pSpareBand = nullptr;
+}
+
+CGeoBandData* CGeoDEM::NodeBand(uint64_t bytes)
+{
+    if (bytes == 0 || bytes > 0xFFFFFFFFull) return nullptr;
+    if (m_pSpareBand && m_pSpareBand->GetLength() == bytes) {
+        CGeoBandData* band = m_pSpareBand;
+        m_pSpareBand = nullptr;
+        return band;
+    }
+    // Not of this size: its memory goes back before the new band takes its own.
+    FreeSpareBand();
+    CGeoBandData* band = new CGeoBandData();
+    if (band->Create(nullptr, nullptr, static_cast<DWORD>(bytes), 0) && band->GetBuffer()) return band;
+    delete band;
+    return nullptr;
+}
+
 int CGeoDEM::LoadRasterFile(CString path)
 {
     ResetForLoad(path);
     if (Lower4(path) == ".bil") FinishBilSave(BilBase(path));
     FILE* fp = OpenFile(path, "rb");
     if (!fp) {
+        FreeSpareBand();
         AfxMessageBox(CString("can't open this file: ") + path);
         return 0;
     }
@@ -633,6 +718,7 @@ int CGeoDEM::LoadRasterFile(CString path)
     // A file of no bytes is what a save cut off by a power cut can leave: said, not taken for a grid.
     if (std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) == 0) {
         std::fclose(fp);
+        FreeSpareBand();
         AfxMessageBox(CString(kEmptyFile) + path);
         return 0;
     }
@@ -643,7 +729,11 @@ int CGeoDEM::LoadRasterFile(CString path)
     else if (ext == ".bil") result = LoadBilData(fp, path);
     else AfxMessageBox(CString(kForeignGrid) + path);
     std::fclose(fp);
-    if (result) SayWhenInDegrees(path);
+    FreeSpareBand();
+    if (result) {
+        KeepCornerToTheMillimetre();
+        SayWhenInDegrees(path);
+    }
     return result;
 }
 
@@ -722,13 +812,13 @@ int CGeoDEM::LoadDemText(FILE* fp, const CString& path)
     m_RasterParameter.m_dPixelSize = cell;
     if (!EdgesFit(x0, y0 - rows * cell, x0 + cols * cell, y0, path)) return 0;
     m_rcBounds = CRect(FloorEdge(x0), FloorEdge(y0 - rows * cell), FloorEdge(x0 + cols * cell), FloorEdge(y0));
+    SetFileEdgesMm(x0 * 1000.0, (y0 - rows * cell) * 1000.0, (x0 + cols * cell) * 1000.0, y0 * 1000.0);
     if (!TextCanHold(t, static_cast<int64_t>(rows) * cols)) {
         AfxMessageBox(CString(kShortData) + path);
         return 0;
     }
-    CGeoBandData* band = new CGeoBandData();
-    if (!band->Create(nullptr, nullptr, static_cast<DWORD>(static_cast<int64_t>(rows) * cols * 4), 0) || !band->GetBuffer()) {
-        delete band;
+    CGeoBandData* band = NodeBand(static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) * 4u);
+    if (!band) {
         AfxMessageBox("malloc failure(Load raster file)!");
         return 0;
     }
@@ -787,14 +877,14 @@ int CGeoDEM::LoadGrdText(FILE* fp, const CString& path)
     m_RasterParameter.m_dPixelSize = cell;
     if (!EdgesFit(x0, y0 - rows * cell, x0 + cols * cell, y0, path)) return 0;
     m_rcBounds = CRect(FloorEdge(x0), FloorEdge(y0 - rows * cell), FloorEdge(x0 + cols * cell), FloorEdge(y0));
+    SetFileEdgesMm(x0 * 1000.0, (y0 - rows * cell) * 1000.0, (x0 + cols * cell) * 1000.0, y0 * 1000.0);
     Tokenizer t{text.data() + bodyStart + used, text.data() + text.size()};
     if (!TextCanHold(t, rows * cols)) {
         AfxMessageBox(CString(kShortData) + path);
         return 0;
     }
-    CGeoBandData* band = new CGeoBandData();
-    if (!band->Create(nullptr, nullptr, static_cast<DWORD>(rows * cols * 4), 0) || !band->GetBuffer()) {
-        delete band;
+    CGeoBandData* band = NodeBand(static_cast<uint64_t>(rows * cols) * 4u);
+    if (!band) {
         AfxMessageBox("malloc failure(DataBuf)!");
         return 0;
     }
@@ -936,6 +1026,13 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagB
     };
     m_rcBounds = CRect(edge(west, 4, 0.5), edge(north - h.rows * cell, 5, h.rows + 0.5),
                        edge(h.cols * cell + west, 4, h.cols + 0.5), edge(north, 5, 0.5));
+    // The same edges in millimetres, taken to the whole millimetre where the file's digits allow, as an
+    // image's world file is (see KeepCornerToTheMillimetre).
+    const auto edgeMm = [&wf](double v, int centre, double cells) {
+        return SnapToWhole(v * 1000.0, 1000.0 * EdgeSlack(wf, centre, 0, cells));
+    };
+    SetFileEdgesMm(edgeMm(west, 4, 0.5), edgeMm(north - h.rows * cell, 5, h.rows + 0.5),
+                   edgeMm(h.cols * cell + west, 4, h.cols + 0.5), edgeMm(north, 5, 0.5));
     m_nUnit = 6;
     m_wBitCount = 32;
     m_dwBytesPerRow = static_cast<DWORD>(h.cols) * 4u;
@@ -972,58 +1069,46 @@ int CGeoDEM::LoadBilData(FILE* fp, const CString& path)
         AfxMessageBox(CString(kShortData) + path);
         return 0;
     }
-    CGeoBandData* band = new CGeoBandData();
-    if (!band->Create(nullptr, nullptr, static_cast<DWORD>(static_cast<int64_t>(w) * h * 4), 0) || !band->GetBuffer()) {
-        delete band;
+    CGeoBandData* band = NodeBand(static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u);
+    if (!band) {
         AfxMessageBox("malloc failure(DataBuf)!");
         return 0;
     }
     demprogress::Begin(kReadingBil);
     LONG* v = reinterpret_cast<LONG*>(band->GetBuffer());
-    std::vector<BYTE> row(rowBytes);
     const LONG invalid = m_lInvalid, offset = m_lOffset;
     LONG lo = kDemEmptyMin, hi = kDemEmptyMax;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // This machine's own integers: a stretch of rows at a time is read into a buffer the caches hold, and
-    // each row is moved to its place in the band as its range is found, so the grid crosses memory once.
-    if (bits == 32 && intel) {
-        const LONG batch = std::max<LONG>(1, static_cast<LONG>((size_t(256) << 10) / rowBytes));
-        std::vector<LONG> stretch(static_cast<size_t>(batch) * static_cast<size_t>(w));
-        off_t at = static_cast<off_t>(here);
-        for (LONG k = 0; k < h; k += batch) {
-            const LONG n = std::min(batch, h - k);
-            iovec part{stretch.data(), rowBytes * static_cast<size_t>(n)};
-            if (!ReadScattered(::fileno(fp), &part, 1, at)) {
-                TakeRowsDone();
-                delete band;
-                AfxMessageBox(CString(kShortData) + path);
-                demprogress::End();
-                return 0;
-            }
-            at += static_cast<off_t>(rowBytes) * n;
-            for (LONG i = 0; i < n; ++i)
-                TakeRow(v + static_cast<size_t>(h - 1 - (k + i)) * w, stretch.data() + static_cast<size_t>(i) * w, w,
-                        invalid, offset, lo, hi);
-            demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + n) * 100 / h));
-        }
-        TakeRowsDone();
-        demprogress::End();
-        m_lMin = lo;
-        m_lMax = hi;
-        m_BandArray.Add(band);
-        return 1;
-    }
-#endif
-    for (LONG k = 0; k < h; ++k) {
-        LONG* dst = v + static_cast<size_t>(h - 1 - k) * w;
-        if (!ReadRow(fp, row, dst, w, static_cast<int>(bits), intel != 0, isSigned)) {
+    // A stretch of rows at a time is read into a buffer the caches hold; each row is converted there
+    // (unless the file's values are this machine's own 32-bit integers already) and moved to its place
+    // in the band as its range is found, so the band is written once and never read while loading.
+    const LONG batch = std::max<LONG>(1, static_cast<LONG>((size_t(256) << 10) / rowBytes));
+    std::vector<LONG> stretch((static_cast<size_t>(batch) * rowBytes + 3) / 4);
+    const bool native = bits == 32 && (intel != 0) == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    std::vector<LONG> converted(native ? 0 : static_cast<size_t>(w));
+    off_t at = static_cast<off_t>(here);
+    for (LONG k = 0; k < h; k += batch) {
+        const LONG n = std::min(batch, h - k);
+        iovec part{stretch.data(), rowBytes * static_cast<size_t>(n)};
+        if (!ReadScattered(::fileno(fp), &part, 1, at)) {
+            TakeRowsDone();
             delete band;
             AfxMessageBox(CString(kShortData) + path);
             demprogress::End();
             return 0;
         }
-        TakeRow(dst, dst, w, invalid, offset, lo, hi);
-        demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + 1) * 100 / h));
+        at += static_cast<off_t>(rowBytes) * n;
+        for (LONG i = 0; i < n; ++i) {
+            LONG* dst = v + static_cast<size_t>(h - 1 - (k + i)) * w;
+            if (native) {
+                TakeRow(dst, stretch.data() + static_cast<size_t>(i) * w, w, invalid, offset, lo, hi);
+            } else {
+                DecodeRow(reinterpret_cast<const BYTE*>(stretch.data()) + static_cast<size_t>(i) * rowBytes,
+                          converted.data(), w, static_cast<int>(bits), intel != 0, isSigned);
+                TakeRow(dst, converted.data(), w, invalid, offset, lo, hi);
+                demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + i + 1) * 100 / h));
+            }
+        }
+        if (native) demprogress::Step(static_cast<int>((static_cast<int64_t>(k) + n) * 100 / h));
     }
     TakeRowsDone();
     demprogress::End();

@@ -47,4 +47,5 @@ private:
     int m_nWidth;
     int m_nHeight;
     GRADESLOPE* m_pBuffer;
+    bool m_bPaged = false;  // m_pBuffer is a VirtualAlloc block, not a heap array
 };

@@ -13,6 +13,7 @@
 
 #include <afx/Dc.h>
 #include <afx/WinApp.h>
+#include <ostrel/Units.h>
 #include <gtest/gtest.h>
 #include <win32/gdirecord.h>
 
@@ -548,7 +549,9 @@ TEST(GdalPeer, GridInDegreesIsSaid)
         // The window reader says the same.
         AfxClearMessageLog();
         CGeoDEM window;
-        const CRect all = dem.GetPosition();
+        // The window reader takes whole metres.
+        CRect all = dem.GetPosition();
+        ::ChangeUnit(dem.GetUnit(), 6, static_cast<RECT&>(all));
         if (all.Width() > 0 && all.Height() > 0) {
             ASSERT_EQ(window.LoadBilBlock(CString(dir(c.file).c_str()), all, 0), 1) << c.file;
             EXPECT_EQ(LastMessage(), c.said ? said + dir(c.file) : std::string()) << c.file;
@@ -828,7 +831,9 @@ struct Canvas {
 // each device pixel what GDAL's nearest resampling of that grid onto the device grid shows, at one device
 // pixel a cell and zoomed 2x and 3x, with the grid's corner off the device pixels' edges: so they line
 // up with each other. The image was drawn a row south at 1:1 (its bounds end a pixel short of its north
-// edge), and both were squeezed or cut short by a pixel when zoomed.
+// edge), and both were squeezed or cut short by a pixel when zoomed. A grid in degrees whose corner lies
+// between whole degrees was placed two ways: the image kept its corner to the thousandth, the DEM took
+// whole units and was drawn 12 columns and 27 rows off.
 TEST(GdalPeer, ImageAndDemOfOneGridMatchGdalsNearestResamplingAtEveryZoom)
 {
     if (!HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
@@ -838,16 +843,23 @@ TEST(GdalPeer, ImageAndDemOfOneGridMatchGdalsNearestResamplingAtEveryZoom)
     struct Grid {
         const char* what;
         int cols, rows;
-        int west, south;  // metres; 30 m cells
+        LONGLONG west, south, cell;  // thousandths of the grid's unit (millimetres for metres)
+        const char* srs;
     } const grids[] = {
-        {"north-east of the origin", 9, 7, 512340, 871230},
-        {"across both axes", 8, 6, -120, -90},
-        {"south-west of the origin", 7, 5, -60030, -45060},
+        {"north-east of the origin", 9, 7, 512340000, 871230000, 30000, "EPSG:32650"},
+        {"across both axes", 8, 6, -120000, -90000, 30000, "EPSG:32650"},
+        {"south-west of the origin", 7, 5, -60030000, -45060000, 30000, "EPSG:32650"},
+        {"degrees, the corner between whole degrees", 9, 7, 7355, 46602, 30, "EPSG:4326"},
+    };
+    const auto decimal = [](LONGLONG thousandths) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.3f", thousandths / 1000.0);
+        return std::string(text);
     };
     for (const Grid& g : grids) {
         SCOPED_TRACE(g.what);
         std::string head = "ncols " + std::to_string(g.cols) + "\nnrows " + std::to_string(g.rows) + "\nxllcorner " +
-                           std::to_string(g.west) + "\nyllcorner " + std::to_string(g.south) + "\ncellsize 30\n";
+                           decimal(g.west) + "\nyllcorner " + decimal(g.south) + "\ncellsize " + decimal(g.cell) + "\n";
         std::string dem = head + "NODATA_value -9999\n", img = head;
         for (int r = 0; r < g.rows; ++r) {
             for (int c = 0; c < g.cols; ++c) {
@@ -859,8 +871,10 @@ TEST(GdalPeer, ImageAndDemOfOneGridMatchGdalsNearestResamplingAtEveryZoom)
         }
         WriteFileBytes(dir("dem.asc"), dem);
         WriteFileBytes(dir("img.asc"), img);
-        Shell("gdal_translate -q -of GTiff -ot Byte -a_srs EPSG:32650 " + dir("img.asc") + " " + dir("img.tif"));
-        Shell("gdal_translate -q -of EHdr -ot Int16 -a_srs EPSG:32650 " + dir("dem.asc") + " " + dir("dem.bil"));
+        Shell("gdal_translate -q -of GTiff -ot Byte -a_srs " + std::string(g.srs) + " " + dir("img.asc") + " " +
+              dir("img.tif"));
+        Shell("gdal_translate -q -of EHdr -ot Int16 -a_srs " + std::string(g.srs) + " " + dir("dem.asc") + " " +
+              dir("dem.bil"));
         auto* image = new CGeoImage;
         ASSERT_EQ(image->LoadRasterFile(CString(dir("img.tif").c_str())), 1);
         image->GetGeoBoundary()->Clear();  // no red outline over the edge pixels
@@ -873,11 +887,11 @@ TEST(GdalPeer, ImageAndDemOfOneGridMatchGdalsNearestResamplingAtEveryZoom)
         ASSERT_EQ(demLayer.Add(grid), 1);
         for (const int zoom : {1, 2, 3}) {
             SCOPED_TRACE("zoom " + std::to_string(zoom));
-            const LONG device = 30000 / zoom;  // millimetres a device pixel
+            const LONG device = static_cast<LONG>(g.cell / zoom);  // millimetres a device pixel
             const UINT scale = static_cast<UINT>(device * 10);
             // The grid's north-west corner at device (1.37, 1.61).
-            const LONGLONG viewWest = LONGLONG(g.west) * 1000 - LONGLONG(1.37 * device);
-            const LONGLONG viewNorth = LONGLONG(g.south + 30 * g.rows) * 1000 + LONGLONG(1.61 * device);
+            const LONGLONG viewWest = g.west - LONGLONG(1.37 * device);
+            const LONGLONG viewNorth = g.south + g.cell * g.rows + LONGLONG(1.61 * device);
             const int cw = g.cols * zoom + 4, ch = g.rows * zoom + 4;
             const CPoint origin(static_cast<LONG>(-viewWest), static_cast<LONG>(-viewNorth));
             Canvas imageCanvas(cw, ch), demCanvas(cw, ch);

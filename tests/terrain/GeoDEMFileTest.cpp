@@ -5,11 +5,13 @@
 #include "support/TempDir.h"
 
 #include <afx/WinApp.h>
+#include <ostrel/Units.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -493,7 +495,9 @@ TEST(DemFiles, BilValuesStartAfterSkipBytesAndUnpackedRowsAreRefused)
 
 // A world file's edges that were meant to be whole but were written a little off come back whole: within
 // the precision the file wrote its numbers with, and the binary reading of them. Farther off, and from
-// numbers that are exact as written, the edges are rounded down, below zero as above it.
+// numbers that are exact as written, the edges are rounded down, below zero as above it. A grid whose
+// north-west corner lies between whole metres keeps its edges to the millimetre, each snapped to the
+// nearest whole millimetre within the same precision.
 TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
 {
     TempDir dir;
@@ -501,22 +505,27 @@ TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
         const char* what;
         int cols;
         const char* blw;
+        int unit;        // 6 metres, 3 millimetres
         CRect position;  // west, south, east, north
     } cases[] = {
-        {"west -179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n60.0041667\n",
-         CRect(-180, 60, -180, 60)},
-        {"west 179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041666\n60.0041667\n",
-         CRect(180, 60, 180, 60)},
-        {"east 9.99996 after 1200 such cells", 1200, "0.0083333\n0\n0\n-0.0083333\n0.0041667\n0.0041667\n",
-         CRect(0, 0, 10, 0)},
-        {"east 1099.999 after 3000 cells of %f", 3000, "0.333333\n0\n0\n-0.333333\n100.166667\n200.166667\n",
-         CRect(100, 200, 1100, 200)},
-        {"2.05 - 0.05 read in binary", 1, "0.1\n0\n0\n-0.1\n2.05\n3.05\n", CRect(2, 3, 2, 3)},
-        {"beyond the precision", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041333\n60.0041667\n",
-         CRect(179, 60, 180, 60)},
-        {"beyond the precision below zero", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958000\n60.0041667\n",
-         CRect(-180, 60, -180, 60)},
-        {"halves written in full", 3, "0.5\n0\n0\n-0.5\n100.75\n200.75\n", CRect(100, 200, 102, 201)},
+        {"west -179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n60.0041667\n", 3,
+         CRect(-180000, 60000, -179992, 60008)},
+        {"west 179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041666\n60.0041667\n", 3,
+         CRect(180000, 60000, 180008, 60008)},
+        {"east 9.99996 after 1200 such cells", 1200, "0.0083333\n0\n0\n-0.0083333\n0.0041667\n0.0041667\n", 3,
+         CRect(0, 0, 10000, 8)},
+        {"east 1099.999 after 3000 cells of %f", 3000, "0.333333\n0\n0\n-0.333333\n100.166667\n200.166667\n", 3,
+         CRect(100000, 200000, 1099999, 200333)},
+        {"2.05 - 0.05 read in binary", 1, "0.1\n0\n0\n-0.1\n2.05\n3.05\n", 3, CRect(2000, 3000, 2100, 3100)},
+        {"beyond the precision", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041333\n60.0041667\n", 3,
+         CRect(179999, 60000, 180008, 60008)},
+        {"beyond the precision below zero", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958000\n60.0041667\n", 3,
+         CRect(-180000, 60000, -179992, 60008)},
+        {"halves written in full", 3, "0.5\n0\n0\n-0.5\n100.75\n200.75\n", 3, CRect(100500, 200500, 102000, 201000)},
+        {"a whole-metre corner stays in metres", 3, "0.5\n0\n0\n-0.5\n100.25\n200.75\n", 6,
+         CRect(100, 200, 101, 201)},
+        {"within the precision of a whole-metre corner", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n59.9958333\n",
+         6, CRect(-180, 59, -180, 60)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,7 +533,9 @@ TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
                  std::string(static_cast<size_t>(c.cols), '\1'), c.blw);
         CGeoDEM dem;
         ASSERT_EQ(dem.LoadRasterFile(CString(dir("w.bil").c_str())), 1);
-        EXPECT_EQ(dem.GetPosition(), c.position);
+        EXPECT_EQ(dem.GetUnit(), c.unit);
+        const CRect p = dem.GetPosition();
+        EXPECT_EQ(p, c.position) << p.left << " " << p.top << " " << p.right << " " << p.bottom;
     }
     AfxClearMessageLog();
 }
@@ -758,7 +769,7 @@ TEST(DemFiles, BilCellsThatAreNotSquareAreRefusedNamingBoth)
         if (!*c.said) {
             ASSERT_EQ(dem.LoadRasterFile(path), 1);
             EXPECT_EQ(LastMessage(), "");
-            EXPECT_EQ(dem.GetCellSize(), c.cell);
+            EXPECT_DOUBLE_EQ(::ChangeUnit(dem.GetUnit(), 6, dem.GetCellSize()), c.cell);
             continue;
         }
         EXPECT_EQ(dem.LoadRasterFile(path), 0);
@@ -845,6 +856,88 @@ TEST(DemFiles, BilHeaderSayingGeographicIsSaidToBeInDegrees)
         CGeoDEM window;
         ASSERT_EQ(window.LoadBilBlock(CString(dir("d.bil").c_str()), dem.GetPosition(), 0), 1);
         EXPECT_EQ(LastMessage(), c.said ? said + dir("d.bil") : std::string());
+    }
+    AfxClearMessageLog();
+}
+
+// A grid read again into the same DEM holds the file read last, its nodes and its range, whether that
+// file has the same size as the grid held (whose memory is used again), another size, or values of
+// another width and byte order; a read that fails leaves no grid, and the next one reads again.
+TEST(DemFiles, AGridReadAgainHoldsTheFileReadLast)
+{
+    TempDir dir;
+    const auto made = [](int w, int h, int seed) {
+        return MakeDemFn(w, h, [=](int c, int r) { return (c * 7 + r * 13 + seed) % 50 + seed; }, 100, 500, 10.0, 1.0,
+                         9999);
+    };
+    struct File {
+        const char* name;
+        int w, h, seed, bits;
+        bool bigEndian;  // the header's byte order rewritten to M, the values swapped to match
+    } const files[] = {
+        {"a", 6, 4, 1, 16, false}, {"b", 6, 4, 20, 16, false}, {"c", 6, 4, 30, 16, true},
+        {"d", 9, 3, 40, 8, false}, {"e", 6, 4, 50, 32, false}, {"f", 6, 4, 60, 32, true},
+    };
+    CGeoDEM dem;
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        auto want = made(f.w, f.h, f.seed);
+        const std::string path = dir(std::string(f.name) + ".bil");
+        ASSERT_EQ(want->SaveAsBil(CString(path.c_str()), f.bits), 1);
+        if (f.bigEndian) {
+            std::string hdr = testsupport::ReadFileBytes(dir(std::string(f.name) + ".hdr"));
+            hdr.replace(hdr.find("BYTEORDER      I"), 16, "BYTEORDER      M");
+            WriteFileBytes(dir(std::string(f.name) + ".hdr"), hdr);
+            std::string data = testsupport::ReadFileBytes(path);
+            const size_t n = static_cast<size_t>(f.bits / 8);
+            for (size_t i = 0; i + n <= data.size(); i += n) std::reverse(data.begin() + i, data.begin() + i + n);
+            WriteFileBytes(path, data);
+        }
+        ASSERT_EQ(dem.LoadRasterFile(CString(path.c_str())), 1);
+        ASSERT_EQ(dem.GetWidth(), f.w);
+        ASSERT_EQ(dem.GetHeight(), f.h);
+        ASSERT_NE(dem.GetNodes(), nullptr);
+        EXPECT_TRUE(std::equal(dem.GetNodes(), dem.GetNodes() + f.w * f.h, want->GetNodes()));
+        EXPECT_EQ(dem.GetMinElevation(), want->GetMinElevation());
+        EXPECT_EQ(dem.GetMaxElevation(), want->GetMaxElevation());
+    }
+    // Cut short: no grid, and nothing of the grid before.
+    std::string data = testsupport::ReadFileBytes(dir("a.bil"));
+    WriteFileBytes(dir("a.bil"), data.substr(0, data.size() - 2));
+    AfxClearMessageLog();
+    EXPECT_EQ(dem.LoadRasterFile(CString(dir("a.bil").c_str())), 0);
+    EXPECT_EQ(dem.GetNodes(), nullptr);
+    EXPECT_EQ(LastMessage(), "DEM数据不完整: " + dir("a.bil"));
+    ASSERT_EQ(dem.LoadRasterFile(CString(dir("b.bil").c_str())), 1);
+    EXPECT_TRUE(std::equal(dem.GetNodes(), dem.GetNodes() + 24, made(6, 4, 20)->GetNodes()));
+    AfxClearMessageLog();
+}
+
+// A grid whose corner lies between whole metres (here a grid in degrees, 0.03 degree cells from 7.355 E,
+// 46.81 N) keeps that corner to the millimetre, as an image does, and the grid files it writes bring it
+// back the same: unit, bounds, cell and nodes.
+TEST(DemFiles, ACornerBetweenWholeMetresIsKeptAndWrittenBack)
+{
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < 5 * 4; ++i) data += Bytes({i * 3 + 1, 0});
+    WriteBil(dir, "deg", "NROWS 4\nNCOLS 5\nNBITS 16\nHZOOM 1\n", data, "0.030000\n0\n0\n-0.030000\n7.370000\n46.795000\n");
+    CGeoDEM dem;
+    ASSERT_EQ(dem.LoadRasterFile(CString(dir("deg.bil").c_str())), 1);
+    EXPECT_EQ(dem.GetUnit(), 3);
+    EXPECT_EQ(dem.GetPosition(), CRect(7355, 46690, 7505, 46810));
+    EXPECT_DOUBLE_EQ(dem.GetCellSize(), 30.0);
+    for (const char* name : {"back.bil", "back.grd"}) {
+        SCOPED_TRACE(name);
+        const CString path(dir(name).c_str());
+        ASSERT_EQ(std::string(name) == "back.bil" ? dem.SaveAsBil(path, 16) : dem.SaveAsGrd(path), 1);
+        CGeoDEM back;
+        ASSERT_EQ(back.LoadRasterFile(path), 1);
+        EXPECT_EQ(back.GetUnit(), 3);
+        EXPECT_EQ(back.GetPosition(), dem.GetPosition());
+        EXPECT_DOUBLE_EQ(back.GetCellSize(), 30.0);
+        ASSERT_NE(back.GetNodes(), nullptr);
+        EXPECT_TRUE(std::equal(back.GetNodes(), back.GetNodes() + 20, dem.GetNodes()));
     }
     AfxClearMessageLog();
 }

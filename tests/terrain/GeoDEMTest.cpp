@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -165,6 +166,15 @@ TEST(GeoDEM, SubDemAndPasteClipAndConvertScales)
     auto edge = MakeDem({{1, 2}, {3, 4}}, 20, 40, 10.0, 0.1);
     EXPECT_EQ(dem->Paste(edge.get()), 1);
     EXPECT_EQ(dem->GetNodes()[2 * 3 + 2], 3);  // north row, last column took the other's south-west node
+    // The same grid kept in millimetres (as one read with its corner between whole metres is) lands on
+    // the same nodes.
+    auto again = Grid3();
+    auto inMm = MakeDem({{1, 2}, {3, 4}}, 20, 40, 10.0, 0.1);
+    inMm->ChangeUnit(3);
+    EXPECT_EQ(inMm->GetPosition().left, 20000);
+    EXPECT_EQ(again->Paste(inMm.get()), 1);
+    EXPECT_EQ(again->GetNodes()[2 * 3 + 2], 3);
+    EXPECT_TRUE(std::equal(again->GetNodes(), again->GetNodes() + 9, dem->GetNodes()));
     auto far = MakeDem({{1}}, 500, 500);
     EXPECT_EQ(dem->Paste(far.get()), 0);
 }

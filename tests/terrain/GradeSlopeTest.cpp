@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 using demtest::MakeDem;
 using demtest::MakeDemFn;
@@ -101,4 +102,73 @@ TEST(GradeSlope, CoarseGridsAndSingleRowsOrColumns)
     CGradeSlope* none = reinterpret_cast<CGradeSlope*>(1);
     empty.CalculateGradeSlope(none, 0, 0);
     EXPECT_EQ(none, nullptr);
+}
+
+// A node a cell, every cell holds what the steepest-descent rule gives taken node by node (the same
+// float, the same direction): heights with many ties and invalid nodes, drops far beyond the grid's
+// range as last ranged (values written through GetNodes afterwards) and near the 32-bit extremes, on
+// grids whose every node lies on an edge as well as larger ones.
+TEST(GradeSlope, EveryCellOfTheFullGridFollowsTheRuleNodeByNode)
+{
+    const LONG X = -99999;
+    struct Case {
+        const char* what;
+        int w, h;
+        LONG lo, hi;   // heights drawn from lo..hi
+        bool stale;    // heights rewritten after the range was taken, over a far wider span
+        double scale;
+    } const cases[] = {
+        {"ties everywhere", 17, 11, 0, 3, false, 1.0},
+        {"a wide range", 31, 19, -40000, 90000, false, 0.1},
+        {"a stale range", 23, 13, 0, 10, true, 0.01},
+        {"a node thick", 3, 9, 0, 50, false, 1.0},
+        {"two rows", 12, 2, 0, 50, false, 1.0},
+        {"32-bit extremes", 9, 8, -2147483647, 2147483647, false, 1.0},
+    };
+    std::mt19937 rng(5);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::uniform_int_distribution<LONG> height(k.lo, k.hi);
+        std::uniform_int_distribution<int> hole(0, 9);
+        auto dem = MakeDemFn(k.w, k.h, [&](int, int) { return hole(rng) == 0 ? X : height(rng); }, 0, 0, 30.0, k.scale);
+        LONG* v = dem->GetNodes();
+        if (k.stale)
+            for (int i = 0; i < k.w * k.h; ++i)
+                if (v[i] != X) v[i] = v[i] * 1000003 - 5000000;
+        auto at = [&](int c, int r) { return v[static_cast<size_t>(k.h - 1 - r) * k.w + c]; };
+        auto s = Slope(*dem);
+        ASSERT_EQ(s->GetWidth(), k.w);
+        const int order[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+        const ENSLOPE code[8] = {SLOPE_NORTHWEST, SLOPE_NORTH, SLOPE_NORTHEAST, SLOPE_WEST,
+                                 SLOPE_EAST,      SLOPE_SOUTHWEST, SLOPE_SOUTH, SLOPE_SOUTHEAST};
+        int wrong = 0;
+        for (int r = 0; r < k.h; ++r)
+            for (int c = 0; c < k.w; ++c) {
+                const LONG z = at(c, r);
+                LONG lowest = z;
+                int pick = -1;
+                for (int i = 0; i < 8 && z != X; ++i) {
+                    const int cc = c + order[i][0], rr = r + order[i][1];
+                    if (cc < 0 || cc >= k.w || rr < 0 || rr >= k.h) continue;
+                    const LONG zn = at(cc, rr);
+                    if (zn == X || zn >= lowest) continue;
+                    lowest = zn;
+                    pick = i;
+                }
+                float wantGrade = 0.0f;
+                ENSLOPE wantDir = SLOPE_NONE;
+                if (pick >= 0) {
+                    const double dist = std::sqrt(double(order[pick][0] * order[pick][0] + order[pick][1] * order[pick][1])) * 30.0;
+                    wantGrade = static_cast<float>(std::atan((double(z) - lowest) * k.scale / dist));
+                    wantDir = code[pick];
+                }
+                float g = -1;
+                ENSLOPE d = SLOPE_NONE;
+                ASSERT_EQ(s->GetGradeSlope(c, r, g, d), 1);
+                if ((g != wantGrade || d != wantDir) && ++wrong <= 3)
+                    ADD_FAILURE() << "cell " << c << "," << r << ": " << g << " " << d << ", want " << wantGrade << " "
+                                  << wantDir;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
