@@ -3,8 +3,8 @@
 //
 //     draw_map file.map picture.png [pixels]
 //
-// The picture shows the extent of all the layers together, its longer side `pixels` long (default
-// 800). The layers must share one origin (GetLayerOrigin), as the layers of a map made by one program
+// The picture shows what all the layers hold together (the vector layers' objects, the images' and
+// DEMs' extents), its longer side `pixels` long (default 800). The layers must share one origin (GetLayerOrigin), as the layers of a map made by one program
 // usually do: one drawing origin then serves them all. Only the picture is written.
 #include <core/CorvaneModule.h>
 #include <core/DisplayState.h>
@@ -50,6 +50,30 @@ void DrawWholeMap(CGeoMap& map, CDC& dc, RECT clip, UINT scale, CPoint origin) {
 }
 // README ends
 
+// What a layer holds, in millimetres of the layer's system: a vector layer's objects (its bounds are a
+// frame that may be far larger, from (0, 0) say), an image's or a DEM's extent.
+CRect Content(CGeoLayer* layer) {
+    if (layer->IsKindOf(RUNTIME_CLASS(CGeoVectorLayer))) {
+        auto* vector = static_cast<CGeoVectorLayer*>(layer);
+        CRect all(0, 0, 0, 0);
+        bool any = false;
+        for (POSITION pos = vector->m_ObjList.GetHeadPosition(); pos;) {
+            CRect box = static_cast<CGeoObject*>(vector->m_ObjList.GetNext(pos))->GetBounds();
+            box.NormalizeRect();  // a point's box is empty and still counts: no UnionRect here
+            all = any ? CRect(std::min(all.left, box.left), std::min(all.top, box.top), std::max(all.right, box.right),
+                              std::max(all.bottom, box.bottom))
+                      : box;
+            any = true;
+        }
+        // Object coordinates are measured from the corner of the layer's bounds.
+        if (any) {
+            all.OffsetRect(vector->GetLayerBase());
+            return all;
+        }
+    }
+    return layer->GetBoundsInMillimeter();
+}
+
 const char* Kind(CGeoLayer* layer) {
     if (layer->IsKindOf(RUNTIME_CLASS(CGeoVectorLayer))) return "vector";
     if (layer->IsKindOf(RUNTIME_CLASS(CGeoImageLayer))) return "image";
@@ -84,7 +108,7 @@ int main(int argc, char** argv) {
     // The extent of every layer together, in millimetres, and the one origin they share.
     double ox = 0, oy = 0;
     map.FindLayer(0)->GetLayerOrigin(ox, oy);
-    CRect shown = map.FindLayer(0)->GetBoundsInMillimeter();
+    CRect shown = Content(map.FindLayer(0));
     for (int i = 0; i < map.GetLayerCount(); ++i) {
         CGeoLayer* layer = map.FindLayer(i);
         double x = 0, y = 0;
@@ -93,7 +117,9 @@ int main(int argc, char** argv) {
             std::printf("layer %d has another origin than layer 0: one drawing origin cannot serve both\n", i);
             return 1;
         }
-        shown |= layer->GetBoundsInMillimeter();
+        const CRect content = Content(layer);
+        shown = CRect(std::min(shown.left, content.left), std::min(shown.top, content.top), std::max(shown.right, content.right),
+                      std::max(shown.bottom, content.bottom));
         if (layer->IsKindOf(RUNTIME_CLASS(CGeoDEMLayer))) {
             // A DEM's elevation classes are shown only when asked: that choice is not stored in its file.
             const CObList& grids = static_cast<CGeoDEMLayer*>(layer)->GetObjectList();
