@@ -53,6 +53,14 @@ if(NOT found OR at EQUAL -1)
   message(FATAL_ERROR "README.md does not show the save through CDocument of examples/map_document as it is")
 endif()
 
+# And its whole map drawn layer by layer: the part of examples/draw_map between its README marks.
+file(READ ${SOURCE_DIR}/examples/draw_map/draw_map.cpp drawing)
+string(REGEX MATCH "// README begins[^\n]*\n(.*)// README ends\n" found "${drawing}")
+string(FIND "${readme}" "${CMAKE_MATCH_1}" at)
+if(NOT found OR at EQUAL -1)
+  message(FATAL_ERROR "README.md does not show the whole map drawn by examples/draw_map as it is")
+endif()
+
 run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 # Every installed library carries the version in its file name and its SONAME the major version.
@@ -177,6 +185,22 @@ foreach(f real_world.map image.LYR dem.LYR tracts.LYR real_world.png dem.bil dem
     message(FATAL_ERROR "real_world_map wrote no real_world/${f}")
   endif()
 endforeach()
+
+# draw_map draws that map whole, each layer through the Draw of its kind: the image and the DEM fitted
+# together (6 x 3 km) on 600 pixels, the tracts over them.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${prefix}/lib" ${work}/examples/draw_map
+                        real_world/real_world.map whole.png 600
+                WORKING_DIRECTORY ${rw} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "draw_map:\n${out}")
+foreach(expected "layer 0 \"影像\": image" "layer 1 \"高程\": DEM" "layer 2 \"普查区\": vector"
+                 "3 layers drawn at 1:100000 into whole.png, 600 x 300: written")
+  if(NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "draw_map (${rc}) does not say \"${expected}\":\n${out}\n${err}")
+  endif()
+endforeach()
+if(NOT rc EQUAL 0 OR NOT EXISTS ${rw}/whole.png)
+  message(FATAL_ERROR "draw_map failed (${rc}):\n${out}\n${err}")
+endif()
 
 # The same program on a country-sized pair (an image of 1,500 x 1,200 km in cells of 25 km, a DEM of
 # 900 x 750 km over its south-east): the view is fitted to the two, at 1:12,500,000, where a fixed

@@ -179,6 +179,7 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     std::unique_ptr<CGeoVectorLayer> areas(CreateVectorLayer(&bounds, &landTheme, "地类合并", "", 0));
     std::unique_ptr<CGeoPolygonLine> firstOutline;  // the first area's outer ring, for step 3
     std::vector<CGeoLabelPoint*> labelPoints;
+    std::vector<LONG> labelRoom;  // for each label point, the width its area gives its label (mm)
     CGeoProcPoly dissolver(parcelLayer.get(), keyArray);
     for (size_t u = 0; u < 3; ++u) {
         const int use = static_cast<int>(u);
@@ -245,8 +246,14 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
                 if (!row.empty() && centre.y > row[0].y) row.clear();
                 if (row.empty() || centre.y == row[0].y) row.push_back(centre);
             }
-            const POINT at = row.empty() ? POINT{0, 0} : row[(row.size() - 1) / 2];
+            const size_t middle = row.empty() ? 0 : (row.size() - 1) / 2;
+            const POINT at = row.empty() ? POINT{0, 0} : row[middle];
+            // The room its label has: the run of parcels side by side in that row around the label point.
+            size_t first = middle, last = middle;
+            while (first > 0 && row[first - 1].x == row[first].x - kCell) --first;
+            while (last + 1 < row.size() && row[last + 1].x == row[last].x + kCell) ++last;
             auto* label = new CGeoLabelPoint(CPoint(at));
+            labelRoom.push_back(row.empty() ? 0 : static_cast<LONG>(last - first + 1) * kCell);
             label->SetObjectClassID(kUses[u].code);
             areas->Add(label);
             polygon->SetLabelPoint(label);
@@ -343,11 +350,37 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
                                      demo::kPictureScale, demo::kPictureScale, ANNOLABEL_CREATE,
                                      annos.get(), 0, nullptr);
     }
-    for (POSITION pos = annos->m_ObjList.GetHeadPosition(); pos;)
-        if (auto* a = dynamic_cast<CGeoAnno*>(annos->m_ObjList.GetNext(pos)))
-            std::printf("label \"%s\" at (%ld, %ld)\n", Utf8(a->MakeGeoAnno().m_strText).c_str(),
-                        static_cast<long>(a->MakeGeoAnno().m_ptPosition.x),
-                        static_cast<long>(a->MakeGeoAnno().m_ptPosition.y));
+    // One label size serves a class, but the areas of a class differ: a label wider than the room its
+    // area gives it (a single parcel of water, 12 m wide) is made smaller to fit, centred on its label
+    // point as before.
+    for (POSITION pos = annos->m_ObjList.GetHeadPosition(); pos;) {
+        auto* a = dynamic_cast<CGeoAnno*>(annos->m_ObjList.GetNext(pos));
+        if (!a) continue;
+        const CRect box = a->GetBounds();
+        size_t own = 0;
+        double nearest = -1;
+        for (size_t k = 0; k < labelPoints.size(); ++k) {
+            const CPoint c = labelPoints[k]->GetVisiblePoint();
+            const double d = std::hypot(static_cast<double>(c.x) - box.CenterPoint().x, static_cast<double>(c.y) - box.CenterPoint().y);
+            if (nearest < 0 || d < nearest) nearest = d, own = k;
+        }
+        const LONG room = labelRoom.empty() ? 0 : labelRoom[own] * 9 / 10;  // a margin of a tenth
+        GEOANNO text = a->MakeGeoAnno();
+        if (room > 0 && box.Width() > room) {
+            const double shrink = static_cast<double>(room) / box.Width();
+            text.m_nCharWidth = static_cast<int>(text.m_nCharWidth * shrink);
+            text.m_nCharHeight = static_cast<int>(text.m_nCharHeight * shrink);
+            text.m_nColSpace = static_cast<int>(text.m_nColSpace * shrink);
+            a->SetGeoAnno(text);
+            const CPoint was = box.CenterPoint(), now = a->GetBounds().CenterPoint();
+            text.m_ptPosition.Offset(was.x - now.x, was.y - now.y);
+            a->SetGeoAnno(text);
+            std::printf("label \"%s\" %.1f m wide, its area gives it %.1f m: made %.1f m\n", Utf8(text.m_strText).c_str(),
+                        box.Width() / 1000.0, labelRoom[own] / 1000.0, a->GetBounds().Width() / 1000.0);
+        }
+        std::printf("label \"%s\" at (%ld, %ld)\n", Utf8(text.m_strText).c_str(), static_cast<long>(text.m_ptPosition.x),
+                    static_cast<long>(text.m_ptPosition.y));
+    }
 
     // 5. The picture: dissolved areas, the sheet's roads with the sheet over them, and the labels.
     CGeoMap map;

@@ -4,7 +4,8 @@
 // CDocument (one save, as a host saves its document), loads it
 // into a new map, prints both maps side by side, and draws the loaded map into PNG pictures: the
 // whole map, which must match the picture of the map before saving pixel for pixel, and one picture
-// per subsystem.
+// per subsystem. It ends with the planar geometry library (GeometryDemo.cpp) and an attribute edit
+// held by its layer until the map is saved, then read back from the saved files.
 #include <core/CorvaneModule.h>
 #include <core/SymbolLibAccess.h>
 #include <tamsel/ValueConvert.h>
@@ -40,6 +41,8 @@ int RunSchemeDesignerDemo(const std::string& outDir);
 int RunAnnoTextDemo(const std::string& outDir);
 // A scan rectified through control points, a DEM with its contours (RasterDemo.cpp).
 int RunRasterDemo(const std::string& outDir);
+// Wells, a road, a pipeline and circles against polygons, through CorvaneGeom (GeometryDemo.cpp).
+int RunGeometryDemo(const std::string& outDir);
 
 namespace {
 
@@ -168,6 +171,68 @@ void SideBySide(const std::vector<std::string>& left, const std::vector<std::str
     }
 }
 
+// The record of the road named name in the map's road layer (layer 2): its object, or NULL, and its
+// values, 名称 then 车道数.
+CGeoVectorObject* FindRoad(CGeoMap& map, const char* name, CGeoValueList& values) {
+    auto* roads = static_cast<CGeoVectorLayer*>(map.FindLayer(2));
+    for (POSITION pos = roads->m_ObjList.GetHeadPosition(); pos;) {
+        auto* object = dynamic_cast<CGeoVectorObject*>(roads->m_ObjList.GetNext(pos));
+        values.RemoveAll();
+        if (object && roads->GetAttribute(object, &values) && values.GetCount() == 2 &&
+            VartoString(&values.GetHead()) == name)
+            return object;
+    }
+    values.RemoveAll();
+    return nullptr;
+}
+
+// The road's lane count as text, "" when the road is not found.
+std::string Lanes(CGeoMap& map, const char* name) {
+    CGeoValueList values;
+    return FindRoad(map, name, values) ? Utf8(VartoString(&values.GetTail())) : "";
+}
+
+// An attribute edit is held by the layer until a save: the map opened, a road's lane count changed and
+// read back in this program while the files still hold the old count (another opening of the map
+// reads them), then the map saved and opened again, reading the new count. 0 when all went so.
+int ShowHeldEditSaved(const CString& recordPath) {
+    std::printf("\n== an attribute edit held, then saved ==\n");
+    const char* const road = "京沪线";
+    const std::string roadUtf8 = Utf8(road);
+    CGeoMap edited;
+    if (!OpenMap(edited, recordPath)) return 1;
+    CGeoValueList values;
+    CGeoVectorObject* object = FindRoad(edited, road, values);
+    auto* roads = static_cast<CGeoVectorLayer*>(edited.FindLayer(2));
+    if (!object) {
+        std::printf("the road %s is not in %s\n", roadUtf8.c_str(), PathUtf8(recordPath).c_str());
+        return 1;
+    }
+    const std::string before = Utf8(VartoString(&values.GetTail()));
+    values.GetTail() = COleVariant(static_cast<LONG>(8));
+    const int written = roads->SetAttribute(object, &values);
+    const std::string held = Lanes(edited, road);
+    std::string onDisk;
+    {
+        CGeoMap other;  // a second opening of the same files, as another program would read them
+        if (OpenMap(other, recordPath)) onDisk = Lanes(other, road);
+    }
+    std::printf("%s lanes %s -> 8: written %d, the layer modified %d, this program reads %s; the saved files still "
+                "read %s\n",
+                roadUtf8.c_str(), before.c_str(), written, roads->IsModified(), held.c_str(), onDisk.c_str());
+    if (!SaveMap(edited, recordPath)) return 1;
+    const int modifiedAfterSave = roads->IsModified();
+    CGeoMap reopened;
+    const std::string saved = OpenMap(reopened, recordPath) ? Lanes(reopened, road) : "";
+    std::printf("saved %s: the layer modified %d; opened again it reads %s\n", PathUtf8(recordPath).c_str(),
+                modifiedAfterSave, saved.c_str());
+    if (!(before == "6" && written == 1 && held == "8" && onDisk == "6" && modifiedAfterSave == 0 && saved == "8")) {
+        std::printf("the edit was not held until the save, or the save did not keep it\n");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,8 +292,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     SideBySide(Describe(map), Describe(loaded));
-    std::printf("\nfiles in %s: demo.map and, for each layer, its .LYR file and .mdb database (", outDir.c_str());
-    for (const char* f : files) std::printf("%s%s", f, f == files[5] ? ")\n" : ", ");
+    // A layer's attribute database is written only when the layer holds records.
+    std::printf("\nfiles in %s: demo.map, a .LYR file for each layer (", outDir.c_str());
+    for (const char* f : files) std::printf("%s%s", f, f == files[5] ? ")" : ", ");
+    std::string withRecords;
+    for (const char* f : files)
+        if (std::filesystem::exists(outDir + "/" + f + ".mdb")) withRecords += std::string(withRecords.empty() ? "" : ", ") + f;
+    std::printf(", and a .mdb attribute database beside each layer with records (%s)\n", withRecords.c_str());
     std::printf("symbol library %s\n\n", PathUtf8(libPath).c_str());
 
     // Draw the loaded map the same way and compare the two pictures.
@@ -287,5 +357,10 @@ int main(int argc, char** argv) {
     const int schemes = RunSchemeDesignerDemo(outDir);
     if (schemes) return schemes;
     const int annotations = RunAnnoTextDemo(outDir);
-    return annotations ? annotations : RunRasterDemo(outDir);
+    if (annotations) return annotations;
+    const int raster = RunRasterDemo(outDir);
+    if (raster) return raster;
+    const int geometry = RunGeometryDemo(outDir);
+    if (geometry) return geometry;
+    return ShowHeldEditSaved(recordPath);
 }

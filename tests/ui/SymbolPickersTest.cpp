@@ -1,5 +1,6 @@
 // The symbol picker and the symbol-library picker driven as a person would, and the core's GetSymbol
-// and SelectSymbolLib opening them.
+// and SelectSymbolLib opening them; the library picker's focus seen on its list when the folder holds no
+// library.
 #include "core/SymbolLibAccess.h"
 #include "ui/SymbolLibPickDlg.h"
 #include "ui/SymbolPickDlg.h"
@@ -7,6 +8,7 @@
 #include "platform/quenby/SampleSymbolLib.h"
 #include "support/TempDir.h"
 
+#include <afx/WindowPicture.h>
 #include <afx/afxtest.h>
 #include <quenby/SymbolLibIO.h>
 #include <win32/module.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -182,4 +185,44 @@ TEST_F(LibraryFolder, SelectSymbolLibOpensOnTheCurrentNameAndCancelKeepsIt) {
     m_session.ExpectDialog(2019, [](CDialog& d) { afxtest::Cancel(d); });
     EXPECT_STREQ(SelectSymbolLib("#b"), "#b");
     EXPECT_TRUE(m_session.Verify());
+}
+
+namespace {
+
+// The pixels of a picture of the window as it stands.
+std::vector<COLORREF> Picture(HWND h) {
+    RECT rc;
+    GetWindowRect(h, &rc);
+    HDC dc = AfxDrawWindowPicture(h);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.bottom - rc.top; ++y)
+        for (int x = 0; x < rc.right - rc.left; ++x) pixels.push_back(GetPixel(dc, x, y));
+    DeleteDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(SymbolLibPicker, AnEmptyFolderOpensOnAnEmptyListThatShowsItHasTheFocus) {
+    testsupport::TempDir tmp{"corvane-windows"};
+    win32::SetWindowsDirectory(tmp.Path());
+    ASSERT_EQ(mkdir((tmp.Path() + "/Quenby").c_str(), 0755), 0);
+    afxtest::Session s;
+    s.SetFailureHandler([](const std::string& m) { ADD_FAILURE() << m; });
+    CSymbolLibPickDlg dlg("", nullptr);
+    s.ExpectDialog(2019, [&](CDialog& d) {
+        HWND list = dlg.m_lstLibs.m_hWnd;
+        ASSERT_EQ(afxtest::FocusId(), 1033);
+        ASSERT_EQ(dlg.m_lstLibs.GetItemCount(), 0);
+        const std::vector<COLORREF> focused = Picture(list);
+        afxtest::Tab();
+        ASSERT_NE(afxtest::FocusId(), 1033);
+        const std::vector<COLORREF> plain = Picture(list);
+        EXPECT_NE(focused, plain) << "the focused empty list shows no focus mark";
+        afxtest::Tab(true);
+        EXPECT_EQ(Picture(list), focused) << "the mark is not where it was";
+        afxtest::Cancel(d);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(s.Verify());
 }

@@ -213,6 +213,8 @@ void CDialog::FocusFirstControl() {
 void CDialog::SetDefID(UINT nID) {
     m_nDefID = nID;
     SendMessage(DM_SETDEFID, nID, 0);
+    // The new default button shows itself as one at once, unless a focused push button shows it.
+    if (m_hWnd) afx::ShowDefaultButton(afx::TopDialogOf(m_hWnd), ::GetFocus());
 }
 
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }

@@ -240,6 +240,41 @@ void DrawTree(HDC dc, HWND h, RECT r) {
     DrawOwnBars(dc, h, r);
 }
 
+// A focused list view shows where the keys stand with the focus rectangle: the focused row, else the
+// selection mark, else the first selected row, else the first row (in an empty list where its first item
+// would be), so that the focus is always seen, in a list without items too.
+void DrawListViewFocus(HDC dc, HWND h, RECT r) {
+    if (GetFocus() != h) return;
+    auto* list = static_cast<CListCtrl*>(CWnd::FromHandle(h));
+    const int n = list->GetItemCount();
+    int row = list->GetNextItem(-1, LVNI_FOCUSED);
+    if (row < 0 || row >= n) row = list->GetSelectionMark();
+    if (row < 0 || row >= n) row = list->GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0 || row >= n) row = n > 0 ? (((Style(h) & LVS_TYPEMASK) == LVS_REPORT) ? list->GetTopIndex() : 0) : -1;
+    RECT ir;
+    if (row >= 0) {
+        if (!list->GetItemRect(row, &ir, LVIR_BOUNDS)) return;
+    } else if ((Style(h) & LVS_TYPEMASK) == LVS_REPORT) {
+        // The first row of a report sits under the header, as wide as the columns (the list when none).
+        RECT client;
+        GetClientRect(h, &client);
+        int w = 0;
+        for (int c = 0; c < list->GetColumnCount(); ++c) w += list->GetColumnWidth(c);
+        const int top = (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : kListHeaderHeight;
+        ir = RECT{0, top, w > 0 ? w : client.right, top + kListRowHeight};
+    } else {
+        ir = RECT{0, 0, kListColumnWidth, kListRowHeight};
+    }
+    OffsetRect(&ir, r.left + 2, r.top + 2);
+    // Kept inside the frame: a row wider than the list, or scrolled half out of it, shows the part seen.
+    ir.left = std::max(ir.left, r.left + 2);
+    ir.top = std::max(ir.top, r.top + 2);
+    ir.right = std::min(ir.right, r.right - 2);
+    ir.bottom = std::min(ir.bottom, r.bottom - 2);
+    if (ir.left >= ir.right || ir.top >= ir.bottom) return;
+    DrawFocusRect(dc, &ir);
+}
+
 void DrawListView(HDC dc, HWND h, RECT r) {
     Fill(dc, r, kWhite);
     Sunken(dc, r);
@@ -280,6 +315,7 @@ void DrawListView(HDC dc, HWND h, RECT r) {
             x += w;
         }
     }
+    DrawListViewFocus(dc, h, r);
     DrawOwnBars(dc, h, r);
 }
 

@@ -174,6 +174,29 @@ TEST_F(DialogKeysTest, EnterPressesTheButtonTheFocusShowsAsDefault) {
     }
 }
 
+TEST_F(DialogKeysTest, EnterInAListPressesTheDefaultButton) {
+    // A list box and a report list take the arrows and letters, not Enter: it goes to the dialog's
+    // default button, the template's or one the dialog chose itself.
+    struct Case {
+        int list;
+        UINT def;
+    };
+    for (const Case& c : {Case{IDC_LIST, IDOK}, Case{IDC_ROWS, IDOK}, Case{IDC_ROWS, IDCANCEL}}) {
+        SCOPED_TRACE(testing::Message() << c.list << " " << c.def);
+        KeyDlg dlg;
+        const INT_PTR r = Run(dlg, [&](KeyDlg& d) {
+            d.SetDefID(c.def);
+            afxtest::SetFocus(d, c.list);
+            afxtest::Key(VK_DOWN);
+            ASSERT_EQ(afxtest::FocusId(), c.list);
+            EXPECT_EQ(ButtonType(d, static_cast<int>(c.def)), BS_DEFPUSHBUTTON);
+            afxtest::Key(VK_RETURN);
+            EXPECT_TRUE(d.IsEnded());
+        });
+        EXPECT_EQ(r, static_cast<INT_PTR>(c.def));
+    }
+}
+
 TEST_F(DialogKeysTest, MnemonicsPressButtonsAndFocusTheControlALabelNames) {
     KeyDlg dlg;
     const INT_PTR r = Run(dlg, [](KeyDlg& d) {

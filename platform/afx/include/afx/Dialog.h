@@ -56,6 +56,8 @@ public:
     void GotoDlgCtrl(CWnd* pWndCtrl);
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
+    // The button of id nID becomes the default one (Enter presses it) and shows itself as such at once,
+    // unless a focused push button shows the default look in its place.
     void SetDefID(UINT nID);
     DWORD GetDefID() const;  // MAKELONG(id, DC_HASDEFID), 0 when none
     // The dialog manager's keys (see the top of this file), WM_KEYDOWN and WM_SYSKEYDOWN; TRUE when the

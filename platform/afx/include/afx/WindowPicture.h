@@ -1,8 +1,10 @@
 // A picture of a window as it stands: its frame, caption and every visible child, the standard
 // controls drawn from their state in the window model (text, checks, selections, items, scroll
-// positions), and every other window (owner-painted statics, registered classes) painting itself
-// through WM_PAINT on its canvas. What a person would see, for a person to look at; tests read the
-// model, not these pixels.
+// positions; a focused list or list view marks the row the keys stand on with the focus rectangle, or
+// where its first row would be when there is none), and every other window (owner-painted statics,
+// registered classes) painting itself through WM_PAINT on its canvas. What a person would see, for a
+// person to look at; tests read the model, not these pixels, except where only the picture shows it
+// (a focus mark).
 #pragma once
 
 #include "win32/winuser.h"
