@@ -364,23 +364,6 @@ void CDEMLevelDlg::OnKillFocusUpper()
     }
 }
 
-BOOL CDEMLevelDlg::PreTranslateMessage(MSG* pMsg)
-{
-    // A value typed into a bound edit is checked where it was typed: Enter there must not confirm the
-    // dialog past a value that would be refused. In the list, Enter is the default button's.
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        CWnd* focus = GetFocus();
-        if (focus && ::GetParent(focus->m_hWnd) == m_hWnd) {
-            const int id = focus->GetDlgCtrlID();
-            if (id == IDC_DEM_LOWER || id == IDC_DEM_UPPER) {
-                OnOK();
-                return TRUE;
-            }
-        }
-    }
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
 void CDEMLevelDlg::OnOK()
 {
     CWnd* focus = GetFocus();

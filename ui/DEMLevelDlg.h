@@ -12,10 +12,8 @@
 // deletion or an equal split the one the dialog moved to) is the row selected.
 //
 // While open, class i spans breaks[i] .. breaks[i + 1], breaks being the minimum, the thresholds and
-// the maximum. Enter in a bound edit checks that edit, as leaving it does, and leaves the dialog open;
-// elsewhere (the class list) it presses the default button, the confirm button (1183), which confirms
-// and ends the dialog with IDOK. An IDOK command (there is no IDOK button) never closes the dialog.
-// Cancel (2) and Escape leave m_Parameter as it was given.
+// the maximum. Enter does not close the dialog: it checks the bound edit that has the focus, as leaving
+// it does. Only the confirm button (1183) confirms; Cancel (2) leaves m_Parameter as it was given.
 //
 // RunDemLevelDialog is the DEM's level dialog hook (SetDemLevelDialogHook); the library installs it
 // when it is loaded.
@@ -58,9 +56,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    // Enter in a bound edit: checked there, the key taken; any other key goes to the dialog manager.
-    BOOL PreTranslateMessage(MSG* pMsg) override;
-    // IDOK: checks the focused bound edit; never closes.
+    // Enter: checks the focused bound edit; never closes.
     void OnOK() override;
 
     LRESULT OnSelectClass(WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,6 @@
 // The DEM level dialog driven as a person would: the class rows, adding, deleting and splitting
-// classes, the bound edits with their refusals, Enter in the edits and in the class list, the colour
-// picker, dragging on the colour bar, and the dialog opened by a DEM through its hook.
+// classes, the bound edits with their refusals, Enter, the colour picker, dragging on the colour bar,
+// and the dialog opened by a DEM through its hook.
 #include <afx/afx.h>
 #include <afx/afxtest.h>
 #include <caddox/ChooserActions.h>
@@ -229,35 +229,6 @@ TEST_F(LevelDialog, BoundEditsRefuseValuesOutsideTheNeighbouringClasses)
     dlg.m_Parameter.GetThresholdArray(t);
     EXPECT_EQ(t[1], 100.0);
     EXPECT_EQ(t[2], 350.0);
-}
-
-TEST_F(LevelDialog, EnterInTheClassListConfirmsAndInABoundEditOnlyChecksIt)
-{
-    const INT_PTR r = Run(NineClasses(), 0.0, 900.0, [](CDialog& d) {
-        ASSERT_EQ(afxtest::FocusId(), IDC_DEM_CLASS_LIST);
-        EXPECT_EQ(d.GetDlgItem(IDC_DEM_CONFIRM)->GetStyle() & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-        afxtest::Key(VK_DOWN);  // class 1, [100, 200]
-        ASSERT_EQ(Level(d).GetSelectedClass(), 1);
-        // In the upper bound Enter checks the value typed, the dialog stays open.
-        afxtest::SetFocus(d, IDC_DEM_UPPER);
-        afxtest::Type(d, IDC_DEM_UPPER, "250");
-        ASSERT_TRUE(afxtest::Key(VK_RETURN));
-        EXPECT_FALSE(d.IsEnded());
-        EXPECT_EQ(Rows(d)[1], "[100.0,250.0]");
-        EXPECT_EQ(Rows(d)[2], "[250.0,300.0]");
-        // Back in the list Enter presses the default button: confirmed with what was checked.
-        afxtest::Tab();
-        ASSERT_EQ(afxtest::FocusId(), IDC_DEM_CLASS_LIST);
-        afxtest::Key(VK_RETURN);
-        EXPECT_TRUE(d.IsEnded());
-    });
-    ASSERT_EQ(r, IDOK);
-    CArray<double, double> t;
-    dlg.m_Parameter.GetThresholdArray(t);
-    ASSERT_EQ(t.GetSize(), 8);
-    EXPECT_EQ(t[0], 100.0);
-    EXPECT_EQ(t[1], 250.0);
-    EXPECT_EQ(t[2], 300.0);
 }
 
 TEST_F(LevelDialog, PickedColourGoesToTheSelectedClassOnly)

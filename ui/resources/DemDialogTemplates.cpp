@@ -13,8 +13,7 @@ void RegisterDemDialogTemplates()
     static const bool registered = [] {
         const DWORD edit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
         const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-        // The level dialog's default button is its confirm button (1183): Enter in the class list confirms.
-        // Enter in a bound edit checks that edit instead (CDEMLevelDlg::PreTranslateMessage).
+        // The level dialog has no default button: Enter only checks the edit that has the focus.
         AfxRegisterDialogTemplate(
             {IDD_DEM_LEVEL, "分级设置", 193, 149, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
              {{IDC_STATIC, "Button", "颜色和阈值设置", BS_GROUPBOX, 7, 7, 179, 112},
@@ -30,7 +29,7 @@ void RegisterDemDialogTemplates()
               {IDC_DEM_ADD, "Button", "增加", button, 78, 103, 28, 14},
               {IDC_DEM_DELETE, "Button", "删除", button, 116, 103, 28, 14},
               {IDC_DEM_SPLIT, "Button", "等分", button, 154, 103, 28, 14},
-              {IDC_DEM_CONFIRM, "Button", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP, 67, 129, 51, 14},
+              {IDC_DEM_CONFIRM, "Button", "确定", button, 67, 129, 51, 14},
               {IDCANCEL, "Button", "取消", button, 129, 129, 51, 14}}});
         AfxRegisterDialogTemplate({IDD_LEVEL_COUNT, "等分阈值设置", 149, 51,
                                    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
