@@ -231,6 +231,22 @@ TEST_F(LevelDialog, BoundEditsRefuseValuesOutsideTheNeighbouringClasses)
     EXPECT_EQ(t[2], 350.0);
 }
 
+// The dialog has no default button: Enter in the class list leaves it open, as it leaves every choice
+// made; the keyboard confirms by Enter on 确定 itself.
+TEST_F(LevelDialog, EnterInTheClassListLeavesItOpenAndOnTheConfirmButtonConfirms)
+{
+    const INT_PTR r = Run(NineClasses(), 0.0, 900.0, [](CDialog& d) {
+        ASSERT_EQ(afxtest::FocusId(), IDC_DEM_CLASS_LIST);
+        afxtest::Key(VK_DOWN);
+        afxtest::Key(VK_RETURN);
+        EXPECT_FALSE(d.IsEnded());
+        afxtest::SetFocus(d, IDC_DEM_CONFIRM);
+        afxtest::Key(VK_RETURN);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(r, IDOK);
+}
+
 TEST_F(LevelDialog, PickedColourGoesToTheSelectedClassOnly)
 {
     const INT_PTR r = Run(NineClasses(), 0.0, 900.0, [](CDialog& d) {
