@@ -766,6 +766,63 @@ bool HolesRow(const char* what, int n, int rounds) {
     return ok;
 }
 
+// Clearing a view as a host does before it draws its layers: FillRect with a solid brush over the whole
+// 1920 x 1080 view (and over a part of it not on whole 4-pixel columns, under a clip rectangle), each
+// `reps` times a round, against Cairo painting the whole surface, and filling the same rectangle
+// (an opaque colour over whole pixels, which Cairo fills as a plain copy). Fails when a pixel's colour
+// differs from Cairo's.
+bool ClearRow(const char* what, const RECT& box, bool clipped, int reps, int rounds) {
+    const int width = 1920, height = 1080;
+    Canvas c(width, height);
+    const COLORREF colours[2] = {RGB(255, 255, 255), RGB(30, 144, 255)};
+    HBRUSH brushes[2] = {::CreateSolidBrush(colours[0]), ::CreateSolidBrush(colours[1])};
+    const RECT clip{box.left + 3, box.top + 2, box.right - 5, box.bottom - 1};
+    const bool whole = box.left == 0 && box.top == 0 && box.right == width && box.bottom == height && !clipped;
+    auto ours = [&] {
+        for (int k = 0; k < reps; ++k) ::FillRect(c.dc.m_hDC, &box, brushes[k & 1]);
+    };
+    auto peer = [&] {
+        cairo_save(c.cr);
+        if (clipped) {
+            cairo_rectangle(c.cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+            cairo_clip(c.cr);
+        }
+        for (int k = 0; k < reps; ++k) {
+            const COLORREF col = colours[k & 1];
+            cairo_set_source_rgb(c.cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
+            if (whole) {
+                cairo_paint(c.cr);
+            } else {
+                cairo_rectangle(c.cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+                cairo_fill(c.cr);
+            }
+        }
+        cairo_restore(c.cr);
+        cairo_surface_flush(c.surface);
+    };
+    // Both pictures start alike, so that what lies outside the box agrees too.
+    c.dc.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
+    cairo_set_source_rgb(c.cr, 0, 0, 0);
+    cairo_paint(c.cr);
+    if (clipped) ::IntersectClipRect(c.dc.m_hDC, clip.left, clip.top, clip.right, clip.bottom);
+    ours();
+    peer();
+    bench::Row(what, bench::PerItem(bench::Alternate(rounds, ours, peer), reps));
+    ::SelectClipRgn(c.dc.m_hDC, nullptr);  // GetPixel reads only inside the clip
+    const double differing = DifferingColours(c.dc.m_hDC, c.surface);
+    for (HBRUSH b : brushes) ::DeleteObject(b);
+    std::printf("    %.4f %% of the pixels differ in colour from Cairo's\n", differing * 100);
+    if (differing > 0) std::printf("wrong: the cleared pictures differ\n");
+    return differing == 0;
+}
+
+bool ClearRows(int rounds) {
+    bool ok = ClearRow("clear a 1920 x 1080 view with FillRect (cairo_paint), per clear", RECT{0, 0, 1920, 1080}, false, 20, rounds);
+    ok &= ClearRow("FillRect of 1,001 x 601 pixels at (13, 7) (Cairo filling it)", RECT{13, 7, 1014, 608}, false, 40, rounds);
+    ok &= ClearRow("the same under a clip rectangle (Cairo clipped alike)", RECT{13, 7, 1014, 608}, true, 40, rounds);
+    return ok;
+}
+
 const char* const kWorldRow = "world of 500,000 points at 800 x 600 (Cairo fill, stroke)";
 const char* const kFirstRow = "4,900 counties loaded, first drawing zoomed 10x (Cairo fill)";
 const char* const kFirstSmallRow = "484 counties loaded, first drawing zoomed 5x";
@@ -808,6 +865,8 @@ int main(int argc, char** argv) {
         ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, rounds);
         return ok ? 0 : 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "clear")  // "clear [ROUNDS]": the clearing rows alone
+        return ClearRows(argc > 2 ? std::atoi(argv[2]) : 15) ? 0 : 1;
     if (argc > 1 && std::string(argv[1]) == "fine") {  // "fine [ROUNDS [world|holes]]": the fine-detail rows alone (for a profiler)
         const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
         const std::string which = argc > 3 ? argv[3] : "";
@@ -834,6 +893,7 @@ int main(int argc, char** argv) {
         ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, 15);
     }
     ok &= WorldRow(kWorldRow, 9);
+    ok &= ClearRows(15);
     ok &= HolesRow(kHolesRow, 1000, 5);
     ok &= HolesRow("the same, 99,856 polygons of 10x the area", 316, 7);
     ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, 9);

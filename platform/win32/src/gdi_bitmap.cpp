@@ -490,8 +490,12 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     Paint pat = BrushPaint(*dc, CurrentBrush(*dc));
     bool usesPat = Rop3UsesPattern(rop);
     if (usesPat && pat.kind == Paint::None) return TRUE;
-    Mask m = MakeMask(*dc, std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x), std::max(p1.y, p2.y));
-    if (m.Empty()) return TRUE;
+    // The box inside the visible area; no mask: every pixel of it is combined.
+    RECT vis;
+    if (!VisibleBox(*dc, &vis)) return TRUE;
+    const int x0 = std::max<int>(std::min(p1.x, p2.x), vis.left), y0 = std::max<int>(std::min(p1.y, p2.y), vis.top);
+    const int x1 = std::min<int>(std::max(p1.x, p2.x), vis.right), y1 = std::min<int>(std::max(p1.y, p2.y), vis.bottom);
+    if (x0 >= x1 || y0 >= y1) return TRUE;
     // A pattern of one colour, or none, is the same pen value at every pixel: whole rows at a time.
     const bool even = !usesPat || pat.kind == Paint::Solid;
     const uint32_t pen = usesPat ? ColorToPixel(*b, pat.fg) : 0;
@@ -506,9 +510,9 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         }
     };
     if (dc->st.hasClip)
-        dc->st.clip.ForEachRectIn(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h, body);
+        dc->st.clip.ForEachRectIn(x0, y0, x1, y1, body);
     else
-        body(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h);
+        body(x0, y0, x1, y1);
     return TRUE;
 }
 
