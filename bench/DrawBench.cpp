@@ -696,39 +696,48 @@ bool WorldRow(const char* what, int rounds) {
 }
 
 // n x n small polygons, each a square ring with a square hole (each ring one closed arc of 5 points), over
-// 1920 x 1080 pixels: a cell is 1920 x 1080 units, drawn at 1:10,000 (a pixel is 1,000 units).
+// 1920 x 1080 pixels: a cell is 1920 x 1080 units, drawn at 1:10,000 (a pixel is 1,000 units). Timed on a
+// layer just built (its first drawing) and drawn again.
 bool HolesRow(const char* what, int n, int rounds) {
     const int width = 1920, height = 1080, scale = 10000;
     const int cw = width * 1000 / n, ch = height * 1000 / n;
     const Mapping m{scale, height * 1000};
     CRect bounds(0, 0, width * 1000, height * 1000);
-    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "holes", "", 0);
     std::vector<std::vector<POINT>> outer, inner;
-    outer.reserve(static_cast<size_t>(n) * n);
-    inner.reserve(static_cast<size_t>(n) * n);
-    std::mt19937 rng(59);
-    std::uniform_int_distribution<int> wobble(0, cw / 10);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int l = i * cw + wobble(rng), b = j * ch + wobble(rng), r = (i + 1) * cw - wobble(rng), t = (j + 1) * ch - wobble(rng);
-            const int hl = l + (r - l) / 3, hr = r - (r - l) / 3, hb = b + (t - b) / 3, ht = t - (t - b) / 3;
-            outer.push_back({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}});
-            inner.push_back({{hl, hb}, {hl, ht}, {hr, ht}, {hr, hb}, {hl, hb}});
-            CGeoPLine* a = new CGeoPLine(5, outer.back().data(), FALSE);
-            layer->Add(a);
-            a->SetObjectClassID(kArcClass);
-            CGeoPLine* h = new CGeoPLine(5, inner.back().data(), FALSE);
-            layer->Add(h);
-            h->SetObjectClassID(kArcClass);
-            CGeoPolygon* polygon = new CGeoPolygon;
-            layer->Add(polygon);
-            CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(a->GetID()));
-            keys.Add(POLYGON_RING_END);
-            keys.Add(static_cast<LONG>(h->GetID()));
-            keys.Add(POLYGON_RING_END);
-            polygon->SetKeyString(keys);
-        }
+    // The layer as a program builds it, each polygon after its two arcs, naming them; the peer's copy of
+    // each ring made beside them, as a reader makes its features one after another among its other
+    // objects (the peer's rings made in a block of their own fill some twice as fast).
+    auto build = [&] {
+        outer.clear();
+        inner.clear();
+        outer.reserve(static_cast<size_t>(n) * n);
+        inner.reserve(static_cast<size_t>(n) * n);
+        CGeoVectorLayer* built = CreateVectorLayer(&bounds, nullptr, "holes", "", 0);
+        std::mt19937 rng(59);
+        std::uniform_int_distribution<int> wobble(0, cw / 10);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int l = i * cw + wobble(rng), b = j * ch + wobble(rng), r = (i + 1) * cw - wobble(rng), t = (j + 1) * ch - wobble(rng);
+                const int hl = l + (r - l) / 3, hr = r - (r - l) / 3, hb = b + (t - b) / 3, ht = t - (t - b) / 3;
+                outer.push_back({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}});
+                inner.push_back({{hl, hb}, {hl, ht}, {hr, ht}, {hr, hb}, {hl, hb}});
+                CGeoPLine* a = new CGeoPLine(5, outer.back().data(), FALSE);
+                built->Add(a);
+                a->SetObjectClassID(kArcClass);
+                CGeoPLine* h = new CGeoPLine(5, inner.back().data(), FALSE);
+                built->Add(h);
+                h->SetObjectClassID(kArcClass);
+                CGeoPolygon* polygon = new CGeoPolygon;
+                built->Add(polygon);
+                CGeoKeyString keys;
+                keys.Add(static_cast<LONG>(a->GetID()));
+                keys.Add(POLYGON_RING_END);
+                keys.Add(static_cast<LONG>(h->GetID()));
+                keys.Add(POLYGON_RING_END);
+                polygon->SetKeyString(keys);
+            }
+        return built;
+    };
 
     Canvas c(width, height);
     const tagDisplayState ds = OwnStyles();
@@ -739,6 +748,7 @@ bool HolesRow(const char* what, int n, int rounds) {
     SetDefaultPolygonFillShape(0);
     SetDefaultPolygonFillColor(RGB(70, 130, 180));
     SetDefaultPolygonTransparent(0);
+    CGeoVectorLayer* layer = nullptr;
     auto ours = [&] { layer->Draw(&c.dc, &clip, scale, scale, CPoint(0, -height * 1000), ds, 3, &arcs); };
     auto peer = [&] {
         cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
@@ -754,7 +764,17 @@ bool HolesRow(const char* what, int n, int rounds) {
     c.dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
     cairo_set_source_rgb(c.cr, 1, 1, 1);
     cairo_paint(c.cr);
-    ours();  // the polygons' ring data is made on their first drawing
+    // The first drawing of a layer just built, which makes each polygon's ring data from its arcs (the
+    // build is not timed), against the peer's drawing of its rings just made; a few rounds, each anew.
+    bench::Paired first;
+    for (int r = 0; r < std::max(1, rounds / 2); ++r) {
+        delete layer;
+        layer = build();
+        const bench::Times o = bench::Measure(ours);
+        bench::AddRound(first, o, bench::Measure(peer));
+    }
+    bench::Finish(first);
+    bench::Row(std::string(what) + ", first drawing", first);
     bench::Row(what, bench::Alternate(rounds, ours, peer));
 
     c.Pictures(what);
