@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "gdi_internal.h"
 
 namespace win32 {
@@ -172,6 +176,33 @@ struct BitmapToBitmap {
     }
 };
 
+#if defined(__x86_64__)
+// Sixteen pixels of a straight run of 8-bit indices looked up in a colour table of 16 entries, eight at
+// a time by the processor's permutes (AVX2): false, with nothing promised of `out`, when an index is 16
+// or more. A DEM's class bitmap of ten levels painted a node a device pixel spent its time in one look-up
+// a pixel.
+__attribute__((target("avx2"))) bool Lookup16Avx2(const uint8_t* src, uint32_t* out, const uint32_t* lut16) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lut16));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lut16 + 8));
+    const __m256i top = _mm256_set1_epi32(15);
+    for (int i = 0; i < 16; i += 8) {
+        const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(idx, top))) return false;
+        const __m256i a = _mm256_permutevar8x32_epi32(lo, idx), b = _mm256_permutevar8x32_epi32(hi, idx);
+        // Bit 3 of the index picks the upper half: moved to the sign bit, which the blend reads.
+        const __m256 v = _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                          _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_castps_si256(v));
+    }
+    return true;
+}
+
+bool CanLookup16() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 void ApplyRop3(Bitmap& b, int x, int y, DWORD rop, const Paint& pat, bool usesPat, uint32_t s) {
     uint32_t p = 0;
     if (usesPat) {
@@ -199,6 +230,10 @@ int StretchFromDib(DC& dc, POINT d1, POINT d2, double sx1, double sy1, double sx
         std::copy_n(conv.lut.begin(), std::min<size_t>(conv.lut.size(), 256), lut);
         const unsigned w = (unsigned)dib.w;
         const int bpp = dib.bpp;
+#if defined(__x86_64__)
+        // A table of 16 entries or fewer (the rest of lut zero, as the look-up a pixel reads it).
+        const bool small = conv.lut.size() <= 16, fast = CanLookup16();
+#endif
         // The run painted last, and whether every pixel of it came from the image.
         int lastY = 0, lastSy = 0, lastLeft = 0, lastRight = 0;
         bool lastWhole = false;
@@ -250,7 +285,18 @@ int StretchFromDib(DC& dc, POINT d1, POINT d2, double sx1, double sy1, double sx
                     }
                 }
             } else if (bpp == 8) {
-                for (int i = 0; i < n; ++i) {
+                int i = 0;
+#if defined(__x86_64__)
+                // Blocks of 16 pixels whose columns run one source pixel apart (an image at its own
+                // size) through the table's permutes, when it has 16 entries or fewer.
+                if (small && fast)
+                    for (; i + 16 <= n; i += 16) {
+                        const unsigned sx = (unsigned)cols[i];
+                        if (sx >= w || cols[i + 15] - cols[i] != 15 || (unsigned)cols[i + 15] >= w) break;
+                        if (!Lookup16Avx2(row + sx, out + i, lut)) break;
+                    }
+#endif
+                for (; i < n; ++i) {
                     const unsigned sx = (unsigned)cols[i];
                     if (sx >= w) {
                         whole = false;
