@@ -177,24 +177,25 @@ struct BitmapToBitmap {
 };
 
 #if defined(__x86_64__)
-// Sixteen pixels of a straight run of 8-bit indices looked up in a colour table of 16 entries, eight at
-// a time by the processor's permutes (AVX2): false, with nothing promised of `out`, when an index is 16
-// or more. A DEM's class bitmap of ten levels painted a node a device pixel spent its time in one look-up
-// a pixel.
-__attribute__((target("avx2"))) bool Lookup16Avx2(const uint8_t* src, uint32_t* out, const uint32_t* lut16) {
+// A straight run of n 8-bit indices (n a multiple of 8) looked up in a colour table of 16 entries, eight
+// at a time by the processor's permutes (AVX2); stops before the first eight that hold an index of 16 or
+// more, and says how many it did. A DEM's class bitmap of ten levels painted a node a device pixel spent
+// its time in one look-up a pixel.
+__attribute__((target("avx2"))) int LookupRun16Avx2(const uint8_t* src, uint32_t* out, const uint32_t* lut16, int n) {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lut16));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lut16 + 8));
     const __m256i top = _mm256_set1_epi32(15);
-    for (int i = 0; i < 16; i += 8) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
         const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
-        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(idx, top))) return false;
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(idx, top))) break;
         const __m256i a = _mm256_permutevar8x32_epi32(lo, idx), b = _mm256_permutevar8x32_epi32(hi, idx);
         // Bit 3 of the index picks the upper half: moved to the sign bit, which the blend reads.
         const __m256 v = _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
                                           _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_castps_si256(v));
     }
-    return true;
+    return i;
 }
 
 bool CanLookup16() {
@@ -289,12 +290,15 @@ int StretchFromDib(DC& dc, POINT d1, POINT d2, double sx1, double sy1, double sx
 #if defined(__x86_64__)
                 // Blocks of 16 pixels whose columns run one source pixel apart (an image at its own
                 // size) through the table's permutes, when it has 16 entries or fewer.
-                if (small && fast)
-                    for (; i + 16 <= n; i += 16) {
-                        const unsigned sx = (unsigned)cols[i];
-                        if (sx >= w || cols[i + 15] - cols[i] != 15 || (unsigned)cols[i + 15] >= w) break;
-                        if (!Lookup16Avx2(row + sx, out + i, lut)) break;
-                    }
+                if (small && fast) {
+                    // Columns never fall as the row goes right unless it is mirrored, and then their ends
+                    // are not 15 apart: ends 15 apart are a straight run.
+                    int j = 0;
+                    while (j + 16 <= n && (unsigned)cols[j] < w && cols[j + 15] - cols[j] == 15 &&
+                           (unsigned)cols[j + 15] < w && (j == 0 || cols[j] == cols[j - 1] + 1))
+                        j += 16;
+                    if (j > 0) i = LookupRun16Avx2(row + cols[0], out, lut, j);
+                }
 #endif
                 for (; i < n; ++i) {
                     const unsigned sx = (unsigned)cols[i];
