@@ -17,7 +17,10 @@
 //   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
 //   stroking the same arcs; 1,000,000 small polygons with a square hole each (both rings closed arcs
 //   of 5 points) filling 1920 x 1080 pixels, 99,856 of 10 and 10,000 of 100 times the area, against
-//   Cairo filling the same rings (even-odd).
+//   Cairo filling the same rings (even-odd), each size on a layer just built (its first drawing) and drawn
+//   again;
+// - clearing a 1920 x 1080 view with FillRect and a solid brush, and a part of it, plain and clipped,
+//   against cairo_paint and Cairo filling the same rectangle.
 // Prints the library's time against Cairo's, in wall and processor time (fixed seeds; the median of the
 // rounds' own ratios for processor time). Never passes or fails on time, but fails when a tenth of the
 // pixels drawn in either line picture are not drawn in the other (the two rasterisers may end a line a
