@@ -17,7 +17,10 @@
 //   colours and then every arc stroked one pixel wide, against Cairo filling the same rings and
 //   stroking the same arcs; 1,000,000 small polygons with a square hole each (both rings closed arcs
 //   of 5 points) filling 1920 x 1080 pixels, 99,856 of 10 and 10,000 of 100 times the area, against
-//   Cairo filling the same rings (even-odd).
+//   Cairo filling the same rings (even-odd), each size on a layer just built (its first drawing) and drawn
+//   again;
+// - clearing a 1920 x 1080 view with FillRect and a solid brush, and a part of it, plain and clipped,
+//   against cairo_paint and Cairo filling the same rectangle.
 // Prints the library's time against Cairo's, in wall and processor time (fixed seeds; the median of the
 // rounds' own ratios for processor time). Never passes or fails on time, but fails when a tenth of the
 // pixels drawn in either line picture are not drawn in the other (the two rasterisers may end a line a
@@ -696,39 +699,48 @@ bool WorldRow(const char* what, int rounds) {
 }
 
 // n x n small polygons, each a square ring with a square hole (each ring one closed arc of 5 points), over
-// 1920 x 1080 pixels: a cell is 1920 x 1080 units, drawn at 1:10,000 (a pixel is 1,000 units).
+// 1920 x 1080 pixels: a cell is 1920 x 1080 units, drawn at 1:10,000 (a pixel is 1,000 units). Timed on a
+// layer just built (its first drawing) and drawn again.
 bool HolesRow(const char* what, int n, int rounds) {
     const int width = 1920, height = 1080, scale = 10000;
     const int cw = width * 1000 / n, ch = height * 1000 / n;
     const Mapping m{scale, height * 1000};
     CRect bounds(0, 0, width * 1000, height * 1000);
-    CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "holes", "", 0);
     std::vector<std::vector<POINT>> outer, inner;
-    outer.reserve(static_cast<size_t>(n) * n);
-    inner.reserve(static_cast<size_t>(n) * n);
-    std::mt19937 rng(59);
-    std::uniform_int_distribution<int> wobble(0, cw / 10);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int l = i * cw + wobble(rng), b = j * ch + wobble(rng), r = (i + 1) * cw - wobble(rng), t = (j + 1) * ch - wobble(rng);
-            const int hl = l + (r - l) / 3, hr = r - (r - l) / 3, hb = b + (t - b) / 3, ht = t - (t - b) / 3;
-            outer.push_back({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}});
-            inner.push_back({{hl, hb}, {hl, ht}, {hr, ht}, {hr, hb}, {hl, hb}});
-            CGeoPLine* a = new CGeoPLine(5, outer.back().data(), FALSE);
-            layer->Add(a);
-            a->SetObjectClassID(kArcClass);
-            CGeoPLine* h = new CGeoPLine(5, inner.back().data(), FALSE);
-            layer->Add(h);
-            h->SetObjectClassID(kArcClass);
-            CGeoPolygon* polygon = new CGeoPolygon;
-            layer->Add(polygon);
-            CGeoKeyString keys;
-            keys.Add(static_cast<LONG>(a->GetID()));
-            keys.Add(POLYGON_RING_END);
-            keys.Add(static_cast<LONG>(h->GetID()));
-            keys.Add(POLYGON_RING_END);
-            polygon->SetKeyString(keys);
-        }
+    // The layer as a program builds it, each polygon after its two arcs, naming them; the peer's copy of
+    // each ring made beside them, as a reader makes its features one after another among its other
+    // objects (the peer's rings made in a block of their own fill some twice as fast).
+    auto build = [&] {
+        outer.clear();
+        inner.clear();
+        outer.reserve(static_cast<size_t>(n) * n);
+        inner.reserve(static_cast<size_t>(n) * n);
+        CGeoVectorLayer* built = CreateVectorLayer(&bounds, nullptr, "holes", "", 0);
+        std::mt19937 rng(59);
+        std::uniform_int_distribution<int> wobble(0, cw / 10);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int l = i * cw + wobble(rng), b = j * ch + wobble(rng), r = (i + 1) * cw - wobble(rng), t = (j + 1) * ch - wobble(rng);
+                const int hl = l + (r - l) / 3, hr = r - (r - l) / 3, hb = b + (t - b) / 3, ht = t - (t - b) / 3;
+                outer.push_back({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}});
+                inner.push_back({{hl, hb}, {hl, ht}, {hr, ht}, {hr, hb}, {hl, hb}});
+                CGeoPLine* a = new CGeoPLine(5, outer.back().data(), FALSE);
+                built->Add(a);
+                a->SetObjectClassID(kArcClass);
+                CGeoPLine* h = new CGeoPLine(5, inner.back().data(), FALSE);
+                built->Add(h);
+                h->SetObjectClassID(kArcClass);
+                CGeoPolygon* polygon = new CGeoPolygon;
+                built->Add(polygon);
+                CGeoKeyString keys;
+                keys.Add(static_cast<LONG>(a->GetID()));
+                keys.Add(POLYGON_RING_END);
+                keys.Add(static_cast<LONG>(h->GetID()));
+                keys.Add(POLYGON_RING_END);
+                polygon->SetKeyString(keys);
+            }
+        return built;
+    };
 
     Canvas c(width, height);
     const tagDisplayState ds = OwnStyles();
@@ -739,6 +751,7 @@ bool HolesRow(const char* what, int n, int rounds) {
     SetDefaultPolygonFillShape(0);
     SetDefaultPolygonFillColor(RGB(70, 130, 180));
     SetDefaultPolygonTransparent(0);
+    CGeoVectorLayer* layer = nullptr;
     auto ours = [&] { layer->Draw(&c.dc, &clip, scale, scale, CPoint(0, -height * 1000), ds, 3, &arcs); };
     auto peer = [&] {
         cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
@@ -754,7 +767,17 @@ bool HolesRow(const char* what, int n, int rounds) {
     c.dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
     cairo_set_source_rgb(c.cr, 1, 1, 1);
     cairo_paint(c.cr);
-    ours();  // the polygons' ring data is made on their first drawing
+    // The first drawing of a layer just built, which makes each polygon's ring data from its arcs (the
+    // build is not timed), against the peer's drawing of its rings just made; a few rounds, each anew.
+    bench::Paired first;
+    for (int r = 0; r < std::max(1, rounds / 2); ++r) {
+        delete layer;
+        layer = build();
+        const bench::Times o = bench::Measure(ours);
+        bench::AddRound(first, o, bench::Measure(peer));
+    }
+    bench::Finish(first);
+    bench::Row(std::string(what) + ", first drawing", first);
     bench::Row(what, bench::Alternate(rounds, ours, peer));
 
     c.Pictures(what);
@@ -763,6 +786,63 @@ bool HolesRow(const char* what, int n, int rounds) {
     std::printf("    %.2f %% of the pixels differ in colour from Cairo's\n", differing * 100);
     if (!ok) std::printf("wrong: more than 3 %% of the pixels differ in colour\n");
     delete layer;
+    return ok;
+}
+
+// Clearing a view as a host does before it draws its layers: FillRect with a solid brush over the whole
+// 1920 x 1080 view (and over a part of it not on whole 4-pixel columns, under a clip rectangle), each
+// `reps` times a round, against Cairo painting the whole surface, and filling the same rectangle
+// (an opaque colour over whole pixels, which Cairo fills as a plain copy). Fails when a pixel's colour
+// differs from Cairo's.
+bool ClearRow(const char* what, const RECT& box, bool clipped, int reps, int rounds) {
+    const int width = 1920, height = 1080;
+    Canvas c(width, height);
+    const COLORREF colours[2] = {RGB(255, 255, 255), RGB(30, 144, 255)};
+    HBRUSH brushes[2] = {::CreateSolidBrush(colours[0]), ::CreateSolidBrush(colours[1])};
+    const RECT clip{box.left + 3, box.top + 2, box.right - 5, box.bottom - 1};
+    const bool whole = box.left == 0 && box.top == 0 && box.right == width && box.bottom == height && !clipped;
+    auto ours = [&] {
+        for (int k = 0; k < reps; ++k) ::FillRect(c.dc.m_hDC, &box, brushes[k & 1]);
+    };
+    auto peer = [&] {
+        cairo_save(c.cr);
+        if (clipped) {
+            cairo_rectangle(c.cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+            cairo_clip(c.cr);
+        }
+        for (int k = 0; k < reps; ++k) {
+            const COLORREF col = colours[k & 1];
+            cairo_set_source_rgb(c.cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
+            if (whole) {
+                cairo_paint(c.cr);
+            } else {
+                cairo_rectangle(c.cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+                cairo_fill(c.cr);
+            }
+        }
+        cairo_restore(c.cr);
+        cairo_surface_flush(c.surface);
+    };
+    // Both pictures start alike, so that what lies outside the box agrees too.
+    c.dc.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
+    cairo_set_source_rgb(c.cr, 0, 0, 0);
+    cairo_paint(c.cr);
+    if (clipped) ::IntersectClipRect(c.dc.m_hDC, clip.left, clip.top, clip.right, clip.bottom);
+    ours();
+    peer();
+    bench::Row(what, bench::PerItem(bench::Alternate(rounds, ours, peer), reps));
+    ::SelectClipRgn(c.dc.m_hDC, nullptr);  // GetPixel reads only inside the clip
+    const double differing = DifferingColours(c.dc.m_hDC, c.surface);
+    for (HBRUSH b : brushes) ::DeleteObject(b);
+    std::printf("    %.4f %% of the pixels differ in colour from Cairo's\n", differing * 100);
+    if (differing > 0) std::printf("wrong: the cleared pictures differ\n");
+    return differing == 0;
+}
+
+bool ClearRows(int rounds) {
+    bool ok = ClearRow("clear a 1920 x 1080 view with FillRect (cairo_paint), per clear", RECT{0, 0, 1920, 1080}, false, 20, rounds);
+    ok &= ClearRow("FillRect of 1,001 x 601 pixels at (13, 7) (Cairo filling it)", RECT{13, 7, 1014, 608}, false, 40, rounds);
+    ok &= ClearRow("the same under a clip rectangle (Cairo clipped alike)", RECT{13, 7, 1014, 608}, true, 40, rounds);
     return ok;
 }
 
@@ -808,6 +888,8 @@ int main(int argc, char** argv) {
         ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, rounds);
         return ok ? 0 : 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "clear")  // "clear [ROUNDS]": the clearing rows alone
+        return ClearRows(argc > 2 ? std::atoi(argv[2]) : 15) ? 0 : 1;
     if (argc > 1 && std::string(argv[1]) == "fine") {  // "fine [ROUNDS [world|holes]]": the fine-detail rows alone (for a profiler)
         const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
         const std::string which = argc > 3 ? argv[3] : "";
@@ -834,6 +916,7 @@ int main(int argc, char** argv) {
         ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, 15);
     }
     ok &= WorldRow(kWorldRow, 9);
+    ok &= ClearRows(15);
     ok &= HolesRow(kHolesRow, 1000, 5);
     ok &= HolesRow("the same, 99,856 polygons of 10x the area", 316, 7);
     ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, 9);

@@ -32,7 +32,9 @@
 // kept, so that a pan within what it classed repaints it; each cell and arc whose envelope meets the
 // view filled with Cairo's multiply operator (which, for a colour whose channels are 0 or 255, is the
 // AND of a transparent fill) or stroked; each name whose box meets the view shown with cairo_show_text,
-// its font found by fontconfig and opened when the first name is drawn, unhinted.
+// its font found by fontconfig and opened when the first name is drawn, unhinted. Each frame starts by
+// clearing the view, the library's with FillRect and the white stock brush as a host clears its view,
+// the peer's with cairo_paint; a frame's time is the clearing and the four layers.
 //
 // The big DEM: 4000 x 4000 nodes of hills in a 32-bit BIL file, opened and drawn into the 1080 pixels of
 // the view's height, then panned. The library loads the file (LoadRasterFile) and draws its DEM layer;
@@ -345,14 +347,17 @@ View Panned(View v) {
     return v;
 }
 
-// Processor and wall time of each layer of one frame.
+// Processor and wall time of each layer of one frame, and of clearing the view before them (the last):
+// a frame is the clearing and the four layers.
+const int kParts = 5;
 struct Frame {
-    double cpu[4] = {0, 0, 0, 0}, wall[4] = {0, 0, 0, 0};
-    double Cpu() const { return cpu[0] + cpu[1] + cpu[2] + cpu[3]; }
-    double Wall() const { return wall[0] + wall[1] + wall[2] + wall[3]; }
+    double cpu[kParts] = {}, wall[kParts] = {};
+    double Cpu() const { return cpu[0] + cpu[1] + cpu[2] + cpu[3] + cpu[4]; }
+    double Wall() const { return wall[0] + wall[1] + wall[2] + wall[3] + wall[4]; }
     bench::Times Total() const { return bench::Times{Wall(), Cpu()}; }
 };
-const char* const kLayers[4] = {"image", "DEM in nine classes", "polygons of shared arcs", "1,000 names"};
+const char* const kLayers[kParts] = {"image", "DEM in nine classes", "polygons of shared arcs", "1,000 names",
+                                     "clearing the view (FillRect; cairo_paint)"};
 
 template <class F>
 void Time(Frame& frame, int layer, F f) {
@@ -403,7 +408,8 @@ void OpenOurs(Ours& o, const std::string& dir) {
 Frame DrawOurs(Ours& o, CDC& dc, const View& v) {
     Frame f;
     RECT view{0, 0, kW, kH};
-    ::PatBlt(dc.m_hDC, 0, 0, kW, kH, WHITENESS);
+    // A host clears its view with its background brush before the layers.
+    Time(f, 4, [&] { ::FillRect(dc.m_hDC, &view, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH))); });
     const CPoint origin(-v.west, -v.north);
     tagDisplayState ds{};
     ds.m_nDisplayAttr = DISPLAYATTR_LAYER;
@@ -594,8 +600,10 @@ Frame DrawPeer(Peer& p, cairo_t* cr, cairo_surface_t* screen, KeptClasses& kept,
     Frame f;
     const double k = 10.0 / v.scale;  // pixels to the millimetre
     cairo_identity_matrix(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    Time(f, 4, [&] {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    });
     Time(f, 0, [&] {
         // The visible window, blue, green and red into the bytes of Cairo's 0x00RRGGBB pixels.
         const Window w = Shown(p.image, v);
@@ -795,7 +803,7 @@ void PrintReport(const Report& r) {
     std::printf("report %.9f %.9f %.9f %.9f %.9f %.9f", r.open.cpu, r.open.wall, r.first.cpu, r.first.wall, r.pan.cpu,
                 r.pan.wall);
     for (const Frame* f : {&r.layers, &r.panLayers})
-        for (int k = 0; k < 4; ++k) std::printf(" %.9f %.9f", f->cpu[k], f->wall[k]);
+        for (int k = 0; k < kParts; ++k) std::printf(" %.9f %.9f", f->cpu[k], f->wall[k]);
     std::printf("\n");
 }
 
@@ -803,10 +811,10 @@ bool ParseReport(const std::string& line, Report& r) {
     const char* at = line.c_str();
     if (std::strncmp(at, "report", 6) != 0) return false;
     at += 6;
-    double* fields[22] = {&r.open.cpu, &r.open.wall, &r.first.cpu, &r.first.wall, &r.pan.cpu, &r.pan.wall};
+    double* fields[6 + 4 * kParts] = {&r.open.cpu, &r.open.wall, &r.first.cpu, &r.first.wall, &r.pan.cpu, &r.pan.wall};
     int n = 6;
     for (Frame* f : {&r.layers, &r.panLayers})
-        for (int k = 0; k < 4; ++k) fields[n++] = &f->cpu[k], fields[n++] = &f->wall[k];
+        for (int k = 0; k < kParts; ++k) fields[n++] = &f->cpu[k], fields[n++] = &f->wall[k];
     for (double* field : fields) {
         char* end = nullptr;
         *field = std::strtod(at, &end);
@@ -1099,7 +1107,7 @@ int main(int argc, char** argv) {
     const int kRounds = 7;
     // Per scene: open + first frame, first frame, pan, open, the whole child process (rounds that take
     // no pictures); and the map's layers of the first frame and the pan.
-    bench::Paired rows[4][5], layers[3][2][4];
+    bench::Paired rows[4][5], layers[3][2][kParts];
     double differing[4][2] = {}, inked[3][2][2] = {};  // inked: scene, frame, side (library, peer)
     for (int round = 0; round < kRounds; ++round)
         for (int k = 0; k < 4; ++k) {
@@ -1128,7 +1136,7 @@ int main(int argc, char** argv) {
                 for (int f = 0; f < 2; ++f) {
                     const Frame& o = f ? ours.panLayers : ours.layers;
                     const Frame& q = f ? peer.panLayers : peer.layers;
-                    for (int l = 0; l < 4; ++l)
+                    for (int l = 0; l < kParts; ++l)
                         bench::AddRound(layers[k][f][l], bench::Times{o.wall[l], o.cpu[l]}, bench::Times{q.wall[l], q.cpu[l]});
                 }
             if (check)
@@ -1153,7 +1161,7 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 2; ++f) {
             bench::Row(what + (f ? ", a pan of 160 x 90 pixels after it" : ", first frame"), rows[k][1 + f]);
             if (k < 3)
-                for (int l = 0; l < 4; ++l) {
+                for (int l = 0; l < kParts; ++l) {
                     bench::Finish(layers[k][f][l]);
                     bench::Row(std::string("  ") + kLayers[l], layers[k][f][l]);
                 }

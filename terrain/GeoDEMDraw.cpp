@@ -20,6 +20,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 DemLevelDialogHook g_levelDialog = nullptr;
@@ -27,8 +29,10 @@ DemLevelDialogHook g_levelDialog = nullptr;
 const COLORREF kDefaultColors[9] = {0x217500, 0x4AAE02, 0x2EC449, 0x07DFBC, 0x09BAD5,
                                     0x185AAD, 0x6C69AE, 0xBDBABC, 0xFFFFFF};
 
-// Kept class bitmaps are classed in tiles of this many pixels a side.
-const LONG kTile = 128;
+// Kept class bitmaps are classed in tiles of this many pixels a side. A tile's rows are fresh memory when
+// it is first classed, a page every few rows of a narrow grid: a view zoomed in on a few nodes classes
+// one or two tiles, and tiles of 128 rows took some 80 page faults there, of 32 rows a quarter of that.
+const LONG kTile = 32;
 
 struct LevelRgb {
     BYTE r = 0, g = 0, b = 0;
@@ -74,6 +78,21 @@ public:
         m_markFrom = FirstReaching([&](double f) { return f >= mark; });
         const int64_t markEnd = FirstReaching([&](double f) { return f > mark; });
         m_markSpan = static_cast<uint64_t>(markEnd - m_markFrom);
+    }
+    // Where the level may change as the stored value rises: the ascending breaks' thresholds, the
+    // no-data mark's span and the invalid value (with the value after each); empty when breaks or
+    // scale are compared value by value. Between two such values the level stays the same.
+    std::vector<int64_t> Steps() const
+    {
+        std::vector<int64_t> steps;
+        if (!m_fast) return steps;
+        for (int i = 0; i + 1 < m_count; ++i) steps.push_back(m_from[i]);
+        steps.push_back(m_markFrom);
+        steps.push_back(m_markFrom + static_cast<int64_t>(m_markSpan));
+        steps.push_back(m_invalid);
+        steps.push_back(int64_t(m_invalid) + 1);
+        std::sort(steps.begin(), steps.end());
+        return steps;
     }
     int operator()(LONG v) const
     {
@@ -127,7 +146,21 @@ public:
     {
         if (lo > hi || int64_t(hi) - lo >= kMaxEntries) return;
         m_table.resize(static_cast<size_t>(int64_t(hi) - lo + 1));
-        for (size_t i = 0; i < m_table.size(); ++i) m_table[i] = static_cast<uint16_t>(levels(static_cast<LONG>(lo + int64_t(i))));
+        const std::vector<int64_t> steps = levels.Steps();
+        if (steps.empty()) {
+            for (size_t i = 0; i < m_table.size(); ++i) m_table[i] = static_cast<uint16_t>(levels(static_cast<LONG>(lo + int64_t(i))));
+            return;
+        }
+        // One level from each step to the next: a first drawing classes a tile or two, and finding the
+        // level of every value of a grid's range one by one cost more than classing them.
+        size_t k = 0;
+        for (int64_t from = lo; from <= hi;) {
+            while (k < steps.size() && steps[k] <= from) ++k;
+            const int64_t to = k < steps.size() ? std::min<int64_t>(steps[k], int64_t(hi) + 1) : int64_t(hi) + 1;
+            std::fill(m_table.begin() + (from - lo), m_table.begin() + (to - lo),
+                      static_cast<uint16_t>(levels(static_cast<LONG>(from))));
+            from = to;
+        }
     }
     int operator()(LONG v) const
     {
@@ -141,6 +174,22 @@ private:
     int64_t m_lo;
     std::vector<uint16_t> m_table;
 };
+
+// Asks the system for the pages of [p, p + bytes) at once, ready to be written: the kept bitmap is fresh
+// memory, and classing its first tiles took a page fault every 4 KB of rows, each costing more than
+// classing the page (a first drawing zoomed in spent most of its time in them). Advice only: an older
+// kernel refuses it and the pages come as they are touched.
+void PopulateForWriting(BYTE* p, size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = 4096, at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t start = (at + page - 1) & ~(page - 1), end = (at + bytes) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -296,7 +345,22 @@ void CGeoDEM::ClassKeptTiles(const CRect& part)
     const LONG tilesX = (kw + kTile - 1) / kTile;
     const LONG firstRow = kh - part.bottom, lastRow = kh - part.top;  // bitmap rows [firstRow, lastRow)
     std::vector<LONG> column;
-    for (LONG ty = std::max<LONG>(firstRow, 0) / kTile; ty * kTile < std::min(lastRow, kh); ++ty)
+    const LONG bytesPerPixel = paletted ? 1 : 3;
+    for (LONG ty = std::max<LONG>(firstRow, 0) / kTile; ty * kTile < std::min(lastRow, kh); ++ty) {
+        // The rows of this band's tiles still to class, asked for at once when they touch most of the
+        // pages between their first and last byte: rows of up to two pages (each page then holds a
+        // part of a tile), or tiles that take most of each row (a narrow view over a wide grid takes a
+        // little of each long row, and would ask for many pages it never writes).
+        LONG first = -1, last = -1;
+        for (LONG tx = std::max<LONG>(part.left, 0) / kTile; tx * kTile < std::min(part.right, kw); ++tx)
+            if (!m_KeptTiles[static_cast<size_t>(ty) * tilesX + tx]) last = tx, first = first < 0 ? tx : first;
+        if (first >= 0) {
+            const LONG y0 = ty * kTile, y1 = std::min(kh, y0 + kTile);
+            const int64_t from = rowBytes * y0 + int64_t(first) * kTile * bytesPerPixel;
+            const int64_t to = rowBytes * (y1 - 1) + int64_t(std::min(kw, (last + 1) * kTile)) * bytesPerPixel;
+            const int64_t classed = int64_t(y1 - y0) * (std::min(kw, (last + 1) * kTile) - first * kTile) * bytesPerPixel;
+            if (rowBytes <= 8192 || to - from <= 2 * classed + 65536) PopulateForWriting(bits + from, static_cast<size_t>(to - from));
+        }
         for (LONG tx = std::max<LONG>(part.left, 0) / kTile; tx * kTile < std::min(part.right, kw); ++tx) {
             unsigned char& done = m_KeptTiles[static_cast<size_t>(ty) * tilesX + tx];
             if (done) continue;
@@ -322,6 +386,7 @@ void CGeoDEM::ClassKeptTiles(const CRect& part)
                 }
             }
         }
+    }
 }
 
 void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset)

@@ -183,45 +183,50 @@ TEST(DemDrawing, ZoomedCornerStaysRegisteredAndDrawsNothingOutsideTheClip)
 // the invalid value and for a valid value whose float is the renderer's no-data mark.
 TEST(DemDrawing, ClassesAtOneToOneAreTheRenderersOfTheFloatGrid)
 {
-    // Real elevations 0.0 .. 90.0 (stored in tenths): the nine default breaks fall every 10 metres.
-    std::vector<LONG> values = {0, 900, -99999, -999990, 1, 899};
-    for (int b = 1; b < 9; ++b)
-        for (int d = -2; d <= 2; ++d) values.push_back(b * 100 + d);
-    for (int k = 0; k < 60; ++k) values.push_back((k * 7919) % 901);
-    const int w = static_cast<int>(values.size());
-    auto owned = MakeDemFn(w, 2, [&](int c, int r) { return values[static_cast<size_t>(r ? w - 1 - c : c)]; }, 0, 2,
-                           1.0, 0.1);
-    CGeoDEM* dem = owned.get();
-    CGeoDEMLayer layer;
-    layer.SetUnit(6);
-    ASSERT_EQ(layer.Add(owned.release()), 1);
-    dem->LevelShow(1);
-    ImageDC img(w, 2);
-    RECT view{0, 0, w, 2};
-    layer.Draw(&img.dc, &view, 10000, CPoint(0, -2000), CPoint(0, 0));  // a node a pixel
-    const CLorrinDll& used = dem->GetRenderer();
-    ASSERT_NE(used.m_pBitmapInfo, nullptr);
-    CLorrinDll reference;
-    reference.m_nLevelCount = used.m_nLevelCount;
-    for (int i = 0; i < used.m_nLevelCount; ++i) {
-        reference.m_dLevelBreak[i] = used.m_dLevelBreak[i];
-        for (int k = 0; k < 3; ++k) reference.m_dLevelColor[i][k] = used.m_dLevelColor[i][k];
-    }
-    std::unique_ptr<float[]> grid(dem->GetBlock2(0, 0, 0, static_cast<DWORD>(w), 2));
-    reference.m_pGrid = grid.get();
-    reference.m_nGridWidth = w;
-    reference.m_nGridHeight = 2;
-    ASSERT_EQ(reference.DemtoBmp(), 1);
-    const BYTE* bits = static_cast<const BYTE*>(reference.m_pBits);
-    const RGBQUAD* pal = reference.m_pBitmapInfo->bmiColors;
-    const int stride = (w + 3) / 4 * 4;
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < w; ++c) {
-            const RGBQUAD q = pal[bits[(1 - r) * stride + c]];  // bitmap rows bottom-up
-            EXPECT_EQ(img.At(c, r), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue))
-                << "stored " << values[static_cast<size_t>(r ? w - 1 - c : c)];
+    // Real elevations 0.0 .. 90.0 (stored in tenths): the nine default breaks fall every 10 metres. With
+    // a far low value the grid's range is too wide for a table of levels and each value is classed on
+    // its own; without it the levels come from a table over the range.
+    for (const bool farLow : {true, false}) {
+        std::vector<LONG> values = {0, 900, -99999, 1, 899};
+        if (farLow) values.push_back(-999990);
+        for (int b = 1; b < 9; ++b)
+            for (int d = -2; d <= 2; ++d) values.push_back(b * 100 + d);
+        for (int k = 0; k < 60; ++k) values.push_back((k * 7919) % 901);
+        const int w = static_cast<int>(values.size());
+        auto owned = MakeDemFn(w, 2, [&](int c, int r) { return values[static_cast<size_t>(r ? w - 1 - c : c)]; }, 0, 2,
+                               1.0, 0.1);
+        CGeoDEM* dem = owned.get();
+        CGeoDEMLayer layer;
+        layer.SetUnit(6);
+        ASSERT_EQ(layer.Add(owned.release()), 1);
+        dem->LevelShow(1);
+        ImageDC img(w, 2);
+        RECT view{0, 0, w, 2};
+        layer.Draw(&img.dc, &view, 10000, CPoint(0, -2000), CPoint(0, 0));  // a node a pixel
+        const CLorrinDll& used = dem->GetRenderer();
+        ASSERT_NE(used.m_pBitmapInfo, nullptr);
+        CLorrinDll reference;
+        reference.m_nLevelCount = used.m_nLevelCount;
+        for (int i = 0; i < used.m_nLevelCount; ++i) {
+            reference.m_dLevelBreak[i] = used.m_dLevelBreak[i];
+            for (int k = 0; k < 3; ++k) reference.m_dLevelColor[i][k] = used.m_dLevelColor[i][k];
         }
-    CLorrinDll::FreeBitmap(reference.m_pBits, reference.m_pBitmapInfo);
+        std::unique_ptr<float[]> grid(dem->GetBlock2(0, 0, 0, static_cast<DWORD>(w), 2));
+        reference.m_pGrid = grid.get();
+        reference.m_nGridWidth = w;
+        reference.m_nGridHeight = 2;
+        ASSERT_EQ(reference.DemtoBmp(), 1);
+        const BYTE* bits = static_cast<const BYTE*>(reference.m_pBits);
+        const RGBQUAD* pal = reference.m_pBitmapInfo->bmiColors;
+        const int stride = (w + 3) / 4 * 4;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < w; ++c) {
+                const RGBQUAD q = pal[bits[(1 - r) * stride + c]];  // bitmap rows bottom-up
+                EXPECT_EQ(img.At(c, r), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue))
+                    << "stored " << values[static_cast<size_t>(r ? w - 1 - c : c)] << (farLow ? " beside a far low value" : "");
+            }
+        CLorrinDll::FreeBitmap(reference.m_pBits, reference.m_pBitmapInfo);
+    }
 }
 
 // At a node a device pixel, a DEM shows every node once whichever side of its layer's origin it lies

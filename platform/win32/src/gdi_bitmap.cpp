@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "gdi_internal.h"
 
 namespace win32 {
@@ -172,6 +176,34 @@ struct BitmapToBitmap {
     }
 };
 
+#if defined(__x86_64__)
+// A straight run of n 8-bit indices (n a multiple of 8) looked up in a colour table of 16 entries, eight
+// at a time by the processor's permutes (AVX2); stops before the first eight that hold an index of 16 or
+// more, and says how many it did. A DEM's class bitmap of ten levels painted a node a device pixel spent
+// its time in one look-up a pixel.
+__attribute__((target("avx2"))) int LookupRun16Avx2(const uint8_t* src, uint32_t* out, const uint32_t* lut16, int n) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lut16));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lut16 + 8));
+    const __m256i top = _mm256_set1_epi32(15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(idx, top))) break;
+        const __m256i a = _mm256_permutevar8x32_epi32(lo, idx), b = _mm256_permutevar8x32_epi32(hi, idx);
+        // Bit 3 of the index picks the upper half: moved to the sign bit, which the blend reads.
+        const __m256 v = _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                          _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_castps_si256(v));
+    }
+    return i;
+}
+
+bool CanLookup16() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 void ApplyRop3(Bitmap& b, int x, int y, DWORD rop, const Paint& pat, bool usesPat, uint32_t s) {
     uint32_t p = 0;
     if (usesPat) {
@@ -199,6 +231,10 @@ int StretchFromDib(DC& dc, POINT d1, POINT d2, double sx1, double sy1, double sx
         std::copy_n(conv.lut.begin(), std::min<size_t>(conv.lut.size(), 256), lut);
         const unsigned w = (unsigned)dib.w;
         const int bpp = dib.bpp;
+#if defined(__x86_64__)
+        // A table of 16 entries or fewer (the rest of lut zero, as the look-up a pixel reads it).
+        const bool small = conv.lut.size() <= 16, fast = CanLookup16();
+#endif
         // The run painted last, and whether every pixel of it came from the image.
         int lastY = 0, lastSy = 0, lastLeft = 0, lastRight = 0;
         bool lastWhole = false;
@@ -250,7 +286,21 @@ int StretchFromDib(DC& dc, POINT d1, POINT d2, double sx1, double sy1, double sx
                     }
                 }
             } else if (bpp == 8) {
-                for (int i = 0; i < n; ++i) {
+                int i = 0;
+#if defined(__x86_64__)
+                // Blocks of 16 pixels whose columns run one source pixel apart (an image at its own
+                // size) through the table's permutes, when it has 16 entries or fewer.
+                if (small && fast) {
+                    // Columns never fall as the row goes right unless it is mirrored, and then their ends
+                    // are not 15 apart: ends 15 apart are a straight run.
+                    int j = 0;
+                    while (j + 16 <= n && (unsigned)cols[j] < w && cols[j + 15] - cols[j] == 15 &&
+                           (unsigned)cols[j + 15] < w && (j == 0 || cols[j] == cols[j - 1] + 1))
+                        j += 16;
+                    if (j > 0) i = LookupRun16Avx2(row + cols[0], out, lut, j);
+                }
+#endif
+                for (; i < n; ++i) {
                     const unsigned sx = (unsigned)cols[i];
                     if (sx >= w) {
                         whole = false;
@@ -490,8 +540,12 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     Paint pat = BrushPaint(*dc, CurrentBrush(*dc));
     bool usesPat = Rop3UsesPattern(rop);
     if (usesPat && pat.kind == Paint::None) return TRUE;
-    Mask m = MakeMask(*dc, std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x), std::max(p1.y, p2.y));
-    if (m.Empty()) return TRUE;
+    // The box inside the visible area; no mask: every pixel of it is combined.
+    RECT vis;
+    if (!VisibleBox(*dc, &vis)) return TRUE;
+    const int x0 = std::max<int>(std::min(p1.x, p2.x), vis.left), y0 = std::max<int>(std::min(p1.y, p2.y), vis.top);
+    const int x1 = std::min<int>(std::max(p1.x, p2.x), vis.right), y1 = std::min<int>(std::max(p1.y, p2.y), vis.bottom);
+    if (x0 >= x1 || y0 >= y1) return TRUE;
     // A pattern of one colour, or none, is the same pen value at every pixel: whole rows at a time.
     const bool even = !usesPat || pat.kind == Paint::Solid;
     const uint32_t pen = usesPat ? ColorToPixel(*b, pat.fg) : 0;
@@ -506,9 +560,9 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         }
     };
     if (dc->st.hasClip)
-        dc->st.clip.ForEachRectIn(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h, body);
+        dc->st.clip.ForEachRectIn(x0, y0, x1, y1, body);
     else
-        body(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h);
+        body(x0, y0, x1, y1);
     return TRUE;
 }
 

@@ -264,6 +264,10 @@ Paint BrushPaint(const DC& dc, const Brush* brush);
 
 // Combines the paint with the DC's pixels where the mask is set, by rop2, inside the clip region.
 void Composite(DC& dc, const Mask& m, const Paint& p, int rop2);
+// Combines the paint with every pixel of the device box [l, r) x [t, b) by rop2, inside the clip region:
+// what Composite does with a mask set all over that box. A solid paint goes straight into the pixels, a
+// row at a time, without a mask (clearing a whole view is a store per pixel, nothing more).
+void CompositeBox(DC& dc, int l, int t, int r, int b, const Paint& p, int rop2);
 // Asks the processor for the pixels of the device rectangle (a 32-bit surface's, inside it, no more than
 // 256 pixels a side; nothing otherwise), so that drawing there soon after does not wait for them.
 void PrefetchPixels(const DC& dc, RECT r);

@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 
@@ -778,11 +779,42 @@ bool ReadsDestination(int rop2) {
     return rop2 > R2_BLACK && rop2 < R2_WHITE && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN;
 }
 
+// Pixels [x1, x2) of a 32-bit row set to v: whole aligned 16-byte stores, eight to a step. Clearing a
+// view is a run of 2 million such pixels, bound by how fast the stores retire; the compiler's loop of
+// one unaligned store a step took half as long again as Cairo's paint.
+inline void FillRow32(uint32_t* px, int x1, int x2, uint32_t v) {
+    int x = x1;
+#if defined(__SSE2__)
+    while (x < x2 && (reinterpret_cast<uintptr_t>(px + x) & 15)) px[x++] = v;
+    const __m128i q = _mm_set1_epi32(static_cast<int>(v));
+    for (; x + 32 <= x2; x += 32) {
+        __m128i* d = reinterpret_cast<__m128i*>(px + x);
+        _mm_store_si128(d, q);
+        _mm_store_si128(d + 1, q);
+        _mm_store_si128(d + 2, q);
+        _mm_store_si128(d + 3, q);
+        _mm_store_si128(d + 4, q);
+        _mm_store_si128(d + 5, q);
+        _mm_store_si128(d + 6, q);
+        _mm_store_si128(d + 7, q);
+    }
+    for (; x + 4 <= x2; x += 4) _mm_store_si128(reinterpret_cast<__m128i*>(px + x), q);
+#endif
+    for (; x < x2; ++x) px[x] = v;
+}
+
 // RopRow's loop for 32-bit pixels.
 template <class Op>
 inline __attribute__((always_inline)) void RopRow32(uint8_t* row, int x1, int x2, uint32_t p, Op op) {
     // The fourth byte is always written 0, as SetPixelValue writes it.
     uint32_t* px = reinterpret_cast<uint32_t*>(row);
+    if (std::is_same<Op, OpCopyPen>::value || std::is_same<Op, OpBlack>::value || std::is_same<Op, OpWhite>::value) {
+        // The result does not depend on the pixel: one value for the run.
+        if (x2 - x1 >= 16) {
+            FillRow32(px, x1, x2, op(0, p) & 0xFFFFFFu);
+            return;
+        }
+    }
     if (Op::kClean)
         for (int x = x1; x < x2; ++x) px[x] = op(px[x], p);
     else
@@ -1505,6 +1537,31 @@ void Composite(DC& dc, const Mask& m, const Paint& p, int rop2) {
         dc.st.clip.ForEachRectIn(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h, body);
     else
         body(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h);
+}
+
+void CompositeBox(DC& dc, int l, int t, int r, int b, const Paint& p, int rop2) {
+    if (p.kind != Paint::Solid) {
+        Mask m = MakeMask(dc, l, t, r, b);
+        std::fill(m.data.begin(), m.data.end(), 255);
+        Composite(dc, m, p, rop2);
+        return;
+    }
+    Bitmap* bm = dc.Surface();
+    RECT v;
+    if (!bm || !VisibleBox(dc, &v)) return;
+    l = std::max<int>(l, v.left);
+    t = std::max<int>(t, v.top);
+    r = std::min<int>(r, v.right);
+    b = std::min<int>(b, v.bottom);
+    if (l >= r || t >= b) return;
+    const uint32_t pen = ColorToPixel(*bm, p.fg);
+    auto rows = [&](int rl, int rt, int rr, int rb) {
+        for (int y = rt; y < rb; ++y) RopSpan(*bm, y, rl, rr, rop2, pen);
+    };
+    if (dc.st.hasClip)
+        dc.st.clip.ForEachRectIn(l, t, r, b, rows);
+    else
+        rows(l, t, r, b);
 }
 
 void CompositeAlpha(DC& dc, const Mask& m, COLORREF color, const Region* extraClip, int dx, int dy) {

@@ -27,8 +27,6 @@ Brush* ResolveBrush(HBRUSH h) {
 
 Mask RectMask(const DC& dc, const RECT& d) { return MakeMask(dc, d.left, d.top, d.right, d.bottom); }
 
-void FillMask(Mask& m) { std::fill(m.data.begin(), m.data.end(), 255); }
-
 }  // namespace
 }  // namespace gdi
 }  // namespace win32
@@ -56,9 +54,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
     RECT d = ToDeviceRect(*dc, rc->left, rc->top, rc->right, rc->bottom);
     if (GdiRecord* r = Record(*dc, "FillRect", {POINT{d.left, d.top}, POINT{d.right, d.bottom}}))
         r->brush = LOGBRUSH{b->style, b->color, (ULONG_PTR)b->hatch};
-    Mask m = RectMask(*dc, d);
-    FillMask(m);
-    Composite(*dc, m, BrushPaint(*dc, b), R2_COPYPEN);
+    CompositeBox(*dc, d.left, d.top, d.right, d.bottom, BrushPaint(*dc, b), R2_COPYPEN);
     return 1;
 }
 
@@ -88,11 +84,9 @@ BOOL InvertRect(HDC hdc, const RECT* rc) {
     if (!dc || !rc) return FALSE;
     RECT d = ToDeviceRect(*dc, rc->left, rc->top, rc->right, rc->bottom);
     Record(*dc, "InvertRect", {POINT{d.left, d.top}, POINT{d.right, d.bottom}});
-    Mask m = RectMask(*dc, d);
-    FillMask(m);
     Paint p;
     p.kind = Paint::Solid;
-    Composite(*dc, m, p, R2_NOT);
+    CompositeBox(*dc, d.left, d.top, d.right, d.bottom, p, R2_NOT);
     return TRUE;
 }
 

@@ -784,12 +784,10 @@ BOOL DrawTextAt(DC& dc, const char* call, int x, int y, UINT options, const RECT
     }
     if (!dc.Surface()) return TRUE;
     if (rc && (options & ETO_OPAQUE)) {
-        Mask m = MakeMask(dc, drc.left, drc.top, drc.right, drc.bottom);
-        std::fill(m.data.begin(), m.data.end(), 255);
         Paint p;
         p.kind = Paint::Solid;
         p.fg = dc.st.bkColor;
-        Composite(dc, m, p, R2_COPYPEN);
+        CompositeBox(dc, drc.left, drc.top, drc.right, drc.bottom, p, R2_COPYPEN);
     }
     Region clipRect;
     const Region* extra = nullptr;

@@ -240,6 +240,38 @@ TEST(GdiDib, StretchDIBitsCopyAgreesWithTheGeneralPath) {
     }
 }
 
+// An 8-bit image of ten colours at its own size, the way a DEM's class bitmap is painted a node a pixel:
+// rows of 45 pixels (whole blocks of 16 and a rest), indices past the table (black) in some blocks and
+// indices of 16 or more in others, the source's left edge inside and outside the image.
+TEST(GdiDib, TenColourRowsAtTheirOwnSizeAgreeWithTheGeneralPath) {
+    const DWORD kSourceByTable = 0x00CC0000;
+    const int W = 45, H = 4;
+    Info info(W, H, 8);
+    info.h.biClrUsed = 10;
+    for (int i = 0; i < 10; ++i) info.colors[i] = RGBQUAD{(BYTE)(20 * i + 5), (BYTE)(250 - 20 * i), (BYTE)(90 + i), 0};
+    const int stride = (W + 3) / 4 * 4;
+    std::vector<BYTE> bits((size_t)stride * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            BYTE v = (BYTE)((x * 7 + y * 3) % 10);
+            if (y == 1 && x == 20) v = 12;   // past the table, below 16
+            if (y == 2 && x == 5) v = 200;   // 16 or more: that block looked up a pixel at a time
+            bits[(size_t)y * stride + x] = v;
+        }
+    struct Case {
+        int x, xs, ws;
+    };
+    for (const Case& c : {Case{0, 0, 45}, Case{3, 0, 45}, Case{2, -3, 45}, Case{1, 7, 33}}) {
+        HDC dc[2] = {Canvas(60, H), Canvas(60, H)};
+        for (int k = 0; k < 2; ++k)
+            StretchDIBits(dc[k], c.x, 0, c.ws, H, c.xs, 0, c.ws, H, bits.data(), info.bmi(), DIB_RGB_COLORS,
+                          k ? kSourceByTable : SRCCOPY);
+        EXPECT_EQ(Pixels(dc[0]).c, Pixels(dc[1]).c) << "at " << c.x << " from column " << c.xs;
+        DeleteDC(dc[0]);
+        DeleteDC(dc[1]);
+    }
+}
+
 TEST(GdiDib, SetDIBitsToDeviceCopiesScanLines) {
     Checker c;
     HDC dc = Canvas(6, 6);
