@@ -14,6 +14,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,10 @@ ino_t InodeOf(const std::string& path) {
 
 // Whether a file keeps its device and inode when renamed in folder.
 bool RenameKeepsIdentity(const std::string& folder) {
+    // A file system through FUSE may keep a renamed file's number while the kernel caches it and give it
+    // another later: a probe renaming a file just made cannot tell, so none is taken to keep it.
+    struct statfs fs;
+    if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == 0x65735546) return false;
     const std::string a = folder + "/rename-probe-a", b = folder + "/rename-probe-b";
     testsupport::WriteFileBytes(a, "x");
     const ino_t before = InodeOf(a);
