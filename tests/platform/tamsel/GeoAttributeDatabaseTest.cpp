@@ -87,6 +87,14 @@ void AddRecords(CGeoAttributeDatabase& db, UINT count) {
     }
 }
 
+// A database of BuildSchema with AddRecords(count), saved at path.
+void SaveNewDatabase(const std::string& path, UINT count) {
+    CGeoAttributeDatabase db(GetDAOEngine());
+    BuildSchema(db);
+    ASSERT_NO_FATAL_FAILURE(AddRecords(db, count));
+    ASSERT_TRUE(db.Save(path.c_str()));
+}
+
 // The rows of a table as text, through SQLite itself.
 std::vector<std::string> Rows(const std::string& file, const std::string& sql) {
     std::vector<std::string> rows;
@@ -677,12 +685,7 @@ TEST(TamselDatabase, ALinkAtTheJournalsNameIsNotWrittenThroughNorFailsACommit) {
 TEST(TamselDatabase, ADamagedPageIsSaidNeverReadAsNoRecord) {
     const std::string dir = TestDir("damaged");
     const std::string path = dir + "/roads.mdb";
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 2000));
-        ASSERT_TRUE(db.Save(path.c_str()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 2000));
     // The table's last leaf page: every byte of its cell area flipped, its header kept so that the page
     // is found and its cells are what is wrong.
     {
@@ -883,12 +886,7 @@ TEST(TamselDatabase, PagesARefusedChangeHeldAreLetGoAndTheSaveHoldsOnlyWhatIsRea
 TEST(TamselDatabase, HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsAndSaves) {
     const std::string path = TestDir("held-version") + "/roads.mdb";
     const UINT kRecords = 2000, kAdded = 3000;
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        AddRecords(db, kRecords);
-        ASSERT_TRUE(db.Save(path.c_str()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, kRecords));
     CGeoAttributeDatabase mine(GetDAOEngine(), path.c_str(), 0);
     ASSERT_TRUE(mine.IsOpen());
     ValueList l;
@@ -940,12 +938,7 @@ TEST(TamselDatabase, HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsA
 TEST(TamselDatabase, AFileVacuumedInPlaceUnderHeldEditsIsSaidSavedElsewhereNotDamaged) {
     const std::string path = TestDir("vacuumed") + "/roads.mdb";
     const UINT kRecords = 200000;  // more than the engine caches
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        AddRecords(db, kRecords);
-        ASSERT_TRUE(db.Save(path.c_str()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, kRecords));
     CGeoAttributeDatabase mine(GetDAOEngine(), path.c_str(), 0);
     ASSERT_TRUE(mine.IsOpen());
     ValueList l;
@@ -993,12 +986,7 @@ TEST(TamselDatabase, AFileVacuumedInPlaceUnderHeldEditsIsSaidSavedElsewhereNotDa
 // through whole once memory is there again.
 TEST(TamselDatabase, MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough) {
     const std::string path = TestDir("held-memory") + "/roads.mdb";
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        AddRecords(db, 300);
-        ASSERT_TRUE(db.Save(path.c_str()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 300));
     const std::vector<std::string> before = Rows(path, "SELECT count(*), sum(NAME = 'new') FROM GC_7");
     struct Limit {
         Limit() { tamsel::FailHeldPagesAfterForTest(0); }
@@ -1048,12 +1036,7 @@ TEST(TamselDatabase, MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough
 // record stays and the file is sound.
 TEST(TamselDatabase, ACommitSlippedBetweenTheSavesCheckAndItsLockRefusesTheSaveAndKeepsTheFileSound) {
     const std::string path = TestDir("slipped") + "/roads.mdb";
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        AddRecords(db, 50);
-        ASSERT_TRUE(db.Save(path.c_str()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 50));
     CGeoAttributeDatabase db(GetDAOEngine(), path.c_str(), 0);
     ValueList l;
     for (UINT id = 51; id <= 400; ++id) {
@@ -1117,12 +1100,7 @@ void LeaveInWalMode(const std::string& path, const std::string& sql) {
 TEST(TamselDatabase, ADatabaseLeftInWalModeOpensWithTheRecordsOfItsLog) {
     const std::string dir = TestDir("wal");
     const std::string path = dir + "/roads.mdb";
-    {
-        CGeoAttributeDatabase db(GetDAOEngine());
-        BuildSchema(db);
-        ASSERT_NO_FATAL_FAILURE(AddRecords(db, 3));
-        ASSERT_TRUE(db.Save(path.c_str()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 3));
     ASSERT_NO_FATAL_FAILURE(LeaveInWalMode(path, "INSERT INTO GC_7(UserID, NAME) VALUES(4, 'inlog')"));
     auto bytes = [](const std::string& file) {
         std::ifstream f(file, std::ios::binary);
