@@ -439,10 +439,19 @@ public:
     // The same for one statement's worth of change, which SQLite makes atomic by itself.
     template <class Fn> bool ChangeOne(Fn fn);
     // The end of a change: counted, the owner told.
-    void Changed();
+    void Changed() {
+        m_reported = 0;
+        ++m_changes;
+        if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
+        if (m_onChange) m_onChange();
+    }
     // Commits the open transaction into the held pages when this call had to lock the file. Where memory
-    // does not allow it, the transaction stays open, its changes kept, to be committed later.
-    void Settle();
+    // does not allow it, the transaction stays open, its changes kept, to be committed later. The lock is
+    // asked here, at every call: it is rarely held, and the rest is then not run at all.
+    void Settle() {
+        if (m_held && m_held->fileLocked) SettleLocked();
+    }
+    void SettleLocked();
     // After a failed step: says so when the engine gave up the open transaction with changes callers
     // were told went through.
     void NoteLostChanges();
@@ -480,7 +489,13 @@ public:
     struct WriteSql;
     // The write statement of the class (insert or update) with the fields it writes, prepared; NULL
     // when the class has no table or the statement does not prepare.
-    WriteSql* Writer(UINT code, bool insert);
+    WriteSql* Writer(UINT code, bool insert) {
+        if (m_lastWriterGeneration == m_schemaGeneration && m_lastWriterKey.first == code &&
+            m_lastWriterKey.second == insert)
+            return m_lastWriter;
+        return FindWriter(code, insert);
+    }
+    WriteSql* FindWriter(UINT code, bool insert);
     // The fields or their order may have changed: field pointers kept by the writers are stale.
     void SchemaMayChange() { ++m_schemaGeneration; }
     std::string PickColumnName(const CString& name, UINT code) const;
@@ -688,20 +703,12 @@ void CGeoAttributeDatabase::Impl::Close() {
     m_keyBound.clear();
 }
 
-void CGeoAttributeDatabase::Impl::Changed() {
-    m_reported = 0;
-    ++m_changes;
-    if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
-    if (m_onChange) m_onChange();
-}
-
 // Changes pile up in one open transaction, which holds no lock on the file (HeldPages takes the file's
 // read lock only when a read reaches the file): a run of edits costs no commit per record. The
 // transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
 // that no lock outlives a call, and before anything reads the held pages (a save).
-void CGeoAttributeDatabase::Impl::Settle() {
-    // The lock is asked first: it is rarely held, and the engine is then not asked at all.
-    if (!m_db || !m_held || !m_held->fileLocked || sqlite3_get_autocommit(m_db)) return;
+void CGeoAttributeDatabase::Impl::SettleLocked() {
+    if (!m_db || sqlite3_get_autocommit(m_db)) return;
     if (ExecKept("COMMIT")) {
         m_unsettled = 0;
         return;
@@ -1139,9 +1146,8 @@ std::string CGeoAttributeDatabase::Impl::PickColumnName(const CString& name, UIN
     }
 }
 
-CGeoAttributeDatabase::Impl::WriteSql* CGeoAttributeDatabase::Impl::Writer(UINT code, bool insert) {
+CGeoAttributeDatabase::Impl::WriteSql* CGeoAttributeDatabase::Impl::FindWriter(UINT code, bool insert) {
     const std::pair<UINT, bool> key(code, insert);
-    if (m_lastWriterGeneration == m_schemaGeneration && m_lastWriterKey == key) return m_lastWriter;
     if (!m_classes.count(code)) return nullptr;
     WriteSql& w = m_writeSql[key];
     if (w.generation != m_schemaGeneration) {
