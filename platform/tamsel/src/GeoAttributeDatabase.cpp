@@ -1668,6 +1668,18 @@ BOOL CGeoAttributeDatabase::NewID(UINT userID, CValueList* pValues, UINT classCo
     return d.ChangeOne([&] { return d.WriteRecord(userID, classCode, pValues, true); });
 }
 
+BOOL CGeoAttributeDatabase::WriteID(UINT userID, CValueList* pValues, UINT classCode) {
+    Impl& d = *m_pImpl;
+    if (!pValues || classCode == 0 || !d.m_db || !d.m_classes.count(classCode)) return FALSE;
+    bool exists;
+    {
+        // The look-up ends as IsExistID's does, before the write begins.
+        Impl::SettleOnReturn settle{d};
+        exists = d.RecordExists(userID, classCode);
+    }
+    return d.ChangeOne([&] { return d.WriteRecord(userID, classCode, pValues, !exists); });
+}
+
 BOOL CGeoAttributeDatabase::NewID(CValueListList* pLists, UINT classCode) {
     Impl& d = *m_pImpl;
     if (!d.m_db || d.m_readOnly || !pLists) return FALSE;
