@@ -485,6 +485,8 @@ public:
     // The first class whose table holds the user ID (0 when none).
     UINT FindRecordClass(UINT userID);
     bool RecordExists(UINT userID, UINT code);
+    // RecordExists of a class known to have its table.
+    bool KeyExists(UINT userID, UINT code);
     bool WriteRecord(UINT userID, UINT code, CValueList* pValues, bool insert);
     struct WriteSql;
     // The write statement of the class (insert or update) with the fields it writes, prepared; NULL
@@ -1081,7 +1083,10 @@ void CGeoAttributeDatabase::Impl::RecordFields(UINT code, std::vector<const Fiel
 }
 
 bool CGeoAttributeDatabase::Impl::RecordExists(UINT userID, UINT code) {
-    if (!m_classes.count(code)) return false;
+    return m_classes.count(code) && KeyExists(userID, code);
+}
+
+bool CGeoAttributeDatabase::Impl::KeyExists(UINT userID, UINT code) {
     auto bound = m_keyBound.find(code);
     if (bound == m_keyBound.end()) {
         sqlite3_stmt* st = Prepare("SELECT max(" + std::string(kKeyColumn) + ") FROM " + Quote(TableName(code)));
@@ -1675,7 +1680,7 @@ BOOL CGeoAttributeDatabase::WriteID(UINT userID, CValueList* pValues, UINT class
     {
         // The look-up ends as IsExistID's does, before the write begins.
         Impl::SettleOnReturn settle{d};
-        exists = d.RecordExists(userID, classCode);
+        exists = d.KeyExists(userID, classCode);
     }
     return d.ChangeOne([&] { return d.WriteRecord(userID, classCode, pValues, !exists); });
 }
