@@ -42,8 +42,9 @@ int CGeoTheme::GetGC(int nIndex, CGeoGClass& gc) const {
     return 1;
 }
 
-const CGeoGClass* CGeoTheme::FindGCPtr(UINT nCode) const {
+const CGeoGClass* CGeoTheme::FindGCPtrIndexed(UINT nCode) const {
     if (!m_bGCIndexed) {
+        m_pLastGC = nullptr;
         m_GCIndex.clear();
         for (POSITION pos = m_GCList.GetHeadPosition(); pos;) {
             const CGeoGClass* p = m_GCList.GetNext(pos);
@@ -52,7 +53,10 @@ const CGeoGClass* CGeoTheme::FindGCPtr(UINT nCode) const {
         m_bGCIndexed = true;
     }
     auto it = m_GCIndex.find(nCode);
-    return it == m_GCIndex.end() ? nullptr : it->second;
+    if (it == m_GCIndex.end()) return nullptr;
+    m_pLastGC = it->second;
+    m_nLastGCCode = nCode;
+    return m_pLastGC;
 }
 
 int CGeoTheme::FindGC(UINT nCode) const {

@@ -40,7 +40,11 @@ public:
     int FindGC(UINT nCode) const;
     // The first class with the code, NULL when none; the theme keeps it (valid until the class list
     // changes). Lets a caller read a class without copying it.
-    const CGeoGClass* FindGCPtr(UINT nCode) const;
+    const CGeoGClass* FindGCPtr(UINT nCode) const {
+        // A run of record writes asks for one class again and again.
+        if (m_bGCIndexed && m_pLastGC && m_nLastGCCode == nCode) return m_pLastGC;
+        return FindGCPtrIndexed(nCode);
+    }
     // The index of the first class whose name equals the text exactly (letter case counts); -1 when none.
     int FindGC(CString strName) const;
     // The classes in order, kept by the theme (valid until the class list changes). Lets a caller walk
@@ -102,6 +106,10 @@ private:
     void ForgetGCIndex() { m_bGCIndexed = false; }
     mutable std::unordered_map<UINT, const CGeoGClass*> m_GCIndex;
     mutable bool m_bGCIndexed = false;
+    // The class last found, with its code: valid while the index is.
+    mutable const CGeoGClass* m_pLastGC = nullptr;
+    mutable UINT m_nLastGCCode = 0;
+    const CGeoGClass* FindGCPtrIndexed(UINT nCode) const;
 };
 
 // Removes every theme of the list (null elements are skipped) and empties it.

@@ -129,10 +129,15 @@ int CGeoVectorLayer::SetAttribute(CGeoVectorObject* pObject, CGeoValueList* pVal
         return 0;
     }
     if (pValues->GetCount() != GetRecordFieldCount(nClass)) return 0;
-    if (!EnsureDatabase() || !EnsureClassTable(nClass)) return 0;
+    if (!m_pAttriDB && !EnsureDatabase()) return 0;
+    // The class's table is made by the first write that finds none (WriteID refuses it then, changing
+    // nothing): the writes after it ask the database nothing else.
     const UINT nUserID = pTarget->GetUserID();
-    int result = m_pAttriDB->IsExistID(nUserID, nClass) ? m_pAttriDB->SetIDValue(nUserID, pValues, nClass, "")
-                                                         : m_pAttriDB->NewID(nUserID, pValues, nClass);
+    int result = m_pAttriDB->WriteID(nUserID, pValues, nClass);
+    if (!result && !m_pAttriDB->IsExistGC(nClass)) {
+        if (!EnsureClassTable(nClass)) return 0;
+        result = m_pAttriDB->WriteID(nUserID, pValues, nClass);
+    }
     pTarget->UninitilizeAD();
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->SendMessage(WM_GEO_ATTRIBUTE_CHANGED, 0, reinterpret_cast<LPARAM>(pObject));
@@ -143,9 +148,7 @@ int CGeoVectorLayer::SetAttribute(UINT nUserID, UINT nClass, CGeoValueList* pVal
     if (!pValues || !m_Theme.FindGCPtr(nClass)) return 0;
     if (pValues->GetCount() != GetRecordFieldCount(nClass)) return 0;
     if (!EnsureDatabase() || !EnsureClassTable(nClass)) return 0;
-    int result = m_pAttriDB->IsExistID(nUserID, nClass) ? m_pAttriDB->SetIDValue(nUserID, pValues, nClass, "")
-                                                         : m_pAttriDB->NewID(nUserID, pValues, nClass);
-    return result ? 1 : 0;
+    return m_pAttriDB->WriteID(nUserID, pValues, nClass) ? 1 : 0;
 }
 
 int CGeoVectorLayer::SetAttribute(CTypedPtrList<CObList, CGeoVectorObject*>* pObjects,

@@ -287,6 +287,47 @@ COleVariant ReadValue(sqlite3_stmt* st, int i, const CDaoFieldInfo& f) {
     }
 }
 
+// What a record write reads of one field's description for each value, kept in a few bytes beside the
+// writer: the description itself spreads these over several cache lines among its texts.
+struct FieldWrite {
+    const CDaoFieldInfo* info;
+    LONG size;
+    short type;
+    bool required;
+};
+
+// The values that need no conversion, each of its own field's type, stored as ConvertValue (with
+// borrow) would store them; false for every other value, which ConvertValue then takes. A text longer
+// than its field, empty or being given to a field of another type goes that way too.
+inline bool StoreAsIs(const COleVariant& v, const FieldWrite& f, Stored& out) {
+    switch (v.vt) {
+        case VT_BSTR:
+            if ((f.type != dbText && f.type != dbMemo) || v.strVal.IsEmpty() ||
+                (f.type == dbText && f.size > 0 && v.strVal.GetLength() > f.size))
+                return false;
+            out.kind = Stored::Text;
+            out.borrowed = &v.strVal;
+            return true;
+        case VT_R8:
+            if ((f.type != dbDouble && f.type != dbDate) || !std::isfinite(v.dblVal)) return false;
+            out.kind = Stored::Real;
+            out.r = v.dblVal;
+            return true;
+        case VT_I4:
+            if (f.type != dbLong) return false;
+            out.kind = Stored::Int;
+            out.i = v.lVal;
+            return true;
+        case VT_I2:
+            if (f.type != dbInteger && f.type != dbLong) return false;
+            out.kind = Stored::Int;
+            out.i = v.iVal;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // inPlace binds text without a copy (see BindText): s must outlive the step and not change before it.
 void BindStored(sqlite3_stmt* st, int i, Stored& s, bool inPlace = false) {
     switch (s.kind) {
@@ -398,10 +439,19 @@ public:
     // The same for one statement's worth of change, which SQLite makes atomic by itself.
     template <class Fn> bool ChangeOne(Fn fn);
     // The end of a change: counted, the owner told.
-    void Changed();
+    void Changed() {
+        m_reported = 0;
+        ++m_changes;
+        if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
+        if (m_onChange) m_onChange();
+    }
     // Commits the open transaction into the held pages when this call had to lock the file. Where memory
-    // does not allow it, the transaction stays open, its changes kept, to be committed later.
-    void Settle();
+    // does not allow it, the transaction stays open, its changes kept, to be committed later. The lock is
+    // asked here, at every call: it is rarely held, and the rest is then not run at all.
+    void Settle() {
+        if (m_held && m_held->fileLocked) SettleLocked();
+    }
+    void SettleLocked();
     // After a failed step: says so when the engine gave up the open transaction with changes callers
     // were told went through.
     void NoteLostChanges();
@@ -435,11 +485,19 @@ public:
     // The first class whose table holds the user ID (0 when none).
     UINT FindRecordClass(UINT userID);
     bool RecordExists(UINT userID, UINT code);
+    // RecordExists of a class known to have its table.
+    bool KeyExists(UINT userID, UINT code);
     bool WriteRecord(UINT userID, UINT code, CValueList* pValues, bool insert);
     struct WriteSql;
     // The write statement of the class (insert or update) with the fields it writes, prepared; NULL
     // when the class has no table or the statement does not prepare.
-    WriteSql* Writer(UINT code, bool insert);
+    WriteSql* Writer(UINT code, bool insert) {
+        if (m_lastWriterGeneration == m_schemaGeneration && m_lastWriterKey.first == code &&
+            m_lastWriterKey.second == insert)
+            return m_lastWriter;
+        return FindWriter(code, insert);
+    }
+    WriteSql* FindWriter(UINT code, bool insert);
     // The fields or their order may have changed: field pointers kept by the writers are stale.
     void SchemaMayChange() { ++m_schemaGeneration; }
     std::string PickColumnName(const CString& name, UINT code) const;
@@ -524,6 +582,7 @@ public:
         sqlite3_stmt* st = nullptr;  // the prepared statement of sql, until ForgetStatements
         // The record's fields (common, then the class's) as of schema generation `generation`.
         std::vector<const Field*> fields;
+        std::vector<FieldWrite> plan;  // fields[i] as a write reads it
         unsigned generation = 0;
     };
     std::map<std::pair<UINT, bool>, WriteSql> m_writeSql;
@@ -646,20 +705,12 @@ void CGeoAttributeDatabase::Impl::Close() {
     m_keyBound.clear();
 }
 
-void CGeoAttributeDatabase::Impl::Changed() {
-    m_reported = 0;
-    ++m_changes;
-    if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
-    if (m_onChange) m_onChange();
-}
-
 // Changes pile up in one open transaction, which holds no lock on the file (HeldPages takes the file's
 // read lock only when a read reaches the file): a run of edits costs no commit per record. The
 // transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
 // that no lock outlives a call, and before anything reads the held pages (a save).
-void CGeoAttributeDatabase::Impl::Settle() {
-    // The lock is asked first: it is rarely held, and the engine is then not asked at all.
-    if (!m_db || !m_held || !m_held->fileLocked || sqlite3_get_autocommit(m_db)) return;
+void CGeoAttributeDatabase::Impl::SettleLocked() {
+    if (!m_db || sqlite3_get_autocommit(m_db)) return;
     if (ExecKept("COMMIT")) {
         m_unsettled = 0;
         return;
@@ -749,7 +800,8 @@ bool CGeoAttributeDatabase::Impl::ExecKept(const char* sql) {
 
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
-    if (!m_db || m_readOnly || !CheckNotMoved()) return false;
+    // The file rarely moves: its mark is read here, and the message is left to CheckNotMoved.
+    if (!m_db || m_readOnly || (m_held && m_held->moved && !CheckNotMoved())) return false;
     if (sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
         return false;
@@ -1031,7 +1083,10 @@ void CGeoAttributeDatabase::Impl::RecordFields(UINT code, std::vector<const Fiel
 }
 
 bool CGeoAttributeDatabase::Impl::RecordExists(UINT userID, UINT code) {
-    if (!m_classes.count(code)) return false;
+    return m_classes.count(code) && KeyExists(userID, code);
+}
+
+bool CGeoAttributeDatabase::Impl::KeyExists(UINT userID, UINT code) {
     auto bound = m_keyBound.find(code);
     if (bound == m_keyBound.end()) {
         sqlite3_stmt* st = Prepare("SELECT max(" + std::string(kKeyColumn) + ") FROM " + Quote(TableName(code)));
@@ -1096,13 +1151,15 @@ std::string CGeoAttributeDatabase::Impl::PickColumnName(const CString& name, UIN
     }
 }
 
-CGeoAttributeDatabase::Impl::WriteSql* CGeoAttributeDatabase::Impl::Writer(UINT code, bool insert) {
+CGeoAttributeDatabase::Impl::WriteSql* CGeoAttributeDatabase::Impl::FindWriter(UINT code, bool insert) {
     const std::pair<UINT, bool> key(code, insert);
-    if (m_lastWriterGeneration == m_schemaGeneration && m_lastWriterKey == key) return m_lastWriter;
     if (!m_classes.count(code)) return nullptr;
     WriteSql& w = m_writeSql[key];
     if (w.generation != m_schemaGeneration) {
         RecordFields(code, w.fields);
+        w.plan.clear();
+        for (const Field* f : w.fields)
+            w.plan.push_back(FieldWrite{&f->info, f->info.m_lSize, f->info.m_nType, f->info.m_bRequired != 0});
         w.generation = m_schemaGeneration;
     }
     const std::vector<const Field*>& fields = w.fields;
@@ -1138,25 +1195,29 @@ bool CGeoAttributeDatabase::Impl::WriteRecord(UINT userID, UINT code, CValueList
     if (!pValues) return false;
     WriteSql* w = Writer(code, insert);
     if (!w) return false;
-    const std::vector<const Field*>& fields = w->fields;
-    if (pValues->GetCount() != static_cast<int>(fields.size())) return false;
+    const std::vector<FieldWrite>& plan = w->plan;
+    const size_t n = plan.size();
+    if (pValues->GetCount() != static_cast<int>(n)) return false;
     std::vector<Stored>& stored = m_recordValues;
-    stored.resize(fields.size());
+    if (stored.size() < n) stored.resize(n);  // never shrunk: each entry keeps its text buffer
     POSITION pos = pValues->GetHeadPosition();
-    for (size_t i = 0; i < fields.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         // The list outlives the step below, so its texts are bound from where they are.
+        const COleVariant& v = pValues->GetNext(pos);
+        const FieldWrite& f = plan[i];
+        if (StoreAsIs(v, f, stored[i])) continue;
         int tooLong = -1;
-        if (!ConvertValue(pValues->GetNext(pos), fields[i]->info, stored[i], true, &tooLong)) {
-            if (tooLong >= 0) ReportTooLong(fields[i]->info, tooLong);
+        if (!ConvertValue(v, *f.info, stored[i], true, &tooLong)) {
+            if (tooLong >= 0) ReportTooLong(*f.info, tooLong);
             return false;
         }
-        if (stored[i].kind == Stored::Null && fields[i]->info.m_bRequired) return false;
+        if (stored[i].kind == Stored::Null && f.required) return false;
     }
     // Every parameter is bound below, so a statement kept from the last write needs no clearing; the
     // text is bound in place from `stored`, which stays as it is until the step is done.
     sqlite3_stmt* st = w->st;
     sqlite3_bind_int64(st, 1, userID);
-    for (size_t i = 0; i < stored.size(); ++i) BindStored(st, static_cast<int>(i) + 2, stored[i], true);
+    for (size_t i = 0; i < n; ++i) BindStored(st, static_cast<int>(i) + 2, stored[i], true);
     int rc = sqlite3_step(st);
     bool ok = rc == SQLITE_DONE && sqlite3_changes(m_db) == 1;
     sqlite3_reset(st);
@@ -1610,6 +1671,18 @@ BOOL CGeoAttributeDatabase::NewID(UINT userID, CValueList* pValues, UINT classCo
     Impl& d = *m_pImpl;
     if (classCode == 0 || !d.m_classes.count(classCode)) return FALSE;
     return d.ChangeOne([&] { return d.WriteRecord(userID, classCode, pValues, true); });
+}
+
+BOOL CGeoAttributeDatabase::WriteID(UINT userID, CValueList* pValues, UINT classCode) {
+    Impl& d = *m_pImpl;
+    if (!pValues || classCode == 0 || !d.m_db || !d.m_classes.count(classCode)) return FALSE;
+    bool exists;
+    {
+        // The look-up ends as IsExistID's does, before the write begins.
+        Impl::SettleOnReturn settle{d};
+        exists = d.KeyExists(userID, classCode);
+    }
+    return d.ChangeOne([&] { return d.WriteRecord(userID, classCode, pValues, !exists); });
 }
 
 BOOL CGeoAttributeDatabase::NewID(CValueListList* pLists, UINT classCode) {

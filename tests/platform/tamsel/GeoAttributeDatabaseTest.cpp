@@ -394,6 +394,40 @@ TEST(TamselDatabase, ExistenceFollowsEveryKindOfWrite) {
     EXPECT_TRUE(reopened.IsExistID(5, 7));
 }
 
+TEST(TamselDatabase, WriteIdMakesTheRecordOrReplacesItsValues) {
+    CGeoAttributeDatabase db(GetDAOEngine());
+    BuildSchema(db);
+    ASSERT_NO_FATAL_FAILURE(AddRecords(db, 3));
+    ValueList a, b;
+    ASSERT_TRUE(db.WriteID(2, Values({COleVariant("two"), COleVariant(2.5), COleVariant(LONG(22))}, &a), 7));
+    ASSERT_TRUE(db.WriteID(10, Values({COleVariant("ten"), Null(), COleVariant(LONG(100))}, &b), 7));
+    EXPECT_EQ(db.GetIDCount(7), 4) << "one record replaced, one made";
+    ValueList two, ten;
+    ASSERT_TRUE(db.GetIDValue(2, &two, 7));
+    ASSERT_TRUE(db.GetIDValue(10, &ten, 7));
+    EXPECT_EQ(ToVector(two)[0].strVal, CString("two"));
+    EXPECT_EQ(ToVector(two)[2].lVal, 22);
+    EXPECT_EQ(ToVector(ten)[2].lVal, 100);
+
+    // Refused writes leave the table as it was, a new ID as well as one already there.
+    ValueList shortList, tooLong;
+    Values({COleVariant("x"), COleVariant(1.0)}, &shortList);
+    Values({COleVariant("ninechars"), COleVariant(1.0), COleVariant(LONG(1))}, &tooLong);
+    struct Case {
+        UINT id, cls;
+        ValueList* values;
+    } refused[] = {{2, 0, &a}, {11, 8, &a}, {11, 7, nullptr}, {2, 7, &shortList}, {11, 7, &shortList},
+                   {2, 7, &tooLong}, {11, 7, &tooLong}};
+    for (const Case& c : refused) {
+        EXPECT_FALSE(db.WriteID(c.id, c.values, c.cls)) << c.id << " in " << c.cls;
+        EXPECT_FALSE(db.IsExistID(11, 0));
+    }
+    EXPECT_EQ(db.GetIDCount(7), 4);
+    ValueList again;
+    ASSERT_TRUE(db.GetIDValue(2, &again, 7));
+    EXPECT_EQ(ToVector(again)[0].strVal, CString("two"));
+}
+
 TEST(TamselDatabase, SavedFileOpensElsewhereAndInSqlite) {
     std::string dir = TestDir("save");
     std::string path = dir + "/道路.mdb";

@@ -223,6 +223,11 @@ public:
     // FALSE for class 0, when there is no such record or field, when a value cannot be converted,
     // or read-only; nothing is written then.
     BOOL SetIDValue(UINT userID, CValueList* pValues, UINT classCode, LPCTSTR lpszField = "");
+    // Writes the user ID's record of the class: a new one (as NewID) when the class's table holds no
+    // record of the user ID, else its values replaced (as SetIDValue with an empty field name). FALSE as those calls are, and
+    // when pValues is NULL; nothing is written then. A run of writes takes one call a record instead of
+    // asking IsExistID first.
+    BOOL WriteID(UINT userID, CValueList* pValues, UINT classCode);
     // Appends a record's values to the list: every field when lpszField is empty, else that field's
     // value alone. NULL fields give VT_NULL. classCode 0 reads the common fields of the record in the
     // first table (lowest class code) that holds the user ID. FALSE, appending nothing, when there
