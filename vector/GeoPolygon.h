@@ -40,6 +40,7 @@
 
 #include "core/GeoVectorObject.h"
 
+#include <cstdint>
 #include <memory>
 
 class CGeoPLine;
@@ -356,11 +357,17 @@ protected:
     Extras& GetExtras();
     bool SortedKeysValid() const { return m_pExtras && m_pExtras->sortedValid; }
     // The ring cache: one block, the ring sizes first (m_nRingCount of them, in at least one slot, padded
-    // to whole POINTs), then the points; NULL when there is none. Without points it counts as missing.
-    mutable POINT* m_pRingBlock = nullptr;
+    // to whole POINTs), then the points; none when the address is 0. Without points it counts as missing.
+    // The block's address with its lowest bit set when it came from the ring pool (RingBlockPool.h), as a
+    // cache the polygon makes for its own use does; one GetPolyData makes comes from the heap.
+    mutable std::uintptr_t m_nRingBlock = 0;
     mutable int m_nRingCount = 0;
-    int* CachedSizes() const { return reinterpret_cast<int*>(m_pRingBlock); }
+    POINT* RingBlock() const { return reinterpret_cast<POINT*>(m_nRingBlock & ~static_cast<std::uintptr_t>(1)); }
+    int* CachedSizes() const { return reinterpret_cast<int*>(RingBlock()); }
     POINT* CachedPoints() const;
+    // The cache (pooled: its block from the ring pool when one can be had) or the caller's arrays, as
+    // GetPolyData says.
+    void MakeRings(POINT** ppPoints, int** ppRingSizes, int& nRingCount, bool pooled) const;
     DWORD m_dwLabelPointID = 0;
     mutable CGeoLabelPoint* m_pLabelPoint = nullptr;
 
