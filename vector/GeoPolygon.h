@@ -196,6 +196,9 @@ public:
     int OnLayerLoaded() override;
     // Stage 0: the keys; stage 1: the arcs they name (what BuildBorderLine and GetPolyData read of each).
     void PrefetchLayerLoaded(int stage) const override;
+    // Stage 0: the ring cache, or without one the keys and border; and the label point when known.
+    // Stage 1 without a cache: the point blocks of the border's first arcs.
+    void PrefetchDrawing(int stage) const override;
     // A polygon of exactly this class with a label-point ID hands its label point back to the layer as
     // a plain CGeoPoint at the same place (Replace; the label point is deleted when it was listed there,
     // else left as it is) and unlinks it. Derived classes do nothing here.
