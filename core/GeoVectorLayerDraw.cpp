@@ -125,7 +125,12 @@ void CGeoVectorLayer::Draw(CDC* pDC, RECT* pClip, UINT scale, UINT scale2, CPoin
     for (int i = 0; i < kBlocksOfBlocks && blocksOfBlocks; ++i)
         static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocksOfBlocks))->PrefetchDrawing(1);
     for (POSITION pos = m_ObjList.GetHeadPosition(); pos && g_nLayerDrawFlag;) {
-        if (ahead) PrefetchBounds(m_ObjList.GetNext(ahead));
+        if (ahead) {
+            PrefetchBounds(m_ObjList.GetNext(ahead));
+            // The list's nodes come in blocks, handed out in address order, so the nodes past the next
+            // one mostly follow it in memory: asked for now, the walk does not wait on each in turn.
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 128);
+        }
         if (blocks) static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocks))->PrefetchDrawing(0);
         if (blocksOfBlocks) static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocksOfBlocks))->PrefetchDrawing(1);
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.GetNext(pos));

@@ -111,11 +111,12 @@ void Release(Slab* slab) noexcept {
     ::munmap(slab, kSlabBytes);
 }
 
-// The thread's slab and how much of it is handed out. Plain values, valid for the thread's whole life;
-// the guard below lets the slab go when the thread ends.
-thread_local Slab* t_slab = nullptr;
-thread_local std::size_t t_used = 0;
-thread_local bool t_ended = false;
+// The thread's slab and how much of it is handed out. Plain values, valid for the thread's whole life,
+// found in the thread's own block (initial-exec) rather than through the loader at every block; the
+// guard below lets the slab go when the thread ends.
+__attribute__((tls_model("initial-exec"))) thread_local Slab* t_slab = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t t_used = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
 
 struct ThreadEnd {
     ~ThreadEnd() {
