@@ -56,11 +56,15 @@ CRect NearSquare(POINT p)
                  Clamp(static_cast<int64_t>(p.x) + 10), Clamp(static_cast<int64_t>(p.y) + 10));
 }
 
-// Asks for an object's first two lines (its class, bounds and class code) ahead of its turn.
+// Asks for an object's first 192 bytes ahead of its turn: its class, bounds and class code, and the
+// members of the kind that lead to its drawing's own blocks (a polygon's or a line's, some 150 bytes in).
 inline void PrefetchBounds(const void* p)
 {
-    __builtin_prefetch(p);
-    __builtin_prefetch(static_cast<const char*>(p) + 64);
+    const char* c = static_cast<const char*>(p);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+    __builtin_prefetch(c + 191);
 }
 
 }  // namespace
@@ -109,12 +113,26 @@ void CGeoVectorLayer::Draw(CDC* pDC, RECT* pClip, UINT scale, UINT scale2, CPoin
         }
     }
     // Each object is asked for a few turns before its own: a large layer's objects are out of the cache,
-    // and the walk would otherwise wait on each one's bounds in turn.
-    const int kAhead = 8;
+    // and the walk would otherwise wait on each one's bounds in turn. Four and two turns before its own,
+    // with the object arrived, it asks for the blocks its drawing reads (a polygon's ring data, or the
+    // keys and arc points it makes it from), which lie apart from it.
+    const int kAhead = 8, kBlocks = 4, kBlocksOfBlocks = 2;
     POSITION ahead = m_ObjList.GetHeadPosition();
     for (int i = 0; i < kAhead && ahead; ++i) PrefetchBounds(m_ObjList.GetNext(ahead));
+    POSITION blocks = m_ObjList.GetHeadPosition(), blocksOfBlocks = m_ObjList.GetHeadPosition();
+    for (int i = 0; i < kBlocks && blocks; ++i)
+        static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocks))->PrefetchDrawing(0);
+    for (int i = 0; i < kBlocksOfBlocks && blocksOfBlocks; ++i)
+        static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocksOfBlocks))->PrefetchDrawing(1);
     for (POSITION pos = m_ObjList.GetHeadPosition(); pos && g_nLayerDrawFlag;) {
-        if (ahead) PrefetchBounds(m_ObjList.GetNext(ahead));
+        if (ahead) {
+            PrefetchBounds(m_ObjList.GetNext(ahead));
+            // The list's nodes come in blocks, handed out in address order, so the nodes past the next
+            // one mostly follow it in memory: asked for now, the walk does not wait on each in turn.
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 128);
+        }
+        if (blocks) static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocks))->PrefetchDrawing(0);
+        if (blocksOfBlocks) static_cast<const CGeoVectorObject*>(m_ObjList.GetNext(blocksOfBlocks))->PrefetchDrawing(1);
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.GetNext(pos));
         if (pClip) {
             CRect b = pObject->GetBounds();

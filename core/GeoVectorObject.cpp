@@ -242,6 +242,8 @@ LONG CGeoVectorObject::CreateTinPoints(CGeoTinPoint*&, CPoint&) { return 0; }
 
 int CGeoVectorObject::OnLayerLoaded() { return 1; }
 void CGeoVectorObject::PrefetchLayerLoaded(int) const {}
+
+void CGeoVectorObject::PrefetchDrawing(int) const {}
 void CGeoVectorObject::OnDeleteFromLayer(CGeoVectorLayer*) {}
 CGeoVectorObject* CGeoVectorObject::GetAttributeCarrier() { return this; }
 int CGeoVectorObject::IsFoundLast() const { return 0; }

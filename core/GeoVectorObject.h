@@ -194,6 +194,11 @@ public:
     // stage 0 asks for the object's own blocks, stage 1 (later, with those arrived) for the objects it
     // will look up. A hint only: nothing of any object changes. The base asks for nothing.
     virtual void PrefetchLayerLoaded(int stage) const;
+    // A few objects ahead of its drawing in a layer's walk, once the object itself has been asked for:
+    // stage 0 asks for the blocks the object points to that its drawing reads, stage 1 (later, with those
+    // arrived) for the blocks they point to. A hint only: nothing of any object changes. The base asks
+    // for nothing.
+    virtual void PrefetchDrawing(int stage) const;
     // Before pLayer takes the object out of its list (Delete): the shape settles what other objects
     // of that layer hold of it. The base does nothing.
     virtual void OnDeleteFromLayer(CGeoVectorLayer* pLayer);

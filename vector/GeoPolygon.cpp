@@ -3,6 +3,7 @@
 #include "core/GeoVectorLayer.h"
 #include "vector/GeoLabelPoint.h"
 #include "vector/GeoPLine.h"
+#include "vector/RingBlockPool.h"
 
 #include <ostrel/Contact.h>
 #include <ostrel/GeoArray.h>
@@ -78,17 +79,25 @@ CGeoPolygon::~CGeoPolygon() {
 }
 
 void CGeoPolygon::FreeCache() const {
-    delete[] m_pRingBlock;
-    m_pRingBlock = nullptr;
+    POINT* block = RingBlock();
+    if (m_nRingBlock & 1) {
+        long long total = 0;
+        for (int i = 0; i < m_nRingCount; ++i) total += CachedSizes()[i];
+        ringpool::Give(block, sizeof(POINT) * (static_cast<size_t>(SizeSlotPoints(m_nRingCount)) + static_cast<size_t>(total)));
+    } else {
+        delete[] block;
+    }
+    m_nRingBlock = 0;
     m_nRingCount = 0;
 }
 
 POINT* CGeoPolygon::CachedPoints() const {
-    if (!m_pRingBlock) return nullptr;
+    POINT* block = RingBlock();
+    if (!block) return nullptr;
     const int* sizes = CachedSizes();
     long long total = 0;
     for (int i = 0; i < m_nRingCount; ++i) total += sizes[i];
-    return total > 0 ? m_pRingBlock + SizeSlotPoints(m_nRingCount) : nullptr;
+    return total > 0 ? block + SizeSlotPoints(m_nRingCount) : nullptr;
 }
 
 void CGeoPolygon::ResizeEntries(int nKeys) {
@@ -273,6 +282,10 @@ void CGeoPolygon::BuildBorderLine() {
 }
 
 void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCount) const {
+    MakeRings(ppPoints, ppRingSizes, nRingCount, false);
+}
+
+void CGeoPolygon::MakeRings(POINT** ppPoints, int** ppRingSizes, int& nRingCount, bool pooled) const {
     if (ppPoints) *ppPoints = nullptr;
     if (ppRingSizes) *ppRingSizes = nullptr;
     nRingCount = 0;
@@ -298,8 +311,12 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
     POINT* pts = nullptr;
     int* sizes = nullptr;
     POINT* block = nullptr;
+    bool fromPool = false;
     if (cached) {
-        block = new POINT[static_cast<size_t>(SizeSlotPoints(rings)) + static_cast<size_t>(total)];
+        const size_t slots = static_cast<size_t>(SizeSlotPoints(rings)) + static_cast<size_t>(total);
+        if (pooled) block = static_cast<POINT*>(ringpool::Take(sizeof(POINT) * slots));
+        fromPool = block != nullptr;
+        if (!block) block = new POINT[slots];
         sizes = reinterpret_cast<int*>(block);
         if (total > 0) pts = block + SizeSlotPoints(rings);
     } else {
@@ -328,7 +345,7 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
     }
     if (cached) {
         FreeCache();
-        m_pRingBlock = block;
+        m_nRingBlock = reinterpret_cast<std::uintptr_t>(block) | (fromPool ? 1u : 0u);
         m_nRingCount = rings;
     } else {
         if (!ppPoints) delete[] pts;
@@ -341,7 +358,7 @@ void CGeoPolygon::GetPolyData(POINT** ppPoints, int** ppRingSizes, int& nRingCou
 
 CGeoPolygon::Rings::Rings(const CGeoPolygon& polygon) {
     if (GetUseData()) {
-        if (!polygon.CachedPoints()) polygon.GetPolyData(nullptr, nullptr, count);
+        if (!polygon.CachedPoints()) polygon.MakeRings(nullptr, nullptr, count, true);
         points = polygon.CachedPoints();
         sizes = polygon.CachedSizes();
         count = points && sizes ? polygon.m_nRingCount : 0;
@@ -484,7 +501,7 @@ int CGeoPolygon::GetHandlePosOnLine(const CGeoPLine* pArc, CPoint p) {
 void CGeoPolygon::EnsureCache() const {
     if (GetUseData() && !CachedPoints()) {
         int rings = 0;
-        GetPolyData(nullptr, nullptr, rings);
+        MakeRings(nullptr, nullptr, rings, true);
     }
 }
 

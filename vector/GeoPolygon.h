@@ -40,6 +40,7 @@
 
 #include "core/GeoVectorObject.h"
 
+#include <cstdint>
 #include <memory>
 
 class CGeoPLine;
@@ -195,6 +196,9 @@ public:
     int OnLayerLoaded() override;
     // Stage 0: the keys; stage 1: the arcs they name (what BuildBorderLine and GetPolyData read of each).
     void PrefetchLayerLoaded(int stage) const override;
+    // Stage 0: the ring cache, or without one the keys and border; and the label point when known.
+    // Stage 1 without a cache: the point blocks of the border's first arcs.
+    void PrefetchDrawing(int stage) const override;
     // A polygon of exactly this class with a label-point ID hands its label point back to the layer as
     // a plain CGeoPoint at the same place (Replace; the label point is deleted when it was listed there,
     // else left as it is) and unlinks it. Derived classes do nothing here.
@@ -356,11 +360,17 @@ protected:
     Extras& GetExtras();
     bool SortedKeysValid() const { return m_pExtras && m_pExtras->sortedValid; }
     // The ring cache: one block, the ring sizes first (m_nRingCount of them, in at least one slot, padded
-    // to whole POINTs), then the points; NULL when there is none. Without points it counts as missing.
-    mutable POINT* m_pRingBlock = nullptr;
+    // to whole POINTs), then the points; none when the address is 0. Without points it counts as missing.
+    // The block's address with its lowest bit set when it came from the ring pool (RingBlockPool.h), as a
+    // cache the polygon makes for its own use does; one GetPolyData makes comes from the heap.
+    mutable std::uintptr_t m_nRingBlock = 0;
     mutable int m_nRingCount = 0;
-    int* CachedSizes() const { return reinterpret_cast<int*>(m_pRingBlock); }
+    POINT* RingBlock() const { return reinterpret_cast<POINT*>(m_nRingBlock & ~static_cast<std::uintptr_t>(1)); }
+    int* CachedSizes() const { return reinterpret_cast<int*>(RingBlock()); }
     POINT* CachedPoints() const;
+    // The cache (pooled: its block from the ring pool when one can be had) or the caller's arrays, as
+    // GetPolyData says.
+    void MakeRings(POINT** ppPoints, int** ppRingSizes, int& nRingCount, bool pooled) const;
     DWORD m_dwLabelPointID = 0;
     mutable CGeoLabelPoint* m_pLabelPoint = nullptr;
 

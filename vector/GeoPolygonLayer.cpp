@@ -6,6 +6,7 @@
 #include "vector/GeoLabelPoint.h"
 #include "vector/GeoPLine.h"
 
+#include <algorithm>
 #include <cstring>
 
 int CGeoPolygon::OnLayerLoaded() {
@@ -17,6 +18,26 @@ int CGeoPolygon::OnLayerLoaded() {
     // without the layer's ID tree, which would otherwise be built for it.
     GetLabelPoint();
     return 1;
+}
+
+void CGeoPolygon::PrefetchDrawing(int stage) const {
+    const char* block = reinterpret_cast<const char*>(RingBlock());
+    if (stage == 0) {
+        if (block) {
+            __builtin_prefetch(block);
+            __builtin_prefetch(block + 64);
+        } else if (m_pEntries) {
+            __builtin_prefetch(m_pEntries.get());
+        }
+        if (m_pLabelPoint) __builtin_prefetch(m_pLabelPoint);
+        return;
+    }
+    if (block) return;
+    // The arcs themselves lie near the polygon in a layer built or loaded in order, and the walk has
+    // asked for them as objects; their point blocks lie anywhere.
+    const int n = std::min(m_nBorder, 8);
+    for (int i = 0; i < n; ++i)
+        if (const CGeoPLine* pArc = m_pEntries[i].arc) __builtin_prefetch(pArc->GetPointBuffer());
 }
 
 void CGeoPolygon::PrefetchLayerLoaded(int stage) const {
