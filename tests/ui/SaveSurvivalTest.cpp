@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +45,12 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,12 +251,24 @@ Writer EditedLayerWithDatabaseWriter() {
             return layer && SaveAsHost(map, layer, path);
         }
         CGeoMap map;
+        const size_t said = AfxGetMessageLog().size();
+        // A failing step says which it was and what the library said, so that a rare failure after a
+        // kill can be told apart from the file system's doing.
+        auto fail = [&](const char* step) {
+            std::string messages;
+            for (size_t i = said; i < AfxGetMessageLog().size(); ++i)
+                messages += " [" + win32::GbkToUtf8(AfxGetMessageLog()[i].text.str()) + "]";
+            std::fprintf(stderr, "edited layer with database: %s failed%s\n", step, messages.c_str());
+            return false;
+        };
         const std::unique_ptr<CGeoLayer> loaded = Load(map, path);
         auto* layer = dynamic_cast<CGeoVectorLayer*>(loaded.get());
-        if (!layer || !layer->GetAttributeDatabase() || !EditToVariant(layer, variant)) return false;
+        if (!layer || !layer->GetAttributeDatabase()) return fail("the load");
+        if (!EditToVariant(layer, variant)) return fail("an edit");
         const std::string mdb = path.substr(0, path.rfind('.')) + ".mdb";
-        if (layer->GetAttributeDatabase()->SaveKindFor(mdb.c_str()) != CGeoAttributeDatabase::kSavePatch) return false;
-        return SaveAsHost(map, layer, path);
+        if (layer->GetAttributeDatabase()->SaveKindFor(mdb.c_str()) != CGeoAttributeDatabase::kSavePatch)
+            return fail("a patch save");
+        return SaveAsHost(map, layer, path) || fail("the save");
     };
     return w;
 }
@@ -575,6 +590,14 @@ TEST_P(SaveSurvival, ASaveKilledAnywhereLeavesThePreviousOrTheNewFile) {
         const int v = w.which(path);
         ASSERT_TRUE(v == 0 || v == 1) << w.name << ": nothing loads after kill " << round;
     }
+    // A file system in a process of its own (FUSE) may still carry out a request of a save killed
+    // while it waited for the answer, a rename among them, after the saver is gone; the kernel learns
+    // of that rename only when its cached name expires (a second by default), and until then this
+    // process would load the file the name had before, and rightly be refused its save over the newer
+    // one. That is the file system's doing, so the next save waits out the cached name.
+    struct statfs fs;
+    if (::statfs(dir.Path().c_str(), &fs) == 0 && fs.f_type == 0x65735546)
+        std::this_thread::sleep_for(std::chrono::seconds(2));
     // The next save clears what the killed saves left behind.
     ASSERT_TRUE(w.save(path, 1)) << w.name;
     EXPECT_EQ(w.which(path), 1) << w.name;
