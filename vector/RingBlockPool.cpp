@@ -1,13 +1,13 @@
 #include "vector/RingBlockPool.h"
 
+#include <win32/largeslab.h>
+
 #include <sys/mman.h>
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RINGPOOL_ASAN 1
@@ -39,22 +39,6 @@ struct Slab {
 const std::size_t kHead = 64;
 static_assert(sizeof(Slab) <= kHead, "the head fits before the first block");
 
-// Whether the system gives an anonymous mapping large pages when asked (transparent huge pages set to
-// "always" or "madvise").
-bool LargePagesOnRequest() {
-#ifdef MADV_HUGEPAGE
-    static const bool on = [] {
-        std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
-        std::string modes;
-        std::getline(f, modes);
-        return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
-    }();
-    return on;
-#else
-    return false;
-#endif
-}
-
 // Slabs whose every block has been given back, kept for the next ones: a slab mapped afresh costs the
 // system a fault and the clearing of its memory at first touch, again for every layer of a run of new
 // ones. Their memory is marked free (MADV_FREE), so the system takes it back when it needs it, and a
@@ -76,18 +60,9 @@ Slab* NewSlab(bool large) {
         if (g_keptCount > 0) slab = g_kept[--g_keptCount];
     }
     if (!slab) {
-        void* raw = ::mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) return nullptr;
-        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(raw), to = from + 2 * kSlabBytes;
-        const std::uintptr_t at = (from + kSlabBytes - 1) & ~static_cast<std::uintptr_t>(kSlabBytes - 1);
-        if (at > from) ::munmap(raw, at - from);
-        if (to > at + kSlabBytes) ::munmap(reinterpret_cast<void*>(at + kSlabBytes), to - at - kSlabBytes);
-#ifdef MADV_HUGEPAGE
-        if (large && LargePagesOnRequest()) ::madvise(reinterpret_cast<void*>(at), kSlabBytes, MADV_HUGEPAGE);
-#else
-        (void)large;
-#endif
-        slab = new (reinterpret_cast<void*>(at)) Slab;
+        void* at = win32::MapAlignedSlab(kSlabBytes, large);
+        if (!at) return nullptr;
+        slab = new (at) Slab;
     }
     slab->live.store(1, std::memory_order_relaxed);
     RINGPOOL_POISON(reinterpret_cast<char*>(slab) + kHead, kSlabBytes - kHead);

@@ -1,37 +1,20 @@
 #include "HeldPages.h"
 
+#include <win32/largeslab.h>
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <string>
 
 namespace tamsel {
 namespace {
 
 const size_t kLargeBytes = 2 << 20;
-
-// Whether the system gives an anonymous mapping large pages when asked (transparent huge pages set to
-// "always" or "madvise"). Where it does not, a mapping of its own would only fault in 4 KB at a time
-// what the heap may have ready: slabs then come from the heap.
-bool LargePagesOnRequest() {
-#ifdef MADV_HUGEPAGE
-    static const bool on = [] {
-        std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
-        std::string modes;
-        std::getline(f, modes);
-        return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
-    }();
-    return on;
-#else
-    return false;
-#endif
-}
 
 // Large blocks let go by a database, kept for the next one to hold pages in: a block taken fresh costs
 // the system a page fault and the clearing of its 2 MB on first touch, again for every database of a run
@@ -46,24 +29,15 @@ size_t g_keptCount = 0;
 // from a database that let it go when there is one; with keptOnly, only such a one); NULL when the
 // system does not give large pages on request or the mapping fails.
 unsigned char* LargeSlab(bool keptOnly) {
-#ifdef MADV_HUGEPAGE
-    if (!LargePagesOnRequest()) return nullptr;
+    // Where the system gives no large pages on request, a mapping of its own would only fault in 4 KB
+    // at a time what the heap may have ready: slabs then come from the heap.
+    if (!win32::LargePagesOnRequest()) return nullptr;
     {
         std::lock_guard<std::mutex> lock(g_keptMutex);
         if (g_keptCount > 0) return g_kept[--g_keptCount];
     }
     if (keptOnly) return nullptr;
-    void* raw = ::mmap(nullptr, 2 * kLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const uintptr_t from = reinterpret_cast<uintptr_t>(raw), to = from + 2 * kLargeBytes;
-    const uintptr_t at = (from + kLargeBytes - 1) & ~static_cast<uintptr_t>(kLargeBytes - 1);
-    if (at > from) ::munmap(raw, at - from);
-    if (to > at + kLargeBytes) ::munmap(reinterpret_cast<void*>(at + kLargeBytes), to - at - kLargeBytes);
-    ::madvise(reinterpret_cast<void*>(at), kLargeBytes, MADV_HUGEPAGE);
-    return reinterpret_cast<unsigned char*>(at);
-#else
-    return nullptr;
-#endif
+    return static_cast<unsigned char*>(win32::MapAlignedSlab(kLargeBytes, true));
 }
 
 // A block LargeSlab gave, let go: kept for the next database while there is room, else unmapped.
