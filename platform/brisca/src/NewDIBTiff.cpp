@@ -26,11 +26,6 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffPtr OpenTiff(const CString& path, const char* mode)
-{
-    BriscaRegisterGeoTIFFTags();
-    return TiffPtr(TIFFOpen(win32::GbkPathToNative((LPCSTR)path).c_str(), mode));
-}
 
 // The save's own temporary (made by CFileReplacement::Add) opened for libtiff to write: not created,
 // not truncated, never through a link.
@@ -70,9 +65,10 @@ uint64_t AvailableMemory()
 
 // The most bytes of samples one byte of a compressed block can give, for the codecs whose format
 // bounds it: PackBits 128 from 2; LZW of 12-bit codes, its table cleared every ~4,000 codes, about
-// 1,400; deflate 1,032; a Zstandard block of one repeated byte, 128 KB from 4 bytes. Other codecs
-// (JPEG, WebP, LZMA...) have no such bound worth the name: 0, and their decoder alone says whether a
-// block holds what its header claims.
+// 1,400; deflate 1,032; a Zstandard block of one repeated byte, 128 KB from 4 bytes; LZMA (an xz
+// stream of LZMA2 chunks, each at most 2 MB of samples and at least about ten bytes: a chunk header and
+// a range coder of its own) about 210,000. Other codecs (JPEG, WebP, LERC...) have no such bound worth
+// the name: 0, and their decoder alone says whether a block holds what its header claims.
 uint64_t MostExpansion(uint16_t compression)
 {
     switch (compression) {
@@ -82,6 +78,7 @@ uint64_t MostExpansion(uint16_t compression)
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1040;
     case COMPRESSION_ZSTD: return 32768;
+    case COMPRESSION_LZMA: return 262144;
     default: return 0;
     }
 }
@@ -130,6 +127,22 @@ bool DataCanFill(TIFF* tif, uint32_t height)
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const bool tiled = TIFFIsTiled(tif) != 0;
     const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    // A codec's own largest picture: a JPEG block wider or taller than 65,500 pixels, a WebP one than
+    // 16,383, is none its decoder can give.
+    const uint32_t largestSide = compression == COMPRESSION_JPEG ? 65500 : compression == COMPRESSION_WEBP ? 16383 : 0;
+    if (largestSide != 0 && n > 0) {
+        uint32_t bw = 0, bh = 0;
+        if (tiled) {
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &bw);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &bh);
+        } else {
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &bw);
+            bh = height;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bh);
+            bh = std::min(bh, height);
+        }
+        if (bw > largestSide || bh > largestSide) return false;
+    }
     uint64_t stored = 0, claimed = 0;
     for (uint32_t i = 0; i < n; ++i) {
         if (BlockAbsent(tif, i)) continue;
@@ -172,35 +185,80 @@ uint64_t LargestBlock(TIFF* tif, bool allPlanes)
     return allPlanes && planar == PLANARCONFIG_SEPARATE ? one * spp : one;
 }
 
-// What libtiff reports while blocks are decoded: its errors, and the warning its JPEG decoder gives for
-// a block whose JPEG image is smaller than the block (it would leave the rest black). Either makes the
-// file damaged. Counted only inside a DecodeWatch, on the reading thread.
-thread_local bool t_decoding = false;
-thread_local int t_decodeFaults = 0;
+// What libtiff reports about the file being read, counted on the reading thread. While a block is
+// decoded (inside a DecodeWatch), every warning and every error makes the block damaged: a decoder
+// that runs out of data or meets a corrupt byte says so (JPEG's "Premature end of JPEG file" and
+// "Corrupt JPEG data" are warnings, and it invents the rest of the block; PackBits discards bytes
+// that overrun a row with a warning), and a block it has said that of is not shown. While the
+// directory is read, the one report that matters is a block table shorter than the blocks the header
+// claims: libtiff pads it with blocks of no data, which must not read as blocks left out on purpose.
+struct ReadReports {
+    bool decoding = false;
+    int decodeFaults = 0;
+    bool shortBlockTable = false;
+};
+thread_local ReadReports t_reports;
+
+// The block (strip or tile, 0-based, planes one after another) whose decoding failed last on this
+// thread, for the message that says which; UINT32_MAX when none did.
+thread_local uint32_t t_failedBlock = UINT32_MAX;
+
+void NoteReport(const char* module)
+{
+    if (t_reports.decoding) ++t_reports.decodeFaults;
+    else if (module && std::strcmp(module, "TIFFFetchStripThing") == 0) t_reports.shortBlockTable = true;
+}
 
 void QuietHandler(const char*, const char*, va_list) {}
 
-void DecodeErrorHandler(const char*, const char*, va_list)
+#if TIFFLIB_VERSION >= 20221213
+// Handlers of one open file (libtiff 4.5 on): nothing another thread sets for all files reaches them.
+int ReadReportHandler(TIFF*, void*, const char* module, const char*, va_list)
 {
-    if (t_decoding) ++t_decodeFaults;
+    NoteReport(module);
+    return 1;
 }
+#else
+void ReadReportGlobalHandler(const char* module, const char*, va_list) { NoteReport(module); }
+#endif
 
-void DecodeWarningHandler(const char* module, const char* fmt, va_list)
+// The file at path opened for reading, its reports counted in t_reports (reset here).
+TiffPtr OpenTiffForRead(const CString& path)
 {
-    static const char kShortJpeg[] = "Improper JPEG strip/tile size";
-    if (t_decoding && module && fmt && std::strcmp(module, "JPEGPreDecode") == 0 &&
-        std::strncmp(fmt, kShortJpeg, sizeof kShortJpeg - 1) == 0)
-        ++t_decodeFaults;
+    BriscaRegisterGeoTIFFTags();
+    t_reports = ReadReports{};
+    t_failedBlock = UINT32_MAX;
+    const std::string native = win32::GbkPathToNative((LPCSTR)path);
+    // Read through the file, not a mapping of it: a mapped file's pages would count against the read's
+    // memory as much as the image does.
+#if TIFFLIB_VERSION >= 20221213
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ReadReportHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ReadReportHandler, nullptr);
+    TIFF* tif = TIFFOpenExt(native.c_str(), "rm", options);
+    TIFFOpenOptionsFree(options);
+    return TiffPtr(tif);
+#else
+    TIFFSetWarningHandler(ReadReportGlobalHandler);
+    TIFFSetErrorHandler(ReadReportGlobalHandler);
+    return TiffPtr(TIFFOpen(native.c_str(), "rm"));
+#endif
 }
 
 class DecodeWatch {
 public:
-    DecodeWatch() { t_decoding = true, t_decodeFaults = 0; }
-    ~DecodeWatch() { t_decoding = false; }
+    DecodeWatch() { t_reports.decoding = true, t_reports.decodeFaults = 0; }
+    ~DecodeWatch() { t_reports.decoding = false; }
     DecodeWatch(const DecodeWatch&) = delete;
     DecodeWatch& operator=(const DecodeWatch&) = delete;
-    bool Faulted() const { return t_decodeFaults != 0; }
+    bool Faulted() const { return t_reports.decodeFaults != 0; }
 };
+
+// A buffer of n bytes left as the allocator gives it: its pages are taken as a decoder writes them, so
+// a block that fails early has not taken the memory its header claimed.
+using RawBuffer = std::unique_ptr<BYTE[]>;
+RawBuffer NewRawBuffer(size_t n) { return RawBuffer(new (std::nothrow) BYTE[std::max<size_t>(n, 1)]); }
 
 // Decoded samples of the image: rows x cols pixels whose top-left pixel is (x, y), top row first, each
 // row stride bytes after the one above (0: every row is the same), packed as the file packs them.
@@ -214,8 +272,8 @@ struct Piece {
 // pixel together, or, in a file of separate planes, those of plane sample alone. Strips are decoded a
 // row at a time, tiles a tile at a time, and only as far down as the image goes: the last row of
 // tiles may hold only the image's rows. Blocks the file does not hold read as fill (a sample value of 8
-// or 16 bits repeated; 0 for narrower samples). A block its decoder cannot give in full, or reports an
-// error for, ends the pieces with Failed() true.
+// or 16 bits repeated; 0 for narrower samples). A block its decoder cannot give in full, or says
+// anything about while decoding it, ends the pieces with Failed() true and is noted in t_failedBlock.
 class BlockReader {
 public:
     BlockReader(TIFF* tif, uint32_t width, uint32_t height, int bitsPerPixel, uint16_t sample = 0, int fillBits = 0,
@@ -264,14 +322,15 @@ private:
             p.data = Fill(m_blockRow);
             p.stride = 0;
         } else {
-            m_block.resize(m_blockRow * std::min(m_th, m_height));
+            if (!m_block) m_block = NewRawBuffer(m_blockRow * std::min(m_th, m_height));
             const tmsize_t want = (tmsize_t)(m_blockRow * rows);
             DecodeWatch watch;
-            if (TIFFReadEncodedTile(m_tif, index, m_block.data(), want) < want || watch.Faulted()) {
+            if (!m_block || TIFFReadEncodedTile(m_tif, index, m_block.get(), want) < want || watch.Faulted()) {
                 m_failed = true;
+                t_failedBlock = index;
                 return false;
             }
-            p.data = m_block.data();
+            p.data = m_block.get();
             p.stride = m_blockRow;
         }
         m_x += m_tw;
@@ -291,14 +350,15 @@ private:
             p.data = Fill(m_rowBytes);
             p.stride = 0;
         } else {
-            m_block.resize(m_blockRow);
+            if (!m_block) m_block = NewRawBuffer(m_blockRow);
             DecodeWatch watch;
-            if (TIFFReadScanline(m_tif, m_block.data(), m_y, m_sample) < 0 || watch.Faulted()) {
+            if (!m_block || TIFFReadScanline(m_tif, m_block.get(), m_y, m_sample) < 0 || watch.Faulted()) {
                 m_failed = true;
+                t_failedBlock = strip;
                 return false;
             }
             p.rows = 1;
-            p.data = m_block.data();
+            p.data = m_block.get();
             p.stride = m_blockRow;
         }
         m_y += p.rows;
@@ -328,7 +388,8 @@ private:
     bool m_tiled = false, m_failed = false;
     uint32_t m_tw = 0, m_th = 0, m_x = 0, m_y = 0;
     size_t m_rowBytes = 0, m_blockRow = 0;
-    std::vector<BYTE> m_block, m_fillRow;
+    RawBuffer m_block;
+    std::vector<BYTE> m_fillRow;
 };
 
 // The row of dib (bottom-up, height rows) that holds the image's row y counted from the top.
@@ -377,6 +438,48 @@ unsigned AbsentFill(TIFF* tif, int bps, bool isSigned)
     return (unsigned)v & ((1u << bps) - 1);
 }
 
+// Whether the first block the file holds (strip or tile, any plane) decodes whole, with nothing said
+// about it: the rows of it that lie in the image, a row at a time for a strip (wholeStrips: the strip
+// at once, as the colour reader takes it), into a buffer that is then let go. Where the bytes of a
+// block cannot bound what it claims (JPEG, LZMA, WebP...), only its decoder can tell whether the file
+// holds the image its header claims, and this is how it tells before the image is made. A file that
+// holds no block at all decodes nothing and passes. On failure the block is noted in t_failedBlock.
+bool FirstHeldBlockDecodes(TIFF* tif, uint32_t height, bool wholeStrips)
+{
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint32_t block = 0;
+    while (block < n && BlockAbsent(tif, block)) ++block;
+    if (block == n) return true;
+    const uint32_t rows = BlockRows(tif, block, height);
+    bool ok = rows > 0;
+    if (ok && (tiled || wholeStrips)) {
+        const uint64_t want = tiled ? TIFFVTileSize64(tif, rows) : TIFFVStripSize64(tif, rows);
+        const uint64_t whole = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+        RawBuffer buffer = want > 0 && whole >= want ? NewRawBuffer((size_t)whole) : nullptr;
+        DecodeWatch watch;
+        ok = buffer && (tiled ? TIFFReadEncodedTile(tif, block, buffer.get(), (tmsize_t)want)
+                              : TIFFReadEncodedStrip(tif, block, buffer.get(), (tmsize_t)want)) == (tmsize_t)want &&
+             !watch.Faulted();
+    } else if (ok) {
+        uint32_t rps = height;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+        rps = std::max<uint32_t>(1, std::min(rps, height));
+        const uint32_t perPlane = (uint32_t)((height + (uint64_t)rps - 1) / rps);
+        const uint32_t first = block % perPlane * rps;
+        const uint16_t plane = (uint16_t)(block / perPlane);
+        const uint64_t line = TIFFScanlineSize64(tif);
+        RawBuffer row = line > 0 ? NewRawBuffer((size_t)line) : nullptr;
+        ok = row != nullptr;
+        for (uint32_t y = first; ok && y < first + rows; ++y) {
+            DecodeWatch watch;
+            ok = TIFFReadScanline(tif, row.get(), y, plane) >= 0 && !watch.Faulted();
+        }
+    }
+    if (!ok) t_failedBlock = block;
+    return ok;
+}
+
 // The colours libtiff's colour reader makes of the image, into dib (24-bit, width x height), a block
 // at a time, so that only one block's colours are held. Rows are taken as the file stores them, top
 // row first, as every other layout is read. A block none of whose planes the file holds stays black;
@@ -416,6 +519,7 @@ bool ReadColours(TIFF* tif, uint32_t width, uint32_t height, CNewDIB& dib)
             img.col_offset = (int)x;
             DecodeWatch watch;
             ok = absent == 0 && TIFFRGBAImageGet(&img, colours.data(), cols, rows) && !watch.Faulted();
+            if (!ok) t_failedBlock = tiled ? TIFFComputeTile(tif, x, y, 0, 0) : TIFFComputeStrip(tif, y, 0);
             for (uint32_t r = 0; ok && r < rows; ++r) {
                 BYTE* dst = dib.GetDIBBits() + (size_t)(height - 1 - (y + r)) * dib.GetBytesPerLine() + (size_t)x * 3;
                 const uint32_t* src = colours.data() + (size_t)r * cols;
@@ -434,11 +538,7 @@ bool ReadColours(TIFF* tif, uint32_t width, uint32_t height, CNewDIB& dib)
 
 int CNewDIB::ReadTIFF(const CString& path)
 {
-    TIFFSetWarningHandler(DecodeWarningHandler);
-    TIFFSetErrorHandler(DecodeErrorHandler);
-    // Read through the file, not a mapping of it: a mapped file's pages would count against the read's
-    // memory as much as the image does.
-    TiffPtr tif = OpenTiff(path, "rm");
+    TiffPtr tif = OpenTiffForRead(path);
     if (!tif) return 0;
     uint32_t width = 0, height = 0;
     uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
@@ -460,6 +560,11 @@ int CNewDIB::ReadTIFF(const CString& path)
     if ((bps > 8 && bps != 16) || !integers) {
         m_strReadError.Format("不支持%d位%s样本的TIFF", (int)bps,
                               sampleFormat == SAMPLEFORMAT_IEEEFP ? "浮点" : !integers ? "复数" : "");
+        return 0;
+    }
+    // A compression this build's libtiff cannot decode is said at once: none of its blocks could be read.
+    if (!TIFFIsCODECConfigured(compression)) {
+        m_strReadError.Format("不支持压缩方式为%u的TIFF(其数据无法解码)", (unsigned)compression);
         return 0;
     }
     // Photometric RGB names three colours; a file of fewer samples holds no colour image.
@@ -495,6 +600,50 @@ int CNewDIB::ReadTIFF(const CString& path)
                               (grey && (spp == 1 || bps < 8 || spp == 2)));
     const bool rgbKind = !bandsKind && photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
                          planar == PLANARCONFIG_CONTIG;
+
+    // The blocks the file holds must be able to give what they are read for; and a block its decoder
+    // cannot give in full, or says anything about, makes the file damaged: the message names it.
+    const bool tiled = TIFFIsTiled(tif.get()) != 0;
+    const uint32_t blocks = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+    auto damaged = [&] {
+        const uint32_t b = t_failedBlock;
+        if (b >= blocks) {
+            m_strReadError.Format("TIFF文件已损坏: 其数据不足以构成文件头所说的%u x %u像素的图像", width, height);
+            return 0;
+        }
+        CString where;
+        const uint32_t rows = BlockRows(tif.get(), b, height);
+        if (tiled) {
+            uint32_t tw = 1, th = 1, x = 0, y = 0;
+            TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tw);
+            TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &th);
+            const uint64_t across = (width + (uint64_t)tw - 1) / std::max<uint32_t>(tw, 1);
+            const uint64_t down = (height + (uint64_t)th - 1) / std::max<uint32_t>(th, 1);
+            x = (uint32_t)(b % across * tw);
+            y = (uint32_t)(b % (across * down) / across * th);
+            where.Format("第%u个瓦片(共%u个; 图像第%u至%u列、第%u至%u行)", b + 1, blocks, x + 1,
+                         (uint32_t)std::min<uint64_t>((uint64_t)x + tw, width), y + 1, y + rows);
+        } else {
+            uint32_t rps = height;
+            TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rps);
+            rps = std::max<uint32_t>(1, std::min(rps, height));
+            const uint32_t y = (uint32_t)(b % ((height + (uint64_t)rps - 1) / rps) * rps);
+            where.Format("第%u个条带(共%u个; 图像第%u至%u行)", b + 1, blocks, y + 1, y + rows);
+        }
+        m_strReadError.Format("TIFF文件已损坏: %s的数据残缺或有误，解码不出文件头所说的%u x %u像素的图像",
+                              (LPCSTR)where, width, height);
+        return 0;
+    };
+    // A block table shorter than the blocks the header claims: the blocks past its end are not in the
+    // file, and are not blocks a writer left out (those are in the table, with no offset or no bytes).
+    if (t_reports.shortBlockTable) {
+        m_strReadError.Format("TIFF文件已损坏: 文件头所说的%u x %u像素的图像有%u个%s，文件的%s位置表却短于此",
+                              width, height, blocks, tiled ? "瓦片" : "条带", tiled ? "瓦片" : "条带");
+        return 0;
+    }
+    // Said before the memory checks below: a file that cannot hold what it claims is damaged, whatever
+    // the machine could give.
+    if (!DataCanFill(tif.get(), height)) return damaged();
 
     // What the read will hold at its peak: the image, and the buffers one block is read through (the
     // block's stored bytes and its decoded samples; the colour reader's also four bytes a pixel of the
@@ -534,13 +683,11 @@ int CNewDIB::ReadTIFF(const CString& path)
                               (unsigned long long)(available >> 20));
         return 0;
     }
-    // The blocks the file holds must be able to give what they are read for; and a block its decoder
-    // cannot give in full, or says is damaged, makes the file damaged.
-    auto damaged = [&] {
-        m_strReadError.Format("TIFF文件已损坏: 其数据不足以构成文件头所说的%u x %u像素的图像", width, height);
-        return 0;
-    };
-    if (!DataCanFill(tif.get(), height)) return damaged();
+    // Where the bytes cannot bound what a block gives, its decoder tells: the first block the file
+    // holds is decoded whole before the image is made, so that a file that cannot hold the image it
+    // claims takes no memory for its pixels.
+    const bool colours = !bandsKind && !indexedKind && !rgbKind;
+    if (!FirstHeldBlockDecodes(tif.get(), height, colours)) return damaged();
 
     CNewDIB next;
     if (bandsKind) {
