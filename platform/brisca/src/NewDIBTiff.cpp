@@ -203,9 +203,13 @@ thread_local ReadReports t_reports;
 // thread, for the message that says which; UINT32_MAX when none did.
 thread_local uint32_t t_failedBlock = UINT32_MAX;
 
-void NoteReport(const char* module)
+void NoteReport(const char* module, const char* fmt)
 {
-    if (t_reports.decoding) ++t_reports.decodeFaults;
+    // The one report that says a block holds more than the image needs of it, not less: a last strip
+    // whose JPEG image is as tall as the others, its rows past the image's end unread.
+    static const char kTallLastStrip[] = "JPEG strip size exceeds expected dimensions";
+    const bool more = fmt && std::strncmp(fmt, kTallLastStrip, sizeof kTallLastStrip - 1) == 0;
+    if (t_reports.decoding) t_reports.decodeFaults += more ? 0 : 1;
     else if (module && std::strcmp(module, "TIFFFetchStripThing") == 0) t_reports.shortBlockTable = true;
 }
 
@@ -213,13 +217,13 @@ void QuietHandler(const char*, const char*, va_list) {}
 
 #if TIFFLIB_VERSION >= 20221213
 // Handlers of one open file (libtiff 4.5 on): nothing another thread sets for all files reaches them.
-int ReadReportHandler(TIFF*, void*, const char* module, const char*, va_list)
+int ReadReportHandler(TIFF*, void*, const char* module, const char* fmt, va_list)
 {
-    NoteReport(module);
+    NoteReport(module, fmt);
     return 1;
 }
 #else
-void ReadReportGlobalHandler(const char* module, const char*, va_list) { NoteReport(module); }
+void ReadReportGlobalHandler(const char* module, const char* fmt, va_list) { NoteReport(module, fmt); }
 #endif
 
 // The file at path opened for reading, its reports counted in t_reports (reset here).

@@ -525,14 +525,34 @@ TEST(TiffDamage, BlocksShortOfTheirDataOrDamagedAreRefusedNamingTheBlock)
                 SCOPED_TRACE(name + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
                 ++shapes;
                 const std::string good = dir(name + ".tif");
+                std::mt19937 same = random;
                 ASSERT_TRUE(WriteRandom(good, s, random));
-                {
+                CNewDIB read;
+                ASSERT_EQ(read.ReadFile(good.c_str()), 1) << static_cast<const char*>(read.GetReadError());
+                if (gdal) {
+                    const GdalRead g = ReadWithGdal(dir, good, spp);
+                    EXPECT_EQ(g.said, "");
+                    EXPECT_TRUE(SameAsGdal(g.samples, read, spp));
+                }
+                if (!tiled && s.h % s.rows != 0) {
+                    // A last strip that holds more rows than the image needs of it (the same samples: an
+                    // image of whole strips, its height then cut) is whole: it loads, with the image's
+                    // samples (JPEG's differ at the edge, where the rows below are coded with them: as
+                    // GDAL reads them, which warns of the taller JPEG).
+                    Shape tall = s;
+                    tall.h = (s.h + s.rows - 1) / s.rows * s.rows;
+                    const std::string path = dir(name + "-tall-last.tif");
+                    ASSERT_TRUE(WriteRandom(path, tall, same));
+                    TiffBytes cut(path);
+                    ASSERT_TRUE(cut.Set(TIFFTAG_IMAGELENGTH, 0, s.h));
+                    cut.Save(path);
                     CNewDIB dib;
-                    ASSERT_EQ(dib.ReadFile(good.c_str()), 1) << static_cast<const char*>(dib.GetReadError());
-                    if (gdal) {
-                        const GdalRead g = ReadWithGdal(dir, good, spp);
-                        EXPECT_EQ(g.said, "");
-                        EXPECT_TRUE(SameAsGdal(g.samples, dib, spp));
+                    ASSERT_EQ(dib.ReadFile(path.c_str()), 1) << static_cast<const char*>(dib.GetReadError());
+                    if (codec != COMPRESSION_JPEG) {
+                        EXPECT_EQ(std::memcmp(dib.GetDIBBits(), read.GetDIBBits(),
+                                              static_cast<size_t>(read.GetBytesPerLine()) * s.h), 0);
+                    } else if (gdal) {
+                        EXPECT_TRUE(SameAsGdal(ReadWithGdal(dir, path, spp).samples, dib, spp));
                     }
                 }
                 const TiffBytes bytes(good);
