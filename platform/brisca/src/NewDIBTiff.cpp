@@ -26,7 +26,6 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-
 // The save's own temporary (made by CFileReplacement::Add) opened for libtiff to write: not created,
 // not truncated, never through a link.
 TiffPtr OpenTiffTemporary(const CString& temp)

@@ -641,7 +641,7 @@ TEST(TiffDamage, BlocksShortOfTheirDataOrDamagedAreRefusedNamingTheBlock)
 // one value, whose width is made 600,000,000 (a 2.4 GB row, 1.8 GB of image, in a few hundred bytes). Deflate and LZW bytes bound what they can give;
 // ZSTD, LZMA and JPEG strips are decoded before the image is made, and fail. Nothing near the claim
 // is allocated: the largest block is a codec's own state (LZMA's dictionary of 8 MB), and the image
-// held before is kept.
+// held before is kept. A compression libtiff does not know is refused as such.
 TEST(TiffDamage, ClaimsTheBytesCannotHoldAreRefusedBeforeTheImageIsMade)
 {
     testsupport::TempDir dir("corvane-claims-made");
@@ -704,5 +704,22 @@ TEST(TiffDamage, ClaimsTheBytesCannotHoldAreRefusedBeforeTheImageIsMade)
                 EXPECT_LT(peak, 32u << 20);
             }
         }
+    }
+    // A compression this libtiff cannot decode is said for what it is, before anything is sized.
+    const std::string path = dir("unknown.tif");
+    ASSERT_TRUE(WriteRandom(path, {COMPRESSION_LZW, 3, 64, 64, 0, 64}, random));
+    TiffBytes b(path);
+    ASSERT_TRUE(b.Set(TIFFTAG_COMPRESSION, 0, 40000));
+    ASSERT_TRUE(b.Set(TIFFTAG_IMAGEWIDTH, 0, 16000));
+    ASSERT_TRUE(b.Set(TIFFTAG_IMAGELENGTH, 0, 16000));
+    ASSERT_TRUE(b.Set(TIFFTAG_ROWSPERSTRIP, 0, 16000));
+    b.Save(path);
+    CNewDIB dib;
+    int read = 1;
+    const size_t peak = testsupport::AllocationWatch::PeakGrowthDuring([&] { read = dib.ReadFile(path.c_str()); });
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(std::string(dib.GetReadError()), "不支持压缩方式为40000的TIFF(其数据无法解码)");
+    if (testsupport::AllocationWatch::Available()) {
+        EXPECT_LT(peak, 1u << 20);
     }
 }
