@@ -483,6 +483,9 @@ public:
         ++m_changes;
         if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
         if (m_onChange) m_onChange();
+        // The change found the file changed by another program as it went through: held like every
+        // change, but never to be saved over that file, which the user hears at once.
+        if (ChangedElsewhere()) CheckNotMoved();
     }
     // Commits the open transaction into the held pages when this call had to lock the file. Where memory
     // does not allow it, the transaction stays open, its changes kept, to be committed later. The lock is
@@ -972,9 +975,10 @@ bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
 
 void CGeoAttributeDatabase::Impl::ReportRead(int rc) {
     if ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB) return;
-    // Another program changed the file in place under the pages held here (sqlite3 itself): pages of
-    // two versions meet in one read, and the file is not damaged. That is what is said.
-    if (m_held && m_held->moved) {
+    // Another program changed the file in place under the pages held here (sqlite3 itself), or turned
+    // it to write-ahead-log mode (and then checkpointed into it): pages of two versions meet in one
+    // read, and the file is not damaged. That is what is said.
+    if (ChangedElsewhere()) {
         CheckNotMoved();
         return;
     }
