@@ -238,6 +238,8 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     // VACUUM to another page size) is not one this file can hold.
     if (h.pageSize == 0 && h.Count() == 0) h.pageSize = amount;
     if (amount != h.pageSize || offset % amount != 0) return SQLITE_IOERR_WRITE;
+    // Written or not, the engine holds its transaction as written to the file from now on.
+    h.written = true;
     if (!h.baseKnown) {
         uint32_t counter = 0;
         if (BaseSize(f) >= 28 && !ReadCounter(f, counter)) return SQLITE_IOERR_WRITE;
@@ -258,7 +260,6 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
             return SQLITE_BUSY;
         }
     }
-    h.written = true;
     const sqlite3_int64 size = h.size >= 0 ? h.size : BaseSize(f);
     h.size = std::max(size, offset + amount);
     return SQLITE_OK;

@@ -40,9 +40,10 @@ public:
     // A page could not be held for want of memory since the owner last looked: the engine was told
     // the write is busy, which keeps its transaction (see HeldFileSystem.cpp).
     bool outOfMemory = false;
-    // A page was written since the owner last cleared it (at each BEGIN and each commit it made): set
-    // within an open transaction, the engine has written part of it already (a page it spilled, or a
-    // commit cut off for want of memory), and a rollback to a savepoint would write pages again.
+    // The engine wrote a page, or tried to, since the owner last cleared it (at each BEGIN and each
+    // commit it made): within an open transaction, the engine holds part of it as written to the file (a
+    // page it spilled, a commit cut off for want of memory), and a rollback to a savepoint writes pages
+    // back, which may need memory to be held.
     bool written = false;
     // Another program turned the file to write-ahead-log mode under this connection (its header's read
     // and write versions 2): the engine is shown the file's own pages, as a rollback-journal file.
