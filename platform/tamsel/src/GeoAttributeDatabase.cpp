@@ -758,10 +758,12 @@ void CGeoAttributeDatabase::Impl::Close() {
     m_keyBound.clear();
 }
 
-// Changes pile up in one open transaction, which holds no lock on the file (HeldPages takes the file's
-// read lock only when a read reaches the file): a run of edits costs no commit per record. The
-// transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
-// that no lock outlives a call, and before anything reads the held pages (a save).
+// Changes pile up in one open transaction, which locks the file only once one of its reads reaches the
+// file (the held file system takes the file's read lock then, HeldFileSystem.cpp): a run of edits served
+// from held and cached pages locks nothing and costs no commit per record. A transaction that took the
+// lock is committed into the held pages before its call returns (Settle), so that no lock outlives a
+// call, but where memory refuses the commit: the transaction then keeps its changes and its lock until
+// a later call commits it. It is committed too before anything reads the held pages (a save).
 void CGeoAttributeDatabase::Impl::SettleLocked() {
     if (!m_db || sqlite3_get_autocommit(m_db)) return;
     if (CommitHeld()) return;
