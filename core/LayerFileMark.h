@@ -82,11 +82,10 @@
 //    part way: SQLite rolls it back at its next lock) is looked for by a save of held pages before its
 //    commit (rolled back as SQLite would, then the file counts as changed by another program: refused,
 //    said, the edits kept, to be saved elsewhere) and again under the file's lock before the patch's
-//    counter is compared (refused, the journal left); one beside a file a whole copy replaces is rolled
-//    back into that file first. A file turned to write-ahead-log mode (its header, or a log beside it)
-//    refuses the save naming WAL. TamselOtherPrograms.AHotJournalBesideTheFileIsRolledBackAndTheSaveOver-
-//    ItRefused, TamselOtherPrograms.AHotJournalThatAppearsBeforeTheCommitsLockRefusesTheCommit,
-//    TamselOtherPrograms.ACopySavedOverAFileWithAHotJournalIsNotRolledBackIntoIt.
+//    counter is compared (refused, the journal left). A file turned to write-ahead-log mode (its header,
+//    or a log beside it) refuses the save naming WAL. TamselOtherPrograms.AHotJournalBesideTheFileIsRolled-
+//    BackAndTheSaveOverItRefused, TamselOtherPrograms.AHotJournalThatAppearsBeforeTheCommitsLockRefuses-
+//    TheCommit, TamselOtherPrograms.ASaveBesideAProgramStillInsideItsCommitIsRefused.
 // 15. A reader whose database another program turns to write-ahead-log mode reads the file's own pages,
 //    as a rollback-journal file (the save it loaded while the log stands), and is told once, naming WAL;
 //    its changes are refused from then on. TamselOtherPrograms.AFileTurnedToWalUnderAViewerIsReadAsLoaded-

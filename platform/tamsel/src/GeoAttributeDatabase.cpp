@@ -612,7 +612,7 @@ public:
     // its message when another program changed the file since this database opened it or last saved it.
     int OwnFileSaveKind();
     // What a save writes onto another file than its own (or onto its own deleted since): a whole copy,
-    // or refused after its message (another program's save there, its cut-off commit beside it).
+    // or refused after its message (another program's save at its own name).
     int CopySaveKind(const std::string& target);
     // Whether another program left its mark on the file that held pages cannot be written over: its
     // file in write-ahead-log mode, or its commit cut off beside it (rolled back here where it can be,
@@ -1387,14 +1387,7 @@ int CGeoAttributeDatabase::Impl::CopySaveKind(const std::string& target) {
         ReportSaveFailure(kSavedElsewhere, std::string());
         return kSaveRefused;
     }
-    // Elsewhere, or its own file deleted since it was opened: written whole, from what it reads. A journal
-    // another program's cut-off commit left beside the file replaced would be rolled back into the copy
-    // once it is there: rolled back into that file first, or the save is refused.
-    RollBackJournalBeside(target);
-    if (HotJournalBeside(target)) {
-        ReportSaveFailure(kUnfinishedLeft, std::string());
-        return kSaveRefused;
-    }
+    // Elsewhere, or its own file deleted since it was opened: written whole, from what it reads.
     return kSaveCopy;
 }
 

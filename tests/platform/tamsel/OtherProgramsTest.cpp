@@ -87,8 +87,9 @@ std::string Said() {
 // transaction with a cache of cachePages, and is killed with SIGKILL inside it: its journal stays beside
 // the file. Where the cache was too small for the transaction, the pages it spilled are in the file and
 // the journal is hot (synced, its head written); else its head is still zeros and it is not (SQLite
-// ignores it). *pHot tells which.
-void KilledInsideItsCommit(const std::string& path, UINT count, int cachePages, bool* pHot) {
+// ignores it). *pHot tells which. With pLive, the program is left alive inside its transaction, its pid
+// there, for the caller to kill.
+void KilledInsideItsCommit(const std::string& path, UINT count, int cachePages, bool* pHot, pid_t* pLive = nullptr) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -108,11 +109,15 @@ void KilledInsideItsCommit(const std::string& path, UINT count, int cachePages, 
     char c = 0;
     const bool inside = ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (pLive) {
+        *pLive = child;
+    } else {
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
     ASSERT_TRUE(inside);
-    ASSERT_TRUE(WIFSIGNALED(status));
     std::ifstream journal(path + "-journal", std::ios::binary);
     char first = 0;
     ASSERT_TRUE(journal.get(first)) << "no journal";
@@ -210,25 +215,39 @@ TEST(TamselOtherPrograms, AHotJournalThatAppearsBeforeTheCommitsLockRefusesTheCo
     EXPECT_EQ(Row(path, "PRAGMA integrity_check"), "ok");
 }
 
-// A save of a whole copy onto a file that another program's cut-off commit left a journal beside: the
-// journal would be rolled back into the copy once it is there. It is rolled back into the file it
-// belongs to first, and the copy then opens whole in SQLite.
-TEST(TamselOtherPrograms, ACopySavedOverAFileWithAHotJournalIsNotRolledBackIntoIt) {
-    const std::string dir = TestDir("hot-journal-copy");
-    const std::string path = dir + "/roads.mdb", other = dir + "/other.mdb";
-    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 300));
-    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(other, 8000));
-    bool hot = false;
-    ASSERT_NO_FATAL_FAILURE(KilledInsideItsCommit(other, 4000, 10, &hot));
-    ASSERT_TRUE(hot);
+// Another program still inside its commit, its pages spilled into the file and its journal synced: the
+// journal cannot be rolled back under it, and a save of held edits is refused, said, nothing written.
+TEST(TamselOtherPrograms, ASaveBesideAProgramStillInsideItsCommitIsRefused) {
+    const std::string path = TestDir("live-journal") + "/roads.mdb";
+    ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 8000));
     CGeoAttributeDatabase mine(GetDAOEngine(), path.c_str(), 0);
     ValueList l;
     l.AddTail(COleVariant("mine"));
     ASSERT_TRUE(mine.SetIDValue(1, &l, 7, "NAME"));
-    ASSERT_TRUE(mine.Save(other.c_str()));
-    EXPECT_FALSE(Exists(other + "-journal"));
-    EXPECT_EQ(Row(other, "SELECT count(*), sum(NAME = 'mine') FROM GC_7"), "300|1");
-    EXPECT_EQ(Row(other, "PRAGMA integrity_check"), "ok");
+    bool hot = false;
+    struct Live {
+        pid_t pid = -1;
+        void Kill() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        ~Live() { Kill(); }
+    } live;
+    {
+        ASSERT_NO_FATAL_FAILURE(KilledInsideItsCommit(path, 4000, 10, &hot, &live.pid));
+        const std::string spilled = Bytes(path);
+        AfxClearMessageLog();
+        EXPECT_FALSE(mine.Save(path.c_str()));
+        EXPECT_NE(Said().find("旁有另一程序未完成的修改"), std::string::npos) << Said();
+        EXPECT_TRUE(Bytes(path) == spilled);
+    }
+    live.Kill();
+    EXPECT_TRUE(hot);
+    EXPECT_EQ(Row(path, "SELECT count(*), sum(NAME = 'loaded') FROM GC_7"), "8000|8000");
+    EXPECT_EQ(Row(path, "PRAGMA integrity_check"), "ok");
 }
 
 // Another program turns the file to write-ahead-log mode under a viewer and renames 1,000 of its 2,000

@@ -38,8 +38,7 @@
 // rolled back into the file first, as SQLite would, the save is refused as over another program's
 // change, said ("…其未完成的修改已回滚…"), and the changes stay held, to be saved elsewhere; where it
 // cannot be rolled back here (that program still in its transaction), the save is refused, said
-// ("属性数据库旁有另一程序未完成的修改(日志文件)…"). A save of a whole copy over another file rolls back
-// a journal beside that file first, or is refused so.
+// ("属性数据库旁有另一程序未完成的修改(日志文件)…").
 //
 // Refused writes. A change that finds another program writing a save into the file waits up to 2
 // seconds for it, then is refused (FALSE, nothing of it kept) after a message box
@@ -139,9 +138,9 @@ public:
     // lpszTarget is the one this database works on but another program saved it since this one opened
     // it (or since its last save here), "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能
     // 写入, 保存未完成: <file>". Its own file deleted since is written whole again (kSaveCopy).
-    // kSaveRefused too, said, when another program's journal or log stands by the file (see "Other
-    // programs' journals" above): a hot journal beside the file replaced, or beside its own file under
-    // held changes, or its own file turned to write-ahead-log mode.
+    // kSaveRefused too, said, when another program's journal or log stands by its own file under held
+    // changes (see "Other programs' journals" above): a hot journal beside it, or the file turned to
+    // write-ahead-log mode.
     // A database known damaged is said ("属性数据库已损坏, 随图层保存的是损坏的数据库: <file>") at every
     // save, whatever it writes (kSaveNothing included), and saved.
     int SaveKindFor(LPCTSTR lpszTarget);
