@@ -77,6 +77,29 @@
 //    is not refused as another program's and goes on from it. AttributeEditsSave.ASaveThatFailsAfter-
 //    ItsCommitRecordStandsAndTheNextSaveGoesOn, FileReplacement.ACommitThatFailsAfterItsRecordIsPublished-
 //    AndLeftForRecover.
+// 14. No save is undone by, or stands over, another program's journal (rules 6 and 11 for programs that
+//    write the database without this library). A hot journal beside the database (a commit that died
+//    part way: SQLite rolls it back at its next lock) is looked for by a save of held pages before its
+//    commit (rolled back as SQLite would, then the file counts as changed by another program: refused,
+//    said, the edits kept, to be saved elsewhere) and again under the file's lock before the patch's
+//    counter is compared (refused, the journal left). A file turned to write-ahead-log mode (its header,
+//    or a log beside it) refuses the save naming WAL. TamselOtherPrograms.AHotJournalBesideTheFileIsRolled-
+//    BackAndTheSaveOverItRefused, TamselOtherPrograms.AHotJournalThatAppearsBeforeTheCommitsLockRefuses-
+//    TheCommit, TamselOtherPrograms.ASaveBesideAProgramStillInsideItsCommitIsRefused.
+// 15. A reader whose database another program turns to write-ahead-log mode reads the file's own pages,
+//    as a rollback-journal file (the save it loaded while the log stands), and is told once, naming WAL;
+//    its changes are refused from then on. TamselOtherPrograms.AFileTurnedToWalUnderAViewerIsReadAsLoaded-
+//    AndItsEditsAndSaveNameWal.
+// 16. Held pages are never left between two states: a page that memory cannot hold answers the engine
+//    busy, which keeps its transaction (a commit cut off part way is committed again whole); a rollback
+//    writes back only pages held (in place, no memory) or the file's own bytes (nothing to hold); a
+//    change of several statements begins from a transaction the engine has written none of (committed
+//    first, or the change refused). So every change that answered TRUE stays, and a save writes only
+//    pages of a whole commit. TamselHeldMemory.MemoryRunningOutPartWayThroughACommitOrARollbackLoses-
+//    NoChangeAndTearsNoPage, TamselDatabase.MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough.
+// 17. A database found damaged (at its load, or by a read) is said at every save of it, whatever the save
+//    writes, nothing included: never saved as sound, unsaid. TamselOtherPrograms.EverySaveOfADamaged-
+//    DatabaseSaysSo.
 //
 // How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
 // the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.

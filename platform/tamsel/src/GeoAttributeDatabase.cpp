@@ -61,9 +61,19 @@ const char kValueTooLong[] = "字段[%s]的长度为%d字节, 值的长度为%d�
 // file that is no longer there.
 const char kSavedElsewhere[] = "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能写入, 保存未完成: ";
 const char kMovedUnderEdits[] = "属性数据库在本程序修改期间已被另一程序保存, 本程序未保存的修改将不能保存: ";
-// A page the engine finds damaged; said once per database.
+// A page the engine finds damaged: said once per database when read, and at every save of it.
 const char kDamaged[] = "属性数据库已损坏, 部分记录无法读取: ";
 const char kSavingDamaged[] = "属性数据库已损坏, 随图层保存的是损坏的数据库: ";
+// Another program turned the file to write-ahead-log mode after it was opened here: what it writes goes
+// to a log this database cannot read, which a patch of the file would leave standing over it.
+const char kWalUnderReads[] =
+    "属性数据库在本程序打开后已被另一程序转为WAL(预写日志)模式, 本程序读到的是转换前的记录, 修改不能写入: ";
+const char kSavedInWal[] = "属性数据库在本程序打开后已被另一程序转为WAL(预写日志)模式, 本程序未保存的修改不能写入, 保存未完成: ";
+// Another program's commit cut off beside the file (its journal left): rolled back here first, the
+// file was changed under this database; where it cannot be rolled back here, it is left to its program.
+const char kUnfinishedRolledBack[] =
+    "属性数据库在本程序打开后被另一程序改写, 其未完成的修改已回滚, 本程序未保存的修改不能写入, 保存未完成: ";
+const char kUnfinishedLeft[] = "属性数据库旁有另一程序未完成的修改(日志文件), 本程序未保存的修改不能写入, 保存未完成: ";
 
 const char* kMetaSchema =
     "CREATE TABLE TamselClasses(Class INTEGER PRIMARY KEY);"
@@ -374,6 +384,34 @@ void RemoveLinksAtJournalNames(const std::string& native) {
     }
 }
 
+// Whether another program's rollback journal beside the file at native is hot: there, not empty, and
+// not zeroed at its head (a journal SQLite keeps after its commit is). SQLite rolls such a journal back
+// into the file at the next lock it takes, so a save that wrote the file under it would be undone. Looked
+// at under the file's lock, which keeps out a program still in its transaction: then the journal is
+// that of a program that died in it.
+bool HotJournalBeside(const std::string& native) {
+    const int fd = ::open((native + "-journal").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char first = 0;
+    const bool hot = ::pread(fd, &first, 1, 0) == 1 && first != 0;
+    ::close(fd);
+    return hot;
+}
+
+// Rolls a journal another program's cut-off commit left beside the file at native back into the file, on
+// the file itself, as SQLite does: by a connection that may write it, which does so at its first read.
+// Nothing when there is none, or when that program still holds the file past a short wait.
+void RollBackJournalBeside(const std::string& native) {
+    struct stat st;
+    if (::lstat((native + "-journal").c_str(), &st) != 0) return;
+    sqlite3* plain = nullptr;
+    if (sqlite3_open_v2(native.c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(plain, kBusyWaitMs);
+        sqlite3_exec(plain, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(plain);
+}
+
 // Whether the file is an SQLite database in write-ahead-log mode (its header's read and write versions
 // 2), or has a log with frames beside it, which SQLite reads into the database whatever the header says.
 bool InWalMode(const std::string& native) {
@@ -419,8 +457,9 @@ public:
         ~SettleOnReturn() {
             d.Settle();
             // A read that found the file changed in place under the pages held here may have met pages of
-            // two versions (a record read as absent): the user hears why, once.
-            if (d.m_held && d.m_held->moved) d.CheckNotMoved();
+            // two versions (a record read as absent), and one that found it turned to write-ahead-log
+            // mode reads what the file held before: the user hears why, once.
+            if (d.ChangedElsewhere()) d.CheckNotMoved();
         }
     };
     ~Impl() {
@@ -444,6 +483,9 @@ public:
         ++m_changes;
         if (!sqlite3_get_autocommit(m_db)) ++m_unsettled;
         if (m_onChange) m_onChange();
+        // The change found the file changed by another program as it went through: held like every
+        // change, but never to be saved over that file, which the user hears at once.
+        if (ChangedElsewhere()) CheckNotMoved();
     }
     // Commits the open transaction into the held pages when this call had to lock the file. Where memory
     // does not allow it, the transaction stays open, its changes kept, to be committed later. The lock is
@@ -452,6 +494,9 @@ public:
         if (m_held && m_held->fileLocked) SettleLocked();
     }
     void SettleLocked();
+    // Commits the open transaction into the held pages; false when the engine refuses (for want of
+    // memory it keeps the transaction, whole).
+    bool CommitHeld();
     // After a failed step: says so when the engine gave up the open transaction with changes callers
     // were told went through.
     void NoteLostChanges();
@@ -471,6 +516,8 @@ public:
     // Exec of a statement kept prepared (BEGIN, COMMIT of a record write): a run of writes, each its own
     // transaction, parses neither again.
     bool ExecKept(const char* sql);
+    // Begins the transaction changes gather in (its pages not written anywhere yet).
+    bool Begin();
     // The value a pragma reads back as text ("" when it gives none).
     std::string PragmaText(const char* name);
     sqlite3_stmt* Prepare(const std::string& sql);
@@ -536,8 +583,10 @@ public:
     // program's own save.
     bool m_pending = false;
     uint32_t m_pendingCounter = 0;
-    // Said once: the file was saved by another program under held changes; a page was found damaged.
+    // Said once: the file was saved by another program under held changes, or turned to write-ahead-log
+    // mode under this database; a page was found damaged.
     bool m_movedSaid = false;
+    bool m_walSaid = false;
     bool m_damaged = false;
     // Called after every change that went through (the owner marks itself modified).
     std::function<void()> m_onChange;
@@ -553,9 +602,22 @@ public:
     // copy: the same change counter, length and patch), the connection goes on over it with its held
     // pages, and true; false, changing nothing but the moved mark, otherwise.
     bool RebindToSameSave();
+    // Whether another program changed the file under this database: saved it under held pages, or
+    // turned it to write-ahead-log mode.
+    bool ChangedElsewhere() const { return m_held && (m_held->moved || m_held->walSet); }
     // Whether the changes held here can still be published: false, said once, when another program
-    // saved the file under them.
+    // saved the file under them or turned it to write-ahead-log mode.
     bool CheckNotMoved();
+    // What a save onto the database's own file writes (SaveKindFor): nothing, a patch, or refused after
+    // its message when another program changed the file since this database opened it or last saved it.
+    int OwnFileSaveKind();
+    // What a save writes onto another file than its own (or onto its own deleted since): a whole copy,
+    // or refused after its message (another program's save at its own name).
+    int CopySaveKind(const std::string& target);
+    // Whether another program left its mark on the file that held pages cannot be written over: its
+    // file in write-ahead-log mode, or its commit cut off beside it (rolled back here where it can be,
+    // and then the file was changed under this database). False after the message that says which.
+    bool NoForeignJournal();
     // Reports a read the engine failed (rc): a damaged page is said once; other failures are quiet.
     void ReportRead(int rc);
     // The database as this connection sees it, page by page, into pFile; false with the reason.
@@ -609,17 +671,8 @@ bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString&
     m_walLeft = false;
     if (!readOnly && !create) {
         RemoveLinksAtJournalNames(native);
-        // A journal another program's cut-off commit left beside the file is rolled back on the file
-        // itself, by a connection that may write it, before the file is read through held pages.
-        struct stat st;
-        if (::lstat((native + "-journal").c_str(), &st) == 0) {
-            sqlite3* plain = nullptr;
-            if (sqlite3_open_v2(native.c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-                sqlite3_busy_timeout(plain, kBusyWaitMs);
-                sqlite3_exec(plain, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-            }
-            sqlite3_close(plain);
-        }
+        // Before the file is read through held pages.
+        RollBackJournalBeside(native);
     }
     // A database another program left in write-ahead-log mode is turned back to a rollback journal the
     // same way, its log checkpointed into the file; read-only here, it is not opened.
@@ -705,16 +758,15 @@ void CGeoAttributeDatabase::Impl::Close() {
     m_keyBound.clear();
 }
 
-// Changes pile up in one open transaction, which holds no lock on the file (HeldPages takes the file's
-// read lock only when a read reaches the file): a run of edits costs no commit per record. The
-// transaction is committed into the held pages as soon as a call has had to lock the file (Settle), so
-// that no lock outlives a call, and before anything reads the held pages (a save).
+// Changes pile up in one open transaction, which locks the file only once one of its reads reaches the
+// file (the held file system takes the file's read lock then, HeldFileSystem.cpp): a run of edits served
+// from held and cached pages locks nothing and costs no commit per record. A transaction that took the
+// lock is committed into the held pages before its call returns (Settle), so that no lock outlives a
+// call, but where memory refuses the commit: the transaction then keeps its changes and its lock until
+// a later call commits it. It is committed too before anything reads the held pages (a save).
 void CGeoAttributeDatabase::Impl::SettleLocked() {
     if (!m_db || sqlite3_get_autocommit(m_db)) return;
-    if (ExecKept("COMMIT")) {
-        m_unsettled = 0;
-        return;
-    }
+    if (CommitHeld()) return;
     // Out of memory for the held pages: the engine keeps the transaction (and the file's read lock) and
     // every change in it; the next call that settles, or the save, commits it.
     if (!sqlite3_get_autocommit(m_db)) return;
@@ -732,13 +784,17 @@ void CGeoAttributeDatabase::Impl::NoteLostChanges() {
     AfxMessageBox(text + m_gbk, MB_OK | MB_ICONEXCLAMATION);
 }
 
+bool CGeoAttributeDatabase::Impl::CommitHeld() {
+    if (!ExecKept("COMMIT")) return false;
+    m_unsettled = 0;
+    if (m_held) m_held->written = false;
+    return true;
+}
+
 bool CGeoAttributeDatabase::Impl::FlushPending() {
     if (!m_db || sqlite3_get_autocommit(m_db)) return true;
     if (m_held) m_held->outOfMemory = false;
-    if (ExecKept("COMMIT")) {
-        m_unsettled = 0;
-        return true;
-    }
+    if (CommitHeld()) return true;
     const int rc = sqlite3_errcode(m_db);
     if (!sqlite3_get_autocommit(m_db)) {
         // The held pages could not take the transaction for want of memory: it stays open, whole, and a
@@ -758,7 +814,18 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     if (!m_db || m_readOnly || !CheckNotMoved()) return false;
     m_keyBound.clear();
     SchemaMayChange();
-    if ((sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) || !Exec("SAVEPOINT change")) {
+    // A change of several statements is undone, when it fails, by a rollback to its savepoint, which
+    // writes its pages back into the held pages once the engine wrote any of the transaction there (a
+    // page spilled, a commit cut off for want of memory): pages the change found changed by the
+    // transaction before it, which may not be held yet and need memory there may not be. So such a
+    // transaction is committed first: a change then begins at the held pages, and its rollback writes
+    // back only pages held or the file's own. Where memory does not allow it, the change is refused.
+    if (!sqlite3_get_autocommit(m_db) && m_held->written && !CommitHeld()) {
+        ReportRefusedWrite(sqlite3_errcode(m_db));
+        NoteLostChanges();
+        return false;
+    }
+    if ((sqlite3_get_autocommit(m_db) && !Begin()) || !Exec("SAVEPOINT change")) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
         NoteLostChanges();
         Settle();
@@ -777,17 +844,28 @@ bool CGeoAttributeDatabase::Impl::Change(Fn fn) {
     }
     const int rc = sqlite3_errcode(m_db);
     SchemaMayChange();
-    if (!sqlite3_get_autocommit(m_db)) {
-        Exec("ROLLBACK TO change");
-        Exec("RELEASE change");
-    }
+    // A rollback to the savepoint that does not go through whole leaves the transaction neither before
+    // nor after the change: it goes whole (said below), which needs no memory.
+    const bool whole = !sqlite3_get_autocommit(m_db) && !(Exec("ROLLBACK TO change") && Exec("RELEASE change"));
+    if (whole) Exec("ROLLBACK");
     if (common.size() != m_common.size() || classes.size() != m_classes.size()) ForgetStatements();
     m_common.swap(common);
     m_classes.swap(classes);
+    if (whole || sqlite3_get_autocommit(m_db)) {
+        // The engine gave up the whole transaction: the fields are the held pages' again.
+        ForgetStatements();
+        LoadSchema();
+    }
     ReportRefusedWrite(rc);
     NoteLostChanges();
     Settle();
     return false;
+}
+
+bool CGeoAttributeDatabase::Impl::Begin() {
+    if (!ExecKept("BEGIN")) return false;
+    if (m_held) m_held->written = false;
+    return true;
 }
 
 bool CGeoAttributeDatabase::Impl::ExecKept(const char* sql) {
@@ -801,8 +879,8 @@ bool CGeoAttributeDatabase::Impl::ExecKept(const char* sql) {
 template <class Fn>
 bool CGeoAttributeDatabase::Impl::ChangeOne(Fn fn) {
     // The file rarely moves: its mark is read here, and the message is left to CheckNotMoved.
-    if (!m_db || m_readOnly || (m_held && m_held->moved && !CheckNotMoved())) return false;
-    if (sqlite3_get_autocommit(m_db) && !ExecKept("BEGIN")) {
+    if (!m_db || m_readOnly || (ChangedElsewhere() && !CheckNotMoved())) return false;
+    if (sqlite3_get_autocommit(m_db) && !Begin()) {
         ReportRefusedWrite(sqlite3_errcode(m_db));
         return false;
     }
@@ -826,7 +904,7 @@ bool CGeoAttributeDatabase::Impl::FileCounter(uint32_t& counter) {
     // the read locks this process holds on it (POSIX locks belong to the process, not the descriptor).
     unsigned char b[4];
     if (tamsel::UnderlyingSize(m_db) < 28 || !tamsel::ReadUnderlying(m_db, 24, b, 4)) return false;
-    counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    counter = tamsel::ChangeCounter(b);
     return true;
 }
 
@@ -858,7 +936,7 @@ bool CGeoAttributeDatabase::Impl::FileCounterAt(const std::string& native, uint3
     unsigned char b[4];
     const bool ok = ::pread(fd, b, 4, 24) == 4;
     ::close(fd);
-    if (ok) counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    if (ok) counter = tamsel::ChangeCounter(b);
     return ok;
 }
 
@@ -867,16 +945,29 @@ std::function<bool(int)> CGeoAttributeDatabase::PatchGuard() const {
     const dev_t dev = d.m_dev;
     const ino_t ino = d.m_ino;
     const uint32_t counter = d.m_savedCounter;
-    return [dev, ino, counter](int fd) {
-        struct stat st;
-        unsigned char b[4];
-        if (::fstat(fd, &st) != 0 || st.st_dev != dev || st.st_ino != ino || ::pread(fd, b, 4, 24) != 4) return false;
-        return ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) == counter;
+    const std::string native = d.m_native;
+    return [dev, ino, counter, native](int fd) {
+        // Read through the descriptor given: opening and closing another of the file would drop the
+        // POSIX locks this process holds on it (those of an engine reading it). First what another
+        // program may have left that would undo the patch or stand over it, SQLite's own rule at every
+        // lock: a journal of a commit that died part way (rolled back into the file at the next lock
+        // SQLite takes), a log of a file turned to write-ahead-log mode; then the file's identity and
+        // change counter.
+        struct stat st, log;
+        unsigned char header[28];
+        if (HotJournalBeside(native) || (::stat((native + "-wal").c_str(), &log) == 0 && log.st_size > 0)) return false;
+        if (::fstat(fd, &st) != 0 || st.st_dev != dev || st.st_ino != ino || ::pread(fd, header, 28, 0) != 28) return false;
+        return header[18] != 2 && header[19] != 2 && tamsel::ChangeCounter(header + 24) == counter;
     };
 }
 
 bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
-    if (!m_held || !m_held->moved) return true;
+    if (!ChangedElsewhere()) return true;
+    if (m_held->walSet) {
+        if (!m_walSaid) AfxMessageBox(CString(kWalUnderReads) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
+        m_walSaid = true;
+        return false;
+    }
     if (!m_movedSaid) {
         m_movedSaid = true;
         AfxMessageBox(CString(kMovedUnderEdits) + m_gbk, MB_OK | MB_ICONEXCLAMATION);
@@ -886,9 +977,10 @@ bool CGeoAttributeDatabase::Impl::CheckNotMoved() {
 
 void CGeoAttributeDatabase::Impl::ReportRead(int rc) {
     if ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB) return;
-    // Another program changed the file in place under the pages held here (sqlite3 itself): pages of
-    // two versions meet in one read, and the file is not damaged. That is what is said.
-    if (m_held && m_held->moved) {
+    // Another program changed the file in place under the pages held here (sqlite3 itself), or turned
+    // it to write-ahead-log mode (and then checkpointed into it): pages of two versions meet in one
+    // read, and the file is not damaged. That is what is said.
+    if (ChangedElsewhere()) {
         CheckNotMoved();
         return;
     }
@@ -1281,36 +1373,68 @@ int CGeoAttributeDatabase::SaveKindFor(LPCTSTR lpszTarget) {
     // kept the file open. The database goes on over it, its held pages kept.
     if (!own && !d.m_temporary && target == d.m_native && d.m_held && !d.m_held->moved && d.RebindToSameSave())
         own = true;
-    if (!own) {
-        if (target == d.m_native && !d.m_temporary && ::stat(target.c_str(), &st) == 0) {
-            // Another file stands where the one this database works on was: another program saved it
-            // since (a save replaces the file). Written whole over it, the copy would undo that save.
-            d.ReportSaveFailure(kSavedElsewhere, std::string());
-            return kSaveRefused;
-        }
-        // Elsewhere, or its own file deleted since it was opened: written whole, from what it reads.
-        if (d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
-        return kSaveCopy;
+    const int kind = own ? d.OwnFileSaveKind() : d.CopySaveKind(target);
+    // Whatever the save writes, even nothing, the database it leaves with the layer is damaged: said.
+    if (kind != kSaveRefused && d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
+    return kind;
+}
+
+int CGeoAttributeDatabase::Impl::CopySaveKind(const std::string& target) {
+    struct stat st;
+    if (target == m_native && !m_temporary && ::stat(target.c_str(), &st) == 0) {
+        // Another file stands where the one this database works on was: another program saved it
+        // since (a save replaces the file). Written whole over it, the copy would undo that save.
+        ReportSaveFailure(kSavedElsewhere, std::string());
+        return kSaveRefused;
     }
-    const tamsel::HeldPages* held = d.m_held;
+    // Elsewhere, or its own file deleted since it was opened: written whole, from what it reads.
+    return kSaveCopy;
+}
+
+int CGeoAttributeDatabase::Impl::OwnFileSaveKind() {
     // A read-only file is never written; a file with nothing held has nothing to write.
-    if (d.m_readOnly || !held || held->Empty()) return kSaveNothing;
+    if (m_readOnly || !m_held || m_held->Empty()) return kSaveNothing;
+    if (!NoForeignJournal()) return kSaveRefused;
     uint32_t counter = 0;
-    const bool read = d.FileCounter(counter);
-    const bool pendingApplied = read && d.m_pending && counter == d.m_pendingCounter;
-    if (held->moved || !read || (counter != d.m_savedCounter && !pendingApplied)) {
-        d.ReportSaveFailure(kSavedElsewhere, std::string());
+    const bool read = FileCounter(counter);
+    const bool pendingApplied = read && m_pending && counter == m_pendingCounter;
+    if (m_held->moved || !read || (counter != m_savedCounter && !pendingApplied)) {
+        ReportSaveFailure(kSavedElsewhere, std::string());
         return kSaveRefused;
     }
     if (pendingApplied) {
         // The patch of this program's last save was applied since (a recovery): the file is that save's.
-        d.m_savedCounter = counter;
-        d.m_pending = false;
-        d.m_held->baseCounter = counter;
-        d.m_held->pendingKnown = false;
+        m_savedCounter = counter;
+        m_pending = false;
+        m_held->baseCounter = counter;
+        m_held->pendingKnown = false;
     }
-    if (d.m_damaged) d.ReportSaveFailure(kSavingDamaged, std::string());
     return kSavePatch;
+}
+
+bool CGeoAttributeDatabase::Impl::NoForeignJournal() {
+    // Read through the connection's own descriptor (see FileCounter); the log is only looked at.
+    unsigned char versions[2] = {};
+    struct stat log;
+    if (m_held->walSet || (tamsel::ReadUnderlying(m_db, 18, versions, 2) && (versions[0] == 2 || versions[1] == 2)) ||
+        (::stat((m_native + "-wal").c_str(), &log) == 0 && log.st_size > 0)) {
+        m_held->walSet = true;
+        m_walSaid = true;
+        ReportSaveFailure(kSavedInWal, std::string());
+        return false;
+    }
+    if (!HotJournalBeside(m_native)) return true;
+    // Rolled back as SQLite would at its next lock on the file. The file was changed under this
+    // database all the same (the pages that program wrote before it died, which a read here may have
+    // met): the held pages are not published over it, now or later.
+    RollBackJournalBeside(m_native);
+    if (HotJournalBeside(m_native)) {
+        ReportSaveFailure(kUnfinishedLeft, std::string());
+        return false;
+    }
+    m_held->moved = true;
+    ReportSaveFailure(kUnfinishedRolledBack, std::string());
+    return false;
 }
 
 BOOL CGeoAttributeDatabase::WriteSave(CFile* pFile, int kind) {
@@ -1428,7 +1552,7 @@ bool CGeoAttributeDatabase::Impl::WritePatch(CFile* pFile, std::string& reason) 
     // change (the file's own when the first page is not held).
     const unsigned char* first = held->pageSize >= 28 ? held->Find(0) : nullptr;
     m_patchCounter = m_savedCounter;
-    if (first) m_patchCounter = (uint32_t(first[24]) << 24) | (uint32_t(first[25]) << 16) | (uint32_t(first[26]) << 8) | first[27];
+    if (first) m_patchCounter = tamsel::ChangeCounter(first + 24);
     try {
         CFilePatchWriter patch(pFile, static_cast<uint64_t>(length));
         const uint32_t pageSize = static_cast<uint32_t>(held->pageSize);

@@ -113,7 +113,7 @@ int ReadBase(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset);
 bool ReadCounter(HeldFile* f, uint32_t& counter) {
     unsigned char b[4];
     if (ReadBase(f, b, 4, 24) != SQLITE_OK) return false;
-    counter = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    counter = ChangeCounter(b);
     return true;
 }
 
@@ -175,6 +175,19 @@ int ReadBelow(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset, bool
     return rc;
 }
 
+// The header's read and write versions (bytes 18 and 19) among the n bytes at offset read from the file:
+// 2 there, another program turned the file to write-ahead-log mode after it was opened (a file in that
+// mode is turned back before it is opened). The connection cannot read that program's log (its index
+// lives in memory shared between the programs writing it), so it is shown the versions of a rollback-
+// journal file and reads the file's own pages; the owner is told (walSet).
+void ShowAsRollbackFile(HeldFile* f, unsigned char* out, int n, sqlite3_int64 offset) {
+    if (offset > 18 || offset + n < 20) return;
+    unsigned char* versions = out + (18 - offset);
+    if (versions[0] != 2 && versions[1] != 2) return;
+    f->held->walSet = true;
+    versions[0] = versions[1] = 1;
+}
+
 int Read(sqlite3_file* p, void* buffer, int amount, sqlite3_int64 offset) {
     HeldFile* f = Held(p);
     HeldPages& h = *f->held;
@@ -196,11 +209,26 @@ int Read(sqlite3_file* p, void* buffer, int amount, sqlite3_int64 offset) {
         int rc = TakeFileLock(f);
         if (rc == SQLITE_OK) rc = ReadBelow(f, out, n, offset, shortRead);
         if (rc != SQLITE_OK) return rc;
+        ShowAsRollbackFile(f, out, n, offset);
         out += n;
         offset += n;
         amount -= n;
     }
     return shortRead ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
+}
+
+// Whether the page not held at offset reads as the amount bytes of buffer now: the file's own bytes
+// there, within the length the connection sees (zeros past it).
+bool ReadsAs(HeldFile* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    const unsigned char* want = static_cast<const unsigned char*>(buffer);
+    unsigned char chunk[512];
+    for (int at = 0; at < amount; at += static_cast<int>(sizeof chunk)) {
+        const int n = std::min(amount - at, static_cast<int>(sizeof chunk));
+        bool shortRead = false;
+        if (ReadBelow(f, chunk, n, offset + at, shortRead) != SQLITE_OK || std::memcmp(chunk, want + at, static_cast<size_t>(n)) != 0)
+            return false;
+    }
+    return true;
 }
 
 int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -210,6 +238,8 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     // VACUUM to another page size) is not one this file can hold.
     if (h.pageSize == 0 && h.Count() == 0) h.pageSize = amount;
     if (amount != h.pageSize || offset % amount != 0) return SQLITE_IOERR_WRITE;
+    // Written or not, the engine holds its transaction as written to the file from now on.
+    h.written = true;
     if (!h.baseKnown) {
         uint32_t counter = 0;
         if (BaseSize(f) >= 28 && !ReadCounter(f, counter)) return SQLITE_IOERR_WRITE;
@@ -219,12 +249,16 @@ int Write(sqlite3_file* p, const void* buffer, int amount, sqlite3_int64 offset)
     try {
         std::memcpy(h.Hold(offset), buffer, static_cast<size_t>(amount));
     } catch (const std::bad_alloc&) {
-        // Any error from a write makes the engine roll back its whole transaction: every change held
-        // since the last commit into these pages, each of which its caller was told went through. A busy
-        // write it takes otherwise: a page it would spill stays in its cache, and a commit fails with the
-        // transaction kept whole, to be committed again once memory allows.
-        h.outOfMemory = true;
-        return SQLITE_BUSY;
+        // A page not held that the write leaves as it reads (a rollback writing back the file's own
+        // page) needs no holding: the rollback goes on, whatever memory is left.
+        if (!ReadsAs(f, buffer, amount, offset)) {
+            // Any error from a write makes the engine roll back its whole transaction: every change
+            // held since the last commit into these pages, each of which its caller was told went
+            // through. A busy write it takes otherwise: a page it would spill stays in its cache, and
+            // a commit fails with the transaction kept whole, to be committed again once memory allows.
+            h.outOfMemory = true;
+            return SQLITE_BUSY;
+        }
     }
     const sqlite3_int64 size = h.size >= 0 ? h.size : BaseSize(f);
     h.size = std::max(size, offset + amount);
@@ -331,7 +365,9 @@ bool EndsWith(const char* s, const char* tail) {
 int Access(sqlite3_vfs*, const char* name, int flags, int* pResOut) {
     // No journal of this connection ever exists on the disk (its journal is in memory). One found there
     // is another program's, for that program to roll back on the file; rolled back through this
-    // connection it would land in the held pages and leave the file as it is.
+    // connection it would land in the held pages and leave the file as it is. The owner's save looks for
+    // one itself, under the file's lock, and never writes over it. A log is another program's too (see
+    // ShowAsRollbackFile).
     if (EndsWith(name, "-journal") || EndsWith(name, "-wal")) {
         *pResOut = 0;
         return SQLITE_OK;

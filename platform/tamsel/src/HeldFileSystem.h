@@ -20,7 +20,16 @@
 // Another program's save. The file's change counter (bytes 24-27 of its header) is what SQLite itself
 // reads to tell that a file changed. It is taken when the first page is held (baseCounter); taking the lock
 // and finding another counter while pages are held marks the file moved (moved): the held pages were made
-// against a file that is no longer there, and the owner refuses to publish them.
+// against a file that is no longer there, and the owner refuses to publish them. A file another program
+// turned to write-ahead-log mode (its header's versions 2) is shown to the engine with the versions of a
+// rollback-journal file, so that it goes on reading the file's own pages (the save it loaded; what the
+// other program writes goes to a log this connection cannot read), and marked (walSet) for the owner to
+// refuse edits and saves.
+//
+// Memory. A page that cannot be held answers the engine busy, which keeps its transaction: a page it
+// would spill stays in its cache, and a commit cut off part way is committed again whole. A rollback
+// needs no memory: it writes back pages that are held, written in place, or the file's own bytes, which a
+// page not held reads already (see Write).
 //
 // Journals and other files (SQLite's temporary files) pass through to the default file system; the
 // connection uses an in-memory rollback journal, so no journal is ever made beside the database.
@@ -30,9 +39,17 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tamsel {
+
+// The change counter of a database file: its header's bytes 24-27 (big-endian), given as those four
+// bytes. SQLite raises it at every commit of a rollback-journal file; it is the only witness of another
+// program's commit that the file's own bytes carry.
+inline uint32_t ChangeCounter(const unsigned char* bytes) {
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+}
 
 // The name of the file system to pass to sqlite3_open_v2; registered on first call.
 const char* HeldPagesVfs();

@@ -70,6 +70,9 @@ const unsigned char* HeldPages::Find(sqlite3_int64 offset) const {
 }
 
 unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
+    // A page held is written again in place: a rollback, which writes back pages a commit held, never
+    // needs memory it may not get.
+    if (unsigned char* held = const_cast<unsigned char*>(Find(offset))) return held;
     const size_t n = static_cast<size_t>(offset / pageSize), b = n / kBlockPages;
     if (b >= m_blocks.size()) m_blocks.resize(b + 1);
     if (!m_blocks[b]) {
@@ -77,7 +80,6 @@ unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
         m_blocks[b]->fill(nullptr);
     }
     unsigned char*& page = (*m_blocks[b])[n % kBlockPages];
-    if (page) return page;
     const long left = g_holdsLeft.load(std::memory_order_relaxed);
     if (left == 0) throw std::bad_alloc();
     if (left > 0) g_holdsLeft.store(left - 1, std::memory_order_relaxed);
@@ -85,26 +87,29 @@ unsigned char* HeldPages::Hold(sqlite3_int64 offset) {
         page = m_spare.back();
         m_spare.pop_back();
     } else {
-        if (m_slabUsed == m_slabPages) {
-            const size_t bytes = static_cast<size_t>(pageSize);
-            size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
-            m_slabs.reserve(m_slabs.size() + 1);
-            // A block kept from another database costs nothing more than heap slabs would: it is taken
-            // for the first pages as well.
-            unsigned char* large = kLargeBytes % bytes == 0 ? LargeSlab(m_count * bytes < kLargeBytes) : nullptr;
-            if (large) {
-                pages = kLargeBytes / bytes;
-                m_slabs.emplace_back(large, SlabFree{kLargeBytes});
-            } else {
-                m_slabs.emplace_back(new unsigned char[pages * bytes], SlabFree{});
-            }
-            m_slabPages = pages;
-            m_slabUsed = 0;
-        }
+        if (m_slabUsed == m_slabPages) AddSlab();
         page = m_slabs.back().get() + m_slabUsed++ * static_cast<size_t>(pageSize);
     }
     ++m_count;
     return page;
+}
+
+void HeldPages::AddSlab() {
+    const size_t bytes = static_cast<size_t>(pageSize);
+    size_t pages = std::min(kSlabPages, m_slabPages ? 2 * m_slabPages : 1);
+    m_slabs.reserve(m_slabs.size() + 1);
+    // A block kept from another database costs nothing more than heap slabs would: it is taken for the
+    // first pages as well.
+    unsigned char* large = kLargeBytes % bytes == 0 ? LargeSlab(m_count * bytes < kLargeBytes) : nullptr;
+    std::unique_ptr<unsigned char[], SlabFree> slab(large, SlabFree{large ? kLargeBytes : 0});
+    if (large) pages = kLargeBytes / bytes;
+    else slab.reset(new unsigned char[pages * bytes]);
+    // Room for every page of every slab among the pages let go: DropFrom never allocates.
+    m_spare.reserve(m_slabRoom + pages);
+    m_slabs.push_back(std::move(slab));
+    m_slabRoom += pages;
+    m_slabPages = pages;
+    m_slabUsed = 0;
 }
 
 void HeldPages::DropFrom(sqlite3_int64 offset) {

@@ -40,6 +40,14 @@ public:
     // A page could not be held for want of memory since the owner last looked: the engine was told
     // the write is busy, which keeps its transaction (see HeldFileSystem.cpp).
     bool outOfMemory = false;
+    // The engine wrote a page, or tried to, since the owner last cleared it (at each BEGIN and each
+    // commit it made): within an open transaction, the engine holds part of it as written to the file (a
+    // page it spilled, a commit cut off for want of memory), and a rollback to a savepoint writes pages
+    // back, which may need memory to be held.
+    bool written = false;
+    // Another program turned the file to write-ahead-log mode under this connection (its header's read
+    // and write versions 2): the engine is shown the file's own pages, as a rollback-journal file.
+    bool walSet = false;
 
     HeldPages() = default;
     HeldPages(HeldPages&&) = default;
@@ -51,9 +59,10 @@ public:
     // The held page at offset (a multiple of pageSize), NULL when it is not held.
     const unsigned char* Find(sqlite3_int64 offset) const;
     // The held page at offset, made (its bytes undefined) when it is not held yet; pageSize must be
-    // set. Throws std::bad_alloc.
+    // set. Throws std::bad_alloc, only when the page is not held yet: a page held is written again
+    // without any allocation.
     unsigned char* Hold(sqlite3_int64 offset);
-    // Lets go of every page at or past offset.
+    // Lets go of every page at or past offset; allocates nothing (never throws).
     void DropFrom(sqlite3_int64 offset);
     // Calls fn(offset, bytes) for every held page, by offset.
     template <class Fn> void ForEach(Fn fn) const {
@@ -73,11 +82,14 @@ private:
         size_t mapped = 0;
         void operator()(unsigned char* p) const;
     };
+    // Adds a slab for the next pages to be held. Throws std::bad_alloc, changing nothing.
+    void AddSlab();
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::unique_ptr<unsigned char[], SlabFree>> m_slabs;
     size_t m_slabPages = 0;                  // pages of the last slab
     size_t m_slabUsed = 0;                   // pages handed out of it
     std::vector<unsigned char*> m_spare;     // pages let go, for the next to be held
+    size_t m_slabRoom = 0;                   // pages of every slab: m_spare's capacity at least
     size_t m_count = 0;
 };
 

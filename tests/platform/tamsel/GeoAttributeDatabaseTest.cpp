@@ -1015,9 +1015,10 @@ TEST(TamselDatabase, AFileVacuumedInPlaceUnderHeldEditsIsSaidSavedElsewhereNotDa
 }
 
 // Memory for the held pages runs out while changes are held: every change that went through stays
-// (those a call committed into the held pages at once, those still in the engine's transaction, and a
-// batch larger than the engine's cache); the save is refused and said, nothing of it written, and goes
-// through whole once memory is there again.
+// (a batch larger than the engine's cache, whose pages the engine keeps, and changes each committed into
+// the held pages as its call ends, or kept in the engine's transaction when that commit is cut off); a
+// change of several statements made then is refused and said, nothing of it kept; the save is refused
+// and said, nothing of it written, and goes through whole once memory is there again.
 TEST(TamselDatabase, MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough) {
     const std::string path = TestDir("held-memory") + "/roads.mdb";
     ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, 300));
@@ -1031,12 +1032,6 @@ TEST(TamselDatabase, MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough
     AfxClearMessageLog();
     {
         Limit limit;
-        ValueList l;
-        // Each of these reads the file, so its call commits into the held pages before it returns.
-        for (UINT id = 1; id <= 300; id += 30) {
-            l.RemoveAll();
-            ASSERT_TRUE(db.SetIDValue(id, Values({COleVariant("new")}, &l), 7, "NAME")) << id;
-        }
         // Some 3 MB of records, more than the engine's cache: pages it would spill stay with it.
         std::vector<std::unique_ptr<ValueList>> lists;
         CGeoAttributeDatabase::CValueListList all;
@@ -1046,8 +1041,18 @@ TEST(TamselDatabase, MemoryRunningOutForTheHeldPagesLosesNoChangeThatWentThrough
             all.AddTail(lists.back().get());
         }
         EXPECT_TRUE(db.NewID(&all, 7));
+        ValueList l;
+        // Each of these reads the file, so its call commits (or tries to) into the held pages.
+        for (UINT id = 1; id <= 300; id += 30) {
+            l.RemoveAll();
+            ASSERT_TRUE(db.SetIDValue(id, Values({COleVariant("new")}, &l), 7, "NAME")) << id;
+        }
         EXPECT_EQ(db.GetIDCount(7), 80300);
         EXPECT_TRUE(AfxGetMessageLog().empty());
+        EXPECT_FALSE(db.RemoveID(31));
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+        EXPECT_NE(AfxGetMessageLog()[0].text.str().find("内存不足，修改未完成"), std::string::npos);
+        AfxClearMessageLog();
         EXPECT_FALSE(db.Save(path.c_str()));
         ASSERT_EQ(AfxGetMessageLog().size(), 1u);
         EXPECT_NE(AfxGetMessageLog()[0].text.str().find("内存不足"), std::string::npos);

@@ -27,6 +27,19 @@
 // A change that finds the file saved by another program under changes held here is refused, said once
 // ("属性数据库在本程序修改期间已被另一程序保存, 本程序未保存的修改将不能保存: <file>").
 //
+// Other programs' journals. A file another program turns to write-ahead-log mode after it was opened here
+// (sqlite3's `PRAGMA journal_mode=WAL`) goes on being read as its own pages hold it, without that
+// program's log, which this database cannot read: the records it loaded while the log stands. The first
+// call that finds it says so once ("属性数据库在本程序打开后已被另一程序转为WAL(预写日志)模式, 本程序读到的是
+// 转换前的记录, 修改不能写入: <file>"); changes are refused from then on, and a save of changes held is
+// refused naming WAL ("…转为WAL(预写日志)模式, 本程序未保存的修改不能写入, 保存未完成: <file>"). A
+// journal another program's commit left beside the file when it died part way (hot: SQLite rolls it
+// back at its next lock) is looked for by every save of held changes, before and under the file's lock:
+// rolled back into the file first, as SQLite would, the save is refused as over another program's
+// change, said ("…其未完成的修改已回滚…"), and the changes stay held, to be saved elsewhere; where it
+// cannot be rolled back here (that program still in its transaction), the save is refused, said
+// ("属性数据库旁有另一程序未完成的修改(日志文件)…").
+//
 // Refused writes. A change that finds another program writing a save into the file waits up to 2
 // seconds for it, then is refused (FALSE, nothing of it kept) after a message box
 // "属性数据库正被其他程序写入，等待2秒后仍未释放，修改未完成: <file>"; a change the engine cannot take
@@ -36,7 +49,10 @@
 //
 // Memory. Held pages that memory cannot take lose no change that went through: the changes stay in the
 // engine's open transaction, and a save is refused (FALSE, nothing written) after
-// "内存不足，未保存的修改仍保留在内存中，保存未完成: <file>", to go through whole once memory allows.
+// "内存不足，未保存的修改仍保留在内存中，保存未完成: <file>", to go through whole once memory allows. A
+// commit into the held pages cut off part way is committed again whole; a rollback needs no memory. A
+// change of several statements (fields, tables, a batch of records, RemoveID) made while such a commit
+// is pending is refused for want of memory ("内存不足，修改未完成: <file>"), FALSE, nothing of it kept.
 // Should the engine itself give up its open transaction for want of memory, the changes that went
 // through in it since they were last committed into the held pages are gone, and said:
 // "内存不足，此前<count>项未保存的修改已被撤销: <file>". Changes refused for their content (an
@@ -48,7 +64,9 @@
 // database is saved.
 //
 // Damage. A read that meets a damaged page says so once ("属性数据库已损坏, 部分记录无法读取: <file>
-// (<engine's reason>)") and answers as a failed read (FALSE, -1), never as an absent record.
+// (<engine's reason>)") and answers as a failed read (FALSE, -1), never as an absent record. A file of
+// up to 64 MB is checked whole when it opens. Every save of a database known damaged says so, whatever
+// it writes, nothing included (SaveKindFor).
 //
 // Read-only. A file without any write permission bit (CFile::GetStatus reports it read-only) opens
 // read-only: IsReadOnly is TRUE and every call that would change it returns FALSE.
@@ -120,13 +138,18 @@ public:
     // lpszTarget is the one this database works on but another program saved it since this one opened
     // it (or since its last save here), "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能
     // 写入, 保存未完成: <file>". Its own file deleted since is written whole again (kSaveCopy).
-    // A database known damaged is said ("属性数据库已损坏, 随图层保存的是损坏的数据库: <file>") and saved.
+    // kSaveRefused too, said, when another program's journal or log stands by its own file under held
+    // changes (see "Other programs' journals" above): a hot journal beside it, or the file turned to
+    // write-ahead-log mode.
+    // A database known damaged is said ("属性数据库已损坏, 随图层保存的是损坏的数据库: <file>") at every
+    // save, whatever it writes (kSaveNothing included), and saved.
     int SaveKindFor(LPCTSTR lpszTarget);
     // For a patch (kSavePatch): the check its commit makes under the file's lock, just before the commit
     // point (CFileReplacement::AddPatch), that the file is still the one this database's held pages were
     // made against: the same device and inode, and the change counter it had when this database opened
-    // it or last saved it. A commit another program made after SaveKindFor looked fails the save then,
-    // said by the commit, before anything changed.
+    // it or last saved it; and, first, that no hot journal of another program stands beside it, nor a
+    // log of write-ahead-log mode, nor the mode in its header. A commit another program made (or died in)
+    // after SaveKindFor looked fails the save then, said by the commit, before anything changed.
     std::function<bool(int fd)> PatchGuard() const;
     // Writes the save of that kind into pFile (the file of the save, owned by the caller, which
     // publishes it). FALSE after a message naming the file and the cause when it cannot be written.
