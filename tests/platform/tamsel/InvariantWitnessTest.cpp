@@ -148,7 +148,7 @@ private:
 // The other program changes values all over the table and adds records, and saves: every record here
 // still reads with this program's values and its own file's, none of the other save, none missing,
 // nothing said; this program's save is then refused, said, and the file keeps the other save whole.
-TEST(InvariantWitness, HeldEditsOfALargeTableReadTheirOwnVersionFromTheFileAfterAnotherProgramsSave) {
+TEST(TamselDatabase, HeldEditsOfALargeTableReadTheirOwnVersionFromTheFileAfterAnotherProgramsSave) {
     const std::string path = TestDir("held-version") + "/roads.mdb";
     const UINT kRecords = 40000, kMine = 97, kTheirs = 101, kAdded = 500;
     ASSERT_NO_FATAL_FAILURE(SaveNewDatabase(path, kRecords, 200));
@@ -207,7 +207,7 @@ TEST(InvariantWitness, HeldEditsOfALargeTableReadTheirOwnVersionFromTheFileAfter
 // after this one read all it needs. The save is refused before it writes anything, said; the edits stay
 // held here, and the file keeps the other program's commit. Cases: a change undone within the commit
 // (the records read as before), another record's value, the record edited here.
-TEST(InvariantWitness, ACommitThatOnlyTheChangeCounterTellsRefusesTheSaveAndTheEditsStay) {
+TEST(TamselDatabase, ACommitThatOnlyTheChangeCounterTellsRefusesTheSaveAndTheEditsStay) {
     struct Case {
         const char* name;
         const char* sql;
