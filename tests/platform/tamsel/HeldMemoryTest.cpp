@@ -80,7 +80,7 @@ bool Batch(CGeoAttributeDatabase& db, UINT from, UINT to, const char* name, bool
 // memory is there again; nothing refused is there; the saved file passes SQLite's integrity check.
 TEST(TamselHeldMemory, MemoryRunningOutPartWayThroughACommitOrARollbackLosesNoChangeAndTearsNoPage) {
     const UINT kRecords = 30000;
-    const std::string dir = std::string(CORVANE_TEST_OUTPUT_DIR) + "/tamsel-held-memory";
+    const std::string dir = std::string(CORVANE_TEST_OUTPUT_DIR) + "/tamsel-held-memory-cut";
     ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
     for (const long limit : {0L, 1L, 3L, 20L, 90L, 400L}) {
         SCOPED_TRACE("pages before memory runs out: " + std::to_string(limit));
