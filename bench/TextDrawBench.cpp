@@ -14,7 +14,8 @@
 //     its own (this program started again, nothing of it warm), finding its font through fontconfig and
 //     opening it within the timing, the library at its first annotation, the peer before its first
 //     cairo_show_text (FcFontMatch, FT_New_Face, cairo-ft); the sides' processes take turns in going
-//     first, the rows compare their pictures' inked pixels as the other rows do.
+//     first, the rows compare their pictures' inked pixels as the other rows do; and again with the peer
+//     opening the font file by its path, without fontconfig.
 // Every row prints wall time and processor time; processor time is the median of the rounds' own
 // ratios. A row fails (and the program with it) when its picture's inked pixels are not about as many
 // as Cairo's, or a redraw's picture differs from the first drawing's.
@@ -453,10 +454,19 @@ __attribute__((noinline)) void DrawOursOpening(CDC& dc, const std::vector<std::u
         a->OnDrawWithoutSymbolization(&dc, 10, 10, CPoint(0, 0), CPoint(0, 0), view, nullptr, 0, 0, 1);
 }
 
-// The peer's side: the face found through fontconfig by its family, opened with FreeType and given to
-// Cairo unhinted, then the names shown. False when fontconfig finds another file than the library.
+bool ShowOpened(cairo_t* cr, FT_Face face, const std::vector<Label>& labels);
+
+// The peer's side: the face found through fontconfig by its family (none: the file opened by its path,
+// its first face, as a program that names the file does), opened with FreeType and given to Cairo
+// unhinted, then the names shown. False when fontconfig finds another file than the library.
 __attribute__((noinline)) bool DrawPeerOpening(cairo_t* cr, const std::vector<Label>& labels, const std::string& family,
                                                const std::string& expected) {
+    if (family.empty()) {
+        FT_Library ft = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, expected.c_str(), 0, &face) != 0) return false;
+        return ShowOpened(cr, face, labels);
+    }
     if (!FcInit()) return false;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -477,6 +487,11 @@ __attribute__((noinline)) bool DrawPeerOpening(cairo_t* cr, const std::vector<La
     const bool opened = FT_Init_FreeType(&ft) == 0 && FT_New_Face(ft, reinterpret_cast<char*>(file), index, &face) == 0;
     FcPatternDestroy(match);
     if (!opened) return false;
+    return ShowOpened(cr, face, labels);
+}
+
+// The names shown with Cairo in the face just opened, unhinted.
+bool ShowOpened(cairo_t* cr, FT_Face face, const std::vector<Label>& labels) {
     cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_BITMAP);
     cairo_set_font_face(cr, cface);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -565,7 +580,7 @@ bool RunOpenChild(const std::string& args, OpenReport& r) {
 
 // The 1,000 Chinese names, each side in a fresh process of its own, its font found and opened within the
 // timing; which side starts first alternates.
-bool OpenedNames(const std::string& family, const std::string& fontFile) {
+bool OpenedNames(const char* what, const std::string& family, const std::string& fontFile) {
     const int kRounds = 9;
     bench::Paired result;
     bool ok = true;
@@ -588,7 +603,7 @@ bool OpenedNames(const std::string& family, const std::string& fontFile) {
         bench::AddRound(result, bench::Times{ours.wall, ours.cpu}, bench::Times{peer.wall, peer.cpu});
     }
     bench::Finish(result);
-    bench::Row("1,000 14 px Chinese names, fonts found and opened in the timing, a process a side", result);
+    bench::Row(what, result);
     return ok;
 }
 
@@ -619,7 +634,11 @@ int main(int argc, char** argv) {
         ok &= ColdNames(face, MakeLatinNames(1000, 14, 1001), "1,000 14 px Latin names of 4-10 letters, cold first drawing",
                         "cold-latin");
     }
-    if (only.empty() || only == "open") ok &= OpenedNames(ftFace->family_name ? ftFace->family_name : "", file);
+    if (only.empty() || only == "open") {
+        ok &= OpenedNames("1,000 14 px Chinese names, fonts found and opened in the timing, a process a side",
+                          ftFace->family_name ? ftFace->family_name : "", file);
+        ok &= OpenedNames("the same, the peer opening the font file by its path (no fontconfig)", "", file);
+    }
     if (only.empty() || only == "mixed") ok &= MixedRedrawn(face);
     if (only.empty() || only == "many") ok &= ManyRedrawn(face);
     if (only.empty() || only == "zoom") ok &= ZoomedPan(face);
