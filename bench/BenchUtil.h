@@ -8,13 +8,16 @@
 
 #include "win32/wintypes.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -61,6 +64,28 @@ inline double CpuNow() {
 struct Times {
     double wall = 0, cpu = 0;
 };
+
+// With BENCH_PERF_CTL naming the control FIFO of `perf record --control fifo:CTL,ACK -D -1`, the
+// profiler records only between Profile(true) and Profile(false): a child's timed part alone, without
+// the building of its data. Does nothing otherwise.
+inline void Profile(bool on) {
+    const char* ctl = std::getenv("BENCH_PERF_CTL");
+    if (!ctl) return;
+    const int fd = ::open(ctl, O_WRONLY);
+    if (fd < 0) return;
+    const std::string msg = on ? "enable\n" : "disable\n";
+    const bool sent = ::write(fd, msg.data(), msg.size()) == static_cast<ssize_t>(msg.size());
+    ::close(fd);
+    // The profiler's answer, so that it records from here on.
+    const char* ack = std::getenv("BENCH_PERF_ACK");
+    const int a = sent && ack ? ::open(ack, O_RDONLY) : -1;
+    if (a >= 0) {
+        char buf[8];
+        const ssize_t got = ::read(a, buf, sizeof buf);
+        (void)got;
+        ::close(a);
+    }
+}
 
 inline Times Measure(const std::function<void()>& f) {
     const double w = Now(), c = CpuNow();

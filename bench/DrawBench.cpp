@@ -18,7 +18,8 @@
 //   stroking the same arcs; 1,000,000 small polygons with a square hole each (both rings closed arcs
 //   of 5 points) filling 1920 x 1080 pixels, 99,856 of 10 and 10,000 of 100 times the area, against
 //   Cairo filling the same rings (even-odd), each size on a layer just built (its first drawing) and drawn
-//   again;
+//   again, and in a fresh process a side (the layer or the peer's rings built there and drawn once), filled
+//   and its arcs drawn one pixel wide against Cairo's even-odd fill and stroke, and filled alone;
 // - clearing a 1920 x 1080 view with FillRect and a solid brush, and a part of it, plain and clipped,
 //   against cairo_paint and Cairo filling the same rectangle.
 // Prints the library's time against Cairo's, in wall and processor time (fixed seeds; the median of the
@@ -789,6 +790,200 @@ bool HolesRow(const char* what, int n, int rounds) {
     return ok;
 }
 
+// ---- the holes' first drawing as a program started for it draws it ----
+
+// The n x n polygons with a hole of HolesRow drawn once by a process of their own (this program started
+// again, nothing of it warm: no ring block, no slab, no scratch buffer, no page of the view touched by a
+// drawing), a layer built in it and drawn whole once: each polygon filled, then its two arcs drawn one
+// pixel wide (`stroke`), or the fill alone; the peer's process builds the same rings and fills each
+// polygon (even-odd), then strokes its two rings. The build is not timed. Prints "report CPU WALL" and,
+// given a path, writes its picture there (0x00RRGGBB, rows from the top).
+int HolesChild(bool library, int n, bool stroke, const std::string& picture) {
+    const int width = 1920, height = 1080, scale = 10000;
+    const int cw = width * 1000 / n, ch = height * 1000 / n;
+    const Mapping m{scale, height * 1000};
+    std::vector<std::vector<POINT>> outer, inner;
+    outer.reserve(static_cast<size_t>(n) * n);
+    inner.reserve(static_cast<size_t>(n) * n);
+    std::mt19937 rng(59);
+    std::uniform_int_distribution<int> wobble(0, cw / 10);
+    auto ring = [&](int i, int j) {
+        const int l = i * cw + wobble(rng), b = j * ch + wobble(rng), r = (i + 1) * cw - wobble(rng), t = (j + 1) * ch - wobble(rng);
+        const int hl = l + (r - l) / 3, hr = r - (r - l) / 3, hb = b + (t - b) / 3, ht = t - (t - b) / 3;
+        outer.push_back({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}});
+        inner.push_back({{hl, hb}, {hl, ht}, {hr, ht}, {hr, hb}, {hl, hb}});
+    };
+    const COLORREF fill = RGB(70, 130, 180);
+    std::vector<uint32_t> pixels;
+    bench::Times t;
+    if (library) {
+        CRect bounds(0, 0, width * 1000, height * 1000);
+        CGeoVectorLayer* layer = CreateVectorLayer(&bounds, nullptr, "holes", "", 0);
+        COLORREF line = 0;
+        // Each polygon before its two arcs, so that the layer's walk fills it and then draws its arcs.
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                ring(i, j);
+                CGeoPolygon* polygon = new CGeoPolygon;
+                layer->Add(polygon);
+                CGeoPLine* a = new CGeoPLine(5, outer.back().data(), FALSE);
+                layer->Add(a);
+                a->SetObjectClassID(kArcClass);
+                CGeoPLine* h = new CGeoPLine(5, inner.back().data(), FALSE);
+                layer->Add(h);
+                h->SetObjectClassID(kArcClass);
+                CGeoKeyString keys;
+                keys.Add(static_cast<LONG>(a->GetID()));
+                keys.Add(POLYGON_RING_END);
+                keys.Add(static_cast<LONG>(h->GetID()));
+                keys.Add(POLYGON_RING_END);
+                polygon->SetKeyString(keys);
+                line = a->GetGeoView().m_crLineColor;
+            }
+        SetDefaultPolygonFillShape(0);
+        SetDefaultPolygonFillColor(fill);
+        SetDefaultPolygonTransparent(0);
+        CDC dc;
+        dc.Attach(win32::CreateImageDC(width, height));
+        ::PatBlt(dc.m_hDC, 0, 0, width, height, WHITENESS);
+        const tagDisplayState ds = OwnStyles();
+        RECT clip{0, 0, width, height};
+        CDWordArray arcs;
+        arcs.Add(kArcClass);
+        bench::Profile(true);
+        t = bench::Measure([&] { layer->Draw(&dc, &clip, scale, scale, CPoint(0, -height * 1000), ds, stroke ? 0 : 3, &arcs); });
+        bench::Profile(false);
+        std::printf("line %u\n", static_cast<unsigned>(line));
+        if (!picture.empty())
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const COLORREF c = ::GetPixel(dc.m_hDC, x, y);
+                    pixels.push_back(static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c));
+                }
+        ::DeleteDC(dc.Detach());
+        delete layer;
+    } else {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) ring(i, j);
+        // The arcs' colour as the library's default line style gives it (the parent passes it on).
+        const char* lineText = std::getenv("HOLES_LINE");
+        const COLORREF line = lineText ? static_cast<COLORREF>(std::strtoul(lineText, nullptr, 10)) : 0;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+        t = bench::Measure([&] {
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_set_line_width(cr, 1.0);
+            for (size_t k = 0; k < outer.size(); ++k) {
+                cairo_set_source_rgb(cr, GetRValue(fill) / 255.0, GetGValue(fill) / 255.0, GetBValue(fill) / 255.0);
+                AddRing(cr, m, outer[k]);
+                AddRing(cr, m, inner[k]);
+                cairo_fill(cr);
+                if (!stroke) continue;
+                cairo_set_source_rgb(cr, GetRValue(line) / 255.0, GetGValue(line) / 255.0, GetBValue(line) / 255.0);
+                for (const std::vector<POINT>* r : {&outer[k], &inner[k]}) {
+                    cairo_move_to(cr, m.X((*r)[0]), m.Y((*r)[0]));
+                    for (size_t q = 1; q < r->size(); ++q) cairo_line_to(cr, m.X((*r)[q]), m.Y((*r)[q]));
+                    cairo_stroke(cr);
+                }
+            }
+            cairo_surface_flush(surface);
+        });
+        if (!picture.empty()) {
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels.push_back(*reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride + 4 * x) & 0xFFFFFF);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    if (!picture.empty()) {
+        FILE* f = std::fopen(picture.c_str(), "wb");
+        if (!f || std::fwrite(pixels.data(), 4, pixels.size(), f) != pixels.size()) return 1;
+        std::fclose(f);
+    }
+    std::printf("report %.9f %.9f\n", t.cpu, t.wall);
+    return 0;
+}
+
+std::string Self() {
+    char buf[4096];
+    const ssize_t k = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return k > 0 ? std::string(buf, static_cast<size_t>(k)) : std::string();
+}
+
+// Runs this program as `args` (with `env` before it) and reads its report; the line colour it printed,
+// if any, goes to `line`.
+bool RunHolesChild(const std::string& env, const std::string& args, bench::Times& t, unsigned* line) {
+    FILE* out = ::popen((env + " '" + Self() + "' " + args).c_str(), "r");
+    if (!out) return false;
+    std::string text;
+    char buf[4096];
+    size_t k;
+    while ((k = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, k);
+    const bool exited = ::pclose(out) == 0;
+    const size_t l = text.find("line ");
+    if (line && l != std::string::npos) *line = static_cast<unsigned>(std::strtoul(text.c_str() + l + 5, nullptr, 10));
+    const size_t at = text.rfind("report ");
+    return exited && at != std::string::npos && std::sscanf(text.c_str() + at, "report %lf %lf", &t.cpu, &t.wall) == 2;
+}
+
+// The fresh-process rounds of HolesChild, the sides taking turns in going first; the last round's
+// pictures compared (fails when more than 3 % of the pixels differ in colour).
+bool HolesFreshRow(const char* what, int n, bool stroke, int rounds) {
+    char folder[] = "/tmp/drawbench-holes-XXXXXX";
+    if (!::mkdtemp(folder)) return false;
+    const std::string dir = folder;
+    const std::string shape = " " + std::to_string(n) + (stroke ? " stroke" : " fill");
+    unsigned line = 0;
+    bench::Paired result;
+    bool ok = true;
+    for (int round = 0; round < rounds && ok; ++round) {
+        const bool last = round == rounds - 1;
+        const std::string ours = "holes-child library" + shape + (last ? " '" + dir + "/library.raw'" : ""),
+                          peer = "holes-child peer" + shape + (last ? " '" + dir + "/peer.raw'" : "");
+        bench::Times a, b;
+        // The library's first run tells the arcs' colour, for the peer to stroke them in.
+        if (round == 0) ok = RunHolesChild("", ours, a, &line);
+        const std::string env = "HOLES_LINE=" + std::to_string(line);
+        if (round == 0)
+            ok = ok && RunHolesChild(env, peer, b, nullptr);
+        else if (round % 2)
+            ok = RunHolesChild(env, peer, b, nullptr) && RunHolesChild("", ours, a, nullptr);
+        else
+            ok = RunHolesChild("", ours, a, nullptr) && RunHolesChild(env, peer, b, nullptr);
+        if (ok) bench::AddRound(result, a, b);
+    }
+    if (!ok) std::printf("wrong: a process of the fresh holes row failed\n");
+    bench::Finish(result);
+    bench::Row(what, result);
+    if (ok) {
+        std::vector<uint32_t> x(static_cast<size_t>(1920) * 1080), y(x.size());
+        FILE* fa = std::fopen((dir + "/library.raw").c_str(), "rb");
+        FILE* fb = std::fopen((dir + "/peer.raw").c_str(), "rb");
+        ok = fa && fb && std::fread(x.data(), 4, x.size(), fa) == x.size() && std::fread(y.data(), 4, y.size(), fb) == y.size();
+        if (fa) std::fclose(fa);
+        if (fb) std::fclose(fb);
+        size_t differ = 0;
+        for (size_t i = 0; ok && i < x.size(); ++i) differ += x[i] != y[i];
+        const double share = static_cast<double>(differ) / static_cast<double>(x.size());
+        std::printf("    %.2f %% of the pixels differ in colour from Cairo's\n", share * 100);
+        if (!ok || share > 0.03) {
+            std::printf("wrong: more than 3 %% of the pixels differ in colour\n");
+            ok = false;
+        }
+    }
+    std::remove((dir + "/library.raw").c_str());
+    std::remove((dir + "/peer.raw").c_str());
+    ::rmdir(dir.c_str());
+    return ok;
+}
+
 // Clearing a view as a host does before it draws its layers: FillRect with a solid brush over the whole
 // 1920 x 1080 view (and over a part of it not on whole 4-pixel columns, under a clip rectangle), each
 // `reps` times a round, against Cairo painting the whole surface, and filling the same rectangle
@@ -867,10 +1062,16 @@ struct Folder {
     }
 };
 const char* const kHolesRow = "1,000,000 polygons with a hole at 1920 x 1080 (Cairo fill)";
+const char* const kHolesFreshRow =
+    "1,000,000 polygons with a hole, filled and their arcs drawn, first drawing in a fresh process (Cairo fill, stroke)";
+const char* const kHolesFreshFillRow = "the same, filled only, first drawing in a fresh process (Cairo fill)";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "holes-child")  // one side of HolesFreshRow, in a process of its own
+        return HolesChild(std::string(argv[2]) == "library", std::atoi(argv[3]), std::string(argv[4]) == "stroke",
+                          argc > 5 ? argv[5] : "");
     bench::Header();
 #ifdef BENCH_HAVE_GDAL
     GDALAllRegister();
@@ -886,6 +1087,12 @@ int main(int argc, char** argv) {
         const Folder folder;
         bool ok = FirstZoomedRow(kFirstRow, kOpenRow, folder.path, 70, 10, rounds);
         ok &= FirstZoomedRow(kFirstSmallRow, kOpenSmallRow, folder.path, 22, 20, rounds);
+        return ok ? 0 : 1;
+    }
+    if (argc > 1 && std::string(argv[1]) == "fresh") {  // "fresh [ROUNDS]": the holes' first drawing, a process a side
+        const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+        bool ok = HolesFreshRow(kHolesFreshRow, 1000, true, rounds);
+        ok &= HolesFreshRow(kHolesFreshFillRow, 1000, false, rounds);
         return ok ? 0 : 1;
     }
     if (argc > 1 && std::string(argv[1]) == "clear")  // "clear [ROUNDS]": the clearing rows alone
@@ -920,5 +1127,7 @@ int main(int argc, char** argv) {
     ok &= HolesRow(kHolesRow, 1000, 5);
     ok &= HolesRow("the same, 99,856 polygons of 10x the area", 316, 7);
     ok &= HolesRow("the same, 10,000 polygons of 100x the area", 100, 9);
+    ok &= HolesFreshRow(kHolesFreshRow, 1000, true, 7);
+    ok &= HolesFreshRow(kHolesFreshFillRow, 1000, false, 7);
     return ok ? 0 : 1;
 }

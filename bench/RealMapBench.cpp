@@ -26,7 +26,9 @@
 // them, as a viewer does. The library has read the image's pixels at open; the peer reads (and, the
 // GeoTIFF being compressed, decodes) those it shows when it draws them.
 // The map is drawn whole, zoomed in 10x and at 1:500 (200x: a 14 px name 2,800 px high) around a name over
-// the DEM, each a first frame and then a pan of 160 x 90 pixels. The peer draws as a viewer does: the
+// the DEM, each a first frame and then a pan of 160 x 90 pixels; and at 1:526 (a node 190.1 pixels, so
+// that both sides sample the grid into the view rather than stretch it by whole pixels) with the DEM
+// drawn before the image ("demfirst"): the DEM's is then the process's first drawing after the clearing. The peer draws as a viewer does: the
 // image's visible window read through GDAL at the size it is shown (never more cells than the view has
 // pixels) into a Cairo surface and painted; the grid's visible window read the same way, classified and
 // kept, so that a pan within what it classed repaints it; each cell and arc whose envelope meets the
@@ -347,6 +349,11 @@ View Panned(View v) {
     return v;
 }
 
+// Whether a frame draws the DEM before the image (the scene "demfirst"): the DEM's first drawing is then
+// the first drawing of anything in the process after the clearing, as in a map whose image does not
+// reach the view.
+bool g_demFirst = false;
+
 // Processor and wall time of each layer of one frame, and of clearing the view before them (the last):
 // a frame is the clearing and the four layers.
 const int kParts = 5;
@@ -414,8 +421,17 @@ Frame DrawOurs(Ours& o, CDC& dc, const View& v) {
     tagDisplayState ds{};
     ds.m_nDisplayAttr = DISPLAYATTR_LAYER;
     ds.m_nShowMode = VISIBLE_ALL;
-    Time(f, 0, [&] { o.images->Draw(&dc, &view, v.scale, origin); });
-    Time(f, 1, [&] { o.dems->Draw(&dc, &view, v.scale, origin, CPoint(0, 0)); });
+    auto image = [&] { o.images->Draw(&dc, &view, v.scale, origin); };
+    auto dem = [&] { o.dems->Draw(&dc, &view, v.scale, origin, CPoint(0, 0)); };
+    if (g_demFirst) {
+        bench::Profile(true);  // a profiler given BENCH_PERF_CTL records the DEM's drawing alone
+        Time(f, 1, dem);
+        bench::Profile(false);
+        Time(f, 0, image);
+    } else {
+        Time(f, 0, image);
+        Time(f, 1, dem);
+    }
     Time(f, 2, [&] { o.cells->Draw(&dc, &view, v.scale, v.scale, origin, ds, 0, nullptr); });
     Time(f, 3, [&] { o.names->Draw(&dc, &view, v.scale, v.scale, origin, ds, 0, nullptr); });
     return f;
@@ -604,7 +620,7 @@ Frame DrawPeer(Peer& p, cairo_t* cr, cairo_surface_t* screen, KeptClasses& kept,
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
     });
-    Time(f, 0, [&] {
+    auto image = [&] {
         // The visible window, blue, green and red into the bytes of Cairo's 0x00RRGGBB pixels.
         const Window w = Shown(p.image, v);
         if (w.Empty()) return;
@@ -618,8 +634,8 @@ Frame DrawPeer(Peer& p, cairo_t* cr, cairo_surface_t* screen, KeptClasses& kept,
         cairo_surface_mark_dirty(window);
         PaintWindow(cr, window, w);
         cairo_surface_destroy(window);
-    });
-    Time(f, 1, [&] {
+    };
+    auto dem = [&] {
         // The nodes shown; read, classed and kept unless kept already.
         const Window w = Shown(p.grid, v);
         if (w.Empty()) return;
@@ -666,7 +682,14 @@ Frame DrawPeer(Peer& p, cairo_t* cr, cairo_surface_t* screen, KeptClasses& kept,
         at.x = w.x + (at.c0 - w.c0) * w.cell;
         at.y = w.y + (at.r0 - w.r0) * w.cell;
         PaintWindow(cr, kept.surface, at);
-    });
+    };
+    if (g_demFirst) {
+        Time(f, 1, dem);
+        Time(f, 0, image);
+    } else {
+        Time(f, 0, image);
+        Time(f, 1, dem);
+    }
     // Map metres to device pixels, pixel centres at .5.
     auto at = [&](double x, double y) {
         return std::make_pair((x * 1000 - v.west) * k + 0.5, (v.north - y * 1000) * k + 0.5);
@@ -830,7 +853,7 @@ int MapChild(bool library, const std::string& scene, const std::string& dir, con
              const std::string& family, const std::string& fontFile) {
     CWinApp app("bench");
     GDALAllRegister();
-    const View view = scene == "map" ? View{} : CloseView(MakeNames(), scene == "zoom" ? 10 : 200);
+    const View view = scene == "map" ? View{} : CloseView(MakeNames(), scene == "zoom" ? 10 : scene == "demfirst" ? 190 : 200);
     Report report;
     Picture first, pan;
     if (library) {
@@ -1065,25 +1088,29 @@ int main(int argc, char** argv) {
         const std::string scene = argv[2];
         const bool library = std::string(argv[3]) == "library";
         const std::string pictures = argc >= 5 && std::string(argv[4]) != "-" ? argv[4] : "";
-        if ((scene == "map" || scene == "zoom" || scene == "close") && argc >= 8)
+        g_demFirst = scene == "demfirst";
+        if ((scene == "map" || scene == "zoom" || scene == "close" || scene == "demfirst") && argc >= 8)
             return MapChild(library, scene, argv[5], pictures, argv[6], argv[7]);
         if (scene == "dem" && argc >= 6) return BigDemChild(library, argv[5], pictures);
         return 2;
     }
     CWinApp app("bench");
     GDALAllRegister();
-    const char* const scenes[4] = {"map", "zoom", "close", "dem"};
-    const char* const titles[4] = {"real map, whole view 1920 x 1080 (1:100,000)", "real map, zoomed in 10x (1:10,000)",
-                                   "real map at 1:500 (200x, 2,800 px names)", "DEM 4000 x 4000 from a BIL into 1080 px"};
-    // Scenes named on the command line run alone ("map", "zoom", "close", "dem"); none: all of them.
-    bool run[4] = {argc < 2, argc < 2, argc < 2, argc < 2};
+    const int kScenes = 5, kBig = 4;  // the scenes; the last is the big DEM
+    const char* const scenes[kScenes] = {"map", "zoom", "close", "demfirst", "dem"};
+    const char* const titles[kScenes] = {"real map, whole view 1920 x 1080 (1:100,000)", "real map, zoomed in 10x (1:10,000)",
+                                         "real map at 1:500 (200x, 2,800 px names)",
+                                         "real map at 1:526, the DEM drawn first (a node 190.1 px)",
+                                         "DEM 4000 x 4000 from a BIL into 1080 px"};
+    // Scenes named on the command line run alone ("map", "zoom", "close", "demfirst", "dem"); none: all.
+    bool run[kScenes] = {argc < 2, argc < 2, argc < 2, argc < 2, argc < 2};
     for (int i = 1; i < argc; ++i)
-        for (int k = 0; k < 4; ++k) run[k] = run[k] || std::string(argv[i]) == scenes[k];
+        for (int k = 0; k < kScenes; ++k) run[k] = run[k] || std::string(argv[i]) == scenes[k];
 
     char folder[] = "/tmp/realmap-XXXXXX";
     if (!::mkdtemp(folder)) Fail("no temporary folder");
     const std::string dir = folder, bil = dir + "/big.bil";
-    if (run[3]) WriteBigDem(bil);
+    if (run[kBig]) WriteBigDem(bil);
     // The map's files, each side's, written once.
     {
         const bench::CellGrid cells = MakeCells();
@@ -1107,16 +1134,16 @@ int main(int argc, char** argv) {
     const int kRounds = 7;
     // Per scene: open + first frame, first frame, pan, open, the whole child process (rounds that take
     // no pictures); and the map's layers of the first frame and the pan.
-    bench::Paired rows[4][5], layers[3][2][kParts];
-    double differing[4][2] = {}, inked[3][2][2] = {};  // inked: scene, frame, side (library, peer)
+    bench::Paired rows[kScenes][5], layers[kBig][2][kParts];
+    double differing[kScenes][2] = {}, inked[kBig][2][2] = {};  // inked: scene, frame, side (library, peer)
     for (int round = 0; round < kRounds; ++round)
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kScenes; ++k) {
             if (!run[k]) continue;
             const bool check = round == kRounds - 1;
             auto args = [&](const char* side) {
                 const std::string pictures = check ? dir + "/" + scenes[k] + "-" + side : "-";
                 return std::string("child ") + scenes[k] + " " + side + " '" + pictures + "' " +
-                       (k == 3 ? "'" + bil + "'" : "'" + dir + "' '" + family + "' '" + fontFile + "'");
+                       (k == kBig ? "'" + bil + "'" : "'" + dir + "' '" + family + "' '" + fontFile + "'");
             };
             Report ours, peer;
             if (round % 2) {
@@ -1132,7 +1159,7 @@ int main(int argc, char** argv) {
             bench::AddRound(rows[k][2], ours.pan, peer.pan);
             bench::AddRound(rows[k][3], ours.open, peer.open);
             if (!check) bench::AddRound(rows[k][4], ours.process, peer.process);
-            if (k < 3)
+            if (k < kBig)
                 for (int f = 0; f < 2; ++f) {
                     const Frame& o = f ? ours.panLayers : ours.layers;
                     const Frame& q = f ? peer.panLayers : peer.layers;
@@ -1145,22 +1172,22 @@ int main(int argc, char** argv) {
                     const Picture a = LoadPicture(dir + "/" + scenes[k] + "-library" + which);
                     const Picture b = LoadPicture(dir + "/" + scenes[k] + "-peer" + which);
                     differing[k][f] = Differing(a, b);
-                    if (k < 3) inked[k][f][0] = Inked(a), inked[k][f][1] = Inked(b);
+                    if (k < kBig) inked[k][f][0] = Inked(a), inked[k][f][1] = Inked(b);
                 }
         }
     bench::Header();
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kScenes; ++k) {
         if (!run[k]) continue;
         const std::string what = titles[k];
         for (int r = 0; r < 5; ++r) bench::Finish(rows[k][r]);
-        bench::Row(what + (k == 3 ? ", open and first frame (GDAL RasterIO at view size + Cairo)"
+        bench::Row(what + (k == kBig ? ", open and first frame (GDAL RasterIO at view size + Cairo)"
                                   : ", open and first frame (GDAL/OGR + Cairo)"),
                    rows[k][0]);
         bench::Row("  the open alone", rows[k][3]);
         bench::Row("  the whole child process, from outside", rows[k][4]);
         for (int f = 0; f < 2; ++f) {
             bench::Row(what + (f ? ", a pan of 160 x 90 pixels after it" : ", first frame"), rows[k][1 + f]);
-            if (k < 3)
+            if (k < kBig)
                 for (int l = 0; l < kParts; ++l) {
                     bench::Finish(layers[k][f][l]);
                     bench::Row(std::string("  ") + kLayers[l], layers[k][f][l]);
@@ -1168,14 +1195,14 @@ int main(int argc, char** argv) {
         }
     }
     bool ok = true;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kScenes; ++k) {
         if (!run[k]) continue;
         const bool good = differing[k][0] <= 0.01 && differing[k][1] <= 0.01;
         ok = ok && good;
         std::printf("%s%s: %.2f %% / %.2f %% of the pixels of the first frame / the pan differ from the peer's and its "
                     "neighbours' by more than 64 levels\n",
                     good ? "" : "wrong: ", titles[k], differing[k][0] * 100, differing[k][1] * 100);
-        if (k < 3)
+        if (k < kBig)
             for (int f = 0; f < 2; ++f)
                 if (inked[k][f][0] <= 0 || inked[k][f][1] <= 0) {
                     ok = false;

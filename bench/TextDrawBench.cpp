@@ -9,7 +9,13 @@
 //   - 20,000 such strings drawn again, in a fresh process each round, against their own first drawing
 //     (some 100,000 glyphs, more than the glyph cache holds);
 //   - the 1,000 names at 1:500, a character 2,800 pixels high, the view (1920 x 1080) on a few names and
-//     panned by 160 x 90 pixels, frame after frame.
+//     panned by 160 x 90 pixels, frame after frame;
+//   - the 1,000 Chinese names again as a program started for them draws them: each side in a process of
+//     its own (this program started again, nothing of it warm), finding its font through fontconfig and
+//     opening it within the timing, the library at its first annotation, the peer before its first
+//     cairo_show_text (FcFontMatch, FT_New_Face, cairo-ft); the sides' processes take turns in going
+//     first, the rows compare their pictures' inked pixels as the other rows do; and again with the peer
+//     opening the font file by its path, without fontconfig.
 // Every row prints wall time and processor time; processor time is the median of the rounds' own
 // ratios. A row fails (and the program with it) when its picture's inked pixels are not about as many
 // as Cairo's, or a redraw's picture differs from the first drawing's.
@@ -22,6 +28,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -424,10 +431,187 @@ bool ZoomedPan(cairo_font_face_t* face) {
     return p.Agree("zoomed-pan");
 }
 
+// ---- fonts opened in the timing, each side in a process of its own ----------------------------------
+
+std::string Self() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// What a side's process prints: its drawing's processor and wall seconds and its picture's inked pixels
+// (ours: darker than mid grey; Cairo's: covered more than half).
+struct OpenReport {
+    double cpu = 0, wall = 0;
+    long long inked = 0;
+};
+
+// The library's side: the annotations made (not timed), then drawn, its face found and opened at the
+// first of them. Kept out of line so that a profiler can count this call alone.
+__attribute__((noinline)) void DrawOursOpening(CDC& dc, const std::vector<std::unique_ptr<CGeoAnno>>& annos) {
+    const GEOVIEW view = BlackTransparent();
+    for (auto& a : annos)
+        a->OnDrawWithoutSymbolization(&dc, 10, 10, CPoint(0, 0), CPoint(0, 0), view, nullptr, 0, 0, 1);
+}
+
+bool ShowOpened(cairo_t* cr, FT_Face face, const std::vector<Label>& labels);
+
+// The peer's side: the face found through fontconfig by its family (none: the file opened by its path,
+// its first face, as a program that names the file does), opened with FreeType and given to Cairo
+// unhinted, then the names shown. False when fontconfig finds another file than the library.
+__attribute__((noinline)) bool DrawPeerOpening(cairo_t* cr, const std::vector<Label>& labels, const std::string& family,
+                                               const std::string& expected) {
+    if (family.empty()) {
+        FT_Library ft = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, expected.c_str(), 0, &face) != 0) return false;
+        return ShowOpened(cr, face, labels);
+    }
+    if (!FcInit()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || expected != reinterpret_cast<char*>(file)) {
+        if (match) FcPatternDestroy(match);
+        return false;
+    }
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FT_Library ft = nullptr;
+    FT_Face face = nullptr;
+    const bool opened = FT_Init_FreeType(&ft) == 0 && FT_New_Face(ft, reinterpret_cast<char*>(file), index, &face) == 0;
+    FcPatternDestroy(match);
+    if (!opened) return false;
+    return ShowOpened(cr, face, labels);
+}
+
+// The names shown with Cairo in the face just opened, unhinted.
+bool ShowOpened(cairo_t* cr, FT_Face face, const std::vector<Label>& labels) {
+    cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_BITMAP);
+    cairo_set_font_face(cr, cface);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    double ascent = 0.88;
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
+        if (os2->sTypoAscender > os2->sTypoDescender)
+            ascent = static_cast<double>(os2->sTypoAscender) / (os2->sTypoAscender - os2->sTypoDescender);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    int size = -1;
+    double descent = 0;
+    for (const Label& l : labels) {
+        if (l.size != size) {
+            const double em = l.size;
+            cairo_set_font_size(cr, em);
+            descent = em - std::lround(em * ascent);
+        }
+        size = l.size;
+        cairo_move_to(cr, l.x, l.y - descent);
+        cairo_show_text(cr, l.utf8.c_str());
+    }
+    cairo_surface_flush(cairo_get_target(cr));
+    return true;  // the face stays with Cairo's cache until the process ends, as a viewer's does
+}
+
+// One side in this process (started by OpenedNames): prints "report CPU WALL INKED".
+int OpenChild(bool library, const std::string& family, const std::string& fontFile) {
+    const std::vector<Label> names = MakeNames(1000, 14, 1000);
+    OpenReport r;
+    if (library) {
+        const auto annos = Annos(names);
+        CDC dc;
+        dc.Attach(win32::CreateImageDC(kW, kH));
+        ::PatBlt(dc.m_hDC, 0, 0, kW, kH, WHITENESS);
+        const bench::Times t = bench::Measure([&] { DrawOursOpening(dc, annos); });
+        r.cpu = t.cpu;
+        r.wall = t.wall;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const COLORREF c = ::GetPixel(dc.m_hDC, x, y);
+                r.inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+            }
+        ::DeleteDC(dc.Detach());
+    } else {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+        cairo_t* cr = cairo_create(surface);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        bool ok = true;
+        const bench::Times t = bench::Measure([&] { ok = DrawPeerOpening(cr, names, family, fontFile); });
+        if (!ok) {
+            std::fprintf(stderr, "fontconfig or FreeType does not give the library's file for the annotation face\n");
+            return 1;
+        }
+        r.cpu = t.cpu;
+        r.wall = t.wall;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::printf("report %.9f %.9f %lld\n", r.cpu, r.wall, r.inked);
+    return 0;
+}
+
+bool RunOpenChild(const std::string& args, OpenReport& r) {
+    const std::string command = "'" + Self() + "' " + args;
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return false;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    const int status = ::pclose(out);
+    const size_t at = text.rfind("report ");
+    return status == 0 && at != std::string::npos &&
+           std::sscanf(text.c_str() + at, "report %lf %lf %lld", &r.cpu, &r.wall, &r.inked) == 3;
+}
+
+// The 1,000 Chinese names, each side in a fresh process of its own, its font found and opened within the
+// timing; which side starts first alternates.
+bool OpenedNames(const char* what, const std::string& family, const std::string& fontFile) {
+    const int kRounds = 9;
+    bench::Paired result;
+    bool ok = true;
+    for (int round = 0; round < kRounds; ++round) {
+        OpenReport ours, peer;
+        const std::string tail = " '" + family + "' '" + fontFile + "'";
+        bool got;
+        if (round % 2)
+            got = RunOpenChild("open-child peer" + tail, peer) && RunOpenChild("open-child library" + tail, ours);
+        else
+            got = RunOpenChild("open-child library" + tail, ours) && RunOpenChild("open-child peer" + tail, peer);
+        if (!got) {
+            std::printf("wrong: a side's process of the opened-font row failed\n");
+            return false;
+        }
+        if (!(peer.inked > 0 && ours.inked > 0.75 * peer.inked && ours.inked < 1.25 * peer.inked)) {
+            std::printf("wrong (names, fonts opened): %lld pixels inked against Cairo's %lld\n", ours.inked, peer.inked);
+            ok = false;
+        }
+        bench::AddRound(result, bench::Times{ours.wall, ours.cpu}, bench::Times{peer.wall, peer.cpu});
+    }
+    bench::Finish(result);
+    bench::Row(what, result);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many" or "zoom": that row alone
+    if (argc == 5 && std::string(argv[1]) == "open-child") return OpenChild(std::string(argv[2]) == "library", argv[3], argv[4]);
+    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many", "zoom" or "open": that row alone
     const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
     FT_Library ft = nullptr;
     FT_Face ftFace = nullptr;
@@ -449,6 +633,11 @@ int main(int argc, char** argv) {
                         "cold-names");
         ok &= ColdNames(face, MakeLatinNames(1000, 14, 1001), "1,000 14 px Latin names of 4-10 letters, cold first drawing",
                         "cold-latin");
+    }
+    if (only.empty() || only == "open") {
+        ok &= OpenedNames("1,000 14 px Chinese names, fonts found and opened in the timing, a process a side",
+                          ftFace->family_name ? ftFace->family_name : "", file);
+        ok &= OpenedNames("the same, the peer opening the font file by its path (no fontconfig)", "", file);
     }
     if (only.empty() || only == "mixed") ok &= MixedRedrawn(face);
     if (only.empty() || only == "many") ok &= ManyRedrawn(face);

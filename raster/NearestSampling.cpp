@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -140,26 +141,53 @@ bool CNearestSampling::PaintBands(CDC* pDC, const BITMAPINFO* info, const BYTE* 
     BITMAPINFOHEADER& header = reinterpret_cast<BITMAPINFO*>(copy.data())->bmiHeader;
     const LONG w = m_device.Width();
     const DWORD stride = static_cast<DWORD>((LONGLONG(w) * bitCount + 31) / 32 * 4);
+    const LONG bandRows = LONG(std::max<LONGLONG>(1, kBandBytes / std::max<LONGLONG>(stride, 1)));
     bool painted = true;
-    ForEachBand(bitCount, [&](LONG top, LONG bottom) {
+    // Device rows [top, bottom) gathered into a band and painted one to one; or, with `repeat`, the row
+    // at top gathered alone and painted on `repeat` device rows from there (every one of them shows it).
+    auto paint = [&](LONG top, LONG bottom, LONG repeat) {
         const LONG n = bottom - top;
         BYTE* band = Scratch(static_cast<size_t>(stride) * n);
         Gather(bits, srcStride, rows, bitCount, top, bottom, band, stride);
         header.biWidth = w;
         header.biHeight = n;
         header.biSizeImage = stride * static_cast<DWORD>(n);
-        if (::StretchDIBits(pDC->GetSafeHdc(), m_device.left, top, w, n, 0, 0, w, n, band,
+        const LONG shown = repeat > 0 ? repeat : n;
+        if (::StretchDIBits(pDC->GetSafeHdc(), m_device.left, top, w, shown, 0, 0, w, n, band,
                             reinterpret_cast<const BITMAPINFO*>(copy.data()), DIB_RGB_COLORS, SRCCOPY) == -1)
             painted = false;
-    });
+    };
+    auto paintRows = [&](LONG top, LONG bottom) {
+        for (LONG y = top; y < bottom; y += bandRows) paint(y, std::min<LONG>(bottom, y + bandRows), 0);
+    };
+    // A raster zoomed in shows each of its rows on a run of device rows: such a run is sampled once and
+    // painted down the run, where sampling every device row of it into the band made the painting look
+    // every one of them up again. Short runs go with the rows around them, band by band.
+    const LONG kRun = 4;
+    LONG pending = m_device.top;
+    for (LONG y = m_device.top; y < m_device.bottom;) {
+        LONG end = y + 1;
+        while (end < m_device.bottom && Row(end) == Row(y)) ++end;
+        if (end - y >= kRun) {
+            paintRows(pending, y);
+            paint(y, y + 1, end - y);
+            pending = end;
+        }
+        y = end;
+    }
+    paintRows(pending, m_device.bottom);
     return painted;
 }
 
 BYTE* CNearestSampling::Scratch(size_t bytes)
 {
-    thread_local std::vector<BYTE> buffer;
-    if (buffer.size() < bytes) buffer.resize(bytes);
-    return buffer.data();
+    thread_local std::unique_ptr<BYTE[]> buffer;
+    thread_local size_t size = 0;
+    if (size < bytes) {
+        buffer.reset(new BYTE[bytes]);
+        size = bytes;
+    }
+    return buffer.get();
 }
 
 bool CNearestSampling::PaintableArea(CDC* pDC, const RECT* clip, CRect& out)

@@ -47,7 +47,7 @@ public:
     // pixel a device pixel: Device().Width() pixels wide, bottom - top rows of dstStride bytes.
     void Gather(const BYTE* src, DWORD srcStride, LONG srcRows, int bitCount, LONG top, LONG bottom, BYTE* dst,
                 DWORD dstStride) const;
-    // The device rows, top to bottom, in bands of at most a few megabytes of bitCount pixels Device()
+    // The device rows, top to bottom, in bands of at most kBandBytes of bitCount pixels Device()
     // wide: band(top, bottom) once per band.
     template <class Band>
     void ForEachBand(int bitCount, Band band) const
@@ -66,13 +66,17 @@ public:
     bool PaintBands(CDC* pDC, const BITMAPINFO* info, const BYTE* bits) const;
     // A buffer of at least bytes for one band, kept for the thread's next drawing (allocating and
     // faulting in megabytes at every redraw cost as much as the sampling); valid until the next call.
+    // Its bytes are not cleared: a band is written whole before it is painted.
     static BYTE* Scratch(size_t bytes);
     // What a drawing may paint: clip (normalised; all when NULL) within the DC's clip box (when the DC
     // gives one). False when that is empty.
     static bool PaintableArea(CDC* pDC, const RECT* clip, CRect& out);
 
 private:
-    static const LONGLONG kBandBytes = 8 << 20;
+    // A band's size: small enough to stay in the processor's cache between its sampling and its painting,
+    // and to be few pages of fresh memory in a process that draws for the first time (a band of the
+    // whole view, 2 MB of 8-bit pixels, made a DEM's first drawing wait on some 500 page faults).
+    static const LONGLONG kBandBytes = 256 << 10;
     tagDeviceExtent m_extent{0, 0, 0, 0};
     LONG m_columnCount = 0, m_rowCount = 0;
     CRect m_device{0, 0, 0, 0};

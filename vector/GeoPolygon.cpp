@@ -356,8 +356,59 @@ void CGeoPolygon::MakeRings(POINT** ppPoints, int** ppRingSizes, int& nRingCount
     nRingCount = rings;
 }
 
-CGeoPolygon::Rings::Rings(const CGeoPolygon& polygon) {
-    if (GetUseData()) {
+bool CGeoPolygon::GatherRings(POINT*& points, int*& sizes, int& count) const {
+    // Kept from one polygon to the next, as the drawing's other buffers are: the library draws from
+    // one thread at a time.
+    static std::vector<POINT> pointBuffer;
+    static std::vector<int> sizeBuffer;
+    points = nullptr;
+    sizes = nullptr;
+    count = 0;
+    const int n = m_nKeys;
+    if (n == 0) return false;
+    int rings = 0;
+    long long total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (m_pEntries[i].key == POLYGON_RING_END)
+            ++rings;
+        else if (i >= m_nBorder || !m_pEntries[i].arc)
+            return false;
+        else
+            total += std::max(0, m_pEntries[i].arc->CGeoLine::GetPoints());
+    }
+    if (total > INT_MAX || total == 0) return false;
+    if (pointBuffer.size() < static_cast<size_t>(total)) pointBuffer.resize(static_cast<size_t>(total));
+    if (sizeBuffer.size() < static_cast<size_t>(rings > 0 ? rings : 1)) sizeBuffer.resize(static_cast<size_t>(rings > 0 ? rings : 1));
+    int ring = 0, r = 0;
+    POINT* at = pointBuffer.data();
+    for (int i = 0; i < n; ++i) {
+        const LONG v = m_pEntries[i].key;
+        if (v == POLYGON_RING_END) {
+            sizeBuffer[static_cast<size_t>(ring++)] = r;
+            r = 0;
+            continue;
+        }
+        const CGeoPLine* pArc = m_pEntries[i].arc;
+        const int k = pArc->CGeoLine::GetPoints();
+        if (k <= 0) continue;
+        const POINT* from = pArc->GetPointBuffer();
+        if (v < 0)
+            std::reverse_copy(from, from + k, at);
+        else
+            std::copy(from, from + k, at);
+        at += k;
+        r += k;
+    }
+    points = pointBuffer.data();
+    sizes = sizeBuffer.data();
+    count = rings;
+    return true;
+}
+
+CGeoPolygon::Rings::Rings(const CGeoPolygon& polygon, bool transient) {
+    if (GetUseData() && transient && !polygon.CachedPoints()) {
+        if (!polygon.GatherRings(points, sizes, count)) count = 0;
+    } else if (GetUseData()) {
         if (!polygon.CachedPoints()) polygon.MakeRings(nullptr, nullptr, count, true);
         points = polygon.CachedPoints();
         sizes = polygon.CachedSizes();

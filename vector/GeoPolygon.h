@@ -314,10 +314,13 @@ protected:
     void EnsureCache() const;
 
     // Ring data as the flag says: the cache (computed when missing) or a fresh copy freed on
-    // destruction.
+    // destruction. With `transient`, a missing cache is not made: the rings are gathered from the arcs
+    // into a buffer kept for drawing, valid until the next transient Rings (a drawing
+    // uses them once; making a cache for each polygon of a layer just built took fresh memory, which
+    // the system clears page by page, for a drawing that reads each ring once).
     class Rings {
     public:
-        explicit Rings(const CGeoPolygon& polygon);
+        explicit Rings(const CGeoPolygon& polygon, bool transient = false);
         ~Rings();
         Rings(const Rings&) = delete;
         Rings& operator=(const Rings&) = delete;
@@ -371,6 +374,9 @@ protected:
     // The cache (pooled: its block from the ring pool when one can be had) or the caller's arrays, as
     // GetPolyData says.
     void MakeRings(POINT** ppPoints, int** ppRingSizes, int& nRingCount, bool pooled) const;
+    // The rings gathered from the arcs as MakeRings lays them, into buffers kept for drawing (grown as
+    // needed; the library draws from one thread at a time); false when an arc is missing or the points are too many, as MakeRings gives none.
+    bool GatherRings(POINT*& points, int*& sizes, int& count) const;
     DWORD m_dwLabelPointID = 0;
     mutable CGeoLabelPoint* m_pLabelPoint = nullptr;
 

@@ -169,7 +169,8 @@ void CGeoPolygon::OnDrawWithoutSymbolization(CDC* pDC, UINT scale, UINT scale2, 
     (void)nWord8;
     (void)scaleWidths;
     if (!pDC) return;
-    Rings rings(*this);
+    // A polygon without its cache (a layer just built) draws from its arcs without making one.
+    Rings rings(*this, true);
     if (rings.count == 0) return;
     CScratchPoints device(rings.total);
     if (!device.Get()) return;

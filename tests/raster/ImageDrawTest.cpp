@@ -319,7 +319,7 @@ std::vector<int> GdalBand(const std::string& path, int band, const std::string& 
 
 }  // namespace
 
-// Zoomed 2x and 3x, with the image's corner off the device pixels' edges, each device pixel shows the
+// Zoomed 2x, 3x and 5x, with the image's corner off the device pixels' edges, each device pixel shows the
 // image pixel its centre falls in, over the image's whole extent: what GDAL's nearest resampling onto
 // the device grid (gdalwarp -r near) gives, for palette images of 8 and 4 bits, a 1-bit grey one and an
 // RGB one. Spread over bounds a pixel short and stretched between whole device rectangles, the picture
@@ -356,7 +356,9 @@ TEST(ImageDraw, ZoomedImagesMatchGdalsNearestResampling)
         image->GetGeoBoundary()->Clear();
         CGeoImageLayer layer;
         ASSERT_EQ(layer.Add(image), 1);
-        for (const int zoom : {2, 3}) {
+        // At 5x each image row fills runs of four or five device rows, which are sampled once and
+        // painted down the run.
+        for (const int zoom : {2, 3, 5}) {
             SCOPED_TRACE("zoom " + std::to_string(zoom));
             const LONG device = static_cast<LONG>(pixel * 1000) / zoom;  // millimetres a device pixel
             // The image's north-west corner at device (1.37, 1.61).

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace linetest;
@@ -200,6 +202,72 @@ TEST_F(GeoPolygonDraw, RingsFillWithoutOutlineInOneCall) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].rop2, R2_MASKPEN);
     EXPECT_EQ(all[0].bkMode, TRANSPARENT);
+}
+
+// A polygon of a layer just built draws from its arcs without a ring cache; with the cache made (a loaded
+// layer's polygons have it) it draws the very same device points, as it does without caching at all. Generated polygons: rings of one to four arcs, each
+// stored either way round, with and without holes, at scales that merge points into one pixel.
+TEST_F(GeoPolygonDraw, DrawingFromTheArcsGivesTheCachesDevicePoints) {
+    SetUseData(1);
+    std::mt19937 rng(91);
+    std::uniform_int_distribution<int> corners(3, 12), arcs(1, 4), turn(0, 1), scales(0, 2);
+    std::uniform_real_distribution<double> radius(0.5, 1.0);
+    const UINT scaleOf[3] = {10, 1000, 50000};
+    for (int trial = 0; trial < 60; ++trial) {
+        CGeoVectorLayer layer(CRect(0, 0, 200000, 200000));
+        std::vector<LONG> keys;
+        // A ring of n corners round (cx, cy) of size r, cut into k arcs that share their end points.
+        auto ring = [&](LONG cx, LONG cy, double r) {
+            const int n = corners(rng), k = std::min(n, arcs(rng));
+            Pts pts;
+            for (int i = 0; i < n; ++i) {
+                const double a = 6.283185307 * i / n, d = r * radius(rng);
+                pts.push_back({cx + static_cast<LONG>(d * std::cos(a)), cy + static_cast<LONG>(d * std::sin(a))});
+            }
+            pts.push_back(pts.front());
+            for (int j = 0; j < k; ++j) {
+                const size_t from = static_cast<size_t>(j) * n / k, to = static_cast<size_t>(j + 1) * n / k;
+                Pts part(pts.begin() + static_cast<long>(from), pts.begin() + static_cast<long>(to) + 1);
+                const bool reversed = turn(rng) != 0;
+                if (reversed) std::reverse(part.begin(), part.end());
+                CGeoPLine* arc = MakeLine(part);
+                ASSERT_TRUE(layer.Add(arc));
+                keys.push_back(reversed ? -static_cast<LONG>(arc->GetID()) : static_cast<LONG>(arc->GetID()));
+            }
+            keys.push_back(POLYGON_RING_END);
+        };
+        ring(100000, 100000, 80000);
+        if (trial % 2) ring(100000, 100000, 20000);
+        CGeoPolygon* polygon = new CGeoPolygon;
+        ASSERT_TRUE(layer.Add(polygon));
+        CGeoKeyString k;
+        for (LONG v : keys) k.Add(v);
+        polygon->SetKeyString(k);
+        const UINT scale = scaleOf[scales(rng)];
+        auto draw = [&] {
+            win32::ClearRecording(m_dc.m_hDC);
+            polygon->OnDrawWithoutSymbolization(&m_dc, scale, scale, CPoint(0, -200000), CPoint(0, 0), m_view, nullptr, 0, 0, 1);
+            Records all = All();
+            EXPECT_EQ(all.size(), 1u) << trial;
+            return all.empty() ? win32::GdiRecord{} : all[0];
+        };
+        const win32::GdiRecord fromArcs = draw();
+        const win32::GdiRecord again = draw();
+        int rings = 0;
+        polygon->GetPolyData(nullptr, nullptr, rings);  // makes the cache, as a loaded layer's polygons have it
+        ASSERT_EQ(rings, trial % 2 ? 2 : 1);
+        const win32::GdiRecord fromCache = draw();
+        SetUseData(0);
+        const win32::GdiRecord fromCopy = draw();
+        SetUseData(1);
+        for (const win32::GdiRecord* r : {&again, &fromCache, &fromCopy}) {
+            EXPECT_EQ(r->call, fromArcs.call) << trial;
+            EXPECT_EQ(r->counts, fromArcs.counts) << trial;
+            ASSERT_EQ(r->points.size(), fromArcs.points.size()) << trial;
+            for (size_t i = 0; i < r->points.size(); ++i)
+                EXPECT_TRUE(r->points[i].x == fromArcs.points[i].x && r->points[i].y == fromArcs.points[i].y) << trial << " " << i;
+        }
+    }
 }
 
 TEST_F(GeoPolygonDraw, SymbolDrawsWithTheLabelPointsAttributesAndLeavesItsMask) {
