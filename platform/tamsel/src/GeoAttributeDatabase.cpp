@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -712,39 +713,56 @@ public:
     UINT m_lastReaderCode = 0;
     unsigned m_lastReaderGeneration = 0;
 
-    // The record last read by field, kept whole: a host filling a grid reads a record's fields one after
-    // another, and each then costs no step of the engine. Kept while nothing may have changed it: the
-    // schema (generation), a change through this object (m_changes), a row any statement of the
-    // connection changed (total changes, which a change rolled back has counted too), and the open
-    // transaction (m_unsettled, which falls to 0 when the engine gives it up, its rows with it).
+    // The records last read, kept whole: a host filling a grid reads a record's fields one after another,
+    // and walks the table record by record; each read then costs no step of the engine (a step that
+    // begins a transaction locks and unlocks the file and reads its change counter: a few system calls).
+    // A read that finds no kept record reads one record; one just past the kept run, in a table nothing
+    // changed meanwhile, reads twice as many as the last time (up to kMaxRun), so that a walk through
+    // the table reads it a run at a time and a look-up here and there reads only its record. Kept while
+    // nothing may have changed them: the schema (generation), a change through this object (m_changes),
+    // a row any statement of the connection changed (total changes, which a change rolled back has
+    // counted too), and the open transaction (m_unsettled, which falls to 0 when the engine gives it up,
+    // its rows with it).
     struct KeptValue {
         bool null = true;
         bool raw = false;  // text kept as the GBK bytes the file holds, not UTF-8
         long long n = 0;
         double d = 0;
-        size_t at = 0, size = 0;  // the text's bytes in KeptRow::bytes
+        size_t at = 0, size = 0;  // the text's bytes in KeptRows::bytes
     };
-    struct KeptRow {
+    static const int kMaxRun = 256;
+    struct KeptRows {
         bool valid = false;
-        // The table is the first (lowest class code) holding the user ID: a read of class 0 finds it.
-        bool first = false;
-        UINT userID = 0, table = 0;
+        UINT table = 0;
         unsigned generation = 0;
         unsigned long long changes = 0;
         long long total = 0;
         int unsettled = 0;
-        std::vector<KeptValue> values;  // the table's fields as its ReadSql lists them
+        // Every record of the table whose user ID lies in [from, to] is among the rows.
+        long long from = 0, to = -1;
+        size_t width = 0;               // values a row: the table's fields as its ReadSql lists them
+        std::vector<long long> ids;     // ascending
+        std::vector<KeptValue> values;  // ids.size() rows of `width`
         std::string bytes;
+        size_t at = 0;  // the row found last
+        int run = 1;    // how many rows the next read takes
     };
-    KeptRow m_kept;
-    bool KeptHolds(UINT userID, UINT table) const {
-        return m_kept.valid && m_kept.userID == userID && m_kept.table == table &&
-               m_kept.generation == m_schemaGeneration && m_kept.changes == m_changes &&
-               m_kept.total == sqlite3_total_changes64(m_db) && m_kept.unsettled == m_unsettled;
+    KeptRows m_kept;
+    bool KeptValid(UINT table) const {
+        return m_kept.valid && m_kept.table == table && m_kept.generation == m_schemaGeneration &&
+               m_kept.changes == m_changes && m_kept.total == sqlite3_total_changes64(m_db) &&
+               m_kept.unsettled == m_unsettled;
     }
-    // Reads the user ID's record of the table into m_kept; false when there is none (or the read failed,
-    // which is said).
-    bool KeepRecord(ReadSql& r, UINT userID, UINT table, bool first);
+    // The row of the user ID among the kept rows, which must cover it: -1 when the table has none.
+    long FindKept(UINT userID);
+    // The row of the user ID's record of the table among the kept rows, read first when they do not
+    // cover it; -1 when there is none (or the read failed, which is said).
+    long KeptRecord(ReadSql& r, UINT userID, UINT table);
+    // The first table (lowest class code) holding the user ID, as FindRecordClass, without a read when the
+    // kept rows answer; 0 when none.
+    UINT RecordClass(UINT userID);
+    // A kept value as the field's value into v.
+    void KeptValueInto(const KeptValue& k, const CDaoFieldInfo& info, COleVariant& v) const;
     // One field's value of a record (classCode 0: the common field of the first table holding the user
     // ID) into v; false, v untouched, when there is no such record or field.
     bool ReadField(UINT userID, const char* name, UINT classCode, COleVariant& v);
@@ -1383,7 +1401,7 @@ CGeoAttributeDatabase::Impl::ReadSql* CGeoAttributeDatabase::Impl::Reader(UINT c
         r.common = m_common.size();
         std::string sql = "SELECT " + std::string(kKeyColumn);
         for (const Field* f : r.fields) sql += "," + Quote(f->column);
-        sql += " FROM " + Quote(TableName(code)) + " WHERE " + kKeyColumn + "=?";
+        sql += " FROM " + Quote(TableName(code)) + " WHERE " + kKeyColumn + ">=? ORDER BY " + kKeyColumn + " LIMIT ?";
         r.st = Prepare(sql);
         if (!r.st) return nullptr;
         r.folded.assign(r.fields.size(), std::string());
@@ -1434,80 +1452,108 @@ int CGeoAttributeDatabase::Impl::FindField(const ReadSql& r, const char* name, b
     return found >= 0 && (!commonOnly || static_cast<size_t>(found) < r.common) ? found : -1;
 }
 
-bool CGeoAttributeDatabase::Impl::KeepRecord(ReadSql& r, UINT userID, UINT table, bool first) {
+long CGeoAttributeDatabase::Impl::FindKept(UINT userID) {
+    const std::vector<long long>& ids = m_kept.ids;
+    const long long id = userID;
+    size_t& at = m_kept.at;
+    if (at < ids.size() && ids[at] == id) return static_cast<long>(at);
+    if (at + 1 < ids.size() && ids[at + 1] == id) return static_cast<long>(++at);
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id) return -1;
+    at = static_cast<size_t>(it - ids.begin());
+    return static_cast<long>(at);
+}
+
+long CGeoAttributeDatabase::Impl::KeptRecord(ReadSql& r, UINT userID, UINT table) {
+    const bool valid = KeptValid(table);
+    if (valid && userID >= m_kept.from && userID <= m_kept.to) return FindKept(userID);
+    // A walk onward: the record is just past the kept run, which nothing changed.
+    const bool onward = valid && userID > m_kept.to && userID - m_kept.to <= 64;
+    const int run = onward ? std::min(m_kept.run * 2, static_cast<int>(kMaxRun)) : 1;
     m_kept.valid = false;
+    m_kept.ids.clear();
+    m_kept.values.clear();
+    m_kept.bytes.clear();
+    const size_t width = r.fields.size();
     sqlite3_stmt* st = r.st;
     sqlite3_bind_int64(st, 1, userID);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) ReportRead(rc);
-        return false;
-    }
-    const size_t n = r.fields.size();
-    m_kept.values.resize(n);
-    m_kept.bytes.clear();
-    for (size_t i = 0; i < n; ++i) {
-        KeptValue& k = m_kept.values[i];
-        const int c = static_cast<int>(i) + 1;
-        const int stored = sqlite3_column_type(st, c);
-        k.null = stored == SQLITE_NULL;
-        if (k.null) continue;
-        switch (ReadAsOf(r.fields[i]->info.m_nType)) {
-            case kReadWhole: k.n = sqlite3_column_int64(st, c); continue;
-            case kReadReal: k.d = sqlite3_column_double(st, c); continue;
-            case kReadText: break;
+    sqlite3_bind_int(st, 2, run);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        m_kept.ids.push_back(sqlite3_column_int64(st, 0));
+        for (size_t i = 0; i < width; ++i) {
+            m_kept.values.emplace_back();
+            KeptValue& k = m_kept.values.back();
+            const int c = static_cast<int>(i) + 1;
+            const int stored = sqlite3_column_type(st, c);
+            k.null = stored == SQLITE_NULL;
+            if (k.null) continue;
+            switch (ReadAsOf(r.fields[i]->info.m_nType)) {
+                case kReadWhole: k.n = sqlite3_column_int64(st, c); continue;
+                case kReadReal: k.d = sqlite3_column_double(st, c); continue;
+                case kReadText: break;
+            }
+            k.raw = stored == SQLITE_BLOB;
+            const char* p = k.raw ? static_cast<const char*>(sqlite3_column_blob(st, c))
+                                  : reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            k.at = m_kept.bytes.size();
+            k.size = p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
+            m_kept.bytes.append(p ? p : "", k.size);
         }
-        k.raw = stored == SQLITE_BLOB;
-        const char* p = k.raw ? static_cast<const char*>(sqlite3_column_blob(st, c))
-                              : reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        k.at = m_kept.bytes.size();
-        k.size = p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
-        m_kept.bytes.append(p ? p : "", k.size);
     }
     sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        ReportRead(rc);
+        return -1;
+    }
     m_kept.valid = true;
-    m_kept.first = first || table == m_classes.begin()->first;
-    m_kept.userID = userID;
     m_kept.table = table;
     m_kept.generation = m_schemaGeneration;
     m_kept.changes = m_changes;
     m_kept.total = sqlite3_total_changes64(m_db);
     m_kept.unsettled = m_unsettled;
-    return true;
+    m_kept.width = width;
+    m_kept.from = userID;
+    // A run cut short by the end of the table covers every ID after it.
+    m_kept.to = m_kept.ids.size() < static_cast<size_t>(run) ? std::numeric_limits<long long>::max() : m_kept.ids.back();
+    m_kept.at = 0;
+    m_kept.run = run;
+    return FindKept(userID);
 }
 
-bool CGeoAttributeDatabase::Impl::ReadField(UINT userID, const char* name, UINT classCode, COleVariant& v) {
-    UINT table = classCode;
-    bool first = false;
-    if (classCode == 0) {
-        // The kept record answers when its table is the first holding the user ID.
-        if (m_kept.valid && m_kept.first && KeptHolds(userID, m_kept.table)) {
-            table = m_kept.table;
-        } else {
-            table = FindRecordClass(userID);
-            first = true;
-        }
-    }
-    ReadSql* r = Reader(table);
-    if (!r) return false;
-    const int f = FindField(*r, name, classCode == 0);
-    if (f < 0) return false;
-    if (!KeptHolds(userID, table) && !KeepRecord(*r, userID, table, first)) return false;
-    const KeptValue& k = m_kept.values[static_cast<size_t>(f)];
-    const CDaoFieldInfo& info = r->fields[static_cast<size_t>(f)]->info;
+UINT CGeoAttributeDatabase::Impl::RecordClass(UINT userID) {
+    if (m_classes.empty()) return 0;
+    // The kept rows answer for the first table when they cover the user ID.
+    const UINT first = m_classes.begin()->first;
+    if (KeptValid(first) && userID >= m_kept.from && userID <= m_kept.to && FindKept(userID) >= 0) return first;
+    return FindRecordClass(userID);
+}
+
+void CGeoAttributeDatabase::Impl::KeptValueInto(const KeptValue& k, const CDaoFieldInfo& info, COleVariant& v) const {
     if (k.null) {
         v = COleVariant();
         v.vt = VT_NULL;
-        return true;
+        return;
     }
     switch (ReadAsOf(info.m_nType)) {
-        case kReadWhole: NumberValue(info.m_nType, k.n, 0, v); return true;
-        case kReadReal: NumberValue(info.m_nType, 0, k.d, v); return true;
+        case kReadWhole: NumberValue(info.m_nType, k.n, 0, v); return;
+        case kReadReal: NumberValue(info.m_nType, 0, k.d, v); return;
         case kReadText: break;
     }
     if (v.vt != VT_BSTR) v = COleVariant(CString());
     TextInto(m_kept.bytes.data() + k.at, k.size, k.raw, &v.strVal);
+}
+
+bool CGeoAttributeDatabase::Impl::ReadField(UINT userID, const char* name, UINT classCode, COleVariant& v) {
+    const UINT table = classCode == 0 ? RecordClass(userID) : classCode;
+    ReadSql* r = Reader(table);
+    if (!r) return false;
+    const int f = FindField(*r, name, classCode == 0);
+    if (f < 0) return false;
+    const long row = KeptRecord(*r, userID, table);
+    if (row < 0) return false;
+    KeptValueInto(m_kept.values[static_cast<size_t>(row) * m_kept.width + static_cast<size_t>(f)],
+                  r->fields[static_cast<size_t>(f)]->info, v);
     return true;
 }
 
@@ -2036,25 +2082,19 @@ BOOL CGeoAttributeDatabase::GetIDValue(UINT userID, CValueList* pValues, UINT cl
         pValues->AddTail(v);
         return TRUE;
     }
-    const UINT table = classCode == 0 ? d.FindRecordClass(userID) : classCode;
+    const UINT table = classCode == 0 ? d.RecordClass(userID) : classCode;
     Impl::ReadSql* r = d.Reader(table);
     if (!r) return FALSE;
-    sqlite3_stmt* st = r->st;
-    sqlite3_bind_int64(st, 1, userID);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) d.ReportRead(rc);
-        return FALSE;
-    }
+    const long row = d.KeptRecord(*r, userID, table);
+    if (row < 0) return FALSE;
     // Class 0 reads the common fields, which come first.
     const size_t n = classCode == 0 ? r->common : r->fields.size();
+    const Impl::KeptValue* kept = &d.m_kept.values[static_cast<size_t>(row) * d.m_kept.width];
     for (size_t i = 0; i < n; ++i) {
         // Read into the list's own value: no value made and copied.
         POSITION at = pValues->AddTail(COleVariant());
-        ReadValueInto(st, static_cast<int>(i) + 1, r->fields[i]->info, pValues->GetAt(at));
+        d.KeptValueInto(kept[i], r->fields[i]->info, pValues->GetAt(at));
     }
-    sqlite3_reset(st);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -245,5 +246,45 @@ TEST(TamselFieldRead, FieldNamesAreFoundAsACaseInsensitiveCompareFindsThem) {
             EXPECT_EQ(Field(db, 1, asked.c_str(), 1), expected) << asked;
             EXPECT_EQ(Field(db, 1, asked.c_str(), 0), expected) << asked;
         }
+    }
+}
+
+// A walk through a table in order reads it a run of records at a time: records missing between those
+// kept, the end of the table, a change made ahead of the walk inside the run already read, a record
+// added inside it, and walks backwards and by class 0 all read what the table holds (checked against
+// a model of it).
+TEST(TamselFieldRead, WalksThroughATableReadWhatItHoldsWhateverChangesOnTheWay) {
+    CGeoAttributeDatabase db(GetDAOEngine());
+    CDaoFieldInfo name = MakeField("NAME", dbText, 20), code = MakeField("CODE", dbLong);
+    ASSERT_TRUE(db.AddField(name, 0, -1));
+    ASSERT_TRUE(db.NewGC(7));
+    ASSERT_TRUE(db.AddField(code, 7, -1));
+    std::map<UINT, std::pair<std::string, std::string>> model;
+    ValueList v;
+    auto write = [&](UINT id, const std::string& text, LONG n) {
+        ASSERT_TRUE(db.WriteID(id, Values({COleVariant(text.c_str()), COleVariant(n)}, &v), 7));
+        model[id] = {text, std::to_string(n)};
+    };
+    for (UINT id = 1; id <= 1500; ++id)
+        if (id % 5 != 0) write(id, "名" + std::to_string(id), static_cast<LONG>(id * 3));
+    auto expectRecord = [&](UINT id, UINT code) {
+        auto it = model.find(id);
+        const std::string n = it == model.end() ? "<none>" : it->second.first;
+        const std::string c = it == model.end() || code == 0 ? "<none>" : it->second.second;
+        ASSERT_EQ(Field(db, id, "NAME", code), n) << id;
+        ASSERT_EQ(Field(db, id, "CODE", code), c) << id;
+        ASSERT_EQ(FieldOfWhole(db, id, 0, code), n) << id;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (UINT id = 1; id <= 1510; ++id) {
+            ASSERT_NO_FATAL_FAILURE(expectRecord(id, pass ? 0 : 7));
+            if (id == 700) write(720, "改", 1);      // ahead of the walk, inside the run read
+            if (id == 900) write(905, "新", 2);      // a record added where there was none
+            if (id == 1200) {
+                ASSERT_TRUE(db.RemoveID(1211));  // a record removed ahead of the walk
+                model.erase(1211);
+            }
+        }
+        for (UINT id = 1510; id >= 1; --id) ASSERT_NO_FATAL_FAILURE(expectRecord(id, 7));
     }
 }
