@@ -90,8 +90,8 @@ int CGeoVectorLayer::GetAttribute(UINT nUserID, CGeoValueList* pValues, UINT nCl
             pValues->AddTail(empty);
         }
     }
-    CGeoGClass gc;
-    BOOL hasClass = GetGClass(nClass, gc);
+    // The class is looked at where it is, not copied: most records have no empty value to default.
+    const CGeoGClass* gc = m_Theme.FindGCPtr(nClass);
     const int nCommon = m_Theme.GetFieldCount();
     POSITION p = last;
     if (p)
@@ -104,8 +104,8 @@ int CGeoVectorLayer::GetAttribute(UINT nUserID, CGeoValueList* pValues, UINT nCl
         CDaoFieldInfo info;
         if (i < nCommon)
             m_Theme.GetFieldInfo(i, info);
-        else if (hasClass)
-            gc.GetFieldInfo(i - nCommon, info);
+        else if (gc)
+            gc->GetFieldInfo(i - nCommon, info);
         if (!info.m_strDefaultValue.IsEmpty()) v = stringtoVar(info.m_strDefaultValue, info.m_nType);
     }
     return result;

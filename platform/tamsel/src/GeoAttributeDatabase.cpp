@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,15 +155,34 @@ void BindText(sqlite3_stmt* st, int i, const CString& s, std::vector<char>* kept
     }
 }
 
+// Stored text as the GBK a caller gets into *out: UTF-8 converted, raw GBK bytes (stored as a blob
+// when they did not convert) as they are. The conversion goes straight into out's buffer.
+void TextInto(const char* p, size_t n, bool raw, CString* out) {
+    if (raw || n == 0) {
+        *out = CString(p, static_cast<int>(n));
+        return;
+    }
+    char* at = out->GetBufferSetLength(static_cast<int>(n));
+    const size_t used = win32::Utf8ToGbkInto(p, n, at);
+    if (used != static_cast<size_t>(-1)) {
+        out->ReleaseBuffer(static_cast<int>(used));
+        return;
+    }
+    *out = CString(win32::Utf8ToGbk(std::string(p, n)));
+}
+
 CString ColumnText(sqlite3_stmt* st, int i) {
     int type = sqlite3_column_type(st, i);
     if (type == SQLITE_NULL) return CString();
+    CString out;
     if (type == SQLITE_BLOB) {
         const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return CString(p, sqlite3_column_bytes(st, i));
+        TextInto(p, static_cast<size_t>(sqlite3_column_bytes(st, i)), true, &out);
+        return out;
     }
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return CString(win32::Utf8ToGbk(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)))));
+    TextInto(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0, false, &out);
+    return out;
 }
 
 // A value ready for a column.
@@ -273,28 +293,95 @@ bool ConvertValue(const COleVariant& v, const CDaoFieldInfo& f, Stored& out, boo
     }
 }
 
-COleVariant ReadValue(sqlite3_stmt* st, int i, const CDaoFieldInfo& f) {
-    COleVariant v;
-    if (sqlite3_column_type(st, i) == SQLITE_NULL) {
-        v.vt = VT_NULL;
-        return v;
+// How a field's stored value is read: as a whole number, a real number, or text.
+enum ReadAs { kReadWhole, kReadReal, kReadText };
+
+ReadAs ReadAsOf(short type) {
+    switch (type) {
+        case dbBoolean:
+        case dbByte:
+        case dbInteger:
+        case dbLong:
+        case dbCurrency: return kReadWhole;
+        case dbSingle:
+        case dbDouble:
+        case dbDate: return kReadReal;
+        default: return kReadText;
     }
-    long long n = sqlite3_column_int64(st, i);
-    double d = sqlite3_column_double(st, i);
-    switch (f.m_nType) {
-        case dbBoolean: return COleVariant(static_cast<short>(n ? VARIANT_TRUE : VARIANT_FALSE), VT_BOOL);
-        case dbByte: return COleVariant(static_cast<BYTE>(n));
-        case dbInteger: return COleVariant(static_cast<short>(n));
-        case dbLong: return COleVariant(static_cast<LONG>(n));
+}
+
+// The value of a field of type `type` read as a whole number n or a real number d (ReadAsOf).
+void NumberValue(short type, long long n, double d, COleVariant& v) {
+    switch (type) {
+        case dbBoolean: v = COleVariant(static_cast<short>(n ? VARIANT_TRUE : VARIANT_FALSE), VT_BOOL); return;
+        case dbByte: v = COleVariant(static_cast<BYTE>(n)); return;
+        case dbInteger: v = COleVariant(static_cast<short>(n)); return;
+        case dbLong: v = COleVariant(static_cast<LONG>(n)); return;
         case dbCurrency:
+            v = COleVariant();
             v.vt = VT_CY;
             v.cyVal.int64 = n;
-            return v;
-        case dbSingle: return COleVariant(static_cast<float>(d));
-        case dbDouble: return COleVariant(d);
-        case dbDate: return COleVariant(COleDateTime(d));
-        default: return COleVariant(ColumnText(st, i));
+            return;
+        case dbSingle: v = COleVariant(static_cast<float>(d)); return;
+        case dbDouble: v = COleVariant(d); return;
+        default: v = COleVariant(COleDateTime(d)); return;
     }
+}
+
+// A column's value as its field's type into v; the column is read only as that type needs (reading a
+// text as a number parses it).
+void ReadValueInto(sqlite3_stmt* st, int i, const CDaoFieldInfo& f, COleVariant& v) {
+    const int stored = sqlite3_column_type(st, i);
+    if (stored == SQLITE_NULL) {
+        v = COleVariant();
+        v.vt = VT_NULL;
+        return;
+    }
+    switch (ReadAsOf(f.m_nType)) {
+        case kReadWhole: NumberValue(f.m_nType, sqlite3_column_int64(st, i), 0, v); return;
+        case kReadReal: NumberValue(f.m_nType, 0, sqlite3_column_double(st, i), v); return;
+        case kReadText: break;
+    }
+    if (v.vt != VT_BSTR) v = COleVariant(CString());
+    if (stored == SQLITE_BLOB) {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        TextInto(p, static_cast<size_t>(sqlite3_column_bytes(st, i)), true, &v.strVal);
+        return;
+    }
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    TextInto(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0, false, &v.strVal);
+}
+
+COleVariant ReadValue(sqlite3_stmt* st, int i, const CDaoFieldInfo& f) {
+    COleVariant v;
+    ReadValueInto(st, i, f, v);
+    return v;
+}
+
+// Folds a field name as CString::CompareNoCase compares it (single-byte letters to upper case, a
+// two-byte character as it is), up to its first NUL, into out; false when it is longer than room.
+bool FoldName(const char* name, size_t n, char* out, size_t room, size_t* pLength) {
+    size_t used = 0;
+    for (size_t i = 0; i < n && name[i]; ++used) {
+        if (used + 2 > room) return false;
+        const char c = name[i];
+        if (win32::IsGbkLeadByte(static_cast<unsigned char>(c)) && i + 1 < n && name[i + 1]) {
+            out[used++] = c;
+            out[used] = name[i + 1];
+            i += 2;
+            continue;
+        }
+        out[used] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        ++i;
+    }
+    *pLength = used;
+    return true;
+}
+
+uint32_t NameHash(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    return h;
 }
 
 // What a record write reads of one field's description for each value, kept in a few bytes beside the
@@ -664,6 +751,83 @@ public:
     // WriteRecord's working list, kept between writes so that a run of writes allocates nothing for it;
     // text values are bound in place from it.
     std::vector<Stored> m_recordValues;
+
+    // The read statement of a class's table (every field of its record, common ones first) with its
+    // fields found by name: a run of reads builds no SQL text and compares no names one by one.
+    struct ReadSql {
+        sqlite3_stmt* st = nullptr;
+        std::vector<const Field*> fields;
+        size_t common = 0;  // the first `common` fields are the common ones
+        // The fields' names folded as CompareNoCase compares them, open-addressed by NameHash: each slot
+        // holds an index into fields plus one (0 for an empty slot); a name used twice finds its first.
+        std::vector<std::string> folded;
+        std::vector<uint32_t> slots;
+        unsigned generation = 0;
+    };
+    // The class's read statement, prepared for the current schema; NULL when the class has no table or it
+    // does not prepare.
+    ReadSql* Reader(UINT code);
+    // The index of the field named `name` (CompareNoCase) among r's fields, among the common ones only
+    // with commonOnly; -1 when there is none.
+    int FindField(const ReadSql& r, const char* name, bool commonOnly) const;
+    std::map<UINT, ReadSql> m_readSql;
+    ReadSql* m_lastReader = nullptr;
+    UINT m_lastReaderCode = 0;
+    unsigned m_lastReaderGeneration = 0;
+
+    // The records last read, kept whole: a host filling a grid reads a record's fields one after another,
+    // and walks the table record by record; each read then costs no step of the engine (a step that
+    // begins a transaction locks and unlocks the file and reads its change counter: a few system calls).
+    // A read that finds no kept record reads one record; one just past the kept run, in a table nothing
+    // changed meanwhile, reads twice as many as the last time (up to kMaxRun), so that a walk through
+    // the table reads it a run at a time and a look-up here and there reads only its record. Kept while
+    // nothing may have changed them: the schema (generation), a change through this object (m_changes),
+    // a row any statement of the connection changed (total changes, which a change rolled back has
+    // counted too), and the open transaction (m_unsettled, which falls to 0 when the engine gives it up,
+    // its rows with it).
+    struct KeptValue {
+        bool null = true;
+        bool raw = false;  // text kept as the GBK bytes the file holds, not UTF-8
+        long long n = 0;
+        double d = 0;
+        size_t at = 0, size = 0;  // the text's bytes in KeptRows::bytes
+    };
+    static const int kMaxRun = 256;
+    struct KeptRows {
+        bool valid = false;
+        UINT table = 0;
+        unsigned generation = 0;
+        unsigned long long changes = 0;
+        long long total = 0;
+        int unsettled = 0;
+        // Every record of the table whose user ID lies in [from, to] is among the rows.
+        long long from = 0, to = -1;
+        size_t width = 0;               // values a row: the table's fields as its ReadSql lists them
+        std::vector<long long> ids;     // ascending
+        std::vector<KeptValue> values;  // ids.size() rows of `width`
+        std::string bytes;
+        size_t at = 0;  // the row found last
+        int run = 1;    // how many rows the next read takes
+    };
+    KeptRows m_kept;
+    bool KeptValid(UINT table) const {
+        return m_kept.valid && m_kept.table == table && m_kept.generation == m_schemaGeneration &&
+               m_kept.changes == m_changes && m_kept.total == sqlite3_total_changes64(m_db) &&
+               m_kept.unsettled == m_unsettled;
+    }
+    // The row of the user ID among the kept rows, which must cover it: -1 when the table has none.
+    long FindKept(UINT userID);
+    // The row of the user ID's record of the table among the kept rows, read first when they do not
+    // cover it; -1 when there is none (or the read failed, which is said).
+    long KeptRecord(ReadSql& r, UINT userID, UINT table);
+    // The first table (lowest class code) holding the user ID, as FindRecordClass, without a read when the
+    // kept rows answer; 0 when none.
+    UINT RecordClass(UINT userID);
+    // A kept value as the field's value into v.
+    void KeptValueInto(const KeptValue& k, const CDaoFieldInfo& info, COleVariant& v) const;
+    // One field's value of a record (classCode 0: the common field of the first table holding the user
+    // ID) into v; false, v untouched, when there is no such record or field.
+    bool ReadField(UINT userID, const char* name, UINT classCode, COleVariant& v);
 };
 
 bool CGeoAttributeDatabase::Impl::Open(const std::string& native, const CString& gbk, bool readOnly, bool create,
@@ -1320,6 +1484,171 @@ bool CGeoAttributeDatabase::Impl::WriteRecord(UINT userID, UINT code, CValueList
     return ok;
 }
 
+CGeoAttributeDatabase::Impl::ReadSql* CGeoAttributeDatabase::Impl::Reader(UINT code) {
+    if (m_lastReader && m_lastReaderGeneration == m_schemaGeneration && m_lastReaderCode == code) return m_lastReader;
+    if (!m_classes.count(code)) return nullptr;
+    ReadSql& r = m_readSql[code];
+    if (r.generation != m_schemaGeneration) {
+        RecordFields(code, r.fields);
+        r.common = m_common.size();
+        std::string sql = "SELECT " + std::string(kKeyColumn);
+        for (const Field* f : r.fields) sql += "," + Quote(f->column);
+        sql += " FROM " + Quote(TableName(code)) + " WHERE " + kKeyColumn + ">=? ORDER BY " + kKeyColumn + " LIMIT ?";
+        r.st = Prepare(sql);
+        if (!r.st) return nullptr;
+        r.folded.assign(r.fields.size(), std::string());
+        size_t cells = 8;
+        while (cells < r.fields.size() * 2) cells *= 2;
+        r.slots.assign(cells, 0);
+        for (size_t i = 0; i < r.fields.size(); ++i) {
+            const std::string& name = r.fields[i]->info.m_strName.str();
+            std::string& folded = r.folded[i];
+            folded.resize(name.size());
+            size_t length = 0;
+            FoldName(name.data(), name.size(), &folded[0], name.size() + 2, &length);
+            folded.resize(length);
+            for (size_t k = NameHash(folded.data(), length) & (cells - 1);; k = (k + 1) & (cells - 1)) {
+                if (r.slots[k] == 0) {
+                    r.slots[k] = static_cast<uint32_t>(i + 1);
+                    break;
+                }
+                if (r.folded[r.slots[k] - 1] == folded) break;  // the first of the name keeps it
+            }
+        }
+        r.generation = m_schemaGeneration;
+    }
+    m_lastReader = &r;
+    m_lastReaderCode = code;
+    m_lastReaderGeneration = m_schemaGeneration;
+    return &r;
+}
+
+int CGeoAttributeDatabase::Impl::FindField(const ReadSql& r, const char* name, bool commonOnly) const {
+    const size_t n = std::strlen(name);
+    char buf[256];
+    size_t length = 0;
+    int found = -1;
+    if (FoldName(name, n, buf, sizeof buf, &length)) {
+        const size_t mask = r.slots.size() - 1;
+        for (size_t k = NameHash(buf, length) & mask; r.slots[k]; k = (k + 1) & mask) {
+            const std::string& f = r.folded[r.slots[k] - 1];
+            if (f.size() == length && std::memcmp(f.data(), buf, length) == 0) {
+                found = static_cast<int>(r.slots[k] - 1);
+                break;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < r.fields.size() && found < 0; ++i)
+            if (r.fields[i]->info.m_strName.CompareNoCase(name) == 0) found = static_cast<int>(i);
+    }
+    return found >= 0 && (!commonOnly || static_cast<size_t>(found) < r.common) ? found : -1;
+}
+
+long CGeoAttributeDatabase::Impl::FindKept(UINT userID) {
+    const std::vector<long long>& ids = m_kept.ids;
+    const long long id = userID;
+    size_t& at = m_kept.at;
+    if (at < ids.size() && ids[at] == id) return static_cast<long>(at);
+    if (at + 1 < ids.size() && ids[at + 1] == id) return static_cast<long>(++at);
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id) return -1;
+    at = static_cast<size_t>(it - ids.begin());
+    return static_cast<long>(at);
+}
+
+long CGeoAttributeDatabase::Impl::KeptRecord(ReadSql& r, UINT userID, UINT table) {
+    const bool valid = KeptValid(table);
+    if (valid && userID >= m_kept.from && userID <= m_kept.to) return FindKept(userID);
+    // A walk onward: the record is just past the kept run, which nothing changed.
+    const bool onward = valid && userID > m_kept.to && userID - m_kept.to <= 64;
+    const int run = onward ? std::min(m_kept.run * 2, static_cast<int>(kMaxRun)) : 1;
+    m_kept.valid = false;
+    m_kept.ids.clear();
+    m_kept.values.clear();
+    m_kept.bytes.clear();
+    const size_t width = r.fields.size();
+    sqlite3_stmt* st = r.st;
+    sqlite3_bind_int64(st, 1, userID);
+    sqlite3_bind_int(st, 2, run);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        m_kept.ids.push_back(sqlite3_column_int64(st, 0));
+        for (size_t i = 0; i < width; ++i) {
+            m_kept.values.emplace_back();
+            KeptValue& k = m_kept.values.back();
+            const int c = static_cast<int>(i) + 1;
+            const int stored = sqlite3_column_type(st, c);
+            k.null = stored == SQLITE_NULL;
+            if (k.null) continue;
+            switch (ReadAsOf(r.fields[i]->info.m_nType)) {
+                case kReadWhole: k.n = sqlite3_column_int64(st, c); continue;
+                case kReadReal: k.d = sqlite3_column_double(st, c); continue;
+                case kReadText: break;
+            }
+            k.raw = stored == SQLITE_BLOB;
+            const char* p = k.raw ? static_cast<const char*>(sqlite3_column_blob(st, c))
+                                  : reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            k.at = m_kept.bytes.size();
+            k.size = p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
+            m_kept.bytes.append(p ? p : "", k.size);
+        }
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        ReportRead(rc);
+        return -1;
+    }
+    m_kept.valid = true;
+    m_kept.table = table;
+    m_kept.generation = m_schemaGeneration;
+    m_kept.changes = m_changes;
+    m_kept.total = sqlite3_total_changes64(m_db);
+    m_kept.unsettled = m_unsettled;
+    m_kept.width = width;
+    m_kept.from = userID;
+    // A run cut short by the end of the table covers every ID after it.
+    m_kept.to = m_kept.ids.size() < static_cast<size_t>(run) ? std::numeric_limits<long long>::max() : m_kept.ids.back();
+    m_kept.at = 0;
+    m_kept.run = run;
+    return FindKept(userID);
+}
+
+UINT CGeoAttributeDatabase::Impl::RecordClass(UINT userID) {
+    if (m_classes.empty()) return 0;
+    // The kept rows answer for the first table when they cover the user ID.
+    const UINT first = m_classes.begin()->first;
+    if (KeptValid(first) && userID >= m_kept.from && userID <= m_kept.to && FindKept(userID) >= 0) return first;
+    return FindRecordClass(userID);
+}
+
+void CGeoAttributeDatabase::Impl::KeptValueInto(const KeptValue& k, const CDaoFieldInfo& info, COleVariant& v) const {
+    if (k.null) {
+        v = COleVariant();
+        v.vt = VT_NULL;
+        return;
+    }
+    switch (ReadAsOf(info.m_nType)) {
+        case kReadWhole: NumberValue(info.m_nType, k.n, 0, v); return;
+        case kReadReal: NumberValue(info.m_nType, 0, k.d, v); return;
+        case kReadText: break;
+    }
+    if (v.vt != VT_BSTR) v = COleVariant(CString());
+    TextInto(m_kept.bytes.data() + k.at, k.size, k.raw, &v.strVal);
+}
+
+bool CGeoAttributeDatabase::Impl::ReadField(UINT userID, const char* name, UINT classCode, COleVariant& v) {
+    const UINT table = classCode == 0 ? RecordClass(userID) : classCode;
+    ReadSql* r = Reader(table);
+    if (!r) return false;
+    const int f = FindField(*r, name, classCode == 0);
+    if (f < 0) return false;
+    const long row = KeptRecord(*r, userID, table);
+    if (row < 0) return false;
+    KeptValueInto(m_kept.values[static_cast<size_t>(row) * m_kept.width + static_cast<size_t>(f)],
+                  r->fields[static_cast<size_t>(f)]->info, v);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 CGeoAttributeDatabase::CGeoAttributeDatabase(CdbDBEngine* pEngine) : m_pImpl(new Impl) {
@@ -1871,51 +2200,33 @@ BOOL CGeoAttributeDatabase::GetIDValue(UINT userID, CValueList* pValues, UINT cl
     Impl& d = *m_pImpl;
     Impl::SettleOnReturn settle{d};
     if (!d.m_db || !pValues) return FALSE;
-    UINT table = classCode;
-    std::vector<const Field*> fields;
-    if (classCode == 0) {
-        table = d.FindRecordClass(userID);
-        fields = d.RecordFields(0);
-    } else {
-        fields = d.RecordFields(classCode);
-    }
-    if (!d.m_classes.count(table)) return FALSE;
-    CString field(lpszField);
-    if (!field.IsEmpty()) {
-        std::vector<const Field*> one;
-        for (const Field* f : fields)
-            if (f->info.m_strName.CompareNoCase(field) == 0) {
-                one.push_back(f);
-                break;
-            }
-        if (one.empty()) return FALSE;
-        fields.swap(one);
-    }
-    std::string sql = "SELECT " + std::string(kKeyColumn);
-    for (const Field* f : fields) sql += "," + Quote(f->column);
-    sql += " FROM " + Quote(TableName(table)) + " WHERE " + kKeyColumn + "=?";
-    sqlite3_stmt* st = d.Prepare(sql);
-    if (!st) return FALSE;
-    sqlite3_bind_int64(st, 1, userID);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) d.ReportRead(rc);
-        return FALSE;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        COleVariant v = ReadValue(st, static_cast<int>(i) + 1, fields[i]->info);
+    if (lpszField && *lpszField) {
+        COleVariant v;
+        if (!d.ReadField(userID, lpszField, classCode, v)) return FALSE;
         pValues->AddTail(v);
+        return TRUE;
     }
-    sqlite3_reset(st);
+    const UINT table = classCode == 0 ? d.RecordClass(userID) : classCode;
+    Impl::ReadSql* r = d.Reader(table);
+    if (!r) return FALSE;
+    const long row = d.KeptRecord(*r, userID, table);
+    if (row < 0) return FALSE;
+    // Class 0 reads the common fields, which come first.
+    const size_t n = classCode == 0 ? r->common : r->fields.size();
+    const Impl::KeptValue* kept = &d.m_kept.values[static_cast<size_t>(row) * d.m_kept.width];
+    for (size_t i = 0; i < n; ++i) {
+        // Read into the list's own value: no value made and copied.
+        POSITION at = pValues->AddTail(COleVariant());
+        d.KeptValueInto(kept[i], r->fields[i]->info, pValues->GetAt(at));
+    }
     return TRUE;
 }
 
 BOOL CGeoAttributeDatabase::GetFieldValue(UINT userID, LPCTSTR lpszField, COleVariant& value, UINT classCode) {
-    CValueList one;
-    if (!lpszField || !*lpszField || !GetIDValue(userID, &one, classCode, lpszField)) return FALSE;
-    value = one.GetHead();
-    return TRUE;
+    Impl& d = *m_pImpl;
+    Impl::SettleOnReturn settle{d};
+    if (!d.m_db || !lpszField || !*lpszField) return FALSE;
+    return d.ReadField(userID, lpszField, classCode, value);
 }
 
 BOOL CGeoAttributeDatabase::RemoveID(UINT userID) {

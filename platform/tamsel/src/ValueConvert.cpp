@@ -2,11 +2,14 @@
 
 #include <dao/DaoFieldInfo.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -62,7 +65,18 @@ bool ReadDate(const CString& text, COleDateTime& out) {
 // The shortest text that reads back to the same double (or float when single).
 std::string Shortest(double v, bool single) {
     char buf[64];
-    for (int prec = 1; prec <= 17; ++prec) {
+    // Fewer significant digits than the shortest form std::to_chars finds never read back, so the
+    // precisions below it are not tried: one or two steps instead of up to seventeen for most values.
+    int from = 1;
+    char sci[64];
+    const std::to_chars_result r = single ? std::to_chars(sci, sci + sizeof sci, static_cast<float>(v), std::chars_format::scientific)
+                                          : std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (r.ec == std::errc()) {
+        int digits = 0;
+        for (const char* p = sci; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        from = std::max(1, std::min(17, digits));
+    }
+    for (int prec = from; prec <= 17; ++prec) {
         std::snprintf(buf, sizeof buf, "%.*g", prec, v);
         double back = std::strtod(buf, nullptr);
         if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;

@@ -143,7 +143,7 @@ namespace {
 // so a text of such characters (and ASCII) converts by table to exactly what they would give.
 class TwoByteTable {
 public:
-    TwoByteTable() : m_utf8(kLeads * kTrails) {
+    TwoByteTable() : m_utf8(kLeads * kTrails), m_gbk(0x10000, 0) {
         std::string out, back;
         for (int lead = 0x81; lead <= 0xFE; ++lead)
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -153,6 +153,11 @@ public:
                 Entry& e = m_utf8[static_cast<size_t>(lead - 0x80) * kTrails + trail];
                 e.size = static_cast<uint8_t>(out.size());
                 std::memcpy(e.bytes, out.data(), out.size());
+                // The character converts back to exactly this pair, so no other pair can claim it.
+                const unsigned char* u = reinterpret_cast<const unsigned char*>(out.data());
+                const unsigned cp = out.size() == 2 ? ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu)
+                                                    : ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+                m_gbk[cp] = static_cast<uint16_t>((lead << 8) | trail);
             }
     }
     // Converts in[0..n) into out (room for n + n / 2 + 4 bytes) while every character is ASCII or in the
@@ -183,6 +188,37 @@ public:
         *pUsed = used;
         return i;
     }
+    // The way back: converts the UTF-8 in[0..n) into out (room for n bytes) while every character is
+    // ASCII or one of the table's, written in its shortest form; gives the bytes written, or
+    // (size_t)-1 at the first character that is not.
+    size_t TakeAll(const unsigned char* in, size_t n, char* out) const {
+        const uint16_t* table = m_gbk.data();
+        size_t i = 0, used = 0;
+        while (i < n) {
+            const unsigned c = in[i];
+            if (c < 0x80) {
+                out[used++] = static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            unsigned cp;
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+                cp = ((c & 0x1Fu) << 6) | (in[i + 1] & 0x3Fu);
+                i += 2;
+            } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
+                cp = ((c & 0x0Fu) << 12) | ((in[i + 1] & 0x3Fu) << 6) | (in[i + 2] & 0x3Fu);
+                if (cp < 0x800) return static_cast<size_t>(-1);  // an overlong form: malformed
+                i += 3;
+            } else {
+                return static_cast<size_t>(-1);
+            }
+            const unsigned g = table[cp];
+            if (!g) return static_cast<size_t>(-1);
+            out[used++] = static_cast<char>(g >> 8);
+            out[used++] = static_cast<char>(g & 0xFF);
+        }
+        return used;
+    }
 
 private:
     // A row for every byte from 0x80 up and a column for every byte after it, so that the two bytes
@@ -194,6 +230,8 @@ private:
         uint8_t size = 0;
     };
     std::vector<Entry> m_utf8;
+    // By code point of the Basic Multilingual Plane: the pair that converts to it and back (0 for none).
+    std::vector<uint16_t> m_gbk;
 };
 
 const TwoByteTable& Table() {
@@ -223,7 +261,18 @@ size_t GbkToUtf8ExactInto(const char* gbk, size_t n, char* out) {
     return Table().PutAll(reinterpret_cast<const unsigned char*>(gbk), n, out, &used) == n ? used : static_cast<size_t>(-1);
 }
 
+size_t Utf8ToGbkInto(const char* utf8, size_t n, char* out) {
+    return Table().TakeAll(reinterpret_cast<const unsigned char*>(utf8), n, out);
+}
+
 std::string Utf8ToGbk(const std::string& utf8) {
+    // By table when every character is in it (GBK is never longer than UTF-8 there).
+    std::string out(utf8.size(), '\0');
+    const size_t used = Utf8ToGbkInto(utf8.data(), utf8.size(), &out[0]);
+    if (used != static_cast<size_t>(-1)) {
+        out.resize(used);
+        return out;
+    }
     return Convert(Utf8ToGbkCd(), utf8.data(), utf8.size(), "?", Utf8CharLength);
 }
 

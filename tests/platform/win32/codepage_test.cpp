@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 
 namespace {
@@ -112,3 +114,68 @@ TEST(Codepage, LongTextsGrowPastTheirFirstBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-8 -> GBK by iconv alone, as far as it converts (false at the first character it refuses).
+bool IconvGbk(const std::string& utf8, std::string& out) {
+    static const iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == (iconv_t)-1) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(utf8.size() * 2 + 8, '\0');
+    char* src = const_cast<char*>(utf8.data());
+    char* dst = &out[0];
+    size_t left = utf8.size(), room = out.size();
+    const bool ok = iconv(cd, &src, &left, &dst, &room) != (size_t)-1 && left == 0;
+    out.resize(out.size() - room);
+    return ok;
+}
+
+std::string Utf8Of(unsigned cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+}  // namespace
+
+// Texts read back from attribute tables convert by table where every character allows it: for every
+// character of the Basic Multilingual Plane (between ASCII, alone and after a two-byte one), what the
+// table gives is what iconv gives, and where the table does not answer Utf8ToGbk still converts as
+// iconv does; malformed forms (overlong, cut short, a lone continuation byte, an encoded surrogate, four
+// bytes) are never taken by the table and give one '?' each.
+TEST(Codepage, Utf8ToGbkByTableIsWhatIconvGives) {
+    int byTable = 0;
+    for (unsigned cp = 1; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        for (const std::string& text : {Utf8Of(cp), "a" + Utf8Of(cp) + "z", Utf8Of(0x6CB3) + Utf8Of(cp)}) {
+            std::string buf(text.size(), '\0'), expected;
+            const size_t used = win32::Utf8ToGbkInto(text.data(), text.size(), &buf[0]);
+            const bool converts = IconvGbk(text, expected);
+            if (used != static_cast<size_t>(-1)) {
+                ++byTable;
+                ASSERT_TRUE(converts) << std::hex << cp;
+                ASSERT_EQ(buf.substr(0, used), expected) << std::hex << cp;
+            }
+            if (converts) {
+                ASSERT_EQ(win32::Utf8ToGbk(text), expected) << std::hex << cp;
+            }
+        }
+    }
+    EXPECT_GT(byTable, 3 * 21000) << "the table takes the characters GBK holds";
+    for (const char* bad : {"\xC0\x80", "\xE0\x80\xBF", "\xE6\xB2", "\xE6", "\x80", "\xED\xA0\x80", "\xF0\x9F\x98\x80"}) {
+        const std::string text = std::string("a") + bad;
+        std::string buf(text.size(), '\0');
+        EXPECT_EQ(win32::Utf8ToGbkInto(text.data(), text.size(), &buf[0]), static_cast<size_t>(-1)) << bad;
+        EXPECT_EQ(win32::Utf8ToGbk(text).substr(0, 2), "a?") << bad;
+    }
+}

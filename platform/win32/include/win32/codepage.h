@@ -30,6 +30,12 @@ size_t GbkToUtf8ExactInto(const char* gbk, size_t n, char* out);
 // that starts nothing is one on its own.
 std::string Utf8ToGbk(const std::string& utf8);
 
+// The common case of Utf8ToGbk without a string to size: the n bytes at utf8 as GBK at out, which has
+// room for n bytes. Gives the bytes written, or (size_t)-1 when a character is neither ASCII nor a
+// character of the Basic Multilingual Plane that a two-byte GBK character converts from and back
+// unchanged (malformed UTF-8 included): Utf8ToGbk then has the answer. When it answers, it is Utf8ToGbk's.
+size_t Utf8ToGbkInto(const char* utf8, size_t n, char* out);
+
 // UTF-16LE code units -> GBK. Each character GBK cannot hold becomes one '?': a surrogate pair is one
 // character; a lone surrogate (at the end or not) is one too.
 std::string Utf16ToGbk(const std::u16string& utf16);
