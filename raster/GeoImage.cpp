@@ -308,7 +308,7 @@ void CGeoImage::PlaceDIBForSaving(const CString& path)
     const LONG W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
     CRect b = GetBounds();
     b.NormalizeRect();
-    if (W <= 0 || H <= 0 || b.Width() <= 0 || b.Height() <= 0) return;
+    if (W <= 0 || H <= 0) return;
     // The pixel size of the raster parameter when the bounds are made of it: W - 1 by H - 1 pixels
     // of it (an image placed by its file) or W by H (an image made in memory, a rectification), to the
     // unit. Otherwise (the bounds come from the resolution and scale, or were stretched) the size the
@@ -320,7 +320,10 @@ void CGeoImage::PlaceDIBForSaving(const CString& path)
         return std::fabs(size - (n - 1) * p) <= slack || std::fabs(size - n * p) <= slack;
     };
     double px = double(b.Width()) / W, py = double(b.Height()) / H;
+    // Bounds of no size are a placement only when they are made of the pixel size (an image of pixels
+    // smaller than a unit, less than a unit wide: a scanned map's corner in thousandths of a degree).
     if (p > 0.0 && madeOf(b.Width(), W, p) && madeOf(b.Height(), H, p)) px = py = p;
+    else if (b.Width() <= 0 || b.Height() <= 0) return;
     // The corner where the image was placed (its file's corner, to the fraction of a unit the bounds
     // cannot hold), not the bounds' whole units.
     double placedWest, placedSouth, placedEast, placedNorth;

@@ -126,7 +126,8 @@ public:
     // wide and H - 1 or H tall (an image placed by its GeoTIFF, made in memory or rectified), else the
     // bounds' size over the pixel count. So GDAL places the file where the map shows the image, and
     // LoadRasterFile of a TIFF written from a GeoTIFF, or of a BMP with its world file, places it as the
-    // first one was. An image without pixels or with bounds of no size writes no placement; nor does an
+    // first one was. An image without pixels, or with bounds of no size not made of its pixel size (pixels smaller than a
+    // unit, less than a unit wide, are placed), writes no placement; nor does an
     // image whose file's placement LoadRasterFile refused (and said) while it still lies where that load
     // left it, which says so: "图像未定位(读入时其文件的定位未能采用)，保存的图像文件不带地理定位:
     // <path>" (a BMP's old world file is then left as it is, NewDIB.h).

@@ -168,8 +168,8 @@ public:
     // The node at column and row (from the north): -1 outside the grid or without a grid; otherwise out
     // = stored value x scale and 1 (an invalid node included).
     virtual int GetPixel(LONG column, LONG row, double& out);
-    // The elevation at a map point (object unit). -1 outside the bounds (north and east edges are
-    // outside) or without a grid; 0 for an invalid node (out untouched); 1 with out set. Nearest
+    // The elevation at a map point (object unit). -1 outside the placed edges (GetPlacedEdges; north
+    // and east edges are outside) or without a grid; 0 for an invalid node (out untouched); 1 with out set. Nearest
     // (method 0) or bilinear (any other method; an invalid node among the four, or the easternmost
     // column, falls back to nearest). Nearest never reads past the last row or column.
     virtual int GetPixel(double x, double y, double& out, EdInterpolateMethod method);
