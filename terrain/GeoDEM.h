@@ -364,7 +364,7 @@ protected:
     CGeoBandData* NodeBand(uint64_t bytes);
     void FreeSpareBand();
     // The edges (west, south, east, north) of the grid a loader has just read, in millimetres as its
-    // file gives them, for KeepCornerToTheMillimetre.
+    // file gives them, for PlaceLoadedGrid.
     void SetFileEdgesMm(double west, double south, double east, double north);
     // After a whole grid is loaded: places it where its file does (see Units above): bounds, unit, cell
     // and origin chosen from the file's edges, the placement finer than the unit kept beside the bounds

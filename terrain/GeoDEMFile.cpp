@@ -622,12 +622,11 @@ void CGeoDEM::SayWhenInDegrees(const CString& path)
     }
     bool degrees = crs == Crs::kGeographic;
     if (crs == Crs::kUnknown) {
-        // On the ground, in the file's numbers, whatever unit the bounds are kept in.
-        const auto ground = [this](LONG v) { return ::ChangeUnit(m_nUnit, 6, static_cast<double>(v)); };
-        const CRect b = m_rcBounds;
+        // On the ground, in the file's numbers, whatever unit and origin the grid is kept in.
+        double west, south, east, north;
+        GetPlacedGroundEdges(west, south, east, north);
         const double cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
-        degrees = cell > 0.0 && cell < 0.01 && ground(b.left) >= -180 && ground(b.right) <= 360 &&
-                  ground(std::min(b.top, b.bottom)) >= -90 && ground(std::max(b.top, b.bottom)) <= 90;
+        degrees = cell > 0.0 && cell < 0.01 && west >= -180 && east <= 360 && south >= -90 && north <= 90;
     }
     if (degrees) AfxMessageBox(CString(kInDegrees) + path);
 }
@@ -1074,7 +1073,7 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagB
     m_rcBounds = CRect(edge(west, 4, 0.5), edge(north - h.rows * cell, 5, h.rows + 0.5),
                        edge(h.cols * cell + west, 4, h.cols + 0.5), edge(north, 5, 0.5));
     // The same edges in millimetres, taken to the whole millimetre where the file's digits allow, as an
-    // image's world file is (see KeepCornerToTheMillimetre).
+    // image's world file is (see PlaceLoadedGrid).
     const auto edgeMm = [&wf](double v, int centre, double cells) {
         return SnapToWhole(v * 1000.0, 1000.0 * EdgeSlack(wf, centre, 0, cells));
     };
