@@ -135,6 +135,7 @@ int CGeoImage::LoadRasterFile(CString path)
     m_strFileName = path;
     m_ptExtent = CPoint(m_DIB.GetWidth() - 1, m_DIB.GetHeight() - 1);
     m_bPlacementRefused = false;
+    ForgetExactPlacement();
     // A TIFF's GeoTIFF tags come first; a TIFF without them, and a BMP, are placed by a world file
     // beside them, in the order GDAL looks for one.
     bool placed = false;
@@ -263,13 +264,22 @@ bool CGeoImage::Place(double westMm, double southMm, double pixelX, double pixel
     m_rcBounds.left = left;
     m_rcBounds.bottom += south - m_rcBounds.top;
     m_rcBounds.top = south;
+    // The corner to the fraction of a unit the bounds cannot hold: pixels of 2.2e-5 of a degree
+    // placed in thousandths would lie up to 45 pixels off, and be saved there.
+    const double exactWest = ::ChangeUnit(3, m_nUnit, westMm - m_dOriginX * 1000.0);
+    const double exactSouth = ::ChangeUnit(3, m_nUnit, southMm - m_dOriginY * 1000.0);
+    m_dPlaceFrac[0] = exactWest - left;
+    m_dPlaceFrac[1] = exactSouth - south;
+    if (!(std::fabs(m_dPlaceFrac[0]) < 1.0 && std::fabs(m_dPlaceFrac[1]) < 1.0)) ForgetExactPlacement();
     return true;
 }
 
 void CGeoImage::GroundSouthWest(double& x, double& y) const
 {
-    x = m_dOriginX + ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.left));
-    y = m_dOriginY + ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.top));
+    double west, south, east, north;
+    GetPixelExtent(west, south, east, north);
+    x = m_dOriginX + ::ChangeUnit(m_nUnit, 6, west);
+    y = m_dOriginY + ::ChangeUnit(m_nUnit, 6, south);
 }
 
 int CGeoImage::SetRasterFileName(CString path)
@@ -298,7 +308,7 @@ void CGeoImage::PlaceDIBForSaving(const CString& path)
     const LONG W = m_DIB.GetWidth(), H = m_DIB.GetHeight();
     CRect b = GetBounds();
     b.NormalizeRect();
-    if (W <= 0 || H <= 0 || b.Width() <= 0 || b.Height() <= 0) return;
+    if (W <= 0 || H <= 0) return;
     // The pixel size of the raster parameter when the bounds are made of it: W - 1 by H - 1 pixels
     // of it (an image placed by its file) or W by H (an image made in memory, a rectification), to the
     // unit. Otherwise (the bounds come from the resolution and scale, or were stretched) the size the
@@ -310,9 +320,16 @@ void CGeoImage::PlaceDIBForSaving(const CString& path)
         return std::fabs(size - (n - 1) * p) <= slack || std::fabs(size - n * p) <= slack;
     };
     double px = double(b.Width()) / W, py = double(b.Height()) / H;
+    // Bounds of no size are a placement only when they are made of the pixel size (an image of pixels
+    // smaller than a unit, less than a unit wide: a scanned map's corner in thousandths of a degree).
     if (p > 0.0 && madeOf(b.Width(), W, p) && madeOf(b.Height(), H, p)) px = py = p;
-    const double west = m_dOriginX + ::ChangeUnit(m_nUnit, 6, double(b.left));
-    const double south = m_dOriginY + ::ChangeUnit(m_nUnit, 6, double(b.top));
+    else if (b.Width() <= 0 || b.Height() <= 0) return;
+    // The corner where the image was placed (its file's corner, to the fraction of a unit the bounds
+    // cannot hold), not the bounds' whole units.
+    double placedWest, placedSouth, placedEast, placedNorth;
+    GetPlacedEdges(placedWest, placedSouth, placedEast, placedNorth);
+    const double west = m_dOriginX + ::ChangeUnit(m_nUnit, 6, placedWest);
+    const double south = m_dOriginY + ::ChangeUnit(m_nUnit, 6, placedSouth);
     const double pxm = ::ChangeUnit(m_nUnit, 6, px), pym = ::ChangeUnit(m_nUnit, 6, py);
     m_DIB.SetGeoPlacement(west, south + H * pym, pxm, pym);
 }

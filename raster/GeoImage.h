@@ -98,7 +98,9 @@ public:
     // else ".tifw" or ".tiffw", else ".wld" beside a TIFF): the west edge half a pixel west of the
     // upper-left pixel's centre, the south edge H - 1/2 pixels south of it, x dpi from the pixel width
     // and y dpi from the pixel height; a corner within the file's written precision of a whole
-    // millimetre is taken as that millimetre. A world file that cannot be read, that turns the image or
+    // millimetre is taken as that millimetre. The bounds hold the corner in whole units; the fraction
+    // of a unit they cannot hold (a corner between thousandths of a degree) is kept beside them
+    // (CGeoRasterObject::GetPlacedEdges), so that the image is drawn and saved at its file's corner. A world file that cannot be read, that turns the image or
     // whose pixel sizes are not north-up is not taken, and said ("图像已读入，但世界文件..., 未读入其定位:
     // <world file>"), as is one beyond the coordinates ("世界文件的定位超出坐标范围..."). An image whose
     // file carries no placement at all keeps its raster parameter and bounds, unsaid. Then
@@ -119,12 +121,13 @@ public:
     // Writes the bitmap (format by extension); on success the file name becomes path; 1, else 0. The
     // file carries the image's ground placement (a TIFF as GeoTIFF tie point and pixel scale, a BMP in a
     // ".bpw" world file beside it; NewDIB.h), as does the file a modified image writes when stored: the
-    // north-west corner is the origin plus the bounds' west and south edges (metres) plus the image's
-    // height in pixels; the pixel size is the raster parameter's when the bounds are W - 1 or W of it
+    // north-west corner is the origin plus the placed west and south edges (metres; the bounds' with the
+    // fraction of a unit kept from the file, GetPlacedEdges) plus the image's height in pixels; the pixel size is the raster parameter's when the bounds are W - 1 or W of it
     // wide and H - 1 or H tall (an image placed by its GeoTIFF, made in memory or rectified), else the
     // bounds' size over the pixel count. So GDAL places the file where the map shows the image, and
     // LoadRasterFile of a TIFF written from a GeoTIFF, or of a BMP with its world file, places it as the
-    // first one was. An image without pixels or with bounds of no size writes no placement; nor does an
+    // first one was. An image without pixels, or with bounds of no size not made of its pixel size (pixels smaller than a
+    // unit, less than a unit wide, are placed), writes no placement; nor does an
     // image whose file's placement LoadRasterFile refused (and said) while it still lies where that load
     // left it, which says so: "图像未定位(读入时其文件的定位未能采用)，保存的图像文件不带地理定位:
     // <path>" (a BMP's old world file is then left as it is, NewDIB.h).
@@ -141,7 +144,7 @@ public:
     // layer, with an empty bitmap, or with no pixel in clip. The int is not used.
     virtual void Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offset, int nFlag);
     // The ground rectangle the pixels cover, in the object's unit (west < east, south < north): W by H
-    // pixels from the bounds' south-west corner, each the size the bounds were made of: the raster
+    // pixels from the placed south-west corner (GetPlacedEdges), each the size the bounds were made of: the raster
     // parameter's pixel size, or the one its resolution and scale give, when the bounds span W - 1 (an
     // image placed by its file, RecalcBounds: a pixel short to the east and north) or W of it (made in
     // memory), within a unit and 1e-7 of the size; otherwise (stretched bounds) the bounds themselves.

@@ -42,8 +42,9 @@ void CGeoImage::GetPixelExtent(double& west, double& south, double& east, double
         }
         return span / n;
     };
-    west = b.left;
-    south = b.top;
+    // The corner where the file placed it: the bounds' whole units and the fraction they cannot hold.
+    double placedEast, placedNorth;
+    GetPlacedEdges(west, south, placedEast, placedNorth);
     // Sizes in double: bounds may reach across the coordinate range, past what an int difference holds.
     const double width = double(b.right) - b.left, height = double(b.bottom) - b.top;
     east = W > 0 ? west + W * pixelSize(width, W, m_RasterParameter.m_dXResolution) : west;

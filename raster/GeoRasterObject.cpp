@@ -9,6 +9,7 @@
 #include <pellion/GeoGaussTransformer.h>
 #include <win32/codepage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -156,6 +157,7 @@ void CGeoRasterObject::Serialize(CArchive& ar)
     m_wBitCount = bitCount;
     m_dOriginX = ox;
     m_dOriginY = oy;
+    ForgetExactPlacement();  // the record's bounds, until a file read again says finer
     if (GetOldVersion() < 1.35f && m_RasterParameter.m_dXResolution > 0.0)
         m_RasterParameter.m_dPixelSize = m_RasterParameter.m_nScale * 25.4 / m_RasterParameter.m_dXResolution;
     m_Boundary.Serialize(ar);
@@ -169,6 +171,8 @@ void CGeoRasterObject::MoveTo(CRect rect)
 {
     if (!CanMove()) return;
     const CPoint requested(rect.left, rect.top);
+    // A move of the corner keeps the fractions with the bounds; new sizes are the placement.
+    if (rect.left != rect.right || rect.top != rect.bottom) ForgetExactPlacement();
     CGeoAccessorialObject::MoveTo(rect);
     const CPoint result(m_rcBounds.left, m_rcBounds.top);
     m_Boundary.Move(CSize(requested.x - result.x, requested.y - result.y));
@@ -203,6 +207,7 @@ CPoint CGeoRasterObject::GetHandle(int nHandle) const
 void CGeoRasterObject::MoveHandleTo(int nHandle, CPoint point)
 {
     if (nHandle < 1 || nHandle > 8 || !CanMoveHandle(nHandle)) return;
+    ForgetExactPlacement();
     CRect& r = m_rcBounds;
     switch (nHandle) {
     case 1: r.left = point.x; r.bottom = point.y; break;
@@ -246,7 +251,13 @@ void CGeoRasterObject::DevicePosition(UINT scale, CPoint origin, CPoint offset, 
 
 void CGeoRasterObject::OnUnitChanged(int nOldUnit)
 {
+    // The placement converted in double: the bounds' integer conversion truncates, the fractions carry
+    // what it drops.
+    double e[4];
+    GetPlacedEdges(e[0], e[1], e[2], e[3]);
     CGeoAccessorialObject::OnUnitChanged(nOldUnit);
+    for (double& v : e) v = ::ChangeUnit(nOldUnit, m_nUnit, v);
+    PlaceExactly(e[0], e[1], e[2], e[3]);
     // The pixel size is kept in the object's unit, as the bounds are: left in the old unit, a DEM's cell
     // would place every node read, contour and grid file a unit factor off.
     m_RasterParameter.m_dPixelSize = ::ChangeUnit(nOldUnit, m_nUnit, m_RasterParameter.m_dPixelSize);
@@ -255,6 +266,7 @@ void CGeoRasterObject::OnUnitChanged(int nOldUnit)
 void CGeoRasterObject::Transform(CGeoCoordinateTransformer& transformer, double, double)
 {
     if (!transformer.IsKindOf(RUNTIME_CLASS(CGeoGaussTransformer))) return;
+    ForgetExactPlacement();  // the raster is moved by whole units to the mapped corner
     const CGeoGaussTransformer& gauss = static_cast<const CGeoGaussTransformer&>(transformer);
     const double x0 = ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.left));
     const double y0 = ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.top));
@@ -406,6 +418,8 @@ void CGeoRasterObject::SetRasterParameter(tagRasterParameter p)
     ::ChangeUnit(4, m_nUnit, size);
     m_rcBounds.right = TruncLong(static_cast<double>(m_rcBounds.left) + size.cx);
     m_rcBounds.bottom = TruncLong(static_cast<double>(m_rcBounds.top) + size.cy);
+    // The south-west corner stays where it was placed; the far edges are the new size's.
+    m_dPlaceFrac[2] = m_dPlaceFrac[3] = 0.0;
     NotifyLayerBoundsChanged();
     OnSetRasterParameter(p);
 }
@@ -439,6 +453,8 @@ int CGeoRasterObject::MoveOrigin(double dx, double dy)
         return 0;
     }
     const double oldX = m_dOriginX, oldY = m_dOriginY;
+    double placed[4];
+    GetPlacedEdges(placed[0], placed[1], placed[2], placed[3]);
     m_dOriginX += dx;
     m_dOriginY += dy;
     const double sx = -std::trunc(::ChangeUnit(6, m_nUnit, dx)), sy = -std::trunc(::ChangeUnit(6, m_nUnit, dy));
@@ -446,6 +462,9 @@ int CGeoRasterObject::MoveOrigin(double dx, double dy)
     m_rcBounds.right = TruncLong(m_rcBounds.right + sx);
     m_rcBounds.top = TruncLong(m_rcBounds.top + sy);
     m_rcBounds.bottom = TruncLong(m_rcBounds.bottom + sy);
+    // The bounds moved by whole units; the placement by the move itself.
+    const double ux = ::ChangeUnit(6, m_nUnit, dx), uy = ::ChangeUnit(6, m_nUnit, dy);
+    PlaceExactly(placed[0] - ux, placed[1] - uy, placed[2] - ux, placed[3] - uy);
     OnOriginChanged(oldX, oldY);
     return 1;
 }
@@ -463,6 +482,52 @@ int CGeoRasterObject::SetRasterBoundary(CPoint offset, const CGeoPolygonLine& li
     m_Boundary.Move(CSize(offset.x - base.x, offset.y - base.y));
     return 1;
 }
+
+void CGeoRasterObject::GetPlacedEdges(double& west, double& south, double& east, double& north) const
+{
+    const CRect& b = m_rcBounds;
+    west = std::min(b.left, b.right) + m_dPlaceFrac[0];
+    south = std::min(b.top, b.bottom) + m_dPlaceFrac[1];
+    east = std::max(b.left, b.right) + m_dPlaceFrac[2];
+    north = std::max(b.top, b.bottom) + m_dPlaceFrac[3];
+}
+
+bool CGeoRasterObject::PlaceExactly(double west, double south, double east, double north)
+{
+    ForgetExactPlacement();
+    const CRect& b = m_rcBounds;
+    const double edges[4] = {west, south, east, north};
+    const double whole[4] = {double(std::min(b.left, b.right)), double(std::min(b.top, b.bottom)),
+                             double(std::max(b.left, b.right)), double(std::max(b.top, b.bottom))};
+    double frac[4];
+    for (int i = 0; i < 4; ++i) {
+        frac[i] = edges[i] - whole[i];
+        // A unit, and the rounding of the double the edge was computed in.
+        const double slack = 1.0 + 1e-12 * std::max(1.0, std::fabs(edges[i]));
+        if (!std::isfinite(edges[i]) || !(std::fabs(frac[i]) < slack)) return false;
+    }
+    if (!(west <= east && south <= north)) return false;
+    std::copy(frac, frac + 4, m_dPlaceFrac);
+    return true;
+}
+
+bool CGeoRasterObject::PlaceExactlyOnGround(double west, double south, double east, double north)
+{
+    const auto x = [this](double v) { return ::ChangeUnit(6, m_nUnit, v - m_dOriginX); };
+    const auto y = [this](double v) { return ::ChangeUnit(6, m_nUnit, v - m_dOriginY); };
+    return PlaceExactly(x(west), y(south), x(east), y(north));
+}
+
+void CGeoRasterObject::GetPlacedGroundEdges(double& west, double& south, double& east, double& north) const
+{
+    GetPlacedEdges(west, south, east, north);
+    west = m_dOriginX + ::ChangeUnit(m_nUnit, 6, west);
+    east = m_dOriginX + ::ChangeUnit(m_nUnit, 6, east);
+    south = m_dOriginY + ::ChangeUnit(m_nUnit, 6, south);
+    north = m_dOriginY + ::ChangeUnit(m_nUnit, 6, north);
+}
+
+void CGeoRasterObject::ForgetExactPlacement() { std::fill(m_dPlaceFrac, m_dPlaceFrac + 4, 0.0); }
 
 void CGeoRasterObject::OnSetRasterParameter(tagRasterParameter) {}
 void CGeoRasterObject::OnOriginChanged(double, double) {}

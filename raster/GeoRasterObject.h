@@ -169,6 +169,31 @@ public:
     LONG GetHeight() const { return m_ptExtent.y + 1; }
     tagRasterParameter GetRasterParameter() const { return m_RasterParameter; }
     CGeoPolygonLine* GetGeoBoundary() { return &m_Boundary; }
+
+    // ---- placement finer than whole units ----
+    //
+    // The bounds hold whole units, but a file may place a grid between them (a corner at 0.3 m on a
+    // metre grid, cells of 1/1200 of a unit). The object keeps, beside its bounds, the fraction of a
+    // unit by which each of the file's edges lies off the bounds' edge, so that the grid is drawn, read
+    // and saved where its file placed it. The fractions are not part of the record: a DEM or image whose
+    // file is read again when its record loads takes them from the file when the record's bounds are
+    // those edges to the unit. They follow the object through moves by whole units, origin moves and unit
+    // changes; bounds given a new size (MoveTo with a size, a handle, a new raster parameter's far
+    // edges, a transformation) drop them, and the bounds are then the placement.
+
+    // The placed edges in the object's unit, relative to the origin (west < east, south < north): the
+    // normalised bounds' edges plus the kept fractions (the bounds themselves when none are kept).
+    void GetPlacedEdges(double& west, double& south, double& east, double& north) const;
+    // Keeps the edges (object unit, relative to the origin) as the placement when each lies less than
+    // one unit (and a rounding slack) from the normalised bounds' same edge: true. Otherwise keeps none
+    // and returns false (the bounds are the placement). Non-finite values are refused alike.
+    bool PlaceExactly(double west, double south, double east, double north);
+    // The same for edges on the ground: metres, origin included.
+    bool PlaceExactlyOnGround(double west, double south, double east, double north);
+    // The placed edges on the ground (metres, origin included).
+    void GetPlacedGroundEdges(double& west, double& south, double& east, double& north) const;
+    // The bounds become the placement.
+    void ForgetExactPlacement();
     void GetOrigin(double& x, double& y) const { x = m_dOriginX; y = m_dOriginY; }
     // Sets the two fields and nothing else.
     void SetOrigin(double x, double y) { m_dOriginX = x; m_dOriginY = y; }
@@ -195,6 +220,8 @@ protected:
     CGeoPolygonLine m_Boundary;
     DWORD m_dwBytesPerRow = 0;
     WORD m_wBitCount = 0;
+    // The placed edges less the normalised bounds' edges (west, south, east, north), object unit.
+    double m_dPlaceFrac[4] = {0, 0, 0, 0};
 
     // Raised by the default and file constructors; never lowered.
     static int s_nRasterCount;

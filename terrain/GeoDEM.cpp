@@ -90,6 +90,7 @@ CGeoDEM::CGeoDEM(const CGeoDEM& other)
     // The raster copy keeps only the base point; a DEM copy without its extent would read nothing.
     m_rcBounds = other.m_rcBounds;
     m_nUnit = other.m_nUnit;
+    std::copy(other.m_dPlaceFrac, other.m_dPlaceFrac + 4, m_dPlaceFrac);
 }
 
 CGeoDEM::~CGeoDEM()
@@ -172,12 +173,19 @@ void CGeoDEM::Serialize(CArchive& ar)
         if (CGeoBandData* b = m_BandArray.GetAt(i)) stored += b->GetLength();
     const CRect bounds = m_rcBounds;
     const int unit = m_nUnit;
+    const double ox = m_dOriginX, oy = m_dOriginY;
     if (LoadRasterFile(m_strFileName)) {
-        // The record's bounds stand in the record's unit, and the cell with them (the file gives it in
-        // metres, or millimetres for a corner between metres).
+        // The record's bounds stand in the record's unit and origin, and the cell with them (the file
+        // gives it in the unit the load chose). The file's placement finer than the record's unit is
+        // kept when the record's bounds are its edges to the unit.
+        double w, s, e, n;
+        GetPlacedGroundEdges(w, s, e, n);
         m_RasterParameter.m_dPixelSize = ::ChangeUnit(m_nUnit, unit, m_RasterParameter.m_dPixelSize);
         m_nUnit = unit;
+        m_dOriginX = ox;
+        m_dOriginY = oy;
         m_rcBounds = bounds;
+        PlaceExactlyOnGround(w, s, e, n);
         m_bSkipHugeData = true;
         m_nSkipHugeBytes = stored;
     }
@@ -283,9 +291,8 @@ int CGeoDEM::GetPixel(double x, double y, double& out, EdInterpolateMethod metho
 {
     const LONG* v = Nodes();
     if (!v) return -1;
-    const double west = m_rcBounds.left, east = m_rcBounds.right;
-    const double south = std::min(m_rcBounds.top, m_rcBounds.bottom);
-    const double north = std::max(m_rcBounds.top, m_rcBounds.bottom);
+    double west, south, east, north;
+    GetPlacedEdges(west, south, east, north);
     if (!(x >= west && x < east && y >= south && y < north)) return -1;
     const double cell = GetCellSize();
     if (!(cell > 0.0)) return -1;
@@ -378,8 +385,10 @@ CGeoDEM* CGeoDEM::GetBlock(CRect r)
     const LONG bw = RoundHalf(r.Width() / cell), bh = RoundHalf(r.Height() / cell);
     if (bw < 1 || bh < 1) return nullptr;
     const LONG w = GetWidth(), h = GetHeight();
-    const LONG c0 = RoundOffset((r.left - m_rcBounds.left) / cell);
-    const LONG top0 = RoundOffset((static_cast<double>(GetMaxY()) - r.bottom) / cell);  // first row from the north
+    double west, north;
+    PlacedCorner(west, north);
+    const LONG c0 = RoundOffset((r.left - west) / cell);
+    const LONG top0 = RoundOffset((north - r.bottom) / cell);  // first row from the north
     if (c0 >= w || c0 + bw <= 0 || top0 >= h || top0 + bh <= 0) return nullptr;
     tagRasterParameter parameter = m_RasterParameter;
     CGeoDEM* out = new CGeoDEM(bw, bh, m_wBitCount, r.left, r.bottom, parameter, m_dScale);
@@ -427,10 +436,13 @@ int CGeoDEM::Paste(CGeoDEM* other)
     const LONG ow = other->GetWidth(), oh = other->GetHeight();
     // The other grid's corner in this grid's unit: a grid read with its corner between whole metres keeps
     // millimetres, its neighbour read with a whole-metre corner metres.
-    const double otherNorth = ::ChangeUnit(other->m_nUnit, m_nUnit, static_cast<double>(other->GetMaxY()));
-    const double otherWest = ::ChangeUnit(other->m_nUnit, m_nUnit, static_cast<double>(other->m_rcBounds.left));
-    const LONG top0 = RoundOffset((static_cast<double>(GetMaxY()) - otherNorth) / cell);
-    const LONG c0 = RoundOffset((otherWest - m_rcBounds.left) / cell);
+    double otherWest, otherNorth, west, north;
+    other->PlacedCorner(otherWest, otherNorth);
+    PlacedCorner(west, north);
+    otherNorth = ::ChangeUnit(other->m_nUnit, m_nUnit, otherNorth);
+    otherWest = ::ChangeUnit(other->m_nUnit, m_nUnit, otherWest);
+    const LONG top0 = RoundOffset((north - otherNorth) / cell);
+    const LONG c0 = RoundOffset((otherWest - west) / cell);
     if (c0 >= w || c0 + ow <= 0 || top0 >= h || top0 + oh <= 0) return 0;
     const bool convert = std::fabs(other->m_dScale - m_dScale) >= 1e-8;
     const double factor = other->m_dScale / m_dScale;

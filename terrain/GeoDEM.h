@@ -11,10 +11,17 @@
 // cell past the last column and below the last row. The bounds' top field is the southern edge, their
 // bottom field the northern edge (GetMaxY).
 //
-// Units. A DEM read from a grid file keeps metres: its bounds and its cell; a grid whose north-west
-// corner lies between whole metres (a grid in degrees, a corner at .5 m) keeps them in millimetres
-// (unit 3), its corner to the millimetre as an image keeps its own, unless its edges in millimetres
-// leave the 32-bit coordinates (then whole metres, rounded down). A DEM layer keeps its own
+// Units and placement. A DEM read from a grid file is placed where the file places it: its edges are
+// the corner plus the node count times the cell, never cut to whole units. A grid whose four edges are
+// whole metres keeps metres (its bounds and its cell); any other keeps millimetres (unit 3; a grid in
+// degrees, thousandths of a degree), from the origin (0, 0) when its edges fit the 32-bit coordinates
+// there, else from an origin of whole thousands of kilometres below its south-west corner (northings
+// past 2 147 483.647 m), as an image takes its origin; a grid wider than that keeps metres. The bounds
+// are the edges rounded outward to whole units (they hold every cell), and the fraction of a unit by
+// which each edge lies inside them is kept beside them (CGeoRasterObject::GetPlacedEdges): drawing,
+// node reads, blocks, pastes, contours and the writers take the nodes from the placed north-west corner,
+// so that cells of 1/1200 of a degree, or a corner between millimetres, lie where GDAL has them. A DEM
+// made in memory is placed by its bounds. A DEM layer keeps its own
 // unit (millimetres as CreateDemLayer makes it): its bounds are its DEMs' bounds converted into that unit,
 // while each DEM keeps its own. Changing the layer's unit (ChangeUnit) converts each DEM's bounds and cell
 // together (CGeoRasterObject::OnUnitChanged), so node reads, contours, slopes and grid files give the
@@ -40,7 +47,8 @@
 // File formats (GeoDEMFile.cpp): NSDTF-DEM ".dem" (read), CNSDTF-DEM ".grd" (read, write), ARC/INFO BIL
 // ".bil" with ".hdr" and ".blw" (read, window read, write; without a ".blw" the placement is read from
 // the header's ULXMAP, ULYMAP, XDIM and YDIM when it holds all four). Drawing (GeoDEMDraw.cpp), contours
-// (GeoDEMContour.cpp) and slope (GradeSlope.h) are the DEM's too.
+// (GeoDEMContour.cpp) and slope (GradeSlope.h) are the DEM's too. The writers put the placed corner
+// and cell in the file in as many digits as give them back (the format's usual digits when those do).
 #pragma once
 
 #include "raster/GeoRasterObject.h"
@@ -113,8 +121,9 @@ public:
     // ".grd" file that is not empty but holds no NSDTF-DEM or CNSDTF-DEM mark: Surfer's grids are named
     // ("不支持Surfer文本格式(DSAA)的DEM文件: ", "Surfer 6二进制格式(DSBB)", "Surfer 7二进制格式(DSRB)"),
     // anything else is "不是CNSDTF-DEM格式的DEM文件: " (or NSDTF-DEM for ".dem").
-    // Coordinates are taken as metres (bounds and cell in millimetres for a corner between whole metres,
-    // see Units above). Loaded again into a DEM whose grid has the same number of nodes, the grid's
+    // Coordinates are taken as metres, placed as Units above says; a grid that no unit and origin can
+    // hold is refused, said as for edges beyond the coordinates. The origin becomes the one chosen
+    // there ((0, 0) unless the grid lies beyond 2 147 km in millimetres). Loaded again into a DEM whose grid has the same number of nodes, the grid's
     // memory is used again (a grid that fails to load leaves no grid either way). A grid in longitude
     // and latitude still loads (a few metres wide),
     // and the user is told to project it first ("DEM的坐标是经纬度(度), 不是米: 请先将格网投影: " and the
@@ -159,8 +168,8 @@ public:
     // The node at column and row (from the north): -1 outside the grid or without a grid; otherwise out
     // = stored value x scale and 1 (an invalid node included).
     virtual int GetPixel(LONG column, LONG row, double& out);
-    // The elevation at a map point (object unit). -1 outside the bounds (north and east edges are
-    // outside) or without a grid; 0 for an invalid node (out untouched); 1 with out set. Nearest
+    // The elevation at a map point (object unit). -1 outside the placed edges (GetPlacedEdges; north
+    // and east edges are outside) or without a grid; 0 for an invalid node (out untouched); 1 with out set. Nearest
     // (method 0) or bilinear (any other method; an invalid node among the four, or the easternmost
     // column, falls back to nearest). Nearest never reads past the last row or column.
     virtual int GetPixel(double x, double y, double& out, EdInterpolateMethod method);
@@ -242,9 +251,9 @@ public:
     // (BANDROWBYTES or TOTALROWBYTES other than NCOLS x NBITS / 8; other programs disagree on such
     // rows) or whose SKIPBYTES is not a whole number of bytes >= 0 is refused: 0 with "BIL文件头的数据
     // 排列不能读入(每行数据 <n> 字节, <the keys given>): <path>". BANDGAPBYTES (the gap between bands)
-    // does not concern one band and is not read. Bounds are the world file's edges truncated, except
-    // that an edge within the file's written precision of a whole metre (raster/WorldFile.h) is that
-    // metre.
+    // does not concern one band and is not read. Bounds are the world file's edges in whole metres
+    // rounded down, except that an edge within the file's written precision of a whole metre
+    // (raster/WorldFile.h) is that metre (LoadRasterFile then places the grid as Units above says).
     int ReadBilInfoFile(CString path, int& reserved, int& intelOrder, UINT& bits);
     // Loads the part of a BIL grid under the map rectangle rect (metres). applyOffset (or a positive
     // header offset) subtracts the offset from valid values; min and max are always those of the valid
@@ -310,8 +319,13 @@ public:
     // the number of lines added, or -1 when refused (no grid, an interval below one stored unit, or more
     // than kMaxContourLevels levels between the minimum and maximum elevation, which is said in the
     // message "等高线层数过多: N 层，最多 100000 层，请加大等高距").
-    // The vertices are the DEM's own coordinates (relative to its origin) converted from the DEM's unit
-    // to the layer's and truncated; a crossing within 0.1 of the last vertex in both x and y (open
+    // The vertices are the DEM's own coordinates (relative to its origin, from its placed corner)
+    // converted from the DEM's unit to the layer's and truncated; a layer unit coarser than a tenth of
+    // a cell is said ("等高线图层的单位为DEM格网的 <n> 格, ..."), as the vertices then lie on a lattice of
+    // its units. Lines are followed from edge to edge by the edges' indices, not by the interpolated
+    // positions, so cell sizes differing in their last digits trace the same lines; a line the tracer
+    // still cannot follow to its end is not added and is said ("有 <n> 条等高线未能追踪完整，未加入图层").
+    // A crossing within 0.1 of the last vertex in both x and y (open
     // lines), or less than 1 from it in |dx| + |dy| (rings), in the DEM's unit, makes no vertex.
     // A vector layer measures its objects from its frame's corner, so for the lines to lie on the DEM
     // give the contour layer a frame whose south-west corner is (0, 0), reaching the DEM layer's far
@@ -350,12 +364,20 @@ protected:
     CGeoBandData* NodeBand(uint64_t bytes);
     void FreeSpareBand();
     // The edges (west, south, east, north) of the grid a loader has just read, in millimetres as its
-    // file gives them, for KeepCornerToTheMillimetre.
+    // file gives them, for PlaceLoadedGrid.
     void SetFileEdgesMm(double west, double south, double east, double north);
-    // After a whole grid is loaded: a grid whose north-west corner lies between whole metres keeps it to
-    // the millimetre, as an image does, its bounds and cell in millimetres (unit 3); nothing when the
-    // corner is whole metres or the edges in millimetres leave the 32-bit coordinates.
-    void KeepCornerToTheMillimetre();
+    // After a whole grid is loaded: places it where its file does (see Units above): bounds, unit, cell
+    // and origin chosen from the file's edges, the placement finer than the unit kept beside the bounds
+    // (CGeoRasterObject::PlaceExactly). False, said ("DEM的范围超出坐标范围: " and the path), when no
+    // unit holds it.
+    bool PlaceLoadedGrid(const CString& path);
+    // The north-west corner of the nodes' cells (object unit, relative to the origin): where the file
+    // placed it.
+    void PlacedCorner(double& west, double& north) const
+    {
+        double south, east;
+        GetPlacedEdges(west, south, east, north);
+    }
     // After a load: tells the user when the grid's coordinates are degrees (see LoadRasterFile).
     void SayWhenInDegrees(const CString& path);
     void FreeBitmap();

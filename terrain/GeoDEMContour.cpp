@@ -314,9 +314,14 @@ private:
         if (chosen < 0) return -1;
         const Crossing& n = m_cr[static_cast<size_t>(chosen)];
         q = n.rowCode & 1;
-        // Continue into the cell beyond the chosen edge, away from the current one.
-        if (q == 1) r = (k.x <= n.x && k.col < n.col) ? 0 : 1;
-        else r = k.rowCode < n.rowCode ? 0 : 1;
+        // Continue into the cell beyond the chosen edge, away from the current one. Decided on the
+        // edges' indices: the crossing positions are interpolated doubles, and a crossing on a node
+        // (a value equal to the level) lies where rounding puts it, a last digit of the cell size to
+        // either side of the next edge.
+        int cr, cc;
+        SideCell(k, r, cr, cc);
+        if (q == 1) r = n.col == cc + 1 ? 0 : 1;
+        else r = n.rowCode / 2 == cr + 1 ? 0 : 1;
         Unlink(cur);
         cur = chosen;
         return 0;
@@ -360,6 +365,7 @@ private:
             const int left = cur;
             if (Next(cur, q, r) < 0) {
                 Remove(left);
+                ++m_lost;
                 return;
             }
             const Crossing& n = m_cr[static_cast<size_t>(cur)];
@@ -392,6 +398,7 @@ private:
         int cur = first;
         if (Next(cur, q, r) < 0) {
             Remove(first);
+            ++m_lost;
             return;
         }
         const Crossing* n = &m_cr[static_cast<size_t>(cur)];
@@ -402,6 +409,7 @@ private:
             if (Next(cur, q, r) < 0) {
                 Remove(left);
                 Remove(first);
+                ++m_lost;
                 return;
             }
             n = &m_cr[static_cast<size_t>(cur)];
@@ -440,6 +448,11 @@ private:
     int m_head[2] = {-1, -1}, m_tail[2] = {-1, -1};
     LONG m_level = 0;
     int m_added = 0;
+    int64_t m_lost = 0;
+
+public:
+    // Lines whose next crossing was not found, over every level traced.
+    int64_t Lost() const { return m_lost; }
 };
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -476,9 +489,21 @@ int CGeoDEM::CreateContour(CGeoVectorLayer& layer, double interval)
         return -1;
     }
     const int w = GetWidth(), h = GetHeight();
-    // Lines are placed on the grid: the south-west node is the origin of the crossing positions.
-    const double ox = m_rcBounds.left;
-    const double oy = static_cast<double>(GetMaxY()) - (h - 1) * cell;
+    // Lines are placed on the grid where its file placed it: the south-west node is the origin of the
+    // crossing positions.
+    double ox, north;
+    PlacedCorner(ox, north);
+    const double oy = north - (h - 1) * cell;
+    // Vertices are whole units of the layer: a unit coarser than a tenth of a cell puts them on a
+    // lattice of the layer's units rather than on the lines (a grid in degrees in a layer of
+    // thousandths). Said, as they are still made.
+    const double unitInCells = ::ChangeUnit(layer.GetUnit(), GetUnit(), 1.0) / cell;
+    if (unitInCells > 0.1) {
+        CString text;
+        text.Format("等高线图层的单位为DEM格网的 %.3g 格，等高线顶点只能取到该单位的整数: 请换用更细的图层单位或先将格网投影",
+                    unitInCells);
+        AfxMessageBox(text);
+    }
     ContourTracer tracer(v, w, h, GetInvalidElevation(), cell, ox, oy, m_dScale, GetUnit(), layer);
     if (!tracer.Allocate()) return -1;
     demprogress::Begin("正在计算等高线...");
@@ -490,5 +515,11 @@ int CGeoDEM::CreateContour(CGeoVectorLayer& layer, double interval)
         demprogress::Step(static_cast<int>(done * 100 / levels));
     }
     demprogress::End();
+    // A line the tracer could not follow to its end is not added: said, never left out unsaid.
+    if (tracer.Lost() > 0) {
+        CString text;
+        text.Format("有 %lld 条等高线未能追踪完整，未加入图层", static_cast<long long>(tracer.Lost()));
+        AfxMessageBox(text);
+    }
     return added;
 }

@@ -394,24 +394,24 @@ void CGeoDEM::Draw(CDC* pDC, RECT* clip, UINT scale, CPoint origin, CPoint offse
     if (!pDC || !GetLayer()) return;
     const LONG w = GetWidth(), h = GetHeight();
     if (!Nodes() || w <= 0 || h <= 0) return;
-    CRect bounds = m_rcBounds;
-    bounds.NormalizeRect();
-    // The cells lie w x h of the cell size from the bounds' north-west corner: the bounds hold whole
-    // units, so a grid of half-unit cells and an odd node count is half a cell wider or taller than they
-    // are. Bounds that are not the cells' (within a cell and a unit) are taken as they are.
+    // The cells lie w x h of the cell size from the north-west corner where the file placed it
+    // (GetPlacedEdges: the bounds hold whole units, a grid of half-unit cells or a corner between units
+    // lies off them). Bounds that are not the cells' (within a cell and a unit) are taken as they are.
+    double pw, ps, pe, pn;
+    GetPlacedEdges(pw, ps, pe, pn);
     const double cell = GetCellSize();
-    const double width = double(bounds.right) - bounds.left, height = double(bounds.bottom) - bounds.top;
-    const bool byCells = cell > 0.0 && std::isfinite(cell) && std::fabs(width - w * cell) <= cell + 1.0 &&
-                         std::fabs(height - h * cell) <= cell + 1.0;
-    const double west = bounds.left, north = bounds.bottom;
-    const double east = byCells ? west + w * cell : bounds.right, south = byCells ? north - h * cell : bounds.top;
+    const bool byCells = cell > 0.0 && std::isfinite(cell) && std::fabs(pe - pw - w * cell) <= cell + 1.0 &&
+                         std::fabs(pn - ps - h * cell) <= cell + 1.0;
+    const double west = pw, north = pn;
+    const double east = byCells ? west + w * cell : pe, south = byCells ? north - h * cell : ps;
     tagDeviceExtent e;
     DevicePosition(scale, origin, offset, west, north, e.west, e.north);
     DevicePosition(scale, origin, offset, east, south, e.east, e.south);
-    // Only what lies inside the bounds: the cells of a grid of half-unit cells reach past them.
+    // Only what lies inside the placed edges: the cells of a grid whose bounds were stretched reach past
+    // them.
     tagDeviceExtent inBounds;
-    DevicePosition(scale, origin, offset, bounds.left, bounds.bottom, inBounds.west, inBounds.north);
-    DevicePosition(scale, origin, offset, bounds.right, bounds.top, inBounds.east, inBounds.south);
+    DevicePosition(scale, origin, offset, pw, pn, inBounds.west, inBounds.north);
+    DevicePosition(scale, origin, offset, pe, ps, inBounds.east, inBounds.south);
     CRect area;
     if (!CNearestSampling::PaintableArea(pDC, clip, area) || !CNearestSampling::CentresInside(inBounds, area)) return;
     // The kept bitmap's resolution: a pixel a node, or a pixel a device pixel when zoomed out; a pixel

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -621,12 +622,11 @@ void CGeoDEM::SayWhenInDegrees(const CString& path)
     }
     bool degrees = crs == Crs::kGeographic;
     if (crs == Crs::kUnknown) {
-        // On the ground, in the file's numbers, whatever unit the bounds are kept in.
-        const auto ground = [this](LONG v) { return ::ChangeUnit(m_nUnit, 6, static_cast<double>(v)); };
-        const CRect b = m_rcBounds;
+        // On the ground, in the file's numbers, whatever unit and origin the grid is kept in.
+        double west, south, east, north;
+        GetPlacedGroundEdges(west, south, east, north);
         const double cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
-        degrees = cell > 0.0 && cell < 0.01 && ground(b.left) >= -180 && ground(b.right) <= 360 &&
-                  ground(std::min(b.top, b.bottom)) >= -90 && ground(std::max(b.top, b.bottom)) <= 90;
+        degrees = cell > 0.0 && cell < 0.01 && west >= -180 && east <= 360 && south >= -90 && north <= 90;
     }
     if (degrees) AfxMessageBox(CString(kInDegrees) + path);
 }
@@ -638,6 +638,7 @@ void CGeoDEM::ResetForLoad(const CString& path)
 {
     m_strFileName = path;
     m_bFileEdges = false;
+    ForgetExactPlacement();
     FreeSpareBand();
     if (m_BandArray.GetSize() == 1) {
         CGeoBandData* band = m_BandArray.GetAt(0);
@@ -666,20 +667,64 @@ void CGeoDEM::SetFileEdgesMm(double west, double south, double east, double nort
     m_bFileEdges = true;
 }
 
-void CGeoDEM::KeepCornerToTheMillimetre()
+namespace {
+
+// A value within the double rounding of a whole number is that number.
+bool NearWhole(double v)
 {
-    if (!m_bFileEdges) return;
+    return std::fabs(v - std::round(v)) <= 16 * DBL_EPSILON * std::max(1.0, std::fabs(v));
+}
+
+// An edge in whole units outward of the cells: down for the west and south edges, up for the east and
+// north ones, so that the bounds hold every cell; a value within rounding of a whole number is that
+// number.
+double OutwardEdge(double v, bool up)
+{
+    if (NearWhole(v)) return std::round(v);
+    return up ? std::ceil(v) : std::floor(v);
+}
+
+bool FitsLong(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
+
+}  // namespace
+
+bool CGeoDEM::PlaceLoadedGrid(const CString& path)
+{
+    if (!m_bFileEdges) return true;
     m_bFileEdges = false;
-    LONG mm[4];
-    for (int i = 0; i < 4; ++i) {
-        const double v = m_dFileEdgesMm[i];
-        if (!(v >= -2147483648.0 && v < 2147483648.0)) return;
-        mm[i] = FloorEdge(v);
-    }
-    if (mm[0] % 1000 == 0 && mm[3] % 1000 == 0) return;
-    m_rcBounds = CRect(mm[0], mm[1], mm[2], mm[3]);
-    m_RasterParameter.m_dPixelSize = ::ChangeUnit(m_nUnit, 3, m_RasterParameter.m_dPixelSize);
-    m_nUnit = 3;
+    const double* mm = m_dFileEdgesMm;  // west, south, east, north
+    const double cellM = ::ChangeUnit(m_nUnit, 6, GetCellSize());
+    // Bounds of the edges (millimetres, origin already taken off) in unit; false when one leaves the
+    // 32-bit coordinates.
+    const auto place = [&](int unit, double ox, double oy) {
+        double e[4];
+        for (int i = 0; i < 4; ++i) e[i] = ::ChangeUnit(3, unit, mm[i] - (i % 2 ? oy : ox) * 1000.0);
+        const double b[4] = {OutwardEdge(e[0], false), OutwardEdge(e[1], false), OutwardEdge(e[2], true),
+                             OutwardEdge(e[3], true)};
+        for (double v : b)
+            if (!FitsLong(v)) return false;
+        m_nUnit = unit;
+        m_RasterParameter.m_dPixelSize = ::ChangeUnit(6, unit, cellM);
+        m_dOriginX = ox;
+        m_dOriginY = oy;
+        m_rcBounds = CRect(static_cast<LONG>(b[0]), static_cast<LONG>(b[1]), static_cast<LONG>(b[2]),
+                           static_cast<LONG>(b[3]));
+        PlaceExactly(e[0], e[1], e[2], e[3]);
+        return true;
+    };
+    // Whole metres on every edge: metres, as such grids always were kept.
+    bool wholeMetres = true;
+    for (int i = 0; i < 4; ++i) wholeMetres = wholeMetres && NearWhole(mm[i] / 1000.0);
+    if (wholeMetres && place(6, 0.0, 0.0)) return true;
+    // Otherwise millimetres: from the ground's origin, or, past the 32-bit range there (any northing
+    // beyond 2 147 483.647 m), from whole thousands of kilometres below the south-west corner, as an
+    // image takes its origin; the layer the grid joins takes that origin when it has none of its own.
+    if (place(3, 0.0, 0.0)) return true;
+    if (place(3, std::trunc(mm[0] / 1e9) * 1e6, std::trunc(mm[1] / 1e9) * 1e6)) return true;
+    // A grid more than 2 000 km across: metres, the placement finer than them kept beside.
+    if (place(6, 0.0, 0.0)) return true;
+    AfxMessageBox(CString(kOutOfRange) + path);
+    return false;
 }
 
 void CGeoDEM::FreeSpareBand()
@@ -730,10 +775,11 @@ int CGeoDEM::LoadRasterFile(CString path)
     else AfxMessageBox(CString(kForeignGrid) + path);
     std::fclose(fp);
     FreeSpareBand();
-    if (result) {
-        KeepCornerToTheMillimetre();
-        SayWhenInDegrees(path);
+    if (result && !PlaceLoadedGrid(path)) {
+        m_BandArray.DeleteAllBands();
+        result = 0;
     }
+    if (result) SayWhenInDegrees(path);
     return result;
 }
 
@@ -1027,7 +1073,7 @@ int CGeoDEM::ReadBilInfoFileImpl(CString path, int& intelOrder, UINT& bits, tagB
     m_rcBounds = CRect(edge(west, 4, 0.5), edge(north - h.rows * cell, 5, h.rows + 0.5),
                        edge(h.cols * cell + west, 4, h.cols + 0.5), edge(north, 5, 0.5));
     // The same edges in millimetres, taken to the whole millimetre where the file's digits allow, as an
-    // image's world file is (see KeepCornerToTheMillimetre).
+    // image's world file is (see PlaceLoadedGrid).
     const auto edgeMm = [&wf](double v, int centre, double cells) {
         return SnapToWhole(v * 1000.0, 1000.0 * EdgeSlack(wf, centre, 0, cells));
     };
@@ -1181,6 +1227,7 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
     m_ptExtent = CPoint(bw - 1, bh - 1);
     m_dwBytesPerRow = static_cast<DWORD>(bw) * 4u;
     m_rcBounds = rect;
+    ForgetExactPlacement();
     m_lMin = lo;
     m_lMax = hi;
     m_BandArray.DeleteAllBands();
@@ -1193,10 +1240,26 @@ int CGeoDEM::LoadBilBlock(CString path, CRect rect, int applyOffset)
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
+namespace {
+
+// v in the format's usual digits (fixed, with decimals decimals) when they give v back; otherwise in as
+// many digits as give it back: a cell of 1/1200 of a degree written to six decimals moves the grid's
+// far edge by up to half a millionth a cell, a corner at a fraction of a millimetre by that fraction.
+std::string ExactNumber(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    if (std::strtod(text, nullptr) == v) return text;
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+}  // namespace
+
 void CGeoDEM::GroundCorner(double& west, double& north, double& cell) const
 {
-    west = m_dOriginX + ::ChangeUnit(m_nUnit, 6, static_cast<double>(m_rcBounds.left));
-    north = m_dOriginY + ::ChangeUnit(m_nUnit, 6, static_cast<double>(GetMaxY()));
+    double south, east;
+    GetPlacedGroundEdges(west, south, east, north);
     cell = ::ChangeUnit(m_nUnit, 6, GetCellSize());
 }
 
@@ -1208,22 +1271,18 @@ int CGeoDEM::SaveAsGrd(CString path)
     FILE* fp = save.Open(path, "w");
     if (!fp) return save.Report(kSaveFailed, path);
     const LONG w = GetWidth(), h = GetHeight();
-    // The corner in ground coordinates (the origin added), whole metres as before unless the origin has
-    // a fraction.
-    const auto groundText = [](double v) {
-        char text[64];
-        std::snprintf(text, sizeof text, v == std::trunc(v) ? "%.0f" : "%.3f", v);
-        return std::string(text);
-    };
+    // The corner in ground coordinates (the origin added): whole metres as before, else to the
+    // millimetre, else in every digit its placement has (a grid in degrees).
+    const auto groundText = [](double v) { return v == std::trunc(v) ? ExactNumber(v, 0) : ExactNumber(v, 3); };
     double west, north, cell;
     GroundCorner(west, north, cell);
-    const std::string x0 = groundText(west), y0 = groundText(north);
+    const std::string x0 = groundText(west), y0 = groundText(north), dx = ExactNumber(cell, 3);
     char head[1024];
     const int n = std::snprintf(head, sizeof head,
                                 "DataMark: CNSDTF-DEM\nVersion: 1.0\nAlfa: %.3lf\nUnit: M\nCompress: 0\nX0: %s\nY0: %s\n"
-                                "DX: %.3lf\nDY: %.3lf\nRow: %d\nCol: %d\nValuetype: Integer\nHzoom: %d\nMinV: %ld\nMaxV: %ld\n",
-                                m_dAlfa, x0.c_str(), y0.c_str(), cell,
-                                cell, static_cast<int>(h), static_cast<int>(w),
+                                "DX: %s\nDY: %s\nRow: %d\nCol: %d\nValuetype: Integer\nHzoom: %d\nMinV: %ld\nMaxV: %ld\n",
+                                m_dAlfa, x0.c_str(), y0.c_str(), dx.c_str(),
+                                dx.c_str(), static_cast<int>(h), static_cast<int>(w),
                                 static_cast<int>(TruncLong(1.0 / m_dScale + 0.5)), static_cast<long>(m_lMin),
                                 static_cast<long>(m_lMax));
     bool ok = std::fwrite(head, 1, static_cast<size_t>(n), fp) == static_cast<size_t>(n);
@@ -1312,8 +1371,9 @@ int CGeoDEM::SaveAsBil(CString path, int nbits)
     // Ground coordinates: the origin added, so that a DEM moved to a layer's origin is still placed.
     double west, north, cell;
     GroundCorner(west, north, cell);
-    ok = std::fprintf(blw, "%f\n%f\n0.00000000000000\n%f\n%f\n%f\n", cell, m_dAlfa, -cell, west + cell / 2,
-                      north - cell / 2) > 0;
+    ok = std::fprintf(blw, "%s\n%f\n0.00000000000000\n%s\n%s\n%s\n", ExactNumber(cell, 6).c_str(), m_dAlfa,
+                      ExactNumber(-cell, 6).c_str(), ExactNumber(west + cell / 2, 6).c_str(),
+                      ExactNumber(north - cell / 2, 6).c_str()) > 0;
     if (!save.Close(blw, blwName, ok)) return save.Report(kSaveFailed, path);
     FILE* fp = save.Open(data, "wb");
     if (!fp) return save.Report(kSaveFailed, path);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -155,11 +156,12 @@ TEST(ImageDraw, OneToOneShowsEveryPixelOfAWideImage)
     }
 }
 
-// A view whose north-west corner is the image's on the ground (the layer's south-west corner and H
+// A view whose north-west corner is the image's on the ground (its placed south-west corner and H
 // pixels) at one device pixel an image pixel shows the image's pixel (x, row) at device (x, row), whatever
 // the bounds lost: a tall image's bounds fall a millimetre short through the single-precision 25.4, and
-// a layer in metres keeps whole metres of a half-metre image's edges. A view fitted to bounds in
-// millimetres starts a row lower: their north edge lies a pixel south of the image's.
+// a layer in metres keeps whole metres of a half-metre image's edges in its bounds, the half metre beside
+// them (the image stays where its file put it). A view fitted to bounds in millimetres starts a row
+// lower: their north edge lies a pixel south of the image's.
 TEST(ImageDraw, OneToOneInAViewFromTheImagesCornerShowsEveryPixelInPlace)
 {
     testsupport::TempDir dir;
@@ -190,14 +192,19 @@ TEST(ImageDraw, OneToOneInAViewFromTheImagesCornerShowsEveryPixelInPlace)
         layer.ChangeUnit(k.unit);
         CRect b = layer.GetBounds();
         ::ChangeUnit(k.unit, 3, static_cast<RECT&>(b));
-        const LONG north = b.top + static_cast<LONG>(k.h * k.pixel * 1000);
+        double pw, ps, pe, pn;
+        image->GetPixelExtent(pw, ps, pe, pn);
+        const LONG west = static_cast<LONG>(std::lround(::ChangeUnit(image->GetUnit(), 3, pw)));
+        const LONG north = static_cast<LONG>(std::lround(::ChangeUnit(image->GetUnit(), 3, ps))) +
+                           static_cast<LONG>(k.h * k.pixel * 1000);
+        EXPECT_EQ(west, std::lround(k.west * 1000));
         // One device pixel is scale / 10 mm.
         const UINT scale = static_cast<UINT>(k.pixel * 10000);
         for (const bool fittedToBounds : {false, true}) {
             if (fittedToBounds && k.unit != 3) continue;  // whole metres: the bounds' edge is rounded
             const int shift = fittedToBounds ? 1 : 0;  // rows north of the view
             Canvas canvas(k.w + 1, k.h + 1);
-            layer.Draw(&canvas.dc, nullptr, scale, CPoint(-b.left, fittedToBounds ? -b.bottom : -north));
+            layer.Draw(&canvas.dc, nullptr, scale, CPoint(fittedToBounds ? -b.left : -west, fittedToBounds ? -b.bottom : -north));
             int wrong = 0;
             for (int y = 0; y <= k.h; ++y)
                 for (int x = 0; x <= k.w; ++x) {

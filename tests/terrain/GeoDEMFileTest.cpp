@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -307,15 +308,15 @@ TEST(DemFiles, BilPlacementFromTheHeaderWithoutAWorldFile)
         std::string keys;
         bool withWorld;
         bool loads;
-        CRect position;
+        double ground[4];  // west, south, east, north (metres)
     };
     const Case cases[] = {
-        {"header keys", "ULXMAP 505\nULYMAP 1015\nXDIM 10\nYDIM 10\n", false, true, CRect(500, 1000, 530, 1020)},
+        {"header keys", "ULXMAP 505\nULYMAP 1015\nXDIM 10\nYDIM 10\n", false, true, {500, 1000, 530, 1020}},
         {"lower case, other order", "xdim 2.5\nydim 2.5\nulymap 3400001.25\nulxmap 17500001.25\n", false, true,
-         CRect(17500000, 3399997, 17500007, 3400002)},
-        {"the world file wins", "ULXMAP 505\nULYMAP 1015\nXDIM 10\nYDIM 10\n", true, true, CRect(100, 180, 130, 200)},
-        {"no YDIM", "ULXMAP 505\nULYMAP 1015\nXDIM 10\n", false, false, CRect()},
-        {"no keys", "", false, false, CRect()},
+         {17500000, 3399997.5, 17500007.5, 3400002.5}},
+        {"the world file wins", "ULXMAP 505\nULYMAP 1015\nXDIM 10\nYDIM 10\n", true, true, {100, 180, 130, 200}},
+        {"no YDIM", "ULXMAP 505\nULYMAP 1015\nXDIM 10\n", false, false, {}},
+        {"no keys", "", false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,13 +336,16 @@ TEST(DemFiles, BilPlacementFromTheHeaderWithoutAWorldFile)
             EXPECT_EQ(std::string(AfxGetMessageLog()[0].text), "读取ARC/INFO BIL格式DEM时缺少:" + dir("p") + ".blw");
             continue;
         }
-        EXPECT_EQ(dem.GetPosition(), c.position);
+        double placed[4];
+        dem.GetPlacedGroundEdges(placed[0], placed[1], placed[2], placed[3]);
+        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(placed[i], c.ground[i]) << i;
         EXPECT_EQ(dem.GetWidth(), 3);
         EXPECT_EQ(dem.GetHeight(), 2);
         EXPECT_EQ(x2 - x1, dx * 3);
         EXPECT_EQ(y1 - y2, dy * 2);
-        EXPECT_EQ(static_cast<LONG>(x1), c.position.left);
-        EXPECT_EQ(static_cast<LONG>(y1), c.position.bottom);
+        // The range in whole metres: the corner rounded down.
+        EXPECT_EQ(static_cast<LONG>(x1), static_cast<LONG>(std::floor(c.ground[0])));
+        EXPECT_EQ(static_cast<LONG>(y1), static_cast<LONG>(std::floor(c.ground[3])));
     }
 }
 
@@ -508,24 +512,27 @@ TEST(DemFiles, WorldFileEdgesWithinTheFilesPrecisionOfAWholeMetreAreWhole)
         int unit;        // 6 metres, 3 millimetres
         CRect position;  // west, south, east, north
     } cases[] = {
+        // East and north edges between units are rounded up: the bounds hold every cell.
         {"west -179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n60.0041667\n", 3,
-         CRect(-180000, 60000, -179992, 60008)},
+         CRect(-180000, 60000, -179991, 60009)},
         {"west 179.99999995 from seven decimals", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041666\n60.0041667\n", 3,
-         CRect(180000, 60000, 180008, 60008)},
+         CRect(180000, 60000, 180009, 60009)},
         {"east 9.99996 after 1200 such cells", 1200, "0.0083333\n0\n0\n-0.0083333\n0.0041667\n0.0041667\n", 3,
-         CRect(0, 0, 10000, 8)},
+         CRect(0, 0, 10000, 9)},
         {"east 1099.999 after 3000 cells of %f", 3000, "0.333333\n0\n0\n-0.333333\n100.166667\n200.166667\n", 3,
-         CRect(100000, 200000, 1099999, 200333)},
+         CRect(100000, 200000, 1099999, 200334)},
         {"2.05 - 0.05 read in binary", 1, "0.1\n0\n0\n-0.1\n2.05\n3.05\n", 3, CRect(2000, 3000, 2100, 3100)},
         {"beyond the precision", 1, "0.0083333\n0\n0\n-0.0083333\n180.0041333\n60.0041667\n", 3,
-         CRect(179999, 60000, 180008, 60008)},
+         CRect(179999, 60000, 180009, 60009)},
         {"beyond the precision below zero", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958000\n60.0041667\n", 3,
-         CRect(-180000, 60000, -179992, 60008)},
+         CRect(-180000, 60000, -179991, 60009)},
         {"halves written in full", 3, "0.5\n0\n0\n-0.5\n100.75\n200.75\n", 3, CRect(100500, 200500, 102000, 201000)},
-        {"a whole-metre corner stays in metres", 3, "0.5\n0\n0\n-0.5\n100.25\n200.75\n", 6,
-         CRect(100, 200, 101, 201)},
+        {"whole metres on every edge stay metres", 3, "1\n0\n0\n-1\n100.5\n200.5\n", 6, CRect(100, 200, 103, 201)},
+        // A whole-metre corner whose far edges are not whole metres: millimetres, not a column short.
+        {"a whole-metre corner, edges between metres", 3, "0.5\n0\n0\n-0.5\n100.25\n200.75\n", 3,
+         CRect(100000, 200500, 101500, 201000)},
         {"within the precision of a whole-metre corner", 1, "0.0083333\n0\n0\n-0.0083333\n-179.9958333\n59.9958333\n",
-         6, CRect(-180, 59, -180, 60)},
+         3, CRect(-180000, 59991, -179991, 60000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
