@@ -338,7 +338,7 @@ int WriteLayerFile(CGeoLayer* pLayer, CLayerFileMark::Publishing& doc, CFile* pF
 
 int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) { return SaveLayerInto(pLayer, path, nullptr, nullptr); }
 
-bool CGeoMap::LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path) {
+bool CGeoMap::LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path, CString& rText) {
     // Another program saved the layer file since this one read or wrote it: written over, its save
     // would be lost unsaid. The check is made holding the folder's save lock (taken by GetFile).
     if (!pLayer->m_fileSeen.known || pLayer->m_strFileSeen != path) return false;
@@ -346,11 +346,9 @@ bool CGeoMap::LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path) {
     if (!now.known || now == pLayer->m_fileSeen) return false;
     // Another layer of this program opened from the same file (of this map or another) may be the one
     // that saved it.
-    CString text;
-    text.Format(PublishedHere(path, now) ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
-                                         : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
-                static_cast<LPCTSTR>(path));
-    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+    rText.Format(PublishedHere(path, now) ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
+                                          : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
+                 static_cast<LPCTSTR>(path));
     return true;
 }
 
@@ -373,8 +371,11 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
         return 0;
     }
-    if (LayerFileSavedElsewhere(pLayer, path)) {
+    CString savedElsewhere;
+    if (LayerFileSavedElsewhere(pLayer, path, savedElsewhere)) {
+        // Said once the folder's save lock is let go: the message may stay up for long.
         doc.ReleaseFile(pFile, TRUE);
+        AfxMessageBox(savedElsewhere, MB_ICONEXCLAMATION | MB_OK);
         return 0;
     }
     unsigned long long marked = 0;

@@ -115,8 +115,8 @@ private:
     // cancelled the file dialog (the result is then 0).
     int SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled);
     // A step of SaveLayerInto: whether the layer file at path was saved by another program (or another
-    // layer of this one) since this layer read or wrote it; said when it was.
-    static bool LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path);
+    // layer of this one) since this layer read or wrote it, with what to say then in rText.
+    static bool LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path, CString& rText);
     // The layers a save of the map leaves unwritten because an earlier or changed layer of the map writes
     // the same layer file; refused (said, CUserException) when two layers of one file both changed.
     std::set<CGeoLayer*> LayersWrittenByAnother() const;

@@ -1005,6 +1005,19 @@ bool CFileReplacement::SyncTemporaries(const std::vector<Entry>& entries, CFileE
     return true;
 }
 
+void CFileReplacement::StartWritingTemporaries(const std::vector<Entry>& entries) {
+    // Under journals the temporaries need only be on the disk before the record: the disk starts
+    // writing them now, while the journals are written and synced, and they are synced after those.
+    for (const Entry& e : entries) {
+        if (e.carried) continue;
+        const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+}
+
 bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const {
     // All of the folders' commit locks or none, so that a reader holding one folder while it asks for
     // another never waits on a saver that waits on it.
@@ -1143,20 +1156,8 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     //    (which are synced before the record names them).
     if (!CarrySmallPatches(pError) || !NoteTemporaries(pError)) return FALSE;
     const bool journaled = Journaled();
-    if (!journaled) {
-        if (!SyncTemporaries(m_entries, pError)) return FALSE;
-    } else {
-        // Under journals the temporaries need only be on the disk before the record: the disk starts
-        // writing them now, while the journals are written and synced, and they are synced after those.
-        for (const Entry& e : m_entries) {
-            if (e.carried) continue;
-            const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                ::close(fd);
-            }
-        }
-    }
+    if (!journaled && !SyncTemporaries(m_entries, pError)) return FALSE;
+    if (journaled) StartWritingTemporaries(m_entries);
     // 2. Readers of the save's folders wait while its files are published, and the save waits while
     //    they read.
     std::vector<std::unique_ptr<CFolderLock>> commitLocks;
