@@ -284,56 +284,26 @@ bool SameLayerFile(const CString& a, const CString& b) {
            ::stat(win32::GbkPathToNative(b.str()).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace
-
-int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) { return SaveLayerInto(pLayer, path, nullptr, nullptr); }
-
-int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled) {
-    if (pCancelled) *pCancelled = false;
-    if (!pLayer) return 0;
+// The path a layer is saved at: the one given, else its file's, else the one the user picks ("" when
+// the user cancels the dialog), ending in ".LYR".
+CString LayerSavePath(CGeoLayer* pLayer, CString path) {
     if (path.IsEmpty()) path = pLayer->GetFileName();
     if (path.IsEmpty()) {
         CFileDialog dlg(FALSE, "*.LYR", pLayer->GetObjectName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         "Layer Files(*.LYR)|*.LYR|All Files(*.*)|*.*||");
         dlg.m_ofn.lpstrTitle = "保存图层";
-        if (dlg.DoModal() != IDOK) {
-            if (pCancelled) *pCancelled = true;
-            return 0;
-        }
+        if (dlg.DoModal() != IDOK) return CString();
         path = dlg.GetPathName();
     }
     if (!EndsWithLyr(path)) path += ".LYR";
+    return path;
+}
 
-    // The layer's record learns from its archive that it is written by this save (IsPublishing), and
-    // tells it a refusal; the layer file joins the save of the map's file, when there is one.
-    CLayerFileMark::Publishing doc;
-    const bool joined = CDocument::IsSaveFile(pSaveFile) != FALSE;
-    doc.JoinSave(pSaveFile);
-    CFileException fe;
-    CFile* pFile = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
-    if (!pFile) {
-        doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
-        return 0;
-    }
-    // Another program saved the layer file since this one read or wrote it: written over, its save
-    // would be lost unsaid. The check is made holding the folder's save lock (taken by GetFile).
-    if (pLayer->m_fileSeen.known && pLayer->m_strFileSeen == path) {
-        const CGeoLayer::FileIdentity now = IdentityOf(path);
-        if (now.known && !(now == pLayer->m_fileSeen)) {
-            doc.ReleaseFile(pFile, TRUE);
-            // Another layer of this program opened from the same file (of this map or another) may be the
-            // one that saved it.
-            CString text;
-            text.Format(PublishedHere(path, now) ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
-                                : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
-                        static_cast<LPCTSTR>(path));
-            AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
-            return 0;
-        }
-    }
+// The layer's record written through doc into pFile, and what it keeps beside its file joined to the
+// save: 1, with the modification count the save takes in rMarked; 0 when refused after its own message
+// (pFile released). Other exceptions pass on, pFile released.
+int WriteLayerFile(CGeoLayer* pLayer, CLayerFileMark::Publishing& doc, CFile* pFile, unsigned long long& rMarked) {
     bool recordWritten = false;
-    // The layer's changes marked before the save was written whole are the ones it takes.
-    unsigned long long marked = 0;
     try {
         // Written through a file that takes the digest of the bytes as they go, for the database to record.
         CLayerFileMark::WrittenFile written(pFile);
@@ -345,7 +315,9 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         recordWritten = true;
         // What the layer keeps beside its file joins this save, to be published with the file.
         pLayer->PublishWithFile(&written);
-        marked = pLayer->GetModificationCount();
+        // The layer's changes marked before the save was written whole are the ones it takes.
+        rMarked = pLayer->GetModificationCount();
+        return 1;
     } catch (CUserException&) {
         doc.ReleaseFile(pFile, TRUE);
         // Refused after its own message because what the layer keeps beside its file (its attribute
@@ -360,6 +332,54 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
         doc.ReleaseFile(pFile, TRUE);
         throw;
     }
+}
+
+}  // namespace
+
+int CGeoMap::SaveLayer(CGeoLayer* pLayer, CString path) { return SaveLayerInto(pLayer, path, nullptr, nullptr); }
+
+bool CGeoMap::LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path, CString& rText) {
+    // Another program saved the layer file since this one read or wrote it: written over, its save
+    // would be lost unsaid. The check is made holding the folder's save lock (taken by GetFile).
+    if (!pLayer->m_fileSeen.known || pLayer->m_strFileSeen != path) return false;
+    const CGeoLayer::FileIdentity now = IdentityOf(path);
+    if (!now.known || now == pLayer->m_fileSeen) return false;
+    // Another layer of this program opened from the same file (of this map or another) may be the one
+    // that saved it.
+    rText.Format(PublishedHere(path, now) ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
+                                          : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
+                 static_cast<LPCTSTR>(path));
+    return true;
+}
+
+int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled) {
+    if (pCancelled) *pCancelled = false;
+    if (!pLayer) return 0;
+    path = LayerSavePath(pLayer, path);
+    if (path.IsEmpty()) {
+        if (pCancelled) *pCancelled = true;
+        return 0;
+    }
+    // The layer's record learns from its archive that it is written by this save (IsPublishing), and
+    // tells it a refusal; the layer file joins the save of the map's file, when there is one.
+    CLayerFileMark::Publishing doc;
+    const bool joined = CDocument::IsSaveFile(pSaveFile) != FALSE;
+    doc.JoinSave(pSaveFile);
+    CFileException fe;
+    CFile* pFile = doc.GetFile(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
+    if (!pFile) {
+        doc.ReportSaveLoadException(path, &fe, TRUE, AFX_IDP_INVALID_FILENAME);
+        return 0;
+    }
+    CString savedElsewhere;
+    if (LayerFileSavedElsewhere(pLayer, path, savedElsewhere)) {
+        // Said once the folder's save lock is let go: the message may stay up for long.
+        doc.ReleaseFile(pFile, TRUE);
+        AfxMessageBox(savedElsewhere, MB_ICONEXCLAMATION | MB_OK);
+        return 0;
+    }
+    unsigned long long marked = 0;
+    if (!WriteLayerFile(pLayer, doc, pFile, marked)) return 0;
     // The file as this save leaves it, once it is published: with the map's save when it joined one,
     // else by the release below (recorded while the folder's save lock is still held). A save that
     // fails after its commit point is published all the same, its layer file maybe still under its
@@ -414,7 +434,7 @@ CGeoLayer* CGeoMap::LoadLayer(CString path) {
     return layer.release();
 }
 
-std::set<CGeoLayer*> CGeoMap::LayersSharingAFile() const {
+std::set<CGeoLayer*> CGeoMap::LayersWrittenByAnother() const {
     // Layers opened from one layer file each hold their own objects and their own database over it: one
     // commit writing the file, or patching the database, twice would keep one layer's save over the
     // other's, or mix two patches made against the same file into one that no longer reads. The file is
@@ -452,7 +472,7 @@ std::set<CGeoLayer*> CGeoMap::LayersSharingAFile() const {
     return notWritten;
 }
 
-void CGeoMap::Serialize(CArchive& ar) {
+void CGeoMap::SeeMapFile(CArchive& ar) {
     CFile* const pFile = ar.GetFile();
     const CString filePath = pFile ? pFile->GetFilePath() : CString();
     if (ar.IsStoring() && CDocument::IsSaveFile(pFile)) {
@@ -491,80 +511,91 @@ void CGeoMap::Serialize(CArchive& ar) {
             m_strFileSeen = filePath;
         }
     }
-    CGeoObject::Serialize(ar);
+}
+
+void CGeoMap::StoreLayers(CArchive& ar) {
+    CFile* const pFile = ar.GetFile();
     const RecordFolder folder(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(m_layers.GetCount());
-        // A map's save is all or nothing: the layer files join the map file's save and are published with
-        // it. A layer that cannot be saved stops the whole save (said, with the layer and why), so nothing
-        // of it is published, the previous map and layer files stay, and the host keeps its document
-        // modified. The layers saved before it take back their file names.
-        std::vector<std::pair<CGeoLayer*, CString>> renamed;
-        const std::set<CGeoLayer*> notWritten = LayersSharingAFile();
-        for (POSITION p = m_layers.GetHeadPosition(); p;) {
-            CGeoLayer* layer = m_layers.GetNext(p);
-            const CString before = layer->GetFileName();
-            if (notWritten.count(layer)) {
-                ar << folder.Stored(before);
-                continue;
-            }
-            CString why;
-            bool saved = false, cancelled = false;
-            try {
-                // The layer file joins the map file's save when the archive writes into one.
-                saved = SaveLayerInto(layer, before, pFile, &cancelled) != 0;
-            } catch (CUserException&) {
-                // Cancelled, or refused after its own message.
-            } catch (CException& e) {
-                why = e.GetErrorText();
-                if (why.IsEmpty()) why = "?";
-            }
-            if (saved) {
-                if (layer->GetFileName() != before) renamed.emplace_back(layer, before);
-                ar << folder.Stored(layer->GetFileName());
-                continue;
-            }
-            if (before.IsEmpty() && why.IsEmpty() && cancelled) {
-                // A new layer the user chose not to name: the map's record marks it, as before.
-                ar << CString(kInvalidFileName);
-                continue;
-            }
-            for (auto& r : renamed) r.first->SetFileName(r.second);
-            CString text = CString(kLayerNotSaved) + layer->GetObjectName();
-            if (!before.IsEmpty()) text += " (" + before + ")";
-            if (!why.IsEmpty()) text += "\n" + why;
-            AfxMessageBox(text + "\n" + kMapNotSaved, MB_OK | MB_ICONEXCLAMATION);
-            AfxThrowUserException();
+    ar << static_cast<DWORD>(m_layers.GetCount());
+    // A map's save is all or nothing: the layer files join the map file's save and are published with
+    // it. A layer that cannot be saved stops the whole save (said, with the layer and why), so nothing
+    // of it is published, the previous map and layer files stay, and the host keeps its document
+    // modified. The layers saved before it take back their file names.
+    std::vector<std::pair<CGeoLayer*, CString>> renamed;
+    const std::set<CGeoLayer*> notWritten = LayersWrittenByAnother();
+    for (POSITION p = m_layers.GetHeadPosition(); p;) {
+        CGeoLayer* layer = m_layers.GetNext(p);
+        const CString before = layer->GetFileName();
+        if (notWritten.count(layer)) {
+            ar << folder.Stored(before);
+            continue;
         }
-    } else {
-        DWORD n;
-        ar >> n;
-        while (n--) {
-            CString stored;
-            ar >> stored;
-            if (stored == kInvalidFileName) continue;
-            const CString path = folder.Opened(stored);
-            // One layer that cannot be read costs that layer only: the map goes on with the others.
-            CGeoLayer* layer = nullptr;
-            CString why;
-            try {
-                layer = LoadLayer(path);
-            } catch (CException& e) {
-                why = e.GetErrorText();
-                if (why.IsEmpty()) why = "?";
-            } catch (std::exception&) {
-                why = "内存不足。";
-            }
-            if (layer) {
-                AddLayer(layer, -1);
-                continue;
-            }
-            CFileStatus status;
-            // A file that cannot be opened has been named by LoadLayer already.
-            if (why.IsEmpty() && !CFile::GetStatus(path, status)) continue;
-            CString text = CString(kLayerNotRead) + path;
-            if (!why.IsEmpty()) text += "\n" + why;
-            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        CString why;
+        bool saved = false, cancelled = false;
+        try {
+            // The layer file joins the map file's save when the archive writes into one.
+            saved = SaveLayerInto(layer, before, pFile, &cancelled) != 0;
+        } catch (CUserException&) {
+            // Cancelled, or refused after its own message.
+        } catch (CException& e) {
+            why = e.GetErrorText();
+            if (why.IsEmpty()) why = "?";
         }
+        if (saved) {
+            if (layer->GetFileName() != before) renamed.emplace_back(layer, before);
+            ar << folder.Stored(layer->GetFileName());
+            continue;
+        }
+        if (before.IsEmpty() && why.IsEmpty() && cancelled) {
+            // A new layer the user chose not to name: the map's record marks it, as before.
+            ar << CString(kInvalidFileName);
+            continue;
+        }
+        for (auto& r : renamed) r.first->SetFileName(r.second);
+        CString text = CString(kLayerNotSaved) + layer->GetObjectName();
+        if (!before.IsEmpty()) text += " (" + before + ")";
+        if (!why.IsEmpty()) text += "\n" + why;
+        AfxMessageBox(text + "\n" + kMapNotSaved, MB_OK | MB_ICONEXCLAMATION);
+        AfxThrowUserException();
     }
+}
+
+void CGeoMap::LoadLayers(CArchive& ar) {
+    const RecordFolder folder(ar);
+    DWORD n;
+    ar >> n;
+    while (n--) {
+        CString stored;
+        ar >> stored;
+        if (stored == kInvalidFileName) continue;
+        const CString path = folder.Opened(stored);
+        // One layer that cannot be read costs that layer only: the map goes on with the others.
+        CGeoLayer* layer = nullptr;
+        CString why;
+        try {
+            layer = LoadLayer(path);
+        } catch (CException& e) {
+            why = e.GetErrorText();
+            if (why.IsEmpty()) why = "?";
+        } catch (std::exception&) {
+            why = "内存不足。";
+        }
+        if (layer) {
+            AddLayer(layer, -1);
+            continue;
+        }
+        CFileStatus status;
+        // A file that cannot be opened has been named by LoadLayer already.
+        if (why.IsEmpty() && !CFile::GetStatus(path, status)) continue;
+        CString text = CString(kLayerNotRead) + path;
+        if (!why.IsEmpty()) text += "\n" + why;
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CGeoMap::Serialize(CArchive& ar) {
+    SeeMapFile(ar);
+    CGeoObject::Serialize(ar);
+    if (ar.IsStoring()) StoreLayers(ar);
+    else LoadLayers(ar);
 }

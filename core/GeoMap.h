@@ -114,9 +114,18 @@ private:
     // (CDocument::JoinSave), else saved on its own. *pCancelled, when given, tells whether the user
     // cancelled the file dialog (the result is then 0).
     int SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bool* pCancelled);
+    // A step of SaveLayerInto: whether the layer file at path was saved by another program (or another
+    // layer of this one) since this layer read or wrote it, with what to say then in rText.
+    static bool LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path, CString& rText);
     // The layers a save of the map leaves unwritten because an earlier or changed layer of the map writes
     // the same layer file; refused (said, CUserException) when two layers of one file both changed.
-    std::set<CGeoLayer*> LayersSharingAFile() const;
+    std::set<CGeoLayer*> LayersWrittenByAnother() const;
+    // The steps of Serialize: what the map remembers of its file, checked before a save (said,
+    // CUserException, when another program saved it since) and recorded once the save is published or
+    // the file is read; the layers saved, each joining the map file's save; the layers loaded.
+    void SeeMapFile(CArchive& ar);
+    void StoreLayers(CArchive& ar);
+    void LoadLayers(CArchive& ar);
 
     // The map counter: 0 before the first map, so the first is named "图 1".
     static int s_nMapCount;

@@ -191,22 +191,21 @@ BOOL CLayerFileMark::IsDigest(const CString& text) {
 CString CLayerFileMark::Read(const CString& path) {
     char value[64];
     ssize_t n = ::getxattr(Native(path).c_str(), kAttribute, value, sizeof value);
-    // A mark names a file beside the database (GenerationPath): anything but a mark this library writes
-    // (a file from elsewhere may carry any text) is no mark.
+    // Older versions named a kept copy of the database after the mark ("~<database>.<mark>"): anything
+    // but a mark as they wrote it (a file from elsewhere may carry any text) is no mark.
     if (n <= 0 || !::IsMark(std::string(value, static_cast<size_t>(n)))) return CString();
     return CString(value, static_cast<int>(n));
 }
 
-void CLayerFileMark::DropGenerations(const CString& dbPath, const CString& keep) {
+void CLayerFileMark::DropGenerations(const CString& dbPath) {
     const std::string folder = Native(afx::PathFolder(dbPath));
     const std::string prefix = "~" + Native(afx::PathFileName(dbPath)) + ".";
-    const std::string keepName = keep.IsEmpty() ? std::string() : Native(afx::PathFileName(keep));
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     std::vector<std::string> drop;
     while (dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name != keepName && IsKeptFile(name, prefix)) drop.push_back(folder + name);
+        if (IsKeptFile(name, prefix)) drop.push_back(folder + name);
     }
     ::closedir(dir);
     for (const std::string& path : drop) ::unlink(path.c_str());

@@ -34,8 +34,10 @@
 // 5. The database records the digest of the layer file's bytes as the save wrote them; a load that finds
 //    another digest, or a mark that is neither a digest nor an older mark, says that the two are not of
 //    one save. GeoVectorLayerAttributes.LayerFileAndDatabaseOfDifferentSavesAreToldApart.
-// 6. No save silently undoes another program's: a database that another program saved since it was
-//    opened here refuses the save, said, and the layer keeps its edits; holding edits locks nothing.
+// 6. No save silently undoes another program's: a database that another program saved since this one
+//    opened or last saved it refuses the save, said, and the layer keeps its edits; holding edits locks
+//    nothing. What tells is the file at the name (device, inode) and its change counter (rule 11); this
+//    program's own saves and recoveries never count as another program's (rules 9 and 13).
 //    TamselDatabase.TheSecondOfTwoEditorsToSaveIsRefusedSaid (the database's own check; the layer's
 //    file is checked too, AttributeEditsSave.TwoEditorsOfOneLayerNeverSilentlyUndoEachOther),
 //    TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit.
@@ -52,7 +54,11 @@
 //    see it change (afx/ReaderMark.h: every open database holds a reader's mark on its file; the save
 //    takes the mark exclusively, and the file has one link); anywhere else the patched file is a new one
 //    renamed over it, so that readers keep theirs and hard links (a backup made with `cp -al`) keep the
-//    previous save. FilePatch.AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged,
+//    previous save. A mark belongs to the process that reads: a child forked after the load takes each
+//    of its marks again on a file description of its own, so that the parent's save replaces the file
+//    rather than change it under a worker that keeps what it inherited.
+//    FilePatch.AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged,
+//    LayerPairSave.AWorkerForkedAfterTheLoadKeepsItsSaveWhileItsParentSaves,
 //    ReadersKeepTheirSave.AViewerReadsTheSaveItLoadedWhileAnotherProgramSavesAgainAndAgain,
 //    ReadersKeepTheirSave.AHardLinkedBackupKeepsItsSave,
 //    LayerPairSave.AReaderKeepingTheDatabaseKeepsItsSaveWhileTheSaveGoesThrough.
@@ -63,8 +69,9 @@
 //    per process: two databases of one process on one file are two readers to each other's saves
 //    (TamselDatabase.TheSecondOfTwoEditorsToSaveIsRefusedSaid).
 // 11. What a patch was made against is checked again under the file's lock, before the commit point
-//    (CGeoAttributeDatabase::PatchGuard: device, inode, change counter); the lock keeps every other writer
-//    out until the patch is applied. TamselDatabase.ACommitSlippedBetweenTheSavesCheckAndItsLockRefuses-
+//    (CGeoAttributeDatabase::PatchGuard: device, inode, change counter); the lock (a read lock on the
+//    file's data, afx/FilePatch.h) keeps out every other writer that locks, the database engine's
+//    included, until the patch is applied; a program that writes without a lock is not kept out. TamselDatabase.ACommitSlippedBetweenTheSavesCheckAndItsLockRefuses-
 //    TheSaveAndKeepsTheFileSound.
 // 12. No reader waits on a saver beyond one short wait: the saver holds nothing readers need before its
 //    commit record; after it, a reader lays the committed patch over the file (CFileReplacement::
@@ -74,9 +81,9 @@
 // 13. A save that fails after its commit point (its record made; a rename, a patch or the folder's sync
 //    failing after it) has happened: it is said with its cause, and the map, its layers and their
 //    databases record its files as they are or as a recovery will leave them, so that their next save
-//    is not refused as another program's and goes on from it. AttributeEditsSave.ASaveThatFailsAfter-
-//    ItsCommitRecordStandsAndTheNextSaveGoesOn, FileReplacement.ACommitThatFailsAfterItsRecordIsPublished-
-//    AndLeftForRecover.
+//    is not refused as another program's and goes on from it, with or without another program reading
+//    the files. AttributeEditsSave.ASaveThatFailsAfterItsCommitRecordStandsAndTheNextSaveGoesOn,
+//    FileReplacement.ACommitThatFailsAfterItsRecordIsPublishedAndLeftForRecover.
 // 14. No save is undone by, or stands over, another program's journal (rules 6 and 11 for programs that
 //    write the database without this library). A hot journal beside the database (a commit that died
 //    part way: SQLite rolls it back at its next lock) is looked for by a save of held pages before its
@@ -100,6 +107,32 @@
 // 17. A database found damaged (at its load, or by a read) is said at every save of it, whatever the save
 //    writes, nothing included: never saved as sound, unsaid. TamselOtherPrograms.EverySaveOfADamaged-
 //    DatabaseSaysSo.
+// 18. Recovery is idempotent without a copy: a patch the file holds already (applied by its saver
+//    before it was killed, or by an earlier recovery) is not applied again, in place or through a copy,
+//    so that the next program's load, which rolls the rest of a killed commit forward, leaves the files
+//    its own databases opened where they are, and its next save goes on from them.
+//    CommitJournal.AMapSaveStoppedLateInItsCommitLetsTheNextProgramLoadEditAndSave, FilePatch.AFile-
+//    AnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged.
+// 19. One layer file twice in a map: the save writes it once, from the layer that changed (two that
+//    changed refuse the save, said, before anything is written). The other layers of that file are not
+//    read again: they keep the save they loaded, and a save of their own afterwards is refused, said as
+//    this program's other layer's save (rule 8), never written over it. AttributeEditsSave.AMapHolding-
+//    OneLayerFileTwiceSavesItOnceFromTheLayerThatChanged.
+//
+// What the rules rest on, which no call shows:
+// - Closing any descriptor of a file drops every POSIX (fcntl F_SETLK) lock the process holds on it,
+//   whichever descriptor took it. The database engine's locks are such: so nothing of this library opens
+//   and closes a second descriptor of a file the engine has open (the reader's mark keeps one descriptor
+//   per file per process, and takes open-file-description locks, which only its own close drops; a
+//   counter is read through the engine's descriptor).
+// - The reader's mark is taken on the file found by name just after the engine opened it (by device and
+//   inode). A save that renamed a new file over the name in between leaves the mark on the new file and
+//   the engine reading the old one, which no save can reach by name any more: nothing is patched under
+//   it, and the new file is only kept from being patched in place, never read wrong.
+// - Another program's commit is witnessed by bytes 24-27 of the database (SQLite's file change counter,
+//   which every writer of the file format raises at each commit) when it wrote in place, and by another
+//   device and inode at the name when it replaced the file. Nothing else is compared: a program that
+//   changes pages without raising the counter is not seen (nor by SQLite's own caches).
 //
 // How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
 // the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.
@@ -178,10 +211,10 @@ public:
     // Read gives "" when the file has none (or the file is missing), or when what it carries is not such
     // a mark.
     static CString Read(const CString& path);
-    // Drops every kept generation of the database at dbPath ("~<database>.<mark>" beside it) but keep,
-    // and what copies of them cut off in a process that is gone left ("~<database>.<mark>.<pid>.<n>.tmp"
-    // and its "-journal"). No other file is touched, whatever its name begins with.
-    static void DropGenerations(const CString& dbPath, const CString& keep = CString());
+    // Drops every kept generation of the database at dbPath ("~<database>.<mark>" beside it), and what
+    // copies of them cut off in a process that is gone left ("~<database>.<mark>.<pid>.<n>.tmp" and its
+    // "-journal"). No other file is touched, whatever its name begins with.
+    static void DropGenerations(const CString& dbPath);
 
     // The file of the save that pFile writes into: the one a WrittenFile wraps, else pFile itself. What a
     // layer keeps beside its file joins that save (CDocument::JoinSave).

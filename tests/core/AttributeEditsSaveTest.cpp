@@ -384,56 +384,96 @@ void FillTheDiskAtRecordSynced(const char* step) {
 }  // namespace
 
 // A save whose database patch cannot be written after its commit record (the disk full: the database
-// cannot grow) has happened all the same. It fails said, with the cause and that the save stands; the
-// layer and its database take it for their own, so the next edit and save go through (neither refused
-// as another program's save), and a load gives both edits.
+// cannot grow, or its patched copy cannot be written while a viewer keeps the file open) has happened all
+// the same. It fails said, with the cause and that the save stands; the layer and its database take it
+// for their own, so the next edit and save go through (neither refused as another program's save, the
+// viewer gone or still reading), and a load gives both edits.
 TEST(AttributeEditsSave, ASaveThatFailsAfterItsCommitRecordStandsAndTheNextSaveGoesOn) {
-    const int kGrown = 400;  // new roads, whose records make the database grow
-    SavedRoads saved;
-    const std::string previous = testsupport::ReadFileBytes(saved.mdb);
-    CGeoMap map;
-    std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
-    ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(SetAll(layer.get(), "新"), kRoads);
-    for (int i = 0; i < kGrown; ++i) {
+    enum Viewer { kNone, kClosedBeforeTheNextSave, kKeptThroughTheNextSave };
+    for (const Viewer viewer : {kNone, kClosedBeforeTheNextSave, kKeptThroughTheNextSave}) {
+        const std::string at = "viewer " + std::to_string(viewer);
+        const int kGrown = 400;  // new roads, whose records make the database grow
+        SavedRoads saved;
+        const std::string previous = testsupport::ReadFileBytes(saved.mdb);
+        CGeoMap map;
+        std::unique_ptr<CGeoVectorLayer> layer(Load(map, saved.lyr));
+        ASSERT_NE(layer, nullptr) << at;
+        ASSERT_EQ(SetAll(layer.get(), "新"), kRoads) << at;
+        for (int i = 0; i < kGrown; ++i) {
+            CGeoVectorObject* road = AddRoad(layer.get());
+            CGeoValueList values;
+            values.AddTail(COleVariant("新"));
+            ASSERT_TRUE(road && layer->SetAttribute(road, &values) == 1) << at;
+        }
+        // Another program viewing the layer: its reader's mark sends the patch to a copy.
+        int release[2] = {-1, -1}, ready[2] = {-1, -1};
+        pid_t child = -1;
+        if (viewer != kNone) {
+            ASSERT_EQ(::pipe(release), 0);
+            ASSERT_EQ(::pipe(ready), 0);
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                CGeoMap other;
+                std::unique_ptr<CGeoVectorLayer> seen(Load(other, saved.lyr));
+                char ch = seen && RecordsSay(seen.get()) == "旧" ? 'r' : 'x';
+                if (::write(ready[1], &ch, 1) != 1 || ::read(release[0], &ch, 1) != 1) ::_exit(2);
+                ::_exit(0);
+            }
+            char ch = 0;
+            ASSERT_EQ(::read(ready[0], &ch, 1), 1) << at;
+            ASSERT_EQ(ch, 'r') << at;
+        }
+        const auto closeViewer = [&] {
+            if (child <= 0) return;
+            char ch = 'q';
+            ASSERT_EQ(::write(release[1], &ch, 1), 1);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            child = -1;
+            for (int fd : {release[0], release[1], ready[0], ready[1]}) ::close(fd);
+        };
+
+        g_fullAt = previous.size();
+        struct rlimit unlimited;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        void (*onTooBig)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        CFileReplacement::SetStepHook(FillTheDiskAtRecordSynced);
+        CString said;
+        try {
+            map.SaveLayer(layer.get(), saved.lyr.c_str());
+        } catch (CFileException& e) {
+            said = e.GetErrorText();
+        }
+        CFileReplacement::SetStepHook(nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, onTooBig);
+        EXPECT_NE(said.str().find("磁盘已满"), std::string::npos) << at << ": " << said.str();
+        EXPECT_NE(said.str().find("保存已生效"), std::string::npos) << at << ": " << said.str();
+        ASSERT_EQ(std::filesystem::file_size(saved.mdb), previous.size()) << at << ": the database grew: nothing failed";
+
+        if (viewer == kClosedBeforeTheNextSave) closeViewer();
         CGeoVectorObject* road = AddRoad(layer.get());
         CGeoValueList values;
         values.AddTail(COleVariant("新"));
-        ASSERT_TRUE(road && layer->SetAttribute(road, &values) == 1);
+        ASSERT_TRUE(road && layer->SetAttribute(road, &values) == 1) << at;
+        const size_t before = AfxGetMessageLog().size();
+        EXPECT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1) << at;
+        EXPECT_EQ(MessagesSince(before), "") << at;
+        // And the one after it.
+        ASSERT_EQ(SetAll(layer.get(), "再"), kRoads + kGrown + 1) << at;
+        EXPECT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1) << at;
+        EXPECT_EQ(MessagesSince(before), "") << at;
+        closeViewer();
+        EXPECT_EQ(Leftovers(saved.dir.Path()), 0) << at;
+
+        CGeoMap again;
+        std::unique_ptr<CGeoVectorLayer> loaded(Load(again, saved.lyr));
+        ASSERT_NE(loaded, nullptr) << at;
+        EXPECT_EQ(loaded->GetObjectCount(), kRoads + kGrown + 1) << at;
+        EXPECT_EQ(RecordsSay(loaded.get()), "再") << at;
     }
-
-    g_fullAt = previous.size();
-    struct rlimit unlimited;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    void (*onTooBig)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    CFileReplacement::SetStepHook(FillTheDiskAtRecordSynced);
-    CString said;
-    try {
-        map.SaveLayer(layer.get(), saved.lyr.c_str());
-    } catch (CFileException& e) {
-        said = e.GetErrorText();
-    }
-    CFileReplacement::SetStepHook(nullptr);
-    ::setrlimit(RLIMIT_FSIZE, &unlimited);
-    std::signal(SIGXFSZ, onTooBig);
-    EXPECT_NE(said.str().find("磁盘已满"), std::string::npos) << said.str();
-    EXPECT_NE(said.str().find("保存已生效"), std::string::npos) << said.str();
-    ASSERT_EQ(std::filesystem::file_size(saved.mdb), previous.size()) << "the database grew: nothing failed";
-
-    CGeoVectorObject* road = AddRoad(layer.get());
-    CGeoValueList values;
-    values.AddTail(COleVariant("新"));
-    ASSERT_TRUE(road && layer->SetAttribute(road, &values) == 1);
-    const size_t before = AfxGetMessageLog().size();
-    EXPECT_EQ(map.SaveLayer(layer.get(), saved.lyr.c_str()), 1);
-    EXPECT_EQ(MessagesSince(before), "");
-    EXPECT_EQ(Leftovers(saved.dir.Path()), 0);
-
-    CGeoMap again;
-    std::unique_ptr<CGeoVectorLayer> loaded(Load(again, saved.lyr));
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetObjectCount(), kRoads + kGrown + 1);
-    EXPECT_EQ(RecordsSay(loaded.get()), "新");
 }
 
 namespace {

@@ -141,6 +141,65 @@ TEST(LayerPairSave, AReaderKeepingTheDatabaseKeepsItsSaveWhileTheSaveGoesThrough
     EXPECT_EQ(RecordsSay(again.get()), "新");
 }
 
+// A process loads a layer and forks a worker that keeps it (and reads it through what it inherited),
+// then saves every record edited: the worker's mark is its own, so the save replaces the database
+// rather than patch it under the worker, which reads the save it loaded; once the worker is gone the
+// next save patches in place again. Waits are on pipes, never on time.
+TEST(LayerPairSave, AWorkerForkedAfterTheLoadKeepsItsSaveWhileItsParentSaves) {
+    SavedPair pair;
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> layer(Load(map, pair.lyr));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(RecordsSay(layer.get()), "旧");
+    int ready[2], saved[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(saved), 0);
+    const pid_t worker = fork();
+    ASSERT_GE(worker, 0);
+    if (worker == 0) {
+        char c = 'r';
+        if (write(ready[1], &c, 1) != 1 || read(saved[0], &c, 1) != 1) _exit(2);
+        _exit(RecordsSay(layer.get()) == "旧" && layer->GetObjectCount() == kLines ? 0 : 3);
+    }
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{worker};
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(pair.mdb.c_str(), &st), 0);
+    const ino_t loaded = st.st_ino;
+    ASSERT_EQ(SetAll(layer.get(), "新"), kLines);
+    const size_t before = AfxGetMessageLog().size();
+    EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    EXPECT_EQ(MessagesSince(before), "");
+    ASSERT_EQ(::stat(pair.mdb.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, loaded) << "patched in place under the worker";
+    ASSERT_EQ(write(saved[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(worker, &status, 0), worker);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the worker saw another save: " << status;
+    for (int fd : {ready[0], ready[1], saved[0], saved[1]}) close(fd);
+
+    const ino_t replaced = st.st_ino;
+    ASSERT_EQ(SetAll(layer.get(), "再"), kLines);
+    EXPECT_EQ(map.SaveLayer(layer.get(), pair.lyr.c_str()), 1);
+    EXPECT_EQ(MessagesSince(before), "");
+    ASSERT_EQ(::stat(pair.mdb.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, replaced) << "the worker gone, nobody else reads the file";
+    CGeoMap after;
+    std::unique_ptr<CGeoVectorLayer> again(Load(after, pair.lyr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RecordsSay(again.get()), "再");
+}
+
 TEST(LayerPairSave, AFullDiskFailsTheSaveWithAMessageAndKeepsThePreviousPair) {
     SavedPair pair;
     const std::string layerFile = testsupport::ReadFileBytes(pair.lyr);

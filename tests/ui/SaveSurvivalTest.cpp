@@ -856,6 +856,38 @@ TEST(CommitJournal, AMapSaveStoppedAfterAnyStepOfItsCommitIsOneSaveInEveryOrder)
     }
 }
 
+// A map save of edited layers (its databases go as patches) stopped at any step from its commit record
+// on, the last ones among them: its patches applied, some journals removed and others not. The next
+// program loads the map whole, edits every layer and saves, as a user would: the save goes through
+// unsaid, and the map loads with that edit. Its own load rolled the rest of the stopped commit forward,
+// a patch the file held already among it: no copy made of it, none of its own readers' marks taken for
+// another program's, and none of its files then taken for another program's save.
+TEST(CommitJournal, AMapSaveStoppedLateInItsCommitLetsTheNextProgramLoadEditAndSave) {
+    std::vector<std::string> steps;
+    {
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
+        steps = CommitSteps([&] { return EditThreeLayerMap(dir.Path(), 1); });
+    }
+    const size_t commit = std::find(steps.begin(), steps.end(), "record") - steps.begin();
+    ASSERT_LT(commit, steps.size());
+    ASSERT_GT(std::count(steps.begin(), steps.end(), "journal removed"), 1);
+    for (size_t k = commit; k + 1 < steps.size(); ++k) {
+        const std::string at = "stopped after " + std::to_string(k) + " (" + steps[k] + ")";
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveThreeLayerMap(dir.Path(), 0));
+        ASSERT_TRUE(StopAfterStep(k, [&] { return EditThreeLayerMap(dir.Path(), 1); })) << at;
+        EXPECT_TRUE(EditThreeLayerMap(dir.Path(), 0)) << at << ": the next program's save";
+        EXPECT_EQ(ThreeLayerMap(dir.Path()), 0) << at;
+        EXPECT_EQ(Leftovers(dir.Path()) + Leftovers(dir("lakes")), 0) << at;
+        // And the one after it.
+        EXPECT_TRUE(EditThreeLayerMap(dir.Path(), 1)) << at << ": the save after it";
+        EXPECT_EQ(ThreeLayerMap(dir.Path()), 1) << at;
+    }
+}
+
 // A BIL grid's save stopped after any step of its commit, its folder copied elsewhere (a zip, another
 // mount): the copy loads as one save, the previous one up to the commit record and the new one from it,
 // and loading it leaves the original folder as it was.

@@ -284,6 +284,25 @@ bool CopyPrefix(int from, int to, uint64_t length) {
     return true;
 }
 
+// Whether the file fd (size bytes long) holds the patch that walk(fn) walks already: its new length and
+// every range's bytes. Such a file is what applying it would give.
+template <class WalkFn>
+bool HoldsPatch(WalkFn walk, int fd, uint64_t size) {
+    uint64_t newLength = 0;
+    std::vector<unsigned char> held;
+    return walk(newLength, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
+               held.resize(n);
+               for (uint32_t got = 0; got < n;) {
+                   const ssize_t r = ::pread(fd, held.data() + got, n - got, static_cast<off_t>(offset + got));
+                   if (r < 0 && errno == EINTR) continue;
+                   if (r <= 0) return false;
+                   got += static_cast<uint32_t>(r);
+               }
+               return std::memcmp(held.data(), bytes, n) == 0;
+           }) &&
+           newLength == size;
+}
+
 // Applies the patch that walk(fn) walks (checked whole first) to targetPath, as ApplyFilePatch says.
 template <class WalkFn>
 bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchApply& how) {
@@ -320,7 +339,9 @@ bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchAppl
     // written under a write lock on its data (other programs' readers in a transaction are waited for a
     // little; past that, the save writes a new file as below).
     CSoleWriter sole;
-    if (sole.Take(target, how.ownMark) && LockData(target, F_WRLCK, std::min(how.waitMs, 2000))) {
+    const bool inPlace = sole.Take(target, how.ownMark) && LockData(target, F_WRLCK, std::min(how.waitMs, 2000));
+    if (!inPlace) sole.Release();
+    if (inPlace) {
         ok = walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
             if (!WriteAll(target, bytes, n, offset)) return false;
             if (first && how.partway) how.partway();
@@ -337,8 +358,11 @@ bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchAppl
             ok = false;
             err = errno;
         }
+    } else if (HoldsPatch(walk, target, static_cast<uint64_t>(st.st_size))) {
+        // Applied already (a recovery after the saver's apply, or the saver after a reader's recovery):
+        // a copy would give every reader of the file a new one with the same bytes for no change.
+        ok = true;
     } else {
-        sole.Release();
         // A new file: the target as it is, patched, renamed over it. Whoever reads the target keeps it
         // whole, and its other names keep it too. The target is read under this save's lock, which keeps
         // other writers out.

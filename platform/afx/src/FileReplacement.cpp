@@ -828,91 +828,116 @@ bool PlaceRecord(const std::string& record, const std::string& shared, const std
 
 }  // namespace
 
-bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord,
-                                     const std::function<bool(CFileException*)>& beforeRecord, CFileException* pError) {
-    // The targets by folder (its real path, so that two spellings of one folder are one): each journal
-    // lists the pairs of its own folder.
-    std::vector<JournalFolder> folders;
-    for (const Entry& e : m_entries) {
-        const std::string target = Native(e.target);
-        const std::string real = RealFolder(FolderPart(target));
-        if (real.empty()) {
-            SetError(pError, errno ? errno : ENOENT, e.target);
-            return false;
-        }
-        auto at = std::find_if(folders.begin(), folders.end(), [&](const JournalFolder& f) { return f.real == real; });
-        if (at == folders.end()) at = folders.insert(folders.end(), JournalFolder{real, std::string(), std::string(), {}});
-        if (e.carried) {
-            at->pairs += "patched\t" + NamePart(target) + "\t" + std::to_string(at->carried.size()) + "\t" +
-                         std::to_string(e.bytes.size()) + "\n";
-            at->carried += e.bytes;
-        } else {
-            at->pairs += (e.patch ? "patch\t" : "") + NamePart(Native(e.temp)) + "\t" + NamePart(target) + "\n";
-        }
-        at->targets.push_back(target);
-    }
-    const std::string first = Native(m_entries.front().target);
-    const std::string recordName = NewRecordName(first);
-    const std::string& recordFolder = folders.front().real;
-    const std::string saver = "saver\t" + MachineTag() + "\t" + std::to_string(::getpid()) + "\n";
-    rRecord = FolderPart(first) + recordName;
+namespace {
 
-    std::string listing;  // the record's text in a save of several folders: every journal, from the record's folder
-    std::string shared;   // the one folder's synced journal text, which the record of a save of one folder is
-    std::string failed;   // the file a step failed on
-    bool ok = true;
-    for (size_t i = 0; ok && i < folders.size(); ++i) {
-        const JournalFolder& f = folders[i];
+// Puts the journal of each folder beside its targets (PlaceJournals), each naming the record (recordName,
+// in the first folder) by its path from there, and synced with its folder. rListing gets every journal
+// by its path from the record's folder (the record's text in a save of several folders); rShared the one
+// folder's synced journal text that the record of a save of one folder is (else ""). False with errno
+// set and the journal that failed in rFailed; rJournals lists those placed.
+bool PlaceEveryJournal(const std::vector<JournalFolder>& folders, const std::string& recordName, const std::string& saver,
+                       std::vector<std::string>& rJournals, std::string& rListing, std::string& rShared,
+                       std::string& rFailed) {
+    const std::string& recordFolder = folders.front().real;
+    for (const JournalFolder& f : folders) {
         std::string text = "record\t" + RelativeFolder(f.real, recordFolder) + recordName + "\n" + saver + f.pairs;
         if (!f.carried.empty()) text += "\n" + f.carried;
         const size_t before = rJournals.size();
-        if (!PlaceJournals(f, text, rJournals, shared)) {
-            ok = false;
-            failed = JournalOf(f.targets[rJournals.size() - before]);
-            break;
+        if (!PlaceJournals(f, text, rJournals, rShared)) {
+            rFailed = JournalOf(f.targets[rJournals.size() - before]);
+            return false;
         }
-        for (const std::string& target : f.targets) listing += RelativeFolder(recordFolder, f.real) + NamePart(JournalOf(target)) + "\n";
-        if (folders.size() > 1 && !shared.empty()) {
-            ::unlink(shared.c_str());
-            shared.clear();
+        for (const std::string& target : f.targets)
+            rListing += RelativeFolder(recordFolder, f.real) + NamePart(JournalOf(target)) + "\n";
+        if (folders.size() > 1 && !rShared.empty()) {
+            ::unlink(rShared.c_str());
+            rShared.clear();
         }
     }
     // Every journal is on the disk, under its name, before the record commits them.
-    for (size_t i = 0; ok && i < folders.size(); ++i) {
-        if (!win32::SyncFolderOf(folders[i].targets.front())) {
-            ok = false;
-            failed = JournalOf(folders[i].targets.front());
+    for (const JournalFolder& f : folders) {
+        if (!win32::SyncFolderOf(f.targets.front())) {
+            rFailed = JournalOf(f.targets.front());
+            return false;
         }
     }
-    if (ok && !beforeRecord(pError)) {
-        if (!shared.empty()) ::unlink(shared.c_str());
-        for (const std::string& j : rJournals) ::unlink(j.c_str());
-        rJournals.clear();
-        rRecord.clear();
-        return false;
+    return true;
+}
+
+// Takes a target (native) into the journal of its folder, found by its real path so that two spellings
+// of one folder are one: its pair line (temp: its temporary; patch: the temporary is a patch), or, for a
+// patch the journal carries (temp ""), its line and bytes. False with errno set when the folder cannot
+// be resolved.
+bool AddToJournalFolder(std::vector<JournalFolder>& rFolders, const std::string& target, const std::string& temp,
+                        bool patch, const std::string& carried) {
+    const std::string real = RealFolder(FolderPart(target));
+    if (real.empty()) return false;
+    auto at = std::find_if(rFolders.begin(), rFolders.end(), [&](const JournalFolder& f) { return f.real == real; });
+    if (at == rFolders.end()) at = rFolders.insert(rFolders.end(), JournalFolder{real, std::string(), std::string(), {}});
+    if (temp.empty()) {
+        at->pairs += "patched\t" + NamePart(target) + "\t" + std::to_string(at->carried.size()) + "\t" +
+                     std::to_string(carried.size()) + "\n";
+        at->carried += carried;
+    } else {
+        at->pairs += (patch ? "patch\t" : "") + NamePart(temp) + "\t" + NamePart(target) + "\n";
     }
-    if (ok) Step("journals synced");
-    bool placed = false;
-    if (ok) {
-        placed = PlaceRecord(rRecord, shared, listing);
-        ok = placed;
-        if (!ok) failed = rRecord;
-    }
-    const int err = errno ? errno : EIO;
+    at->targets.push_back(target);
+    return true;
+}
+
+// Deletes what a commit that failed before its record was on the disk placed: its journals, the shared
+// journal text and the record (when placed).
+void UndoJournals(std::vector<std::string>& rJournals, const std::string& shared, const std::string& record) {
     if (!shared.empty()) ::unlink(shared.c_str());
-    if (ok) {
-        Step("record");
-        // The record is on the disk before the first target changes.
-        if (win32::SyncFolderOf(rRecord)) {
-            Step("record synced");
-            return true;
+    if (!record.empty()) ::unlink(record.c_str());
+    for (const std::string& j : rJournals) ::unlink(j.c_str());
+    rJournals.clear();
+}
+
+}  // namespace
+
+bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::string& rRecord,
+                                     const std::function<bool(CFileException*)>& beforeRecord, CFileException* pError) {
+    // Each journal lists the pairs of its own folder.
+    std::vector<JournalFolder> folders;
+    for (const Entry& e : m_entries) {
+        if (!AddToJournalFolder(folders, Native(e.target), e.carried ? std::string() : Native(e.temp), e.patch, e.bytes)) {
+            SetError(pError, errno ? errno : ENOENT, e.target);
+            return false;
+        }
+    }
+    const std::string first = Native(m_entries.front().target);
+    const std::string recordName = NewRecordName(first);
+    const std::string saver = "saver\t" + MachineTag() + "\t" + std::to_string(::getpid()) + "\n";
+    std::string listing, shared, failed;
+    bool placed = false;
+    if (PlaceEveryJournal(folders, recordName, saver, rJournals, listing, shared, failed)) {
+        if (!beforeRecord(pError)) {
+            UndoJournals(rJournals, shared, std::string());
+            rRecord.clear();
+            return false;
+        }
+        Step("journals synced");
+        rRecord = FolderPart(first) + recordName;
+        placed = PlaceRecord(rRecord, shared, listing);
+        const int err = errno;
+        if (!shared.empty()) ::unlink(shared.c_str());
+        shared.clear();
+        if (placed) {
+            Step("record");
+            // The record is on the disk before the first target changes.
+            if (win32::SyncFolderOf(rRecord)) {
+                Step("record synced");
+                return true;
+            }
+        } else {
+            errno = err;
         }
         failed = rRecord;
     }
-    const int cause = ok ? (errno ? errno : EIO) : err;
-    if (placed) ::unlink(rRecord.c_str());
-    for (const std::string& j : rJournals) ::unlink(j.c_str());
-    rJournals.clear();
+    const int cause = errno ? errno : EIO;
+    // A record not placed is not this save's to delete: another file may stand at its name.
+    UndoJournals(rJournals, shared, placed ? rRecord : std::string());
     rRecord.clear();
     SetError(pError, cause, CString(win32::NativePathToGbk(failed).c_str()));
     return false;
@@ -980,6 +1005,19 @@ bool CFileReplacement::SyncTemporaries(const std::vector<Entry>& entries, CFileE
     return true;
 }
 
+void CFileReplacement::StartWritingTemporaries(const std::vector<Entry>& entries) {
+    // Under journals the temporaries need only be on the disk before the record: the disk starts
+    // writing them now, while the journals are written and synced, and they are synced after those.
+    for (const Entry& e : entries) {
+        if (e.carried) continue;
+        const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+}
+
 bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const {
     // All of the folders' commit locks or none, so that a reader holding one folder while it asks for
     // another never waits on a saver that waits on it.
@@ -988,7 +1026,6 @@ bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>
         if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
             folders.push_back(afx::PathFolder(e.target));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kCommit));
-    std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
     for (;;) {
         bool all = true;
         for (const CString& folder : folders) {
@@ -1006,7 +1043,7 @@ bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>
             if (pError) pError->m_strReason = kFolderRead;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 25));
+        CFolderLock::Pause();
     }
 }
 
@@ -1119,26 +1156,15 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     //    (which are synced before the record names them).
     if (!CarrySmallPatches(pError) || !NoteTemporaries(pError)) return FALSE;
     const bool journaled = Journaled();
-    if (!journaled) {
-        if (!SyncTemporaries(m_entries, pError)) return FALSE;
-    } else {
-        // Under journals the temporaries need only be on the disk before the record: the disk starts
-        // writing them now, while the journals are written and synced, and they are synced after those.
-        for (const Entry& e : m_entries) {
-            if (e.carried) continue;
-            const int fd = ::open(Native(e.temp).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                ::close(fd);
-            }
-        }
-    }
+    if (!journaled && !SyncTemporaries(m_entries, pError)) return FALSE;
+    if (journaled) StartWritingTemporaries(m_entries);
     // 2. Readers of the save's folders wait while its files are published, and the save waits while
     //    they read.
     std::vector<std::unique_ptr<CFolderLock>> commitLocks;
     if (journaled && !TakeCommitLocks(commitLocks, pError)) return FALSE;
-    // 3. A file changed in place by a patch is locked before the commit point: readers that keep it
-    //    past the wait fail the save while nothing has changed yet.
+    // 3. A file a patch changes is locked against other writers before the commit point (readers are
+    //    never kept out, nor do they stop it): one that keeps writing it past the wait fails the save
+    //    while nothing has changed yet, and what the patch was made against is checked under the lock.
     std::vector<int> patchLocks;
     struct CloseLeft {
         std::vector<int>& fds;
@@ -1299,15 +1325,27 @@ void CFileReplacement::RemoveLeftovers(const CString& target) {
     if (TildeNames(FolderPart(Native(target)), names)) RemoveStaleTempFiles(target, names);
 }
 
+namespace {
+
+// The journal beside the file at native (its path, its text as read) when it passes Recover's check and
+// its save has committed: its record exists, or it is of the older form, which was only ever present
+// once its save had committed. False otherwise.
+bool ReadCommittedJournal(const std::string& native, std::string& rJournal, Journal& j, std::string& text) {
+    rJournal = FolderPart(native) + "~" + NamePart(native) + ".commit";
+    if (ReadJournal(rJournal, j, text) != JournalRead::kRead) return false;
+    struct stat st;
+    return j.record.empty() || ::lstat((FolderPart(native) + j.record).c_str(), &st) == 0;
+}
+
+}  // namespace
+
 CString CFileReplacement::PathToRead(const CString& path) {
     const std::string native = Native(path);
     const std::string folder = FolderPart(native);
+    std::string journal, text;
     Journal j;
-    std::string text;
-    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead) return path;
-    // A journal of the older form was only ever present once its save had committed.
+    if (!ReadCommittedJournal(native, journal, j, text)) return path;
     struct stat st;
-    if (!j.record.empty() && ::lstat((folder + j.record).c_str(), &st) != 0) return path;
     // Committed, and this file not yet renamed: its saver is still at it, or it cannot be rolled forward
     // here (a folder this process may not write, a read-only disk) whether its saver lives or not. The
     // committed file is read where it is, when every file of the save still to be renamed is one a save
@@ -1326,13 +1364,9 @@ bool CFileReplacement::PatchToRead(const CString& path, std::string& rPatch) {
     rPatch.clear();
     const std::string native = Native(path);
     const std::string folder = FolderPart(native);
-    const std::string journal = folder + "~" + NamePart(native) + ".commit";
+    std::string journal, text;
     Journal j;
-    std::string text;
-    if (ReadJournal(journal, j, text) != JournalRead::kRead) return false;
-    struct stat st;
-    if (!j.record.empty() && ::lstat((folder + j.record).c_str(), &st) != 0) return false;
-    if (!TemporariesAreTheSaves(folder, j)) return false;
+    if (!ReadCommittedJournal(native, journal, j, text) || !TemporariesAreTheSaves(folder, j)) return false;
     for (const Journal::Carried& c : j.carried)
         if (c.target == NamePart(native)) return ReadCarried(journal, text, j, c, rPatch);
     for (const auto& p : j.pairs) {
@@ -1370,14 +1404,9 @@ bool CFileReplacement::PatchToRead(const CString& path, std::string& rPatch) {
 }
 
 bool CFileReplacement::CommitPending(const CString& path) {
-    const std::string native = Native(path);
-    const std::string folder = FolderPart(native);
+    std::string journal, text;
     Journal j;
-    std::string text;
-    if (ReadJournal(folder + "~" + NamePart(native) + ".commit", j, text) != JournalRead::kRead) return false;
-    // A journal of the older form was only ever present once its save had committed.
-    struct stat st;
-    return j.record.empty() || ::lstat((folder + j.record).c_str(), &st) == 0;
+    return ReadCommittedJournal(Native(path), journal, j, text);
 }
 
 CFileReplacement::StepHook CFileReplacement::SetStepHook(StepHook hook) { return g_stepHook.exchange(hook); }

@@ -57,10 +57,7 @@ struct Held {
 std::mutex g_mutex;
 std::map<std::pair<unsigned long long, unsigned long long>, Held> g_held;
 
-void Nap() {
-    static thread_local std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 20));
-}
+void Nap() { CFolderLock::Pause(); }
 
 enum class Got { kHeld, kBusy, kRefused };  // refused: no such lock is kept here
 
@@ -394,6 +391,11 @@ CString SaveLockHolder(const Held& h, const std::string& saving) {
 
 void CFolderLock::SetWait(Kind kind, int waitMs) { g_waits[kind] = waitMs < 0 ? 0 : waitMs; }
 int CFolderLock::GetWait(Kind kind) { return g_waits[kind]; }
+
+void CFolderLock::Pause() {
+    static thread_local std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 20));
+}
 
 BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
     Release();

@@ -1,6 +1,7 @@
 #include "afx/ReaderMark.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -20,6 +22,8 @@ struct Entry {
     int fd = -1;
     int count = 0;
     CReaderMark::State state = CReaderMark::kNone;
+    int flags = O_RDONLY;  // as fd was opened
+    std::string path;      // the name it was opened by (native)
 };
 typedef std::pair<dev_t, ino_t> Key;
 std::mutex g_mutex;
@@ -57,10 +61,61 @@ bool Taken(int fd, int64_t at) {
     return l.l_type != F_UNLCK;
 }
 
+// A new description of the file that fd is open on (the file key names), opened as flags say: through
+// /proc, else by the name it was opened by when that still names the file; -1 when neither does.
+// Called in a child just forked: it allocates nothing.
+int OpenAgain(int fd, int flags, const std::string& path, const Key& key) {
+    char proc[32] = "/proc/self/fd/";
+    char digits[12];
+    int n = 0;
+    for (unsigned v = static_cast<unsigned>(fd); n == 0 || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    size_t at = std::strlen(proc);
+    while (n > 0) proc[at++] = digits[--n];
+    proc[at] = '\0';
+    for (const char* name : {static_cast<const char*>(proc), path.c_str()}) {
+        const int again = ::open(name, flags | O_CLOEXEC);
+        if (again < 0) continue;
+        struct stat st;
+        if (::fstat(again, &st) == 0 && st.st_dev == key.first && st.st_ino == key.second) return again;
+        ::close(again);
+    }
+    return -1;
+}
+
+// The fork handlers: no mark is being taken or let go while the process forks, and the child takes
+// each mark again on a description of its own (see afx/ReaderMark.h), as Hold would without waiting:
+// the readers' byte, or where a saver holds it right now the latecomers' byte.
+void BeforeFork() { g_mutex.lock(); }
+void InParent() { g_mutex.unlock(); }
+void InChild() {
+    for (auto& entry : Entries()) {
+        Entry& e = entry.second;
+        if (e.state != CReaderMark::kHeld && e.state != CReaderMark::kLatecomer) continue;
+        const int own = OpenAgain(e.fd, e.flags, e.path, entry.first);
+        if (own < 0) continue;
+        LockResult r = e.state == CReaderMark::kHeld ? SetLock(own, F_RDLCK, CReaderMark::kReadersByte) : kBusy;
+        if (r == kBusy) {
+            r = SetLock(own, F_RDLCK, CReaderMark::kLatecomersByte);
+            if (r == kLocked) e.state = CReaderMark::kLatecomer;
+        }
+        if (r != kLocked) {
+            ::close(own);
+            continue;
+        }
+        // The inherited descriptor goes: the parent's lock lives on in the parent's own.
+        ::close(e.fd);
+        e.fd = own;
+    }
+    g_mutex.unlock();
+}
+
+std::once_flag g_forkHandlers;
+
 }  // namespace
 
 CReaderMark::State CReaderMark::Hold(const std::string& path, int waitMs) {
     Release();
+    std::call_once(g_forkHandlers, [] { ::pthread_atfork(BeforeFork, InParent, InChild); });
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kNone;
     std::lock_guard<std::mutex> guard(g_mutex);
@@ -71,8 +126,9 @@ CReaderMark::State CReaderMark::Hold(const std::string& path, int waitMs) {
         // For writing where it may be: a save of this process converts this descriptor's lock to an
         // exclusive one (CSoleWriter), which only a descriptor open for writing can hold. A file this
         // process may not write is never changed in place by it anyway.
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = O_RDWR;
+        int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) fd = ::open(path.c_str(), (flags = O_RDONLY) | O_CLOEXEC);
         if (fd < 0) return kNone;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
@@ -84,6 +140,8 @@ CReaderMark::State CReaderMark::Hold(const std::string& path, int waitMs) {
         } else {
             Entry e;
             e.fd = fd;
+            e.flags = flags;
+            e.path = path;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
             for (;;) {
                 const LockResult r = SetLock(fd, F_RDLCK, kReadersByte);
@@ -135,13 +193,6 @@ void CReaderMark::Release() {
     }
     m_dev = 0;
     m_ino = 0;
-}
-
-CReaderMark::State CReaderMark::GetState() const {
-    if (!m_holding) return kNone;
-    std::lock_guard<std::mutex> guard(g_mutex);
-    auto found = Entries().find(Key(m_dev, m_ino));
-    return found == Entries().end() ? kNone : found->second.state;
 }
 
 bool CSoleWriter::Take(int fd, bool ownMark) {

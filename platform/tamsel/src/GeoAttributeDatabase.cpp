@@ -1074,16 +1074,20 @@ bool CGeoAttributeDatabase::Impl::FileCounter(uint32_t& counter) {
 
 bool CGeoAttributeDatabase::Impl::RebindToSameSave() {
     // Only a save this database read as a committed patch laid over its file, which its saver then
-    // published as a patched copy: the same change counter alone may be another save's by chance.
+    // published as a patched copy: the same change counter alone may be another save's by chance. Or
+    // this database's own save that failed after its commit point, which a recovery of this program
+    // finished since as a patched copy (another program kept the file open): the counter its patch
+    // gives, as when a recovery applies it in place (SaveKindFor).
     uint32_t now = 0;
-    if (!FileCounterAt(m_native, now) || now != m_savedCounter || !tamsel::HoldsOverlaidSave(m_db, m_native))
-        return false;
+    if (!FileCounterAt(m_native, now)) return false;
+    const bool ownPending = m_pending && now == m_pendingCounter;
+    if (!ownPending && (now != m_savedCounter || !tamsel::HoldsOverlaidSave(m_db, m_native))) return false;
     struct stat st;
     if (!tamsel::ReopenUnderlying(m_db, true) || ::stat(m_native.c_str(), &st) != 0) return false;
     uint32_t counter = 0;
     // What the connection now reads must be that save still: else it is marked moved, as for a file
     // another program saved under held pages.
-    if (!FileCounter(counter) || counter != m_savedCounter) {
+    if (!FileCounter(counter) || counter != now) {
         if (m_held) m_held->moved = true;
         return false;
     }

@@ -141,26 +141,32 @@ ino_t InodeOf(const std::string& path) {
 }  // namespace
 
 // A file is changed in place only where nobody else can see it change: no reader's mark on it (another
-// process's, or one of this process's that is not the saver's own) and no other name. Elsewhere the
-// patched file is a new one renamed over it: each reader keeps reading the bytes it opened, and the
-// other name keeps them too.
+// process's, one of this process's that is not the saver's own, or the saver's own kept by a child it
+// forked: a mark belongs to the process that reads) and no other name. Elsewhere the patched file is a
+// new one renamed over it: each reader keeps reading the bytes it opened, and the other name keeps them
+// too. A file that holds the patch already (applied once, then again by a recovery) is left as it is,
+// never replaced by a copy of the same bytes, whoever reads it.
 TEST(FilePatch, AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged) {
-    enum Reader { kNobody, kOtherProcess, kHardLink, kOwnMark, kOwnMarkNotTheSavers, kTwoMarksHere };
+    enum Reader { kNobody, kOtherProcess, kHardLink, kOwnMark, kOwnMarkNotTheSavers, kTwoMarksHere, kForkedKeeper };
     const struct Case {
         const char* name;
         Reader reader;
         bool inPlace;
+        bool applied;  // the file holds the patch already
     } cases[] = {
-        {"nobody else", kNobody, true},
-        {"a reader in another process", kOtherProcess, false},
-        {"a hard link beside it", kHardLink, false},
-        {"the saver's own mark", kOwnMark, true},
-        {"a mark of this process that is not the saver's", kOwnMarkNotTheSavers, false},
-        {"two marks of this process", kTwoMarksHere, false},
+        {"nobody else", kNobody, true, false},
+        {"a reader in another process", kOtherProcess, false, false},
+        {"a hard link beside it", kHardLink, false, false},
+        {"the saver's own mark", kOwnMark, true, false},
+        {"a mark of this process that is not the saver's", kOwnMarkNotTheSavers, false, false},
+        {"two marks of this process", kTwoMarksHere, false, false},
+        {"the saver's own mark kept by a child it forked", kForkedKeeper, false, false},
+        {"a reader in another process, the patch held already", kOtherProcess, true, true},
+        {"a hard link beside it, the patch held already", kHardLink, true, true},
     };
-    const std::string before = std::string(4096, 'a') + std::string(4096, 'b');
     const std::string after = std::string(4096, 'c') + std::string(4096, 'b');
     for (const Case& c : cases) {
+        const std::string before = c.applied ? after : std::string(4096, 'a') + std::string(4096, 'b');
         TempDir dir;
         const std::string target = dir("target.mdb");
         WriteFileBytes(target, before);
@@ -172,7 +178,8 @@ TEST(FilePatch, AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged)
             continue;
         }
         CReaderMark mine, second;
-        if (c.reader == kOwnMark || c.reader == kOwnMarkNotTheSavers || c.reader == kTwoMarksHere) {
+        if (c.reader == kOwnMark || c.reader == kOwnMarkNotTheSavers || c.reader == kTwoMarksHere ||
+            c.reader == kForkedKeeper) {
             ASSERT_EQ(mine.Hold(target, 0), CReaderMark::kHeld);
         }
         if (c.reader == kTwoMarksHere) {
@@ -198,15 +205,32 @@ TEST(FilePatch, AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged)
             char ch = 0;
             ASSERT_EQ(::read(ready[0], &ch, 1), 1);
         }
+        if (c.reader == kForkedKeeper) {
+            // A worker that keeps what its parent opened and marked, taking no mark of its own.
+            const int fd = ::open(target.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                char ch = 'r';
+                if (::write(ready[1], &ch, 1) != 1 || ::read(applied[0], &ch, 1) != 1) ::_exit(2);
+                std::string seen(8192, '\0');
+                if (::pread(fd, &seen[0], seen.size(), 0) != 8192 || seen != before) ::_exit(3);
+                ::_exit(0);
+            }
+            ::close(fd);
+            char ch = 0;
+            ASSERT_EQ(::read(ready[0], &ch, 1), 1);
+        }
         FilePatchApply how;
-        how.ownMark = c.reader == kOwnMark || c.reader == kTwoMarksHere;
+        how.ownMark = c.reader == kOwnMark || c.reader == kTwoMarksHere || c.reader == kForkedKeeper;
         bool renamed = false;
         how.pRenamed = &renamed;
         EXPECT_TRUE(ApplyFilePatch(dir("patch"), target, how)) << c.name << ": errno " << errno;
         EXPECT_TRUE(ReadFileBytes(target) == after) << c.name;
         EXPECT_EQ(InodeOf(target) == inode, c.inPlace) << c.name;
         EXPECT_EQ(renamed, !c.inPlace) << c.name;
-        if (c.reader == kHardLink) {
+        if (c.reader == kHardLink && !c.applied) {
             EXPECT_TRUE(ReadFileBytes(dir("backup.mdb")) == before) << c.name;
         }
         if (child > 0) {

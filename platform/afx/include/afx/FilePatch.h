@@ -14,7 +14,9 @@
 // Readers. A file is changed in place only where nobody else can see it change (afx/ReaderMark.h): it has
 // one link, no reader holds a mark on it, and no other program's reader is inside a transaction on it
 // past a short wait. Anywhere else the patch is applied to a copy of the file, which is renamed over it:
-// every reader keeps the file it opened, whole, and the file's other names keep it too.
+// every reader keeps the file it opened, whole, and the file's other names keep it too. A file that holds
+// the patch already (its length and every range) is left as it is: applying a patch again (a recovery
+// after its saver applied it) never makes a copy.
 #pragma once
 
 #include "afx/File.h"

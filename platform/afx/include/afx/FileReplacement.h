@@ -233,6 +233,7 @@ private:
     bool CarrySmallPatches(CFileException* pError);
     bool NoteTemporaries(CFileException* pError);
     static bool SyncTemporaries(const std::vector<Entry>& entries, CFileException* pError);
+    static void StartWritingTemporaries(const std::vector<Entry>& entries);
     bool TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>& rLocks, CFileException* pError) const;
     bool LockPatchTargets(std::vector<int>& rLocks, CFileException* pError) const;
     // Writes the journals and then the commit record, asking beforeRecord (false with its error: nothing

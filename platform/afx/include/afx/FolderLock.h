@@ -72,6 +72,9 @@ public:
     // For tests and hosts with other needs.
     static void SetWait(Kind kind, int waitMs);
     static int GetWait(Kind kind);
+    // The pause between two tries of a lock that another holds: 5 to 24 ms, drawn per thread, so that
+    // processes trying together do not keep meeting.
+    static void Pause();
 
     // The lock file's name, in every folder that has one.
     static const char* FileName() { return ".corvane.lock"; }

@@ -18,6 +18,13 @@
 // descriptor and one lock, counted. A save of this process may convert that lock to its own exclusive
 // one only when it is the file's one mark in the process (the saving database's own).
 //
+// A mark belongs to the process that reads. The lock is one of an open file description, which a child
+// made by fork(2) shares with its parent: held on it alone, the parent's save would take the child's
+// mark for its own and change the file in place under a worker that keeps reading what it inherited. So
+// the child takes every mark again on a description of its own as it starts (a pthread_atfork handler):
+// to its parent's saves it is a reader like any other. A child whose file cannot be opened again (gone
+// from its name and from /proc) keeps the shared mark and with it no protection of its own.
+//
 // Where the file system keeps no locks (some network shares) no reader can be seen: no save changes
 // such a file in place.
 #pragma once
@@ -53,10 +60,6 @@ public:
     bool TryAgain();
     // Lets the mark go (the process's lock goes with its last mark on the file).
     void Release();
-    State GetState() const;
-    // The file the mark is on; 0, 0 when none.
-    dev_t Device() const { return m_dev; }
-    ino_t Inode() const { return m_ino; }
 
 private:
     dev_t m_dev = 0;
