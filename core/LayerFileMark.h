@@ -28,7 +28,8 @@
 //    where rule 9 allows, else to a copy renamed over the file (idempotent either way, so a recovery may
 //    apply it again), a whole copy streamed only for another place, and
 //    nothing for a database unchanged since its last save; its memory grows with what it writes, never
-//    with the table. AttributeEditsSave.AMapSaveWritesOnlyTheDatabaseThatChangedInPlace,
+//    with the table. The copy's cost is the file's: with a viewer open, one value saved in a 1 GB
+//    database writes the whole GB (in the kernel), and needs that much free space until the rename. AttributeEditsSave.AMapSaveWritesOnlyTheDatabaseThatChangedInPlace,
 //    AttributeEditsSave.ASavesMemoryGrowsWithWhatItWritesNotWithTheTable, and the bench rows "save one
 //    edited value".
 // 5. The database records the digest of the layer file's bytes as the save wrote them; a load that finds
@@ -52,7 +53,13 @@
 //    see it change (afx/ReaderMark.h: every open database holds a reader's mark on its file; the save
 //    takes the mark exclusively, and the file has one link); anywhere else the patched file is a new one
 //    renamed over it, so that readers keep theirs and hard links (a backup made with `cp -al`) keep the
-//    previous save. FilePatch.AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged,
+//    previous save. A file on a network share is never changed in place (a reader on another machine may
+//    hold a mark this one cannot see). The new file takes the old one's group, permission bits and ACL
+//    where the saver may give them, and the save says what it could not keep (afx/FileAccess.h). Readers
+//    that take no lock (a backup tool copying the file) are not seen: an in-place patch changes the file
+//    under them. FilePatch.AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged,
+//    FileAccess.AReplacementKeepsTheGroupModeAndAclOrSaysItCannot,
+//    SharedFolderSave.AFolderWhereEveryLockFailsLoadsAndSaves (its network-share run),
 //    ReadersKeepTheirSave.AViewerReadsTheSaveItLoadedWhileAnotherProgramSavesAgainAndAgain,
 //    ReadersKeepTheirSave.AHardLinkedBackupKeepsItsSave,
 //    LayerPairSave.AReaderKeepingTheDatabaseKeepsItsSaveWhileTheSaveGoesThrough.
@@ -66,17 +73,27 @@
 //    (CGeoAttributeDatabase::PatchGuard: device, inode, change counter); the lock keeps every other writer
 //    out until the patch is applied. TamselDatabase.ACommitSlippedBetweenTheSavesCheckAndItsLockRefuses-
 //    TheSaveAndKeepsTheFileSound.
-// 12. No reader waits on a saver beyond one short wait: the saver holds nothing readers need before its
-//    commit record; after it, a reader lays the committed patch over the file (CFileReplacement::
-//    PatchToRead), and one that finds the saver in the middle of its patch reads beside it and keeps
-//    later saves off its file. ReadersKeepTheirSave.ALoadBesideAStoppedSaverReadsItsCommittedSaveWithout-
-//    WaitingOnIt.
+// 12. No reader waits on a saver: the saver holds nothing readers take before its commit record (its
+//    commit locks are taken once its journals are on the disk, just before the record); from the record
+//    on, a reader reads the committed save at once (CFileReplacement::PathToRead; the committed patch
+//    laid over the file, PatchToRead), and one that finds the saver in the middle of its patch reads
+//    beside it and keeps later saves off its file. Such a reader holds that patch in memory while it
+//    reads (as large as the save's changed pages). A saver waits for readers only while they read, at
+//    most the commit wait, and not for a reader whose process is stopped: it fails, nothing changed,
+//    naming the reader. ReadersKeepTheirSave.ALoadBesideAStoppedSaverReadsItsCommittedSaveWithout-
+//    WaitingOnIt, SharedFolderSave.ALoadBesideAStoppedSaverWaitsForNothing,
+//    SharedFolderSave.AReaderStoppedInItsLoadIsNamedAndNotWaitedFor.
 // 13. A save that fails after its commit point (its record made; a rename, a patch or the folder's sync
 //    failing after it) has happened: it is said with its cause, and the map, its layers and their
 //    databases record its files as they are or as a recovery will leave them, so that their next save
 //    is not refused as another program's and goes on from it. AttributeEditsSave.ASaveThatFailsAfter-
 //    ItsCommitRecordStandsAndTheNextSaveGoesOn, FileReplacement.ACommitThatFailsAfterItsRecordIsPublished-
 //    AndLeftForRecover.
+// 14. Where the file system keeps no locks (fcntl of both kinds and flock refused, ENOLCK or EINVAL), a
+//    load reads one save or is told, each lock tried once, never waited out; the database opens and
+//    reads without one, and a save holds its folder by its saving file (afx/FolderLock.h) and replaces
+//    every file it changes. SharedFolderSave.AFolderWhereEveryLockFailsLoadsAndSaves,
+//    SharedFolderSave.LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo.
 //
 // How one save's state travels: each step is handed what it works in, and nothing of a save is kept by
 // the thread, so that saves on two threads, or an archive written in the middle of a save, stay apart.

@@ -207,6 +207,51 @@ TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutW
     CFolderLock::SetWait(CFolderLock::kRead, readWait);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// A reader costs what it reads. Loaded beside a saver stopped in the middle of patching its database in
+// place, it holds that save's patch (several MB here) to lay over the file; once the saver goes on and
+// finishes, the reader's next read finds the file holding the patch and lets its copy go, reading on
+// the same records.
+TEST(ReadersKeepTheirSave, AReaderBesideAStoppedSaveHoldsItsPatchOnlyWhileTheSaveIsUnfinished) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the sanitizer runtime to count the heap";
+#else
+    const int kMany = 600;
+    const std::string text(6000, 'x');  // 3.6 MB of records: the patch is a file of its own, not carried
+    savetest::SavedRoads saved("corvane-patch-cost", kMany);
+    Child saver;
+    saver.pid = ::fork();
+    ASSERT_GE(saver.pid, 0);
+    if (saver.pid == 0) {
+        CGeoMap map;
+        CGeoVectorLayer* layer = Load(map, saved.lyr);
+        if (!layer || SetAll(layer, text.c_str()) != kMany) ::_exit(10);
+        g_stopAt = "patching";
+        CFileReplacement::SetStepHook(StopAtStep);
+        ::_exit(map.SaveLayer(layer, saved.lyr.c_str()) == 1 ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver.pid, &status, WUNTRACED), saver.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the saver ended before patching in place";
+    const size_t start = __sanitizer_get_current_allocated_bytes();
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> reader(Load(map, saved.lyr));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(RecordsSay(reader.get()), text);
+    const size_t beside = __sanitizer_get_current_allocated_bytes();
+    ::kill(saver.pid, SIGCONT);
+    ASSERT_EQ(saver.Wait(), 0);
+    EXPECT_EQ(RecordsSay(reader.get()), text) << "after the saver finished";
+    const size_t after = __sanitizer_get_current_allocated_bytes();
+    const size_t patch = text.size() * kMany;
+    ASSERT_GT(beside, start + patch / 2) << "the reader held no patch: nothing to let go";
+    EXPECT_LT(after + patch / 2, beside) << "the reader still holds the finished save's patch";
+#endif
+}
+
 // A folder backed up with hard links (`cp -al`, as snapshot tools do): saving the layer leaves the
 // backup's database and layer file as they were, and the backup loads as the save it was made of.
 TEST(ReadersKeepTheirSave, AHardLinkedBackupKeepsItsSave) {

@@ -66,8 +66,17 @@ public:
     // files this account may not look at.
     const CString& GetHolder() const { return m_holder; }
 
+    // Who holds the commit lock of the folder of the file at path (GBK) against a commit of this
+    // process, for the user (GBK): "进程 <pid> (<program>)" for the process of this machine whose lock
+    // covers the commit byte (a reader in its load, another committer), followed by ", 已暂停" when that
+    // process is stopped (a debugger, a job stopped from its terminal: it will not let go until it runs
+    // again; *pStopped, when given, is then true). "" when it cannot be told (as GetHolder). Reads
+    // through every process's open files: for a commit that meets a reader, not for each try.
+    static CString CommitLockHolder(const CString& path, bool* pStopped = nullptr);
+
     // The default waits: a second saver waits for the save lock this long before it fails (10 s); a
-    // saver for the commit lock while readers read (30 s); a load for a commit to end (2 s, once for
+    // saver for the commit lock while readers read (30 s; none for a reader whose process is stopped,
+    // see CommitLockHolder); a load for a commit to end (2 s, once for
     // all the files it opens, see CDocument::GetFile), after which it reads the last committed save.
     // For tests and hosts with other needs.
     static void SetWait(Kind kind, int waitMs);
