@@ -219,8 +219,10 @@ TEST(ReadersKeepTheirSave, AReaderBesideAStoppedSaveHoldsItsPatchOnlyWhileTheSav
 #if !defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "needs the sanitizer runtime to count the heap";
 #else
-    const int kMany = 600;
-    const std::string text(6000, 'x');  // 3.6 MB of records: the patch is a file of its own, not carried
+    // Every record rewritten longer: the patch is most of a database of some MB, a file of its own
+    // rather than carried in the journal.
+    const int kMany = 40000;
+    const std::string text = "0123456789abcdef";
     savetest::SavedRoads saved("corvane-patch-cost", kMany);
     Child saver;
     saver.pid = ::fork();
@@ -235,7 +237,7 @@ TEST(ReadersKeepTheirSave, AReaderBesideAStoppedSaveHoldsItsPatchOnlyWhileTheSav
     }
     int status = 0;
     ASSERT_EQ(::waitpid(saver.pid, &status, WUNTRACED), saver.pid);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the saver ended before patching in place";
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the saver ended before patching in place: " << WEXITSTATUS(status);
     const size_t start = __sanitizer_get_current_allocated_bytes();
     CGeoMap map;
     std::unique_ptr<CGeoVectorLayer> reader(Load(map, saved.lyr));
@@ -246,7 +248,9 @@ TEST(ReadersKeepTheirSave, AReaderBesideAStoppedSaveHoldsItsPatchOnlyWhileTheSav
     ASSERT_EQ(saver.Wait(), 0);
     EXPECT_EQ(RecordsSay(reader.get()), text) << "after the saver finished";
     const size_t after = __sanitizer_get_current_allocated_bytes();
-    const size_t patch = text.size() * kMany;
+    struct stat st {};
+    ASSERT_EQ(::stat(saved.mdb.c_str(), &st), 0);
+    const size_t patch = static_cast<size_t>(st.st_size) / 2;  // at the least
     ASSERT_GT(beside, start + patch / 2) << "the reader held no patch: nothing to let go";
     EXPECT_LT(after + patch / 2, beside) << "the reader still holds the finished save's patch";
 #endif

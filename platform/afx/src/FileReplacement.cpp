@@ -989,7 +989,6 @@ bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>
         if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
             folders.push_back(afx::PathFolder(e.target));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kCommit));
-    std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
     for (bool looked = false;; looked = true) {
         CString busy;
         for (const CString& folder : folders) {
@@ -1012,7 +1011,7 @@ bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>
             if (pError) pError->m_strReason = reader.IsEmpty() ? CString(kFolderRead) : kFolderRead + CString(", 读取者: ") + reader;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 25));
+        CFolderLock::PauseBeforeRetry();
     }
 }
 

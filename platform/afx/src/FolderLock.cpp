@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -57,10 +58,7 @@ struct Held {
 std::mutex g_mutex;
 std::map<std::pair<unsigned long long, unsigned long long>, Held> g_held;
 
-void Nap() {
-    static thread_local std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 20));
-}
+void Nap() { CFolderLock::PauseBeforeRetry(); }
 
 enum class Got { kHeld, kBusy, kRefused };  // refused: no such lock is kept here
 
@@ -396,6 +394,14 @@ CString SaveLockHolder(const Held& h, const std::string& saving) {
 }
 
 }  // namespace
+
+void CFolderLock::PauseBeforeRetry() {
+    // Seeded per thread with the process and thread: two processes (or a process forked while a thread
+    // napped) do not nap in step.
+    static thread_local std::minstd_rand jitter(
+        static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 20));
+}
 
 void CFolderLock::SetWait(Kind kind, int waitMs) { g_waits[kind] = waitMs < 0 ? 0 : waitMs; }
 int CFolderLock::GetWait(Kind kind) { return g_waits[kind]; }

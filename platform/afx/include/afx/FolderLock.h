@@ -82,6 +82,10 @@ public:
     static void SetWait(Kind kind, int waitMs);
     static int GetWait(Kind kind);
 
+    // A pause between two tries of a lock another process holds: 5 to 25 ms, of a length that differs
+    // between processes and threads, so that two retrying never keep meeting.
+    static void PauseBeforeRetry();
+
     // The lock file's name, in every folder that has one.
     static const char* FileName() { return ".corvane.lock"; }
     // The file a saver holds a folder by where the lock file cannot serve (see above), while it saves.
