@@ -6,9 +6,11 @@
 // it ends:
 // - the save lock, held by a saver from the first file of its save in the folder until the save is
 //   published or dropped (CFileReplacement), so that one save at a time writes the folder's files;
-// - the commit lock, held exclusively by a saver while it publishes a save of several files (from its
-//   journals to its last rename) and shared by a reader while it reads (CDocument::GetFile for reading
-//   until ReleaseFile), so that a reader sees the files of one save, never some of the next.
+// - the commit lock, held exclusively by a saver while it publishes a save of several files (from just
+//   before its commit record, its journals on the disk, to its last rename) and shared by a reader while
+//   it reads (CDocument::GetFile for reading until ReleaseFile), so that a reader sees the files of one
+//   save, never some of the next. A reader that finds a save's record made reads that save without
+//   waiting (CFileReplacement::PathToRead); a saver does not wait for a reader whose process is stopped.
 // Locks of one process never block each other: each kind is counted per folder and process, and a
 // process that reads a folder it publishes to holds the stronger lock.
 //
