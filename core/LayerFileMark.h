@@ -28,7 +28,8 @@
 //    where rule 9 allows, else to a copy renamed over the file (idempotent either way, so a recovery may
 //    apply it again), a whole copy streamed only for another place, and
 //    nothing for a database unchanged since its last save; its memory grows with what it writes, never
-//    with the table. AttributeEditsSave.AMapSaveWritesOnlyTheDatabaseThatChangedInPlace,
+//    with the table. The copy's cost is the file's: with a viewer open, one value saved in a 1 GB
+//    database writes the whole GB (in the kernel), and needs that much free space until the rename. AttributeEditsSave.AMapSaveWritesOnlyTheDatabaseThatChangedInPlace,
 //    AttributeEditsSave.ASavesMemoryGrowsWithWhatItWritesNotWithTheTable, and the bench rows "save one
 //    edited value".
 // 5. The database records the digest of the layer file's bytes as the save wrote them; a load that finds
@@ -40,7 +41,8 @@
 //    program's own saves and recoveries never count as another program's (rules 9 and 13).
 //    TamselDatabase.TheSecondOfTwoEditorsToSaveIsRefusedSaid (the database's own check; the layer's
 //    file is checked too, AttributeEditsSave.TwoEditorsOfOneLayerNeverSilentlyUndoEachOther),
-//    TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit.
+//    TamselDatabase.AnotherProgramHoldingTheFileDelaysNoEdit; a commit only the change counter tells,
+//    TamselDatabase.ACommitThatOnlyTheChangeCounterTellsRefusesTheSaveAndTheEditsStay.
 // 7. A read-only database saved elsewhere is copied there whole, with the new digest; its own file is never
 //    written. AttributeEditsSave.SaveAsOfAReadOnlyDatabaseWritesItWholeIntoTheNewFolder.
 // 8. No map save silently undoes another program's (the map's own file, CGeoMap::Serialize into a CDocument
@@ -56,16 +58,24 @@
 //    renamed over it, so that readers keep theirs and hard links (a backup made with `cp -al`) keep the
 //    previous save. A mark belongs to the process that reads: a child forked after the load takes each
 //    of its marks again on a file description of its own, so that the parent's save replaces the file
-//    rather than change it under a worker that keeps what it inherited.
+//    rather than change it under a worker that keeps what it inherited. A file on a network share is
+//    never changed in place (a reader on another machine may hold a mark this one cannot see). The new
+//    file takes the old one's group, permission bits and ACL where the saver may give them, and the save
+//    says what it could not keep (afx/FileAccess.h). Readers that take no lock (a backup tool copying the
+//    file) are not seen: an in-place patch changes the file under them.
 //    FilePatch.AFileAnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged,
 //    LayerPairSave.AWorkerForkedAfterTheLoadKeepsItsSaveWhileItsParentSaves,
+//    FileAccess.AReplacementKeepsTheGroupModeAndAclOrSaysItCannot,
+//    SharedFolderSave.AFolderWhereEveryLockFailsLoadsAndSaves (its network-share run),
 //    ReadersKeepTheirSave.AViewerReadsTheSaveItLoadedWhileAnotherProgramSavesAgainAndAgain,
 //    ReadersKeepTheirSave.AHardLinkedBackupKeepsItsSave,
 //    LayerPairSave.AReaderKeepingTheDatabaseKeepsItsSaveWhileTheSaveGoesThrough.
 // 10. Held pages belong to one version of their file: the version the database opened or last saved.
 //    Another program's save of the file is a new file (rule 9: this database's mark is on the old one),
 //    so no read mixes the two; this database's own save of an older version is refused (rule 6).
-//    TamselDatabase.HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsAndSaves. One mark per file
+//    TamselDatabase.HeldEditsReadTheirOwnVersionWhileAnotherProgramAddsRecordsAndSaves, and with a table
+//    far larger than the engine's cache, TamselDatabase.HeldEditsOfALargeTableReadTheirOwnVersionFromThe-
+//    FileAfterAnotherProgramsSave. One mark per file
 //    per process: two databases of one process on one file are two readers to each other's saves
 //    (TamselDatabase.TheSecondOfTwoEditorsToSaveIsRefusedSaid).
 // 11. What a patch was made against is checked again under the file's lock, before the commit point
@@ -73,11 +83,16 @@
 //    file's data, afx/FilePatch.h) keeps out every other writer that locks, the database engine's
 //    included, until the patch is applied; a program that writes without a lock is not kept out. TamselDatabase.ACommitSlippedBetweenTheSavesCheckAndItsLockRefuses-
 //    TheSaveAndKeepsTheFileSound.
-// 12. No reader waits on a saver beyond one short wait: the saver holds nothing readers need before its
-//    commit record; after it, a reader lays the committed patch over the file (CFileReplacement::
-//    PatchToRead), and one that finds the saver in the middle of its patch reads beside it and keeps
-//    later saves off its file. ReadersKeepTheirSave.ALoadBesideAStoppedSaverReadsItsCommittedSaveWithout-
-//    WaitingOnIt.
+// 12. No reader waits on a saver: the saver holds nothing readers take before its commit record (its
+//    commit locks are taken once its journals are on the disk, just before the record); from the record
+//    on, a reader reads the committed save at once (CFileReplacement::PathToRead; the committed patch
+//    laid over the file, PatchToRead), and one that finds the saver in the middle of its patch reads
+//    beside it and keeps later saves off its file. Such a reader holds that patch in memory while it
+//    reads (as large as the save's changed pages). A saver waits for readers only while they read, at
+//    most the commit wait, and not for a reader whose process is stopped: it fails, nothing changed,
+//    naming the reader. ReadersKeepTheirSave.ALoadBesideAStoppedSaverReadsItsCommittedSaveWithout-
+//    WaitingOnIt, SharedFolderSave.ALoadBesideAStoppedSaverWaitsForNothing,
+//    SharedFolderSave.AReaderStoppedInItsLoadIsNamedAndNotWaitedFor.
 // 13. A save that fails after its commit point (its record made; a rename, a patch or the folder's sync
 //    failing after it) has happened: it is said with its cause, and the map, its layers and their
 //    databases record its files as they are or as a recovery will leave them, so that their next save
@@ -118,6 +133,11 @@
 //    read again: they keep the save they loaded, and a save of their own afterwards is refused, said as
 //    this program's other layer's save (rule 8), never written over it. AttributeEditsSave.AMapHolding-
 //    OneLayerFileTwiceSavesItOnceFromTheLayerThatChanged.
+// 20. Where the file system keeps no locks (fcntl of both kinds and flock refused, ENOLCK or EINVAL), a
+//    load reads one save or is told, each lock tried once, never waited out; the database opens and
+//    reads without one, and a save holds its folder by its saving file (afx/FolderLock.h) and replaces
+//    every file it changes. SharedFolderSave.AFolderWhereEveryLockFailsLoadsAndSaves,
+//    SharedFolderSave.LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo.
 //
 // What the rules rest on, which no call shows:
 // - Closing any descriptor of a file drops every POSIX (fcntl F_SETLK) lock the process holds on it,

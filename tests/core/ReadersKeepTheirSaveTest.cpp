@@ -207,6 +207,55 @@ TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutW
     CFolderLock::SetWait(CFolderLock::kRead, readWait);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// A reader costs what it reads. Loaded beside a saver stopped in the middle of patching its database in
+// place, it holds that save's patch (several MB here) to lay over the file; once the saver goes on and
+// finishes, the reader's next read finds the file holding the patch and lets its copy go, reading on
+// the same records.
+TEST(ReadersKeepTheirSave, AReaderBesideAStoppedSaveHoldsItsPatchOnlyWhileTheSaveIsUnfinished) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the sanitizer runtime to count the heap";
+#else
+    // Every record rewritten longer: the patch is most of a database of some MB, a file of its own
+    // rather than carried in the journal.
+    const int kMany = 40000;
+    const std::string text = "0123456789abcdef";
+    savetest::SavedRoads saved("corvane-patch-cost", kMany);
+    Child saver;
+    saver.pid = ::fork();
+    ASSERT_GE(saver.pid, 0);
+    if (saver.pid == 0) {
+        CGeoMap map;
+        CGeoVectorLayer* layer = Load(map, saved.lyr);
+        if (!layer || SetAll(layer, text.c_str()) != kMany) ::_exit(10);
+        g_stopAt = "patching";
+        CFileReplacement::SetStepHook(StopAtStep);
+        ::_exit(map.SaveLayer(layer, saved.lyr.c_str()) == 1 ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver.pid, &status, WUNTRACED), saver.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the saver ended before patching in place: " << WEXITSTATUS(status);
+    const size_t start = __sanitizer_get_current_allocated_bytes();
+    CGeoMap map;
+    std::unique_ptr<CGeoVectorLayer> reader(Load(map, saved.lyr));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(RecordsSay(reader.get()), text);
+    const size_t beside = __sanitizer_get_current_allocated_bytes();
+    ::kill(saver.pid, SIGCONT);
+    ASSERT_EQ(saver.Wait(), 0);
+    EXPECT_EQ(RecordsSay(reader.get()), text) << "after the saver finished";
+    const size_t after = __sanitizer_get_current_allocated_bytes();
+    struct stat st {};
+    ASSERT_EQ(::stat(saved.mdb.c_str(), &st), 0);
+    const size_t patch = static_cast<size_t>(st.st_size) / 2;  // at the least
+    ASSERT_GT(beside, start + patch / 2) << "the reader held no patch: nothing to let go";
+    EXPECT_LT(after + patch / 2, beside) << "the reader still holds the finished save's patch";
+#endif
+}
+
 // A folder backed up with hard links (`cp -al`, as snapshot tools do): saving the layer leaves the
 // backup's database and layer file as they were, and the backup loads as the save it was made of.
 TEST(ReadersKeepTheirSave, AHardLinkedBackupKeepsItsSave) {

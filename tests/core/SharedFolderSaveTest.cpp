@@ -13,8 +13,11 @@
 #include <afx/WinApp.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -676,4 +679,282 @@ TEST(SharedFolderSave, ASecondAccountTakesTheSameLock) {
         EXPECT_EQ(saveAsAnother(dir.Path()), 1) << at;
         EXPECT_EQ(MapContent(dir.Path()), 0) << at;
     }
+}
+
+// ---- a folder where every lock fails ----
+
+namespace {
+
+// The calls the preloaded shim (tests/support/nolocks) refused so far in this process; -1 when it is not
+// preloaded.
+long RefusedLocks() {
+    using Count = long (*)();
+    const auto count = reinterpret_cast<Count>(::dlsym(RTLD_DEFAULT, "corvane_nolocks_refused"));
+    return count ? count() : -1;
+}
+
+// Whether every kind of lock on a file at path fails with err: the open-file-description lock, the
+// process-associated one, and flock.
+bool EveryLockFails(const std::string& path, int err) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_len = 1;
+    bool all = ::fcntl(fd, F_OFD_SETLK, &fl) == -1 && errno == err;
+    fl.l_pid = 0;
+    all = all && ::fcntl(fd, F_SETLK, &fl) == -1 && errno == err;
+    all = all && ::flock(fd, LOCK_EX | LOCK_NB) == -1 && errno == err;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return all;
+}
+
+// The map with the records of its first layer set to text, saved as a host saves its document; whether
+// the save went through (false when it did not, said or not).
+bool EditAndSave(const std::string& folder, const CString& text) {
+    CGeoMap map;
+    if (!LoadMapDocument(map, folder + "/world.map")) return false;
+    auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(0));
+    if (!layer) return false;
+    SetRecords(layer, text);
+    return SaveMapDocument(map, folder + "/world.map");
+}
+
+// The text every record of the map's first layer says, "" when they differ or the map does not load whole.
+CString FirstLayerText(const std::string& folder) {
+    CGeoMap map;
+    if (!LoadMapDocument(map, folder + "/world.map")) return CString();
+    auto* layer = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(0));
+    if (!layer || layer->m_ObjList.IsEmpty()) return CString();
+    CGeoValueList values;
+    if (!layer->GetAttribute(static_cast<CGeoVectorObject*>(layer->m_ObjList.GetHead()), &values) || values.IsEmpty())
+        return CString();
+    const CString text = values.GetHead().strVal;
+    return RecordsSay(layer, layer->GetObjectCount(), text) ? text : CString();
+}
+
+// The refusal the child run of the lockless-folder test meets, and its folder, from its environment.
+const char* const kLocklessFolder = "CORVANE_LOCKLESS_FOLDER";
+
+// What the child run does where every lock of its folder fails: it saves a map, loads it (each lock
+// tried once per file, never retried until a wait runs out: a load of a map with ten times the records
+// meets no more refusals), edits and saves it again, and loads the edit. Returns through the test's
+// expectations; writes "done" into the folder when it got to the end.
+void RunInALocklessFolder(const std::string& folder) {
+    const int err = std::string(std::getenv("CORVANE_LOCKS_REFUSED")) == "EINVAL" ? EINVAL : ENOLCK;
+    ASSERT_GE(RefusedLocks(), 0) << "the shim is not preloaded";
+    ASSERT_TRUE(EveryLockFails(folder + "/probe", err)) << "the shim refuses no lock in the folder";
+    std::filesystem::create_directories(folder + "/lakes");
+    ASSERT_TRUE(SaveMap(folder, 0));
+    long before = RefusedLocks();
+    EXPECT_EQ(LoadOutcome(folder), 0) << "the saved map does not load whole, unsaid";
+    const long small = RefusedLocks() - before;
+    // The same map with ten times the records in each layer.
+    {
+        CGeoMap map;
+        map.SetObjectName(MapName(0));
+        for (const char* name : kLayers) {
+            CGeoVectorLayer* layer = testsupport::MakeRoadsWithRecords(map, Count(0) * 10, Text(0));
+            ASSERT_TRUE(layer);
+            layer->SetFileName((folder + "/big/" + name).c_str());
+        }
+        std::filesystem::create_directories(folder + "/big/lakes");
+        ASSERT_TRUE(SaveMapDocument(map, folder + "/big/world.map"));
+        CGeoMap loaded;
+        before = RefusedLocks();
+        ASSERT_TRUE(LoadMapDocument(loaded, folder + "/big/world.map"));
+        const long big = RefusedLocks() - before;
+        EXPECT_LE(big, small) << "the locks a load tries grow with what it reads: retried, not tried once";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(RecordsSay(dynamic_cast<CGeoVectorLayer*>(loaded.FindLayer(i)), Count(0) * 10, Text(0))) << i;
+    }
+    EXPECT_TRUE(EditAndSave(folder, "edited")) << "an edit is not saved";
+    EXPECT_EQ(FirstLayerText(folder), CString("edited"));
+    testsupport::WriteFileBytes(folder + "/done", "done");
+}
+
+// The databases of the folder (not below it): name, inode and bytes.
+struct Database {
+    ino_t inode;
+    std::string bytes;
+};
+std::map<std::string, Database> Databases(const std::string& folder) {
+    std::map<std::string, Database> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        struct stat st;
+        if (ext == ".mdb" && ::stat(e.path().c_str(), &st) == 0)
+            found[e.path().filename().string()] = {st.st_ino, testsupport::ReadFileBytes(e.path().string())};
+    }
+    return found;
+}
+
+// What the child run does on a network share whose locks work here but may not be seen from another
+// machine (an NFS client mounted without its lock service): with no other reader here, a save of an edit
+// still writes its database as a new file renamed over it, never in place.
+void RunOnANetworkShare(const std::string& folder) {
+    struct statfs fs;
+    ASSERT_EQ(::statfs(folder.c_str(), &fs), 0);
+    ASSERT_EQ(static_cast<unsigned long>(fs.f_type), 0x6969ul) << "the shim does not make the folder a share";
+    std::filesystem::create_directories(folder + "/lakes");
+    ASSERT_TRUE(SaveMap(folder, 0));
+    const auto before = Databases(folder);
+    EXPECT_TRUE(EditAndSave(folder, "edited")) << "an edit is not saved";
+    EXPECT_EQ(FirstLayerText(folder), CString("edited"));
+    const auto after = Databases(folder);
+    int changed = 0;
+    for (const auto& d : after) {
+        const auto was = before.find(d.first);
+        if (was == before.end() || was->second.bytes == d.second.bytes) continue;
+        ++changed;
+        EXPECT_NE(was->second.inode, d.second.inode) << d.first << " was changed in place on a share";
+    }
+    EXPECT_EQ(changed, 1) << "the edited layer's database is not the one that changed";
+    testsupport::WriteFileBytes(folder + "/done", "done");
+}
+
+}  // namespace
+
+// A folder where every lock fails (a share without a lock service: fcntl locks of both kinds and flock
+// refused, with ENOLCK, then with EINVAL), run in a child program that preloads a shim refusing them for
+// that folder alone: maps and their databases load whole and unsaid, each lock tried once rather than
+// retried until its wait runs out, and an edit saves and loads. Then a network share whose locks work
+// (the shim says NFS): a database is never patched in place there.
+TEST(SharedFolderSave, AFolderWhereEveryLockFailsLoadsAndSaves) {
+    if (const char* folder = std::getenv(kLocklessFolder)) {
+        if (std::string(std::getenv("CORVANE_LOCKS_REFUSED")) == "none") RunOnANetworkShare(folder);
+        else RunInALocklessFolder(folder);
+        return;
+    }
+    // "none": a network share whose locks work here (see RunOnANetworkShare).
+    for (const char* refusal : {"ENOLCK", "EINVAL", "none"}) {
+        TempDir dir;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(kLocklessFolder, dir.Path().c_str(), 1);
+            ::setenv("CORVANE_LOCKS_REFUSED", refusal, 1);
+            ::setenv("CORVANE_LOCKS_REFUSED_UNDER", dir.Path().c_str(), 1);
+            if (std::string(refusal) == "none") ::setenv("CORVANE_NETWORK_SHARE_UNDER", dir.Path().c_str(), 1);
+            ::setenv("LD_PRELOAD", CORVANE_NOLOCKS_SHIM, 1);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0", 1);
+            const std::string filter = "--gtest_filter=SharedFolderSave.AFolderWhereEveryLockFailsLoadsAndSaves";
+            ::execl("/proc/self/exe", "test_core", filter.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << refusal << ": the child run failed";
+        EXPECT_TRUE(std::filesystem::exists(dir("done"))) << refusal << ": the child run did not get to its end";
+    }
+}
+
+// ---- waits ----
+
+// A child loading the map, setting its first layer's records to "edited" and saving it, stopped (alive)
+// at the first step of its commit named step; its pid, or -1 when it finished or failed before it.
+pid_t StartStoppedEdit(const std::string& folder, const char* step) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        g_signal = fds[1];
+        g_stopStep = step;
+        CFileReplacement::SetStepHook(StopAtNamedStep);
+        EditAndSave(folder, "edited");
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    const bool stopped = ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+    if (!stopped) {
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+// A load beside a stopped saver waits for nothing of it. Stopped before its commit record (after a
+// journal; after the journals are on the disk) the saver holds no lock a reader takes: another process's
+// read lock on each folder is had at once, and the load gives the previous save. Stopped after it (its
+// record made; a file renamed; in the middle of patching a database in place) the load reads the
+// committed save. Every load here has an unbounded read wait: one that waited would never end.
+TEST(SharedFolderSave, ALoadBesideAStoppedSaverWaitsForNothing) {
+    if (LocksRefused()) GTEST_SKIP() << "no lock to wait on";
+    Waits waits(CFolderLock::GetWait(CFolderLock::kSave), 600000);
+    const std::pair<const char*, int> stops[] = {{"journal", 0}, {"journals synced", 0}, {"record", 1}, {"renamed", 1}};
+    for (const auto& stop : stops) {
+        const std::string at = std::string("stopped after ") + stop.first;
+        TempDir dir;
+        std::filesystem::create_directories(dir("lakes"));
+        ASSERT_TRUE(SaveMap(dir.Path(), 0));
+        const pid_t saver = StartStoppedSaver(dir.Path(), 0, stop.first);
+        ASSERT_GT(saver, 0) << at;
+        if (stop.second == 0) {
+            for (const std::string& file : {dir("world.map"), dir(kLayers[2])}) {
+                CFolderLock read;
+                EXPECT_TRUE(read.Acquire(file.c_str(), CFolderLock::kRead, 0)) << at << ": " << file;
+            }
+        }
+        EXPECT_EQ(LoadOutcome(dir.Path()), stop.second) << at;
+        EndChild(saver);
+        EXPECT_EQ(WhichMap(dir.Path()), stop.second) << at << ", then killed";
+    }
+    TempDir dir;
+    std::filesystem::create_directories(dir("lakes"));
+    ASSERT_TRUE(SaveMap(dir.Path(), 0));
+    const pid_t saver = StartStoppedEdit(dir.Path(), "patching");
+    ASSERT_GT(saver, 0) << "no database patched in place";
+    EXPECT_EQ(FirstLayerText(dir.Path()), CString("edited")) << "stopped in the middle of its patch";
+    EndChild(saver);
+    EXPECT_EQ(FirstLayerText(dir.Path()), CString("edited")) << "stopped in the middle of its patch, then killed";
+}
+
+// A reader stopped inside its load (a debugger, a job stopped from its terminal) holding the folder's
+// read lock: a save is not made to wait out its commit wait for it; it fails at once, nothing changed,
+// saying that the folder is being read and naming the stopped process. Once the reader is gone the save
+// goes through.
+TEST(SharedFolderSave, AReaderStoppedInItsLoadIsNamedAndNotWaitedFor) {
+    if (LocksRefused()) GTEST_SKIP() << "no lock for a reader to hold";
+    const int commitWait = CFolderLock::GetWait(CFolderLock::kCommit);
+    CFolderLock::SetWait(CFolderLock::kCommit, 600000);
+    TempDir dir;
+    std::filesystem::create_directories(dir("lakes"));
+    ASSERT_TRUE(SaveMap(dir.Path(), 0));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(fds[0]);
+        CFolderLock read;
+        if (!read.Acquire(dir("world.map").c_str(), CFolderLock::kRead, 0)) ::_exit(1);
+        const char c = 'r';
+        if (::write(fds[1], &c, 1) != 1) ::_exit(2);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, WUNTRACED), reader);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const auto before = Snapshot(dir.Path());
+    const size_t said = AfxGetMessageLog().size();
+    EXPECT_FALSE(SaveMap(dir.Path(), 1));
+    ASSERT_GT(AfxGetMessageLog().size(), said);
+    const std::string text = AfxGetMessageLog()[said].text.str();
+    EXPECT_NE(text.find("正被另一程序读取"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(reader)), std::string::npos) << text;
+    EXPECT_NE(text.find("已暂停"), std::string::npos) << text;
+    auto after = Snapshot(dir.Path());
+    EXPECT_EQ(after, before) << "a refused save changed the folder";
+    EndChild(reader);
+    EXPECT_TRUE(SaveMap(dir.Path(), 1));
+    EXPECT_EQ(WhichMap(dir.Path()), 1);
+    CFolderLock::SetWait(CFolderLock::kCommit, commitWait);
 }

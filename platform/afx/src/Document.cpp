@@ -145,10 +145,14 @@ CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         // A save of several files publishing in the folder ends first, and none starts before this file
         // is released. The load waits once, for all its files: a saver stopped inside its commit (a
         // debugger, a suspended machine, a hung share) holds it up that long at most, and its files are
-        // then read as the last committed save (PathToRead). Where no lock is kept, none is waited for.
+        // then read as the last committed save (PathToRead). A save whose commit record is made is read
+        // so at once: the load waits for nothing of it. A saver before its record holds no lock a load
+        // takes. Where no lock is kept, none is waited for.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t_load.deadline -
                                                                                 std::chrono::steady_clock::now());
-        f->m_lock.Acquire(lpszFileName, CFolderLock::kRead, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        const bool committed = CFileReplacement::CommitPending(lpszFileName);
+        f->m_lock.Acquire(lpszFileName, CFolderLock::kRead,
+                          committed || left.count() <= 0 ? 0 : static_cast<int>(left.count()));
         // A save of several files that a killed process left between its renames is finished first, so
         // that the file is read as one save with the others.
         CFileReplacement::Recover(lpszFileName);

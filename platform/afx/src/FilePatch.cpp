@@ -1,10 +1,12 @@
 #include "afx/FilePatch.h"
 
+#include "afx/FileAccess.h"
 #include "afx/ReaderMark.h"
 #include "win32/filesync.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,7 +215,7 @@ void CFilePatchWriter::Finish() {
     Flush();
 }
 
-int LockFileForPatch(const std::string& targetPath, int waitMs) {
+int OpenHoldingWritersOff(const std::string& targetPath, int waitMs) {
     const int target = ::open(targetPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (target < 0 || ::fstat(target, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -222,7 +224,7 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
         errno = err;
         return -1;
     }
-    // Every byte below the readers' marks: other writers' locks conflict with it, readers' do not.
+    // Shared, on every byte below the readers' marks: other writers' locks conflict with it, readers' do not.
     if (!LockData(target, F_RDLCK, waitMs)) {
         ::close(target);
         errno = EBUSY;
@@ -232,12 +234,6 @@ int LockFileForPatch(const std::string& targetPath, int waitMs) {
 }
 
 namespace {
-
-// The copy takes the permission bits of the file it replaces, where the file system keeps any (vfat
-// through FUSE refuses to set them: there is nothing to keep).
-bool KeepMode(int fd, mode_t mode) {
-    return ::fchmod(fd, mode & 07777) == 0 || errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP;
-}
 
 // A new file beside targetPath for a patched copy, when the caller gives no way to make one.
 int DefaultNewFile(const std::string& targetPath, std::string& rPath) {
@@ -303,95 +299,142 @@ bool HoldsPatch(WalkFn walk, int fd, uint64_t size) {
            newLength == size;
 }
 
-// Applies the patch that walk(fn) walks (checked whole first) to targetPath, as ApplyFilePatch says.
+// Whether the file open at fd is on a network share. Its readers on other machines may hold locks this
+// machine cannot see (a client mounted without the lock service keeps its locks to itself), so no mark
+// tells that nobody reads it: such a file is never changed in place.
+bool OnANetworkShare(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517b:      // SMB
+    case 0xff534d42:  // CIFS
+    case 0xfe534d42:  // SMB2
+    case 0x5346414f:  // AFS
+    case 0x00c36400:  // Ceph
+    case 0x01021997:  // 9P
+    case 0x73757245:  // Coda
+    case 0x564c:      // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The errno of a step that failed, EIO when it set none.
+int Cause() { return errno ? errno : EIO; }
+
+// One apply of a patch that walk(newLength, fn) walks: each step as ApplyFilePatch says, in order.
 template <class WalkFn>
-bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchApply& how) {
-    uint64_t newLength = 0, end = 0;
-    if (!walk(newLength, [&](uint64_t offset, const unsigned char*, uint32_t n) {
-            end = std::max(end, offset + n);
+class Apply {
+public:
+    Apply(WalkFn walk, const std::string& targetPath, const FilePatchApply& how)
+        : m_walk(walk), m_targetPath(targetPath), m_how(how), m_target(how.lockedFd) {}
+    ~Apply() {
+        if (m_target >= 0) ::close(m_target);  // releases the locks
+    }
+
+    bool Run() {
+        uint64_t reach = 0;
+        if (!CheckWhole(reach)) return Fail(EBADMSG);
+        if (m_target < 0) m_target = OpenHoldingWritersOff(m_targetPath, m_how.waitMs);
+        if (m_target < 0 || ::fstat(m_target, &m_st) != 0) return false;
+        // A file grows by the pages a patch writes, never past them: any other length is no save's (a
+        // crafted or damaged patch), and is refused before a byte is written.
+        if (m_newLength > std::max<uint64_t>(static_cast<uint64_t>(m_st.st_size), reach)) return Fail(EBADMSG);
+        // In place only where nobody else reads the file and it has no other name; then the ranges are
+        // written under a write lock on its data (other programs' readers in a transaction are waited for
+        // a little; past that, the save writes a new file).
+        CSoleWriter sole;
+        if (!OnANetworkShare(m_target) && sole.Take(m_target, m_how.ownMark) &&
+            LockData(m_target, F_WRLCK, std::min(m_how.waitMs, 2000)))
+            return InPlace();
+        sole.Release();
+        // Applied already (a recovery after the saver's apply, or the saver after a reader's recovery):
+        // a copy would give every reader of the file a new one with the same bytes for no change.
+        if (HoldsPatch(m_walk, m_target, static_cast<uint64_t>(m_st.st_size))) return true;
+        return ToCopy();
+    }
+
+private:
+    // Walks the patch through once, writing nothing: whether it is whole, its new length and how far
+    // its ranges reach.
+    bool CheckWhole(uint64_t& rReach) {
+        return m_walk(m_newLength, [&](uint64_t offset, const unsigned char*, uint32_t n) {
+            rReach = std::max(rReach, offset + n);
             return true;
-        })) {
-        if (how.lockedFd >= 0) ::close(how.lockedFd);
-        errno = EBADMSG;
-        return false;
+        });
     }
-    const int target = how.lockedFd >= 0 ? how.lockedFd : LockFileForPatch(targetPath, how.waitMs);
-    if (target < 0) return false;
-    struct stat st;
-    if (::fstat(target, &st) != 0) {
-        const int err = errno;
-        ::close(target);
-        errno = err;
-        return false;
-    }
-    // A file grows by the pages a patch writes, never past them: any other length is no save's (a crafted
-    // or damaged patch), and is refused before a byte is written.
-    if (newLength > std::max<uint64_t>(static_cast<uint64_t>(st.st_size), end)) {
-        ::close(target);
-        errno = EBADMSG;
-        return false;
-    }
-    uint64_t length = 0;
-    bool first = true;
-    int err = 0;
-    bool ok;
-    // In place only where nobody else reads the file and it has no other name; then the ranges are
-    // written under a write lock on its data (other programs' readers in a transaction are waited for a
-    // little; past that, the save writes a new file as below).
-    CSoleWriter sole;
-    const bool inPlace = sole.Take(target, how.ownMark) && LockData(target, F_WRLCK, std::min(how.waitMs, 2000));
-    if (!inPlace) sole.Release();
-    if (inPlace) {
-        ok = walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
-            if (!WriteAll(target, bytes, n, offset)) return false;
-            if (first && how.partway) how.partway();
+
+    // Writes the ranges into fd, reporting the first (how.partway).
+    bool WriteRanges(int fd) {
+        bool first = true;
+        uint64_t length = 0;
+        return m_walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
+            if (!WriteAll(fd, bytes, n, offset)) return false;
+            if (first && m_how.partway) m_how.partway();
             first = false;
             return true;
         });
-        err = ok ? 0 : (errno ? errno : EIO);
-        if (ok && !SetLength(target, newLength)) {
-            ok = false;
-            err = errno ? errno : EIO;
-        }
-        // The data and the length, which is all a reader needs: the times need not reach the disk first.
-        if (ok && ::fdatasync(target) != 0) {
-            ok = false;
-            err = errno;
-        }
-    } else if (HoldsPatch(walk, target, static_cast<uint64_t>(st.st_size))) {
-        // Applied already (a recovery after the saver's apply, or the saver after a reader's recovery):
-        // a copy would give every reader of the file a new one with the same bytes for no change.
-        ok = true;
-    } else {
-        // A new file: the target as it is, patched, renamed over it. Whoever reads the target keeps it
-        // whole, and its other names keep it too. The target is read under this save's lock, which keeps
-        // other writers out.
-        std::string temp;
-        const int out = how.newFile ? how.newFile(targetPath, temp) : DefaultNewFile(targetPath, temp);
-        ok = out >= 0 && CopyPrefix(target, out, std::min<uint64_t>(static_cast<uint64_t>(st.st_size), newLength)) &&
-             walk(length, [&](uint64_t offset, const unsigned char* bytes, uint32_t n) {
-                 if (!WriteAll(out, bytes, n, offset)) return false;
-                 if (first && how.partway) how.partway();
-                 first = false;
-                 return true;
-             }) &&
-             SetLength(out, newLength) && KeepMode(out, st.st_mode) && ::fdatasync(out) == 0;
-        err = ok ? 0 : (errno ? errno : EIO);
-        if (out >= 0) ::close(out);
-        if (ok && !win32::RenameFile(temp, targetPath)) {
-            ok = false;
-            err = errno ? errno : EIO;
-        }
-        if (!ok && !temp.empty()) ::unlink(temp.c_str());
-        if (ok && !win32::SyncFolderOf(targetPath)) {
-            ok = false;
-            err = errno ? errno : EIO;
-        }
-        if (ok && how.pRenamed) *how.pRenamed = true;
     }
-    sole.Release();
-    ::close(target);  // releases the locks
-    if (!ok) errno = err;
+
+    // The target itself changes: its ranges, its length, then its data on the disk (all a reader needs:
+    // the times need not reach the disk first).
+    bool InPlace() {
+        if (!WriteRanges(m_target) || !SetLength(m_target, m_newLength) || ::fdatasync(m_target) != 0)
+            return Fail(Cause());
+        return true;
+    }
+
+    // A new file: the target as it is, patched, renamed over it. Whoever reads the target keeps it
+    // whole, and its other names keep it too. The target is read under this save's lock, which keeps
+    // other writers out. The copy takes what the target gives its accounts (afx/FileAccess.h).
+    bool ToCopy() {
+        std::string temp;
+        const int out = m_how.newFile ? m_how.newFile(m_targetPath, temp) : DefaultNewFile(m_targetPath, temp);
+        if (out < 0) return Fail(Cause());
+        CFileAccess access;
+        access.ReadFrom(m_target);
+        const uint64_t kept = std::min<uint64_t>(static_cast<uint64_t>(m_st.st_size), m_newLength);
+        bool ok = CopyPrefix(m_target, out, kept) && WriteRanges(out) && SetLength(out, m_newLength);
+        if (ok) access.KeepForOpen(out, m_targetPath);
+        ok = ok && ::fdatasync(out) == 0;
+        const int err = ok ? 0 : Cause();
+        ::close(out);
+        if (ok && !win32::RenameFile(temp, m_targetPath)) ok = false;
+        if (!ok) {
+            const int cause = err ? err : Cause();
+            ::unlink(temp.c_str());
+            return Fail(cause);
+        }
+        if (!win32::SyncFolderOf(m_targetPath)) return Fail(Cause());
+        if (m_how.pRenamed) *m_how.pRenamed = true;
+        return true;
+    }
+
+    bool Fail(int err) {
+        errno = err;
+        return false;
+    }
+
+    WalkFn m_walk;
+    const std::string& m_targetPath;
+    const FilePatchApply& m_how;
+    int m_target;
+    struct stat m_st = {};
+    uint64_t m_newLength = 0;
+};
+
+template <class WalkFn>
+bool ApplyWalked(WalkFn walk, const std::string& targetPath, const FilePatchApply& how) {
+    bool ok;
+    int err;
+    {
+        Apply<WalkFn> apply(walk, targetPath, how);
+        ok = apply.Run();
+        err = errno;
+    }  // the target closed, its locks released
+    errno = err;
     return ok;
 }
 
@@ -423,26 +466,13 @@ bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath
         targetPath, how);
 }
 
-namespace {
-
-FilePatchApply Settings(int lockedFd, int waitMs, void (*partway)()) {
+bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
+                    void (*partway)()) {
     FilePatchApply how;
     how.lockedFd = lockedFd;
     how.waitMs = waitMs;
     how.partway = partway;
-    return how;
-}
-
-}  // namespace
-
-bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd, int waitMs,
-                    void (*partway)()) {
-    return ApplyFilePatch(patchPath, targetPath, Settings(lockedFd, waitMs, partway));
-}
-
-bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd, int waitMs,
-                         void (*partway)()) {
-    return ApplyFilePatchBytes(patch, targetPath, Settings(lockedFd, waitMs, partway));
+    return ApplyFilePatch(patchPath, targetPath, how);
 }
 
 bool ReadFilePatch(const std::string& patch, uint64_t& rNewLength, std::vector<std::pair<uint64_t, std::string>>& rRanges) {

@@ -1,6 +1,7 @@
 #include "afx/FileReplacement.h"
 
 #include "afx/File.h"
+#include "afx/FileAccess.h"
 #include "afx/FilePatch.h"
 #include "afx/WinApp.h"
 #include "win32/codepage.h"
@@ -912,12 +913,12 @@ bool CFileReplacement::WriteJournals(std::vector<std::string>& rJournals, std::s
     std::string listing, shared, failed;
     bool placed = false;
     if (PlaceEveryJournal(folders, recordName, saver, rJournals, listing, shared, failed)) {
+        Step("journals synced");
         if (!beforeRecord(pError)) {
             UndoJournals(rJournals, shared, std::string());
             rRecord.clear();
             return false;
         }
-        Step("journals synced");
         rRecord = FolderPart(first) + recordName;
         placed = PlaceRecord(rRecord, shared, listing);
         const int err = errno;
@@ -987,7 +988,7 @@ bool CFileReplacement::NoteTemporaries(CFileException* pError) {
             return false;
         }
         e.made = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-        if (!e.patch && ::stat(Native(e.target).c_str(), &st) == 0) ::chmod(Native(e.temp).c_str(), st.st_mode & 07777);
+        if (!e.patch) CFileAccess::KeepFor(Native(e.temp), Native(e.target));
     }
     return true;
 }
@@ -1026,24 +1027,29 @@ bool CFileReplacement::TakeCommitLocks(std::vector<std::unique_ptr<CFolderLock>>
         if (std::find(folders.begin(), folders.end(), afx::PathFolder(e.target)) == folders.end())
             folders.push_back(afx::PathFolder(e.target));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CFolderLock::GetWait(CFolderLock::kCommit));
-    for (;;) {
-        bool all = true;
+    for (bool looked = false;; looked = true) {
+        CString busy;
         for (const CString& folder : folders) {
             std::unique_ptr<CFolderLock> lock(new CFolderLock);
             if (!lock->Acquire(folder + CFolderLock::FileName(), CFolderLock::kCommit, 0)) {
-                all = false;
+                busy = folder + CFolderLock::FileName();
                 break;
             }
             rLocks.push_back(std::move(lock));
         }
-        if (all) return true;
+        if (busy.IsEmpty()) return true;
         rLocks.clear();
-        if (std::chrono::steady_clock::now() >= deadline) {
+        // Who reads is looked up once, when the save first meets a reader, and again when it gives up: a
+        // reader whose process is stopped lets go only once it runs again, and is not waited for.
+        bool stopped = false;
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        const CString reader = !looked || late ? CFolderLock::CommitLockHolder(busy, &stopped) : CString();
+        if (late || stopped) {
             SetError(pError, EBUSY, m_entries.front().target);
-            if (pError) pError->m_strReason = kFolderRead;
+            if (pError) pError->m_strReason = reader.IsEmpty() ? CString(kFolderRead) : kFolderRead + CString(", 读取者: ") + reader;
             return false;
         }
-        CFolderLock::Pause();
+        CFolderLock::PauseBeforeRetry();
     }
 }
 
@@ -1051,7 +1057,7 @@ bool CFileReplacement::LockPatchTargets(std::vector<int>& rLocks, CFileException
     rLocks.assign(m_entries.size(), -1);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (!m_entries[i].patch) continue;
-        rLocks[i] = LockFileForPatch(Native(m_entries[i].target), CFolderLock::GetWait(CFolderLock::kCommit));
+        rLocks[i] = OpenHoldingWritersOff(Native(m_entries[i].target), CFolderLock::GetWait(CFolderLock::kCommit));
         if (rLocks[i] < 0) {
             const int err = errno;
             SetError(pError, err, m_entries[i].target);
@@ -1158,11 +1164,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
     const bool journaled = Journaled();
     if (!journaled && !SyncTemporaries(m_entries, pError)) return FALSE;
     if (journaled) StartWritingTemporaries(m_entries);
-    // 2. Readers of the save's folders wait while its files are published, and the save waits while
-    //    they read.
-    std::vector<std::unique_ptr<CFolderLock>> commitLocks;
-    if (journaled && !TakeCommitLocks(commitLocks, pError)) return FALSE;
-    // 3. A file a patch changes is locked against other writers before the commit point (readers are
+    // 2. A file a patch changes is locked against other writers before the commit point (readers are
     //    never kept out, nor do they stop it): one that keeps writing it past the wait fails the save
     //    while nothing has changed yet, and what the patch was made against is checked under the lock.
     std::vector<int> patchLocks;
@@ -1174,14 +1176,21 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         }
     } closeLeft{patchLocks};
     if (!LockPatchTargets(patchLocks, pError)) return FALSE;
-    // 4. The commit point: the journals, then the record.
+    // 3. The commit point: the journals, then the record. Readers of the save's folders wait while its
+    //    files are published, and the save waits while they read: the commit locks are taken once the
+    //    journals are on the disk, just before the record, so that a saver stopped before its record
+    //    holds nothing a reader waits for.
+    std::vector<std::unique_ptr<CFolderLock>> commitLocks;
     std::vector<std::string> journals;
     std::string record;
     if (journaled && !WriteJournals(journals, record,
-                                    [this](CFileException* pSyncError) { return SyncTemporaries(m_entries, pSyncError); },
+                                    [&](CFileException* pLockError) {
+                                        return SyncTemporaries(m_entries, pLockError) &&
+                                               TakeCommitLocks(commitLocks, pLockError);
+                                    },
                                     pError))
         return FALSE;
-    // 5. The targets change. From here the journals name the temporaries: they are left for Recover
+    // 4. The targets change. From here the journals name the temporaries: they are left for Recover
     //    when a step fails.
     std::vector<Entry> entries;
     entries.swap(m_entries);
@@ -1192,7 +1201,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         commitLocks.clear();
         return FailPublished(pError, kUnfinished);
     }
-    // 6. The renames are on the disk before the save is reported done (and before the journals go,
+    // 5. The renames are on the disk before the save is reported done (and before the journals go,
     //    which Recover would otherwise need). The new files are in place already: a folder that will
     //    not sync fails the save, but they stay published.
     if (!SyncTargetFolders(entries, pError)) {
@@ -1202,7 +1211,7 @@ BOOL CFileReplacement::Commit(CFileException* pError) {
         return FailPublished(pError, journaled ? kUnfinished : kNotSynced);
     }
     Step("folders synced");
-    // 7. Done: what only a killed save needs goes, the record last.
+    // 6. Done: what only a killed save needs goes, the record last.
     for (const std::string& j : journals) {
         ::unlink(j.c_str());
         Step("journal removed");

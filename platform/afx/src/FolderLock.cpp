@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -57,7 +58,7 @@ struct Held {
 std::mutex g_mutex;
 std::map<std::pair<unsigned long long, unsigned long long>, Held> g_held;
 
-void Nap() { CFolderLock::Pause(); }
+void Nap() { CFolderLock::PauseBeforeRetry(); }
 
 enum class Got { kHeld, kBusy, kRefused };  // refused: no such lock is kept here
 
@@ -306,11 +307,11 @@ std::string LockFileTrouble(const std::string& lockPath, const Held& h) {
 
 // What the system says of an open file (/proc/<pid>/fdinfo/<fd>): the mount and inode of the file, and
 // whether one of the locks it holds on the file covers byte 0 (the save lock: the byte's lock, shared or
-// exclusive, or the file's flock). Read from the system's own tables, never from the file's file system,
-// which may be slow or hung.
+// exclusive, or the file's flock) or byte 1 (the commit lock: a reader's or a committer's lock on the
+// byte). Read from the system's own tables, never from the file's file system, which may be slow or hung.
 struct OpenFileInfo {
     std::string mount, inode;
-    bool holdsByte0 = false;
+    bool holds[2] = {false, false};
 };
 
 OpenFileInfo ReadOpenFileInfo(const std::string& fdinfo) {
@@ -324,17 +325,22 @@ OpenFileInfo ReadOpenFileInfo(const std::string& fdinfo) {
         else if (w.size() == 2 && w[0] == "ino:") info.inode = w[1];
         // "lock:\t1: OFDLCK ADVISORY WRITE -1 <major>:<minor>:<inode> <start> <end>"; a lock waited for has
         // a "->" more.
-        else if (w.size() == 9 && w[0] == "lock:" && w[7] == "0") info.holdsByte0 = true;
+        else if (w.size() == 9 && w[0] == "lock:") {
+            if (w[7] == "0") info.holds[0] = true;
+            if (w[2] == "OFDLCK" && std::strtoull(w[7].c_str(), nullptr, 10) <= 1 &&
+                (w[8] == "EOF" || std::strtoull(w[8].c_str(), nullptr, 10) >= 1))
+                info.holds[1] = true;
+        }
     }
     return info;
 }
 
-// The process of this machine, other than this one, that holds the save lock of the lock file open at
-// fd: one with the file open (the same mount and inode) whose locks on it cover the save byte. 0 when
-// none can be seen: it runs in another container or on another machine, or its files are not this
-// account's to look at. Reads through every process's open files: only for a save refused after its
-// whole wait.
-long LockHolder(int fd) {
+// The process of this machine, other than this one, that holds the lock at byte (0 the save lock, 1 the
+// commit lock) of the lock file open at fd: one with the file open (the same mount and inode) whose locks
+// on it cover that byte. 0 when none can be seen: it runs in another container or on another machine, or
+// its files are not this account's to look at. Reads through every process's open files: only for a
+// lock refused after its wait.
+long LockHolder(int fd, int byte) {
     const OpenFileInfo own = ReadOpenFileInfo("/proc/self/fdinfo/" + std::to_string(fd));
     struct stat lock;
     if (own.mount.empty() || ::fstat(fd, &lock) != 0) return 0;
@@ -353,7 +359,7 @@ long LockHolder(int fd) {
         while (const dirent* f = ::readdir(dir)) {
             if (f->d_name[0] == '.') continue;
             const OpenFileInfo info = ReadOpenFileInfo(fdinfo + f->d_name);
-            if (!info.holdsByte0 || info.mount != own.mount) continue;
+            if (!info.holds[byte] || info.mount != own.mount) continue;
             // Older systems do not give the inode: the file itself is looked at, for the few open files
             // that hold such a lock.
             struct stat st;
@@ -375,7 +381,7 @@ long LockHolder(int fd) {
 CString SaveLockHolder(const Held& h, const std::string& saving) {
     std::string who;
     if (h.fd >= 0) {
-        if (const long pid = LockHolder(h.fd)) who = ProcessNamed(pid);
+        if (const long pid = LockHolder(h.fd, 0)) who = ProcessNamed(pid);
     }
     if (who.empty()) {
         struct stat st;
@@ -389,13 +395,134 @@ CString SaveLockHolder(const Held& h, const std::string& saving) {
 
 }  // namespace
 
+void CFolderLock::PauseBeforeRetry() {
+    // Seeded per thread with the process and thread: two processes (or a process forked while a thread
+    // napped) do not nap in step.
+    static thread_local std::minstd_rand jitter(
+        static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 20));
+}
+
 void CFolderLock::SetWait(Kind kind, int waitMs) { g_waits[kind] = waitMs < 0 ? 0 : waitMs; }
 int CFolderLock::GetWait(Kind kind) { return g_waits[kind]; }
 
-void CFolderLock::Pause() {
-    static thread_local std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + jitter() % 20));
+namespace {
+
+// How taking one lock came out: held, or not with why (the system's error and a reason when no lock
+// could be had at all) and who held it (GBK).
+struct Outcome {
+    bool ok = true;
+    int error = 0;
+    CString reason;
+    CString holder;
+};
+
+Outcome Busy(const Held& h, const std::string& saving) {
+    Outcome o;
+    o.ok = false;
+    o.holder = SaveLockHolder(h, saving);
+    return o;
 }
+
+// The save byte of the lock file: exclusive where the file may be written. Where it may only be read,
+// shared at the save byte keeps out the savers that may write it, and the file's flock the others that
+// may only read it. kRefused when the lock file serves no lock here.
+Got LockTheLockFile(Held& h, Clock::time_point deadline) {
+    if (h.fd < 0) return Got::kRefused;
+    if (h.writable) return SetLock(h.fd, F_WRLCK, 0, deadline);
+    Got got = SetLock(h.fd, F_RDLCK, 0, deadline);
+    if (got != Got::kHeld) return got;
+    got = Flock(h.fd, deadline);
+    if (got == Got::kHeld) h.flocked = true;
+    // Without a flock to be had the saver goes on to the saving file, keeping the shared byte.
+    if (got == Got::kBusy) Unlock(h.fd, 0);
+    return got;
+}
+
+// A saver holding the lock file still waits while another, which could not lock it, holds the folder
+// by its saving file.
+Outcome WaitOutSavingFile(Held& h, const std::string& saving, Clock::time_point deadline) {
+    struct stat st;
+    while (LookAtSaving(saving, st) == Saving::kLive) {
+        if (Clock::now() >= deadline) {
+            DropSave(h);
+            return Busy(h, saving);
+        }
+        Nap();
+    }
+    return Outcome();
+}
+
+// Where the lock file serves no lock: the folder is held by its saving file (or there is nothing to hold:
+// a folder that takes no new file takes no file of a save).
+Outcome HoldBySavingFile(Held& h, const std::string& folder, Clock::time_point deadline) {
+    const std::string saving = folder + CFolderLock::SavingName();
+    int err = 0;
+    std::string found;
+    switch (TakeSaving(h, saving, deadline, err, found)) {
+    case Took::kHeld:
+    case Took::kNowhere: return Outcome();
+    case Took::kBusy: {
+        const Outcome o = Busy(h, saving);
+        DropSave(h);
+        return o;
+    }
+    case Took::kNoLock: break;
+    }
+    DropSave(h);
+    Outcome o;
+    o.ok = false;
+    o.error = err;
+    o.reason = CString(win32::NativePathToGbk(LockFileTrouble(folder + CFolderLock::FileName(), h) + ", " + found).c_str()) +
+               ": " + kNoLock;
+    return o;
+}
+
+// The folder's save lock, for the first saver of this process.
+Outcome TakeSaveLock(Held& h, const std::string& folder, Clock::time_point deadline) {
+    const std::string saving = folder + CFolderLock::SavingName();
+    switch (LockTheLockFile(h, deadline)) {
+    case Got::kHeld: return WaitOutSavingFile(h, saving, deadline);
+    case Got::kBusy: return Busy(h, saving);
+    case Got::kRefused: break;
+    }
+    return HoldBySavingFile(h, folder, deadline);
+}
+
+// The commit byte, exclusive, for the first committer of this process; nothing to hold where the lock
+// file serves no lock.
+Outcome TakeCommitLock(Held& h, Clock::time_point deadline) {
+    Outcome o;
+    if (h.commit == 0 && h.fd >= 0) o.ok = SetLock(h.fd, F_WRLCK, 1, deadline) != Got::kBusy;
+    return o;
+}
+
+// The commit byte, shared, for the first reader of this process (a committer of it holds it already).
+// Where no lock keeps a commit from the reader, a save under way (by the saving file) is waited for all
+// the same, as a commit would be; past the wait the reader goes on.
+Outcome TakeReadLock(Held& h, const std::string& folder, Clock::time_point deadline) {
+    Outcome o;
+    if (h.commit != 0 || h.read != 0) return o;
+    const Got got = h.fd >= 0 ? SetLock(h.fd, F_RDLCK, 1, deadline) : Got::kRefused;
+    o.ok = got != Got::kBusy;
+    struct stat st;
+    while (got == Got::kRefused && h.save == 0 && LookAtSaving(folder + CFolderLock::SavingName(), st) == Saving::kLive) {
+        if (Clock::now() >= deadline) {
+            o.ok = false;
+            break;
+        }
+        Nap();
+    }
+    return o;
+}
+
+// The folder of the file at path (native), with its final '/'; "" for the working folder.
+std::string FolderOf(const std::string& native) {
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+}  // namespace
 
 BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
     Release();
@@ -404,9 +531,7 @@ BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
     m_holder.Empty();
     if (waitMs < 0) waitMs = g_waits[kind];
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    const std::string native = win32::GbkPathToNative(path.str());
-    const size_t slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    const std::string folder = FolderOf(win32::GbkPathToNative(path.str()));
     struct stat fst;
     if (::stat(folder.empty() ? "." : folder.c_str(), &fst) != 0) {
         // No folder: nothing of it to read or to save.
@@ -419,90 +544,21 @@ BOOL CFolderLock::Acquire(const CString& path, Kind kind, int waitMs) {
     const auto key = std::make_pair(static_cast<unsigned long long>(fst.st_dev), static_cast<unsigned long long>(fst.st_ino));
     Held& h = g_held[key];
     if (h.fd < 0) OpenLockFile(h, folder + FileName(), kind != kRead);
-    bool ok = true;
-    if (kind == kSave) {
-        if (h.save == 0) {
-            Got got = Got::kRefused;
-            if (h.fd >= 0) {
-                if (h.writable) {
-                    got = SetLock(h.fd, F_WRLCK, 0, deadline);
-                } else {
-                    // Shared at the save byte keeps out the savers that may write the lock file; the
-                    // flock keeps out the others that may only read it.
-                    got = SetLock(h.fd, F_RDLCK, 0, deadline);
-                    if (got == Got::kHeld) {
-                        const Got f = Flock(h.fd, deadline);
-                        if (f == Got::kBusy) Unlock(h.fd, 0);
-                        if (f == Got::kHeld) h.flocked = true;
-                        else if (f == Got::kBusy) got = Got::kBusy;
-                        else got = Got::kRefused;  // the saving file as well
-                    }
-                }
-            }
-            const std::string saving = folder + SavingName();
-            if (got == Got::kBusy) {
-                ok = false;
-                m_holder = SaveLockHolder(h, saving);
-            } else if (got == Got::kRefused) {
-                int err = 0;
-                std::string found;
-                switch (TakeSaving(h, saving, deadline, err, found)) {
-                case Took::kHeld:
-                case Took::kNowhere: break;
-                case Took::kBusy:
-                    ok = false;
-                    m_holder = SaveLockHolder(h, saving);
-                    break;
-                case Took::kNoLock:
-                    ok = false;
-                    m_error = err;
-                    m_reason = CString(win32::NativePathToGbk(LockFileTrouble(folder + FileName(), h) + ", " + found).c_str()) +
-                               ": " + kNoLock;
-                    break;
-                }
-                if (!ok) DropSave(h);
-            } else {
-                // A saver that could not lock the lock file holds the folder by the saving file.
-                struct stat st;
-                while (LookAtSaving(saving, st) == Saving::kLive) {
-                    if (Clock::now() >= deadline) {
-                        ok = false;
-                        DropSave(h);
-                        m_holder = SaveLockHolder(h, saving);
-                        break;
-                    }
-                    Nap();
-                }
-            }
-        }
-        if (ok) ++h.save;
-    } else if (kind == kCommit) {
-        if (h.commit == 0 && h.fd >= 0) ok = SetLock(h.fd, F_WRLCK, 1, deadline) != Got::kBusy;
-        if (ok) ++h.commit;
-    } else {
-        if (h.commit == 0 && h.read == 0) {
-            const Got got = h.fd >= 0 ? SetLock(h.fd, F_RDLCK, 1, deadline) : Got::kRefused;
-            ok = got != Got::kBusy;
-            // Where no lock keeps a commit from the reader, a save under way (by the saving file) is
-            // waited for all the same, as a commit would be; past the wait the reader goes on.
-            struct stat st;
-            while (got == Got::kRefused && h.save == 0 && LookAtSaving(folder + SavingName(), st) == Saving::kLive) {
-                if (Clock::now() >= deadline) {
-                    ok = false;
-                    break;
-                }
-                Nap();
-            }
-        }
-        if (ok) ++h.read;
-    }
-    if (!ok) {
+    Outcome o;
+    if (kind == kSave && h.save == 0) o = TakeSaveLock(h, folder, deadline);
+    else if (kind == kCommit) o = TakeCommitLock(h, deadline);
+    else if (kind == kRead) o = TakeReadLock(h, folder, deadline);
+    if (!o.ok) {
+        m_error = o.error;
+        m_reason = o.reason;
+        m_holder = o.holder;
         if (h.save == 0 && h.commit == 0 && h.read == 0) {
             if (h.fd >= 0) ::close(h.fd);
             g_held.erase(key);
         }
         return FALSE;
     }
+    ++(kind == kSave ? h.save : kind == kCommit ? h.commit : h.read);
     m_held = true;
     m_kind = kind;
     m_dev = key.first;
@@ -531,4 +587,20 @@ void CFolderLock::Release() {
         if (h.fd >= 0) ::close(h.fd);
         g_held.erase(it);
     }
+}
+
+CString CFolderLock::CommitLockHolder(const CString& path, bool* pStopped) {
+    if (pStopped) *pStopped = false;
+    const std::string lockPath = FolderOf(win32::GbkPathToNative(path.str())) + FileName();
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return CString();
+    const long pid = LockHolder(fd, 1);
+    ::close(fd);  // an open-file-description lock of this process is not dropped by it
+    if (!pid) return CString();
+    std::string who = ProcessNamed(pid);
+    if (afx_machine::ProcessStopped(pid)) {
+        who += ", 已暂停";
+        if (pStopped) *pStopped = true;
+    }
+    return CString(who.c_str());
 }

@@ -67,6 +67,14 @@ inline bool ReadProcessStart(long pid, unsigned long long& start) {
     return true;
 }
 
+// Whether the process is stopped (a debugger, a job stopped from its terminal): its state in
+// /proc/<pid>/stat is 'T' or 't'. False when it runs, is gone, or cannot be told.
+inline bool ProcessStopped(long pid) {
+    const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const size_t at = stat.rfind(')');
+    return at != std::string::npos && at + 2 < stat.size() && (stat[at + 2] == 'T' || stat[at + 2] == 't');
+}
+
 // As ReadProcessStart, 0 when it cannot be told.
 inline unsigned long long ProcessStart(long pid) {
     unsigned long long start = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,7 @@ sqlite3_vfs g_vfs;
 struct Overlay {
     sqlite3_int64 size = -1;
     std::vector<std::pair<uint64_t, std::string>> ranges;
+    bool looked = false;  // whether the file was once compared with it, its save over (DropOverlayOnceApplied)
 };
 
 struct HeldFile {
@@ -42,6 +44,7 @@ struct HeldFile {
     int flags;         // the flags the file underneath was opened with
     CReaderMark* mark;  // this reader's mark on the file (afx/ReaderMark.h)
     Overlay* overlay;   // NULL when no committed patch is pending
+    bool lockless;      // the file system refused its read lock as one that keeps none: none is asked again
 };
 
 sqlite3_int64 RealSize(sqlite3_file* real);
@@ -58,7 +61,10 @@ bool LengthAPatchCanGive(HeldFile* f, uint64_t length, const std::vector<std::pa
 // Takes the reader's mark on the file just opened, and lays over it the patch of a committed save not
 // yet applied (its saver at it, or stopped): the file is read as that save from the first read on.
 void MarkAndOverlay(HeldFile* f) {
-    f->mark->Hold(f->name, kBusyWaitMs);
+    // A saver holds the readers' byte only while it applies a committed patch in place, and that patch
+    // stays listed until it is applied: one found listed is laid over the file at once, not waited for.
+    const bool committed = CFileReplacement::CommitPending(CString(win32::NativePathToGbk(f->name).c_str()));
+    f->mark->Hold(f->name, committed ? 0 : kBusyWaitMs);
     delete f->overlay;
     f->overlay = nullptr;
     std::string patch;
@@ -75,6 +81,41 @@ void MarkAndOverlay(HeldFile* f) {
 
 bool ReadCounter(HeldFile* f, uint32_t& counter);
 
+// Whether the file underneath holds what the overlay lays over it: its length and every range's bytes.
+bool FileHoldsOverlay(HeldFile* f) {
+    if (RealSize(f->real) != f->overlay->size) return false;
+    std::string bytes;
+    for (const auto& r : f->overlay->ranges) {
+        bytes.resize(r.second.size());
+        if (f->real->pMethods->xRead(f->real, &bytes[0], static_cast<int>(bytes.size()),
+                                     static_cast<sqlite3_int64>(r.first)) != SQLITE_OK ||
+            bytes != r.second)
+            return false;
+    }
+    return true;
+}
+
+// A reader costs what it reads: the committed patch laid over the file is held only while it is needed.
+// Once its save is over (no committed save pending for the file) and the file this reader has open holds
+// the patch (its saver applied it in place), the overlay goes. It is looked at once: a file that does
+// not hold it then never will (it was replaced by a patched copy, which this reader never reads, or the
+// apply was cut off, and a recovery replaces the file this reader's mark is on).
+void DropOverlayOnceApplied(HeldFile* f) {
+    if (!f->overlay || f->overlay->looked ||
+        CFileReplacement::CommitPending(CString(win32::NativePathToGbk(f->name).c_str())))
+        return;
+    f->overlay->looked = true;
+    if (!FileHoldsOverlay(f)) return;
+    delete f->overlay;
+    f->overlay = nullptr;
+}
+
+// Whether a lock the engine was refused with rc, errno err just after, was refused because the file
+// system keeps no locks rather than because another program holds one.
+bool LocksNotKept(int rc, int err) {
+    return (rc == SQLITE_BUSY || (rc & 0xff) == SQLITE_IOERR) && (err == ENOLCK || err == EINVAL || err == EOPNOTSUPP);
+}
+
 // Within a transaction, before a read reaches the file underneath: its read lock, waited for as the
 // engine waits for a busy file (another program writing a save into it holds it exclusively). Taken, the
 // file's change counter tells whether it changed under held pages.
@@ -84,9 +125,19 @@ int TakeFileLock(HeldFile* f) {
     // after it, reads the file with that committed patch laid over it, untouched by what the saver
     // writes, and takes the file's lock again once the saver has let the readers' mark go.
     if (f->overlay && !f->mark->TryAgain()) return SQLITE_OK;
-    int rc;
-    for (int waited = 0;; waited += 2) {
+    DropOverlayOnceApplied(f);
+    int rc = SQLITE_OK;
+    for (int waited = 0; !f->lockless; waited += 2) {
+        errno = 0;
         rc = f->real->pMethods->xLock(f->real, SQLITE_LOCK_SHARED);
+        // A file system that keeps no locks (a share without a lock service: ENOLCK, EINVAL, EOPNOTSUPP)
+        // refuses this lock at every try; the engine calls ENOLCK busy. Such a file is read without one,
+        // as every other program reads it there: no lock is waited for again, and the change counter
+        // below still tells a file changed under held pages.
+        if (LocksNotKept(rc, errno)) {
+            f->lockless = true;
+            rc = SQLITE_OK;
+        }
         if (rc != SQLITE_BUSY || waited >= kBusyWaitMs) break;
         sqlite3_sleep(2);
     }

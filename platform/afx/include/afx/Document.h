@@ -17,7 +17,8 @@
 // One load. Files opened for reading on one thread while another file opened so is still open (a map's
 // layer files, opened while its record is read) are one load. A load waits for a save being published
 // in its folders once, for all its files, at most the read wait of CFolderLock (2 s), then reads the
-// last committed save. A file of the load whose opening finds an earlier file of the load changed
+// last committed save; a file whose save's commit record is made is read as that save at once, without
+// a wait. A file of the load whose opening finds an earlier file of the load changed
 // (published again by a save the locks could not keep out) is not opened: sharingViolation, naming the
 // file that changed, with a reason that asks for the file to be opened again.
 #pragma once

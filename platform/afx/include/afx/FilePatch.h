@@ -12,11 +12,22 @@
 // never applied.
 //
 // Readers. A file is changed in place only where nobody else can see it change (afx/ReaderMark.h): it has
-// one link, no reader holds a mark on it, and no other program's reader is inside a transaction on it
-// past a short wait. Anywhere else the patch is applied to a copy of the file, which is renamed over it:
-// every reader keeps the file it opened, whole, and the file's other names keep it too. A file that holds
-// the patch already (its length and every range) is left as it is: applying a patch again (a recovery
-// after its saver applied it) never makes a copy.
+// one link, no reader holds a mark on it, no other program's reader is inside a transaction on it past a
+// short wait, and it is not on a network share (NFS, SMB and their kind: a reader on another machine may
+// hold a mark this machine cannot see). Anywhere else the patch is applied to a copy of the file, which is renamed over it:
+// every reader keeps the file it opened, whole, and the file's other names keep it too. The copy takes
+// the group, permission bits and ACL of the file it replaces where it may (afx/FileAccess.h). Its cost is
+// the whole file's: a patch of one page of a 1 GB file that a viewer holds open writes 1 GB (in the
+// kernel, and sharing the blocks where the file system can clone them), and needs that much free space
+// until the rename.
+//
+// Readers that take no lock cannot be seen: a backup or sync tool copying the file, or a program on
+// another machine of a share whose locks this one cannot see (an NFS client mounted without its lock
+// service). A patch in place changes the file under them: a copy taken while it is applied may hold pages
+// of two saves.
+//
+// A file that holds the patch already (its length and every range) is left as it is: applying a patch
+// again (a recovery after its saver applied it) never makes a copy.
 #pragma once
 
 #include "afx/File.h"
@@ -46,16 +57,17 @@ private:
     std::vector<unsigned char> m_buffer;
 };
 
-// Opens the existing regular file at targetPath (native) for a patch and takes a read lock on its data
-// (every byte below the readers' marks), waiting up to waitMs for other writers: the descriptor holding
-// it, or -1 with errno set (EBUSY when another writer held it all the wait). Readers are not kept out,
-// writers are: taken before a save's commit point, it keeps the file as the save checked it until the
-// patch is applied. A file system that keeps no locks gives the descriptor unlocked.
-int LockFileForPatch(const std::string& targetPath, int waitMs);
+// Opens the existing regular file at targetPath (native) for a patch, holding every other writer off:
+// a shared lock on its data (every byte below the readers' marks), which every writer's exclusive lock
+// conflicts with and no reader's does, waiting up to waitMs for other writers. The descriptor holding
+// it, or -1 with errno set (EBUSY when another writer held it all the wait). Taken before a save's
+// commit point, it keeps the file as the save checked it until the patch is applied. A file system that
+// keeps no locks gives the descriptor holding nothing.
+int OpenHoldingWritersOff(const std::string& targetPath, int waitMs);
 
 // How a patch is applied.
 struct FilePatchApply {
-    // From LockFileForPatch (the apply closes it); -1: taken by the apply, waiting up to waitMs.
+    // From OpenHoldingWritersOff (the apply closes it); -1: taken by the apply, waiting up to waitMs.
     int lockedFd = -1;
     int waitMs = 10000;
     // Called once the first range is written, before the others, the new length and the sync: the point
@@ -83,8 +95,6 @@ bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath
 // The same with the other settings left at their defaults.
 bool ApplyFilePatch(const std::string& patchPath, const std::string& targetPath, int lockedFd = -1, int waitMs = 10000,
                     void (*partway)() = nullptr);
-bool ApplyFilePatchBytes(const std::string& patch, const std::string& targetPath, int lockedFd = -1,
-                         int waitMs = 10000, void (*partway)() = nullptr);
 
 // The new length and the ranges of a patch held in memory, in their order; false (no ranges) when it is
 // not whole or damaged. A reader lays them over the file while a committed patch is not yet applied.

@@ -140,9 +140,11 @@ public:
     // files to remove (RemoveWhenCommitted) are removed only when every target was in place.
     // TRUE when every target holds its new content on the disk. A save with no target commits nothing
     // and returns TRUE.
-    // A save of several files publishes them under the commit locks of their folders (CFolderLock),
-    // waiting while readers read; FALSE with sharingViolation, nothing changed, when readers hold a folder
-    // past the wait.
+    // A save of several files publishes them under the commit locks of their folders (CFolderLock), taken
+    // once its journals are on the disk, just before its record, waiting while readers read; FALSE with
+    // sharingViolation, nothing changed, when readers hold a folder past the wait, or at once when the
+    // reader's process is stopped: the reason "文件所在的文件夹正被另一程序读取, 保存未完成", followed by
+    // ", 读取者: <holder>" when the reader can be told (CFolderLock::CommitLockHolder).
     BOOL Commit(CFileException* pError = nullptr);
 
     // Deletes the temporaries and forgets the targets (and the files to remove); nothing already renamed

@@ -6,9 +6,11 @@
 // it ends:
 // - the save lock, held by a saver from the first file of its save in the folder until the save is
 //   published or dropped (CFileReplacement), so that one save at a time writes the folder's files;
-// - the commit lock, held exclusively by a saver while it publishes a save of several files (from its
-//   journals to its last rename) and shared by a reader while it reads (CDocument::GetFile for reading
-//   until ReleaseFile), so that a reader sees the files of one save, never some of the next.
+// - the commit lock, held exclusively by a saver while it publishes a save of several files (from just
+//   before its commit record, its journals on the disk, to its last rename) and shared by a reader while
+//   it reads (CDocument::GetFile for reading until ReleaseFile), so that a reader sees the files of one
+//   save, never some of the next. A reader that finds a save's record made reads that save without
+//   waiting (CFileReplacement::PathToRead); a saver does not wait for a reader whose process is stopped.
 // Locks of one process never block each other: each kind is counted per folder and process, and a
 // process that reads a folder it publishes to holds the stronger lock.
 //
@@ -66,15 +68,24 @@ public:
     // files this account may not look at.
     const CString& GetHolder() const { return m_holder; }
 
+    // Who holds the commit lock of the folder of the file at path (GBK) against a commit of this
+    // process, for the user (GBK): "进程 <pid> (<program>)" for the process of this machine whose lock
+    // covers the commit byte (a reader in its load, another committer), followed by ", 已暂停" when that
+    // process is stopped (a debugger, a job stopped from its terminal: it will not let go until it runs
+    // again; *pStopped, when given, is then true). "" when it cannot be told (as GetHolder). Reads
+    // through every process's open files: for a commit that meets a reader, not for each try.
+    static CString CommitLockHolder(const CString& path, bool* pStopped = nullptr);
+
     // The default waits: a second saver waits for the save lock this long before it fails (10 s); a
-    // saver for the commit lock while readers read (30 s); a load for a commit to end (2 s, once for
+    // saver for the commit lock while readers read (30 s; none for a reader whose process is stopped,
+    // see CommitLockHolder); a load for a commit to end (2 s, once for
     // all the files it opens, see CDocument::GetFile), after which it reads the last committed save.
     // For tests and hosts with other needs.
     static void SetWait(Kind kind, int waitMs);
     static int GetWait(Kind kind);
-    // The pause between two tries of a lock that another holds: 5 to 24 ms, drawn per thread, so that
-    // processes trying together do not keep meeting.
-    static void Pause();
+    // A pause between two tries of a lock another process holds: 5 to 25 ms, of a length that differs
+    // between processes and threads, so that two retrying never keep meeting.
+    static void PauseBeforeRetry();
 
     // The lock file's name, in every folder that has one.
     static const char* FileName() { return ".corvane.lock"; }
