@@ -119,7 +119,7 @@ public:
     // after a message naming the file when the save would lose another program's work: the file at
     // lpszTarget is the one this database works on but another program saved it since this one opened
     // it (or since its last save here), "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能
-    // 写入, 保存未完成: <file>". Its own file deleted since is written whole again (kSaveCopy).
+    // 写入, 保存未完成(请重新打开图层以读入那次保存, 或将图层另存为其他文件): <file>". Its own file deleted since is written whole again (kSaveCopy).
     // A database known damaged is said ("属性数据库已损坏, 随图层保存的是损坏的数据库: <file>") and saved.
     int SaveKindFor(LPCTSTR lpszTarget);
     // For a patch (kSavePatch): the check its commit makes under the file's lock, just before the commit
