@@ -243,13 +243,17 @@ TEST(LayerPropSheet, NoSheetForgetsAnUnsavedChange) {
                     });
                 if (hostBuilt) {
                     CLayerPropSheet sheet("图层属性", &f.layer, nullptr, 0);
-                    if (close != kNeverShown) EXPECT_EQ(sheet.DoModal() == 1, close == kOk);
+                    if (close != kNeverShown) {
+                        EXPECT_EQ(sheet.DoModal() == 1, close == kOk);
+                    }
                 } else {
                     EXPECT_EQ(f.layer.EditProperties(0, 0, nullptr), close == kOk ? 1 : 0);
                 }
                 EXPECT_EQ(f.layer.IsModified() != 0, unsaved || close == kOk);
                 EXPECT_EQ(f.layer.GetObjectCount(), objects);
-                if (before == kRecordWritten) EXPECT_EQ(f.Value(f.river2, "名称", 5), "汉江");
+                if (before == kRecordWritten) {
+                    EXPECT_EQ(f.Value(f.river2, "名称", 5), "汉江");
+                }
                 EXPECT_TRUE(s.Verify());
             }
 }
