@@ -70,10 +70,9 @@ LayerSheetHook SetLayerSheetHook(LayerSheetHook hook) {
 
 int RunLayerPropertySheet(CGeoLayer* pLayer, CSymbolLibIO* pLib, int bViewOnly) {
     if (!pLayer) return 0;
-    const int bWasModified = pLayer->IsModified();
-    pLayer->Modified(0);
+    // The flag is never cleared here: set, it stands for unsaved changes made before the sheet. What
+    // the sheet changed is told by the change counter, which every write of the sheet advances.
+    const unsigned long long before = pLayer->GetModificationCount();
     const int result = LayerHook() ? LayerHook()(pLayer, pLib, bViewOnly) : IDCANCEL;
-    const int bChanged = result == 1 || pLayer->IsModified();
-    pLayer->Modified(bWasModified || pLayer->IsModified());
-    return bChanged ? 1 : 0;
+    return result == 1 || pLayer->GetModificationCount() != before ? 1 : 0;
 }

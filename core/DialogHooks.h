@@ -67,7 +67,7 @@ LayerSheetHook GetLayerSheetHook();
 LayerSheetHook SetLayerSheetHook(LayerSheetHook hook);
 
 // Opens the layer property sheet (the hook above) and tells whether it changed the layer: 1 when it
-// closed with OK or set the layer's modified flag, else 0. The sheet starts from a cleared modified
-// flag; a flag that was set before the call is set again afterwards, whatever the sheet did, so that
-// unsaved changes made before are never forgotten. 0 for a NULL layer.
+// closed with OK or marked the layer modified while it ran (GetModificationCount advanced), else 0. The
+// layer's modified flag is never cleared: a flag set before the call (unsaved changes) stays set
+// whatever the sheet did. 0 for a NULL layer.
 int RunLayerPropertySheet(CGeoLayer* pLayer, CSymbolLibIO* pLib, int bViewOnly);

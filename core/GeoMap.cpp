@@ -346,8 +346,14 @@ bool CGeoMap::LayerFileSavedElsewhere(CGeoLayer* pLayer, const CString& path, CS
     if (!now.known || now == pLayer->m_fileSeen) return false;
     // Another layer of this program opened from the same file (of this map or another) may be the one
     // that saved it.
-    rText.Format(PublishedHere(path, now) ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, 保存未完成。"
-                                          : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
+    // Says what to do next: take that save by opening the layer again, or keep these edits by saving the
+    // layer under another name.
+    rText.Format(PublishedHere(path, now)
+                     ? "图层文件[%s]在本图层读入后已被本程序中打开同一文件的另一图层保存, 保存将覆盖其修改, "
+                       "保存未完成。请重新打开该图层以读入那次保存(本程序未保存的修改随之放弃), "
+                       "或将本图层另存为其他文件。"
+                     : "图层文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。"
+                       "请重新打开该图层以读入那次保存(本程序未保存的修改随之放弃), 或将本图层另存为其他文件。",
                  static_cast<LPCTSTR>(path));
     return true;
 }
@@ -484,7 +490,8 @@ void CGeoMap::SeeMapFile(CArchive& ar) {
             const CGeoLayer::FileIdentity now = IdentityOf(filePath);
             if (now.known && !(now == m_fileSeen)) {
                 CString text;
-                text.Format("地图文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。",
+                text.Format("地图文件[%s]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。"
+                            "请重新打开该地图以读入那次保存(本程序未保存的修改随之放弃), 或将地图另存为其他文件。",
                             static_cast<LPCTSTR>(filePath));
                 AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
                 AfxThrowUserException();

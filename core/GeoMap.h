@@ -25,7 +25,8 @@
 // Two programs with one map file: the map remembers its file as this program last read or wrote it
 // (Serialize). A save through CDocument onto that same path, made while the folder's save lock is held,
 // that finds another file there (another program saved the map since) is refused before anything is
-// written: "地图文件[<file>]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。", then
+// written: "地图文件[<file>]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。" and what to
+// do next ("请重新打开该地图以读入那次保存(本程序未保存的修改随之放弃), 或将地图另存为其他文件。"), then
 // CUserException, so that the host's handler drops the save and its document stays modified. A save
 // onto another path (Save As) is not checked, nor one onto a file deleted since; a map that has read no
 // file yet has nothing to check. Open the file again to take the other program's save.

@@ -7,6 +7,8 @@
 #include "core/DialogHooks.h"
 #include "raster/RasterDialogHooks.h"
 #include "core/GeoClassEdit.h"
+#include "core/GeoLayer.h"
+#include "raster/GeoImage.h"
 #include "ui/AnnoTextPropPage.h"
 #include "ui/GCPropSheet.h"
 #include "ui/InsertCharDlg.h"
@@ -47,7 +49,11 @@ int ImageProperties(CGeoImage* image) {
     CImagePropertyDlg dlg(nullptr);
     dlg.SetImage(image);
     if (dlg.DoModal() != IDOK) return 0;
-    return dlg.ApplyTo(image);
+    const int changed = dlg.ApplyTo(image);
+    // A changed name or parameter is an unsaved change of the image's layer, as any other edit of it.
+    if (changed)
+        if (CGeoLayer* layer = image->GetLayer()) layer->Modified(1);
+    return changed;
 }
 
 int MosaicLineProperties(CGeoMosaicPLine* line) {

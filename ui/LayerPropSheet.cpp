@@ -82,13 +82,10 @@ int CLayerPropSheet::FindGC(UINT nCode, CGeoGClassList* pList) {
 }
 
 void CLayerPropSheet::InitSheet(CGeoLayer* pLayer, CSymbolLibIO* pLib, int bViewOnly) {
+    // The layer's modified flag is left as it is: set, it stands for changes no save took yet (objects
+    // added, records edited), which a Cancel must not make look saved; a host asking "save changes?" by
+    // the flag would otherwise close without asking and lose them. What the sheet writes sets it.
     m_pGeoLayer = pLayer;
-    // The flag then tells what the sheet changed. Edits the attribute database holds are the layer's
-    // unsaved changes whatever the sheet does: cleared, they would look saved after a Cancel, and a
-    // host asking "save changes?" by the flag would let a close drop them unsaid.
-    CGeoAttributeDatabase* pDB =
-        GetLayerType(pLayer) == 2 ? static_cast<CGeoVectorLayer*>(pLayer)->GetAttributeDatabase() : nullptr;
-    if (pLayer && !(pDB && pDB->HasUnsavedChanges())) pLayer->Modified(0);
     m_pSymbolLib = pLib;
     m_bViewOnly = bViewOnly;
     const int type = GetLayerType(pLayer);

@@ -3,10 +3,11 @@
 // it, the field page and the feature-class page, in that order; an image or DEM layer the general page
 // only; any other layer no page (DoModal then returns -1).
 //
-// Building the sheet clears the layer's modified flag, unless the layer's attribute database holds
-// changes no save took (CGeoAttributeDatabase::HasUnsavedChanges): the flag then stays as it was, so
-// that those changes never look saved after the sheet, closed with Cancel or OK. The pages never change
-// the layer: each page
+// The sheet never clears the layer's modified flag: a flag set before the sheet (objects added, records
+// edited, anything no save took) is still set after it, whether it closed with OK or Cancel or was
+// never shown, so that a host asking "save changes?" by the flag still asks. A host that wants to know
+// whether the sheet itself changed the layer compares CGeoLayer::GetModificationCount before and after
+// DoModal (each write below counts one). The pages never change the layer: each page
 // applied sends its result to the sheet, which keeps the latest one of each page, and only when the sheet
 // closes with OK (DoModal 1) does it write them into the layer, in page order: name, editable flag and
 // bounds tracking or layer type; the display style; the common fields; the feature classes. A sheet

@@ -104,6 +104,8 @@ int RunVectorObjectSheet(CGeoVectorObject* pObject, int bViewOnly, tagPropertyPa
     }
     if (pLabel) pLabel->SetGeoView(sheet.m_GeoView);
     pObject->SetGeoView(sheet.m_GeoView);
+    // What the sheet wrote is an unsaved change of the object's layer, as any other edit of it.
+    if (CGeoLayer* pLayer = pObject->GetLayer()) pLayer->Modified(1);
     pObject->OnPropertyPageOK();
     return 1;
 }

@@ -5,6 +5,8 @@
 //
 // RunVectorObjectSheet is the whole of CGeoVectorObject::NewEditProperties: it fills the pages from the
 // object, runs the sheet and writes the confirmed edits back (see core/GeoVectorObject.h for the order).
+// Edits written back mark the object's layer modified; a Cancel or a view-only sheet leaves the layer's
+// flag as it was (a flag set before stays set).
 #pragma once
 
 #include <afx/afx.h>

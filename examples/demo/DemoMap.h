@@ -25,6 +25,7 @@
 #include <core/DisplayState.h>
 #include <core/GeoGClass.h>
 #include <core/GeoMap.h>
+#include <core/GeoSettings.h>
 #include <core/GeoTheme.h>
 #include <core/GeoVectorLayer.h>
 #include <vector/GeoLabelPoint.h>
@@ -347,8 +348,9 @@ const int kPictureSize = 800;
 const UINT kPictureScale = 1250;
 
 // Draws the given layers in order through CGeoVectorLayer::Draw into a new white image of kPictureSize
-// pixels square, symbolised with the library when one is given. The caller deletes the returned DC
-// (DeleteDC).
+// pixels square, symbolised with the library when one is given. A finished map shows its areas by their
+// fills: the label points that carry their classes and records are not drawn (the library's default, a
+// small cross on each, is an editing aid). The caller deletes the returned DC (DeleteDC).
 inline HDC DrawLayers(const std::vector<CGeoLayer*>& layers, CSymbolLibIO* pLib) {
     HDC hdc = win32::CreateImageDC(kPictureSize, kPictureSize);
     CDC dc;
@@ -361,11 +363,14 @@ inline HDC DrawLayers(const std::vector<CGeoLayer*>& layers, CSymbolLibIO* pLib)
     ds.m_nShowMode = VISIBLE_ALL;
     ds.m_bScaleWidth = 1;
     RECT clip{0, 0, kPictureSize, kPictureSize};
+    const LABELTYPE shown = GetLabelPointShowType();  // process-wide: put back after drawing
+    SetLabelPointShowType(LABEL_HIDE);
     for (CGeoLayer* layer : layers) {
         if (layer && layer->IsKindOf(RUNTIME_CLASS(CGeoVectorLayer)))
             static_cast<CGeoVectorLayer*>(layer)->Draw(&dc, &clip, kPictureScale, kPictureScale,
                                                        CPoint(0, -100000), ds, 0, nullptr);
     }
+    SetLabelPointShowType(shown);
     return dc.Detach();
 }
 

@@ -1,7 +1,7 @@
 // The second half of the example host: land-use parcels dissolved by class, a road layer clipped to
-// a map-sheet outline (drawn over the clipped roads), a parcel area intersected with the sheet, and the dissolved areas labelled
-// from their attribute records with a label set that is saved to a file and read back. The result is
-// drawn into a PNG.
+// a map-sheet outline (drawn over the clipped roads), a parcel area intersected with the sheet, and the
+// dissolved areas labelled from their attribute records with a label set that is saved to a file and
+// read back, each label clear of the roads. The result is drawn into a PNG.
 #include "annotation/AttributeLabel.h"
 #include "annotation/GeoAnno.h"
 #include "core/GeoMap.h"
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,42 @@ LONG AddRing(CGeoVectorLayer* layer, const Ring& ring, UINT classID) {
     arc->SetObjectClassID(classID);
     layer->Add(arc);
     return static_cast<LONG>(arc->GetID());
+}
+
+// Whether segment p-q meets the box (edges included).
+bool SegmentMeetsBox(POINT p, POINT q, LONG left, LONG bottom, LONG right, LONG top) {
+    // Liang-Barsky: the part of the segment inside the box's slabs, in the segment's parameter.
+    double t0 = 0, t1 = 1;
+    const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
+    const double edges[4][2] = {{-dx, static_cast<double>(p.x) - left}, {dx, static_cast<double>(right) - p.x},
+                                {-dy, static_cast<double>(p.y) - bottom}, {dy, static_cast<double>(top) - p.y}};
+    for (const auto& e : edges) {
+        if (e[0] == 0) {
+            if (e[1] < 0) return false;
+            continue;
+        }
+        const double t = e[1] / e[0];
+        if (e[0] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Whether a line of the layer crosses the box or passes within a metre of it (layer millimetres; a box's
+// top may be either edge).
+bool Crossed(const CRect& box, CGeoVectorLayer& lines) {
+    const LONG kClear = 1000;
+    const LONG bottom = std::min(box.top, box.bottom) - kClear, top = std::max(box.top, box.bottom) + kClear;
+    for (POSITION pos = lines.m_ObjList.GetHeadPosition(); pos;) {
+        auto* obj = dynamic_cast<CGeoVectorObject*>(lines.m_ObjList.GetNext(pos));
+        for (int i = 0; obj && i + 1 < obj->GetPoints(); ++i)
+            if (SegmentMeetsBox(obj->GetPoint(i), obj->GetPoint(i + 1), box.left - kClear, bottom, box.right + kClear, top))
+                return true;
+    }
+    return false;
 }
 
 double Length(CGeoVectorLayer& layer) {
@@ -180,6 +217,7 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     std::unique_ptr<CGeoPolygonLine> firstOutline;  // the first area's outer ring, for step 3
     std::vector<CGeoLabelPoint*> labelPoints;
     std::vector<LONG> labelRoom;  // for each label point, the width its area gives its label (mm)
+    std::vector<std::vector<POINT>> labelPlaces;  // for each label point, the parcel centres of that run
     CGeoProcPoly dissolver(parcelLayer.get(), keyArray);
     for (size_t u = 0; u < 3; ++u) {
         const int use = static_cast<int>(u);
@@ -254,6 +292,7 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
             while (last + 1 < row.size() && row[last + 1].x == row[last].x + kCell) ++last;
             auto* label = new CGeoLabelPoint(CPoint(at));
             labelRoom.push_back(row.empty() ? 0 : static_cast<LONG>(last - first + 1) * kCell);
+            labelPlaces.emplace_back(row.empty() ? std::vector<POINT>{} : std::vector<POINT>(row.begin() + first, row.begin() + last + 1));
             label->SetObjectClassID(kUses[u].code);
             areas->Add(label);
             polygon->SetLabelPoint(label);
@@ -350,6 +389,7 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
                                      demo::kPictureScale, demo::kPictureScale, ANNOLABEL_CREATE,
                                      annos.get(), 0, nullptr);
     }
+    int crossedLabels = 0;
     // One label size serves a class, but the areas of a class differ: a label wider than the room its
     // area gives it (a single parcel of water, 12 m wide) is made smaller to fit, centred on its label
     // point as before.
@@ -378,9 +418,34 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
             std::printf("label \"%s\" %.1f m wide, its area gives it %.1f m: made %.1f m\n", Utf8(text.m_strText).c_str(),
                         box.Width() / 1000.0, labelRoom[own] / 1000.0, a->GetBounds().Width() / 1000.0);
         }
+        // No road may cross a label: one that would is moved east or west along its run of parcels, a
+        // metre at a time from where it is, to the nearest place no road crosses and still inside the run.
+        if (Crossed(a->GetBounds(), *clipped) && own < labelPlaces.size() && !labelPlaces[own].empty()) {
+            const LONG runLeft = labelPlaces[own].front().x - kCell / 2, runRight = labelPlaces[own].back().x + kCell / 2;
+            const CRect at = a->GetBounds();
+            for (LONG step = 1000; step <= runRight - runLeft; step += 1000) {
+                LONG dx = 0;
+                for (LONG candidate : {step, -step}) {
+                    const CRect moved(at.left + candidate, at.top, at.right + candidate, at.bottom);
+                    if (moved.left >= runLeft && moved.right <= runRight && !Crossed(moved, *clipped)) {
+                        dx = candidate;
+                        break;
+                    }
+                }
+                if (!dx) continue;
+                text = a->MakeGeoAnno();
+                text.m_ptPosition.Offset(dx, 0);
+                a->SetGeoAnno(text);
+                std::printf("label \"%s\" moved %.0f m %s along its area, clear of the roads\n",
+                            Utf8(text.m_strText).c_str(), std::labs(dx) / 1000.0, dx > 0 ? "east" : "west");
+                break;
+            }
+        }
+        if (Crossed(a->GetBounds(), *clipped)) ++crossedLabels;
         std::printf("label \"%s\" at (%ld, %ld)\n", Utf8(text.m_strText).c_str(), static_cast<long>(text.m_ptPosition.x),
                     static_cast<long>(text.m_ptPosition.y));
     }
+    if (crossedLabels) std::printf("%d label(s) crossed by a road\n", crossedLabels);
 
     // 5. The picture: dissolved areas, the sheet's roads with the sheet over them, and the labels.
     CGeoMap map;
@@ -388,11 +453,9 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     map.AddLayer(clipped.release(), -1);
     map.AddLayer(sheetLayer.release(), -1);
     map.AddLayer(annos.release(), -1);
-    // The areas' label points carry their classes and records; the labels show them, not crosses.
-    const LABELTYPE shown = GetLabelPointShowType();
-    SetLabelPointShowType(LABEL_HIDE);
+    // The areas' label points carry their classes and records; the labels show them (DrawMap draws no
+    // label point).
     HDC hdc = demo::DrawMap(map, nullptr);
-    SetLabelPointShowType(shown);
     // Every parcel shows its own land use: near each corner of its cell (clear of the label at its
     // centre and of the borders) the picture has its class's fill colour at least once.
     const std::vector<BYTE> bits = demo::Pixels(hdc);
@@ -421,5 +484,5 @@ int RunGeoProcessDemo(const std::string& outDir, const CString& dir) {
     }
     std::printf("picture of the dissolved land use, the roads clipped to the sheet, the sheet and the labels: %s\n",
                 png.c_str());
-    return shownParcels == 24 ? 0 : 1;
+    return shownParcels == 24 && crossedLabels == 0 ? 0 : 1;
 }

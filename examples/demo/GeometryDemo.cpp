@@ -2,8 +2,9 @@
 // wells, a road (a polyline), a pipeline (a segment) and circles around two wells, asked of each other
 // with the library's predicates and measures: where each well lies (inside, on the boundary, outside),
 // which figures meet which polygon, how far each well is from the road. The answers are printed and
-// drawn into demo-geometry.png (figures that meet a polygon in red), and checked against the answers
-// the figures were laid out to give: the demo fails when one differs.
+// drawn into demo-geometry.png (figures that meet a polygon in red; a legend says what each colour of
+// wells and figures means), and checked against the answers the figures were laid out to give: the
+// demo fails when one differs.
 #include <CorvaneGeom.h>
 
 #include <win32/codepage.h>
@@ -164,6 +165,42 @@ int RunGeometryDemo(const std::string& outDir) {
         drop(old);
         drop(oldBrush);
         ::TextOutA(dc.m_hDC, o.x + 8, o.y - 7, w.name, static_cast<int>(std::string(w.name).size()));
+    }
+    // The legend, in the empty south-east corner: what the wells' colours and the figures' colours say.
+    {
+        const RECT box{548, 626, 792, 792};
+        HGDIOBJ oldBrush = ::SelectObject(dc.m_hDC, ::CreateSolidBrush(RGB(255, 255, 255)));
+        old = pen(RGB(90, 90, 90), 1);
+        ::Rectangle(dc.m_hDC, box.left, box.top, box.right, box.bottom);
+        drop(old);
+        drop(oldBrush);
+        const struct {
+            COLORREF colour;
+            bool well;  // a well's dot; else a line
+            const char* text;
+        } keys[] = {{RGB(0, 150, 0), true, "well inside a polygon"},
+                    {RGB(230, 130, 0), true, "well on a boundary"},
+                    {RGB(0, 0, 0), true, "well outside every polygon"},
+                    {RGB(200, 0, 0), false, "figure meeting a polygon"},
+                    {RGB(120, 120, 120), false, "figure meeting none"}};
+        ::TextOutA(dc.m_hDC, box.left + 10, box.top + 6, "Legend", 6);
+        int y = box.top + 34;
+        for (const auto& k : keys) {
+            if (k.well) {
+                oldBrush = ::SelectObject(dc.m_hDC, ::CreateSolidBrush(k.colour));
+                old = pen(k.colour, 1);
+                ::Ellipse(dc.m_hDC, box.left + 17, y - 5, box.left + 28, y + 6);
+                drop(old);
+                drop(oldBrush);
+            } else {
+                old = pen(k.colour, 3);
+                ::MoveToEx(dc.m_hDC, box.left + 10, y, nullptr);
+                ::LineTo(dc.m_hDC, box.left + 35, y);
+                drop(old);
+            }
+            ::TextOutA(dc.m_hDC, box.left + 44, y - 8, k.text, static_cast<int>(std::string(k.text).size()));
+            y += 26;
+        }
     }
     ::SelectObject(dc.m_hDC, oldFont);
     ::DeleteObject(font);

@@ -134,7 +134,9 @@ std::map<std::string, std::string> FolderBytes(const CString& folder) {
 }
 
 CString MapSavedElsewhere(const CString& path) {
-    return "地图文件[" + path + "]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。";
+    return "地图文件[" + path +
+           "]在本程序读入后已被另一程序保存, 保存将覆盖其修改, 保存未完成。"
+           "请重新打开该地图以读入那次保存(本程序未保存的修改随之放弃), 或将地图另存为其他文件。";
 }
 
 // A string as the archive holds it (a length byte, under 255 bytes).

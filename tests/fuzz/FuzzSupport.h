@@ -24,16 +24,36 @@ void CorvaneFuzzWriteSeeds(const std::string& dir);
 
 namespace fuzz {
 
-// A folder of this process for the files a reader needs on disk (created on first use, left for the
-// system's cleaning of /tmp; one per process, so parallel fuzzers never share a file).
+// A folder of this process for the files a reader needs on disk (created on first use; one per process,
+// so parallel fuzzers never share a file). It is removed with everything in it when the process exits
+// normally, and by RemoveScratchDir on the way out of a failure (the replay's sanitizer death callback).
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder()
+        : path((std::filesystem::temp_directory_path() / ("corvane-fuzz-" + std::to_string(::getpid()))).string()) {
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFolder() { Remove(); }
+    void Remove() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+inline ScratchFolder*& ScratchFolderMade() {
+    static ScratchFolder* made = nullptr;
+    return made;
+}
+
 inline const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        std::string d = (std::filesystem::temp_directory_path() / ("corvane-fuzz-" + std::to_string(::getpid())))
-                            .string();
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static ScratchFolder folder;
+    ScratchFolderMade() = &folder;
+    return folder.path;
+}
+
+// Removes the scratch folder, if this process made one (nothing else of the process is touched).
+inline void RemoveScratchDir() {
+    if (ScratchFolder* made = ScratchFolderMade()) made->Remove();
 }
 
 inline std::string Scratch(const std::string& name) { return ScratchDir() + "/" + name; }

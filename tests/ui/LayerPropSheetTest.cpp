@@ -178,13 +178,13 @@ TEST(LayerPropSheet, PagesPerLayerType) {
     EXPECT_TRUE(s.Verify());
 }
 
-TEST(LayerPropSheet, OpeningClearsTheFlagAndCancelAfterApplyChangesNothing) {
+TEST(LayerPropSheet, CancelAfterApplyChangesNothing) {
     afxtest::Session s;
     Strict(s);
     Fixture f;
     f.layer.Modified(1);
     s.ExpectSheet("图层属性", [&](CPropertySheet& sh) {
-        EXPECT_FALSE(f.layer.IsModified()) << "cleared at open";
+        EXPECT_TRUE(f.layer.IsModified()) << "kept while shown";
         afxtest::Type(*sh.GetPage(0), 1099, "别名");
         RenameField(s, sh, 1, "代码");
         DeleteClass(s, GCPage(sh), "6", "地物类[6]已被使用");
@@ -206,29 +206,56 @@ TEST(LayerPropSheet, OpeningClearsTheFlagAndCancelAfterApplyChangesNothing) {
     EXPECT_TRUE(s.Verify());
 }
 
-// A sheet a host builds itself clears the flag, so that the flag then tells what the sheet changed; but
-// edits the layer's database holds unsaved keep it set, so that a Cancel leaves them the layer's unsaved
-// changes (a host asking "save changes?" by the flag still asks). Once saved, the sheet clears it again.
-TEST(LayerPropSheet, AHostsSheetKeepsTheFlagWhileTheDatabaseHoldsUnsavedEdits) {
-    for (bool saved : {false, true}) {
-        afxtest::Session s;
-        Strict(s);
-        Fixture f;
-        if (saved) {
-            ASSERT_TRUE(f.DB()->Save(f.DB()->GetPathName()));
-            f.DB()->RemoveFileWhenDestruct(1);
-        }
-        f.layer.Modified(1);
-        s.ExpectSheet("图层属性", [&](CPropertySheet& sh) {
-            EXPECT_EQ(f.layer.IsModified() != 0, !saved) << "while shown";
-            afxtest::Cancel(sh);
-        });
-        CLayerPropSheet sheet("图层属性", &f.layer, nullptr, 0);
-        EXPECT_NE(sheet.DoModal(), 1);
-        EXPECT_EQ(f.layer.IsModified() != 0, !saved) << (saved ? "saved" : "unsaved edits");
-        EXPECT_EQ(f.Value(f.river1, "名称", 5), "长江");
-        EXPECT_TRUE(s.Verify());
-    }
+// A change no save took (an object added, a record written, a flag the host set) is still the layer's
+// unsaved change after any layer sheet: built by the host or opened by the layer, closed with Cancel,
+// Cancel after Apply or OK, or built and never shown. The flag after the sheet is the flag before it or
+// what the sheet wrote; EditProperties reports a change only for what the sheet did.
+TEST(LayerPropSheet, NoSheetForgetsAnUnsavedChange) {
+    enum Before { kNothing, kObjectAdded, kRecordWritten, kHostFlag };
+    enum Close { kCancel, kApplyThenCancel, kOk, kNeverShown };
+    for (Before before : {kNothing, kObjectAdded, kRecordWritten, kHostFlag})
+        for (Close close : {kCancel, kApplyThenCancel, kOk, kNeverShown})
+            for (bool hostBuilt : {true, false}) {
+                if (close == kNeverShown && !hostBuilt) continue;
+                SCOPED_TRACE("before " + std::to_string(before) + ", close " + std::to_string(close) +
+                             (hostBuilt ? ", the host's sheet" : ", EditProperties"));
+                afxtest::Session s;
+                Strict(s);
+                Fixture f(false);
+                f.layer.Modified(0);
+                if (before == kObjectAdded) f.layer.Add(new CGeoPoint(4, 4));
+                if (before == kRecordWritten) f.Write(f.river2, {"汉江", "3", "8"});
+                if (before == kHostFlag) f.layer.Modified(1);
+                const bool unsaved = before != kNothing;
+                ASSERT_EQ(f.layer.IsModified() != 0, unsaved);
+                const long objects = f.layer.GetObjectCount();
+                if (close != kNeverShown)
+                    s.ExpectSheet("图层属性", [&](CPropertySheet& sh) {
+                        EXPECT_EQ(f.layer.IsModified() != 0, unsaved) << "while shown";
+                        if (close == kApplyThenCancel) {
+                            afxtest::Type(*sh.GetPage(0), 1099, "别名");
+                            afxtest::Apply(sh);
+                        }
+                        if (close == kOk)
+                            afxtest::Ok(sh);
+                        else
+                            afxtest::Cancel(sh);
+                    });
+                if (hostBuilt) {
+                    CLayerPropSheet sheet("图层属性", &f.layer, nullptr, 0);
+                    if (close != kNeverShown) {
+                        EXPECT_EQ(sheet.DoModal() == 1, close == kOk);
+                    }
+                } else {
+                    EXPECT_EQ(f.layer.EditProperties(0, 0, nullptr), close == kOk ? 1 : 0);
+                }
+                EXPECT_EQ(f.layer.IsModified() != 0, unsaved || close == kOk);
+                EXPECT_EQ(f.layer.GetObjectCount(), objects);
+                if (before == kRecordWritten) {
+                    EXPECT_EQ(f.Value(f.river2, "名称", 5), "汉江");
+                }
+                EXPECT_TRUE(s.Verify());
+            }
 }
 
 TEST(LayerPropSheet, GeneralPageWritesNameEditableAndTypeUnlessViewOnly) {

@@ -1,6 +1,7 @@
 // The raster property dialogs driven as a person would, opened through the objects' EditProperties:
 // the image's fields, its refusals and reset and what OK writes back; the mosaic line's read-only list.
 #include "raster/GeoImage.h"
+#include "raster/GeoImageLayer.h"
 #include "support/UiFixtures.h"
 #include "raster/GeoMosaicPLine.h"
 #include "ui/MosaicLinePropertyDlg.h"
@@ -44,6 +45,32 @@ TEST(ImagePropertyDlg, ShowsTheImageAndAppliesWhatChanged) {
     EXPECT_DOUBLE_EQ(image.GetRasterParameter().m_dXResolution, 600.0);
     EXPECT_DOUBLE_EQ(image.GetRasterParameter().m_dYResolution, 300.0);
     EXPECT_EQ(image.GetObjectName(), CString("影像甲"));
+}
+
+// What OK changes is an unsaved change of the image's layer; a Cancel leaves the layer's flag as it was,
+// a change made before included.
+TEST(ImagePropertyDlg, OkMarksTheLayerModifiedAndCancelClearsNothing) {
+    for (bool before : {false, true})
+        for (bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(before ? "modified before" : "saved before") + (ok ? ", OK" : ", Cancel"));
+            CGeoImageLayer layer;
+            tagRasterParameter p = fixtures::ScannedImageParameter();
+            auto* image = new CGeoImage(40, 30, 8, 0, 30, p);
+            ASSERT_TRUE(layer.Add(image));
+            layer.Modified(before);
+            afxtest::Session s;
+            Strict(s);
+            s.ExpectDialog(2001, [ok](CDialog& d) {
+                afxtest::Type(d, 1001, "影像乙");
+                if (ok)
+                    afxtest::Ok(d);
+                else
+                    afxtest::Cancel(d);
+            });
+            EXPECT_EQ(image->EditProperties(0, 0, nullptr), ok ? 1 : 0);
+            EXPECT_TRUE(s.Verify());
+            EXPECT_EQ(layer.IsModified() != 0, before || ok);
+        }
 }
 
 TEST(ImagePropertyDlg, ResetRefusalsAndCancelChangeNothing) {

@@ -319,6 +319,32 @@ TEST(VectorObjectPropSheet, OkWritesTheGeneralPageBack) {
     EXPECT_TRUE(s.Verify());
 }
 
+// What the sheet writes back is an unsaved change of the object's layer; a Cancel or a view-only sheet
+// leaves the flag as it was, a change made before the sheet included.
+TEST(VectorObjectPropSheet, OkMarksTheLayerModifiedAndNoCloseClearsIt) {
+    enum Close { kOk, kCancel, kViewOnlyOk };
+    for (bool before : {false, true})
+        for (Close close : {kOk, kCancel, kViewOnlyOk}) {
+            SCOPED_TRACE(std::string(before ? "modified before" : "saved before") + ", close " + std::to_string(close));
+            Layer l;
+            CGeoPoint* a = l.Add(5);
+            l.layer.Modified(before);
+            afxtest::Session s;
+            Strict(s);
+            s.ExpectSheet(kSheet, [close](CPropertySheet& sh) {
+                if (close == kCancel) {
+                    afxtest::Type(*sh.GetPage(0), 1000, "改名");
+                    afxtest::Cancel(sh);
+                } else {
+                    afxtest::Ok(sh);
+                }
+            });
+            EXPECT_EQ(a->EditProperties(0, close == kViewOnlyOk, nullptr), close == kCancel ? 0 : 1);
+            EXPECT_TRUE(s.Verify());
+            EXPECT_EQ(l.layer.IsModified() != 0, before || close == kOk);
+        }
+}
+
 TEST(VectorObjectPropSheet, EntryPointsAndViewOnly) {
     Layer l;
     CGeoPoint* a = l.Add(5);

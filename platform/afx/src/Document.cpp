@@ -321,7 +321,10 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     CString text;
     if (e) text = e->GetErrorText();
     if (text.IsEmpty()) {
-        text = bSaving ? "保存文档失败。" : "打开文档失败。";
+        // No text: the cause was said before (a refusal throws CUserException after its message). What
+        // is left to say is where the user stands and what to do next.
+        text = bSaving ? "保存文档失败, 修改仍保留在本程序中: 请按前面的提示处理后再保存, 或另存为其他文件。"
+                       : "打开文档失败。";
         if (lpszPathName && *lpszPathName) text = CString(lpszPathName) + ": " + text;
     }
     AfxMessageBox(text, MB_ICONEXCLAMATION, nIDPDefault);

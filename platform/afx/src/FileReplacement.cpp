@@ -46,7 +46,7 @@ const char* const kFolderBusy = "文件所在的文件夹正被另一程序保�
 const char* const kFolderRead = "文件所在的文件夹正被另一程序读取, 保存未完成";
 // ... and when another program keeps writing a file that the save patches (readers never stop it).
 const char* const kFileWritten = "文件正被另一程序写入, 保存未完成";
-const char* const kChangedSinceRead = "文件在本程序读入后已被另一程序保存, 保存未完成";
+const char* const kChangedSinceRead = "文件在本程序读入后已被另一程序保存, 保存未完成(请重新打开以读入那次保存, 或另存为其他文件)";
 // What a save says, after the cause, when a step after its commit record failed: the save stands.
 const char* const kUnfinished = "保存已生效, 未完成的步骤将在下次打开或保存时完成。";
 // ... and when the folder of a save of one file would not sync after its rename.

@@ -60,7 +60,9 @@ const char kChangesLost[] = "内存不足，此前%d项未保存的修改已被�
 const char kValueTooLong[] = "字段[%s]的长度为%d字节, 值的长度为%d字节, 超出字段长度, 记录未写入!";
 // Another program saved the file after this one opened it: the changes held here were made against a
 // file that is no longer there.
-const char kSavedElsewhere[] = "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能写入, 保存未完成: ";
+const char kSavedElsewhere[] =
+    "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能写入, 保存未完成(请重新打开图层以读入那次保存, "
+    "或将图层另存为其他文件): ";
 const char kMovedUnderEdits[] = "属性数据库在本程序修改期间已被另一程序保存, 本程序未保存的修改将不能保存: ";
 // A page the engine finds damaged: said once per database when read, and at every save of it.
 const char kDamaged[] = "属性数据库已损坏, 部分记录无法读取: ";

@@ -13,9 +13,37 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define CORVANE_REPLAY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_REPLAY_SANITIZED 1
+#endif
+#ifdef CORVANE_REPLAY_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// The seeds' folder of this run; removed at the end, and with the scratch folder when a sanitizer
+// stops the run, so that a failing replay leaves no folder in /tmp either (the inputs that failed are
+// the corpus's, and the seeds are written again by --seeds).
+fs::path& SeedDir() {
+    static fs::path dir;
+    return dir;
+}
+
+void RemoveTemporaries() {
+    fuzz::RemoveScratchDir();
+    if (!SeedDir().empty()) {
+        std::error_code ec;
+        fs::remove_all(SeedDir(), ec);
+    }
+}
 
 std::vector<fs::path> Inputs(const fs::path& p) {
     std::vector<fs::path> out;
@@ -32,8 +60,11 @@ std::vector<fs::path> Inputs(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef CORVANE_REPLAY_SANITIZED
+    __sanitizer_set_death_callback(RemoveTemporaries);
+#endif
     std::vector<fs::path> roots;
-    fs::path seedDir;
+    fs::path& seedDir = SeedDir();
     bool withSeeds = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -60,7 +91,7 @@ int main(int argc, char** argv) {
             ++count;
         }
     }
-    if (!seedDir.empty()) fs::remove_all(seedDir);
+    RemoveTemporaries();
     std::printf("%zu inputs replayed\n", count);
     return count > 0 ? 0 : 1;
 }

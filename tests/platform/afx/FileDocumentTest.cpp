@@ -200,6 +200,23 @@ TEST(Document, OpenFailureAndReport) {
     EXPECT_NE(AfxGetMessageLog()[0].text.Find("missing.LYR"), -1);
 }
 
+// An exception without a text of its own (a refusal already said, then CUserException) is reported with
+// the file and, for a save, where the user stands and what to do next: the edits are still here, to be
+// saved again or under another name.
+TEST(Document, AFailureSaidBeforeIsReportedWithWhatToDoNext) {
+    for (BOOL saving : {TRUE, FALSE}) {
+        CDocument doc;
+        CUserException e;
+        AfxClearMessageLog();
+        doc.ReportSaveLoadException("/data/world.map", &e, saving,
+                                    saving ? AFX_IDP_FAILED_TO_SAVE_DOC : AFX_IDP_FAILED_TO_OPEN_DOC);
+        ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+        EXPECT_EQ(AfxGetMessageLog()[0].text,
+                  saving ? "/data/world.map: 保存文档失败, 修改仍保留在本程序中: 请按前面的提示处理后再保存, 或另存为其他文件。"
+                         : "/data/world.map: 打开文档失败。");
+    }
+}
+
 // A save whose commit fails, released the way the class library's hosts release it: ReleaseFile(f,
 // FALSE) throws before it frees the file, so the handler's ReleaseFile(f, TRUE) frees it, once (the
 // sanitizers would see a second free, or a file never freed). A handler that does not release it again

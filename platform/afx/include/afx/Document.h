@@ -72,7 +72,10 @@ public:
     static BOOL IsSaveFile(const CFile* pFile);
 
     // Shows the load or save failure box for the exception (or for nIDPDefault when the exception
-    // says nothing more precise). The text names the file and the cause.
+    // says nothing more precise). The text names the file and the cause; an exception without a text
+    // of its own (CUserException: the cause was said before it was thrown) gives "<file>: 打开文档失败。"
+    // or, for a save, "<file>: 保存文档失败, 修改仍保留在本程序中: 请按前面的提示处理后再保存, 或另存为
+    // 其他文件。".
     virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);
 
     const CString& GetPathName() const { return m_strPathName; }

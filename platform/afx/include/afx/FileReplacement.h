@@ -106,10 +106,11 @@ public:
     // guard, when given, is asked under the target's lock, before the commit point, whether the file
     // is still the one the patch was made against (it reads the open descriptor it is given, and must
     // not close it): false fails the commit with sharingViolation and the reason
-    // "文件在本程序读入后已被另一程序保存, 保存未完成", nothing changed. The lock keeps every other writer
-    // out from then until the patch is applied, so what the guard saw is what the patch meets. Another
-    // program writing the target (holding its data's lock) past the commit wait fails the commit with
-    // sharingViolation and "文件正被另一程序写入, 保存未完成", nothing changed; readers never stop it.
+    // "文件在本程序读入后已被另一程序保存, 保存未完成(请重新打开以读入那次保存, 或另存为其他文件)",
+    // nothing changed. The lock keeps every other writer out from then until the patch is applied, so
+    // what the guard saw is what the patch meets. Another program writing the target (holding its data's
+    // lock) past the commit wait fails the commit with sharingViolation and "文件正被另一程序写入,
+    // 保存未完成", nothing changed; readers never stop it.
     // Where the target is read by another program, or has another name (a hard link), the patch is
     // applied to a copy renamed over it (afx/FilePatch.h): each reader keeps the file it opened.
     typedef std::function<bool(int fd)> PatchGuard;

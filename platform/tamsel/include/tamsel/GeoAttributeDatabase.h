@@ -137,7 +137,8 @@ public:
     // after a message naming the file when the save would lose another program's work: the file at
     // lpszTarget is the one this database works on but another program saved it since this one opened
     // it (or since its last save here), "属性数据库在本程序打开后已被另一程序保存, 本程序未保存的修改不能
-    // 写入, 保存未完成: <file>". Its own file deleted since is written whole again (kSaveCopy).
+    // 写入, 保存未完成(请重新打开图层以读入那次保存, 或将图层另存为其他文件): <file>".
+    // Its own file deleted since is written whole again (kSaveCopy).
     // kSaveRefused too, said, when another program's journal or log stands by its own file under held
     // changes (see "Other programs' journals" above): a hot journal beside it, or the file turned to
     // write-ahead-log mode.
