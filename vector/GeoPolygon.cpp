@@ -52,6 +52,31 @@ CGeoPLine* ArcOf(CGeoVectorLayer* pLayer, LONG v) {
 // POINTs taken by the ring sizes at the start of a cache block.
 int SizeSlotPoints(int rings) { return (std::max(rings, 1) + 1) / 2; }
 
+// Copies the points of n border entries, ring by ring, into at (each arc reversed where its key is
+// negative), and each ring's point count into sizes; entries must be checked arcs and ring ends.
+template <class Entry>
+void CopyRingPoints(const Entry* entries, int n, POINT* at, int* sizes) {
+    int ring = 0, r = 0;
+    for (int i = 0; i < n; ++i) {
+        const LONG v = entries[i].key;
+        if (v == POLYGON_RING_END) {
+            sizes[ring++] = r;
+            r = 0;
+            continue;
+        }
+        const CGeoPLine* pArc = entries[i].arc;
+        const int count = pArc->CGeoLine::GetPoints();
+        if (count <= 0) continue;
+        const POINT* from = pArc->GetPointBuffer();
+        if (v < 0)
+            std::reverse_copy(from, from + count, at);
+        else
+            std::copy(from, from + count, at);
+        at += count;
+        r += count;
+    }
+}
+
 }  // namespace
 
 void SetUseData(int bUseData) { g_bUseData = bUseData; }
@@ -323,26 +348,7 @@ void CGeoPolygon::MakeRings(POINT** ppPoints, int** ppRingSizes, int& nRingCount
         sizes = new int[sizeSlots];
         if (total > 0) pts = new POINT[static_cast<size_t>(total)];
     }
-    int ring = 0, r = 0;
-    POINT* at = pts;
-    for (int i = 0; i < n; ++i) {
-        const LONG v = m_pEntries[i].key;
-        if (v == POLYGON_RING_END) {
-            sizes[ring++] = r;
-            r = 0;
-            continue;
-        }
-        const CGeoPLine* pArc = m_pEntries[i].arc;
-        const int count = pArc->CGeoLine::GetPoints();
-        if (count <= 0) continue;
-        const POINT* from = pArc->GetPointBuffer();
-        if (v < 0)
-            std::reverse_copy(from, from + count, at);
-        else
-            std::copy(from, from + count, at);
-        at += count;
-        r += count;
-    }
+    CopyRingPoints(m_pEntries.get(), n, pts, sizes);
     if (cached) {
         FreeCache();
         m_nRingBlock = reinterpret_cast<std::uintptr_t>(block) | (fromPool ? 1u : 0u);
@@ -379,26 +385,7 @@ bool CGeoPolygon::GatherRings(POINT*& points, int*& sizes, int& count) const {
     if (total > INT_MAX || total == 0) return false;
     if (pointBuffer.size() < static_cast<size_t>(total)) pointBuffer.resize(static_cast<size_t>(total));
     if (sizeBuffer.size() < static_cast<size_t>(rings > 0 ? rings : 1)) sizeBuffer.resize(static_cast<size_t>(rings > 0 ? rings : 1));
-    int ring = 0, r = 0;
-    POINT* at = pointBuffer.data();
-    for (int i = 0; i < n; ++i) {
-        const LONG v = m_pEntries[i].key;
-        if (v == POLYGON_RING_END) {
-            sizeBuffer[static_cast<size_t>(ring++)] = r;
-            r = 0;
-            continue;
-        }
-        const CGeoPLine* pArc = m_pEntries[i].arc;
-        const int k = pArc->CGeoLine::GetPoints();
-        if (k <= 0) continue;
-        const POINT* from = pArc->GetPointBuffer();
-        if (v < 0)
-            std::reverse_copy(from, from + k, at);
-        else
-            std::copy(from, from + k, at);
-        at += k;
-        r += k;
-    }
+    CopyRingPoints(m_pEntries.get(), n, pointBuffer.data(), sizeBuffer.data());
     points = pointBuffer.data();
     sizes = sizeBuffer.data();
     count = rings;
