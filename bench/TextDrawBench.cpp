@@ -15,7 +15,12 @@
 //     opening it within the timing, the library at its first annotation, the peer before its first
 //     cairo_show_text (FcFontMatch, FT_New_Face, cairo-ft); the sides' processes take turns in going
 //     first, the rows compare their pictures' inked pixels as the other rows do; and again with the peer
-//     opening the font file by its path, without fontconfig.
+//     opening the font file by its path, without fontconfig;
+//   - the same 1,000 names as a host program draws them through the GDI, each side in a process of its
+//     own: three fonts created by face name (宋体 14 px, 黑体 12 px, 楷体 16 px, a name in each by turn),
+//     found through fontconfig and opened within the timing, selected and each name drawn with TextOut
+//     at its baseline, against Cairo with the three families found by FcFontMatch and shown with
+//     cairo_show_text.
 // Every row prints wall time and processor time; processor time is the median of the rounds' own
 // ratios. A row fails (and the program with it) when its picture's inked pixels are not about as many
 // as Cairo's, or a redraw's picture differs from the first drawing's.
@@ -607,11 +612,188 @@ bool OpenedNames(const char* what, const std::string& family, const std::string&
     return ok;
 }
 
+
+// ---- names drawn through the GDI, fonts created by face name in the timing --------------------------
+
+// The faces a host names for its labels (GBK), the family a Cairo program names for the same face, and
+// the pixel size of the names drawn in it: a third of the names each.
+struct GdiFace {
+    const char* gbk;
+    const char* family;
+    int size;
+};
+const GdiFace kGdiFaces[] = {{"\xCB\xCE\xCC\xE5", "AR PL UMing CN", 14},  // 宋体
+                             {"\xBA\xDA\xCC\xE5", "WenQuanYi Zen Hei Mono", 12},  // 黑体
+                             {"\xBF\xAC\xCC\xE5", "AR PL UKai CN", 16}};  // 楷体
+
+// The 1,000 names of the rows above, the face of each by turn, its anchor the baseline's left end.
+std::vector<Label> GdiNames() {
+    std::vector<Label> names = MakeNames(1000, 14, 1000);
+    for (size_t i = 0; i < names.size(); ++i) names[i].size = static_cast<int>(i % 3);  // the face's index
+    return names;
+}
+
+// The library's side as a host draws names: a font created for each face by its name (found through
+// fontconfig and opened at its first name), selected, and each name drawn with TextOut at its baseline.
+__attribute__((noinline)) void DrawOursThroughGdi(HDC hdc, const std::vector<Label>& names) {
+    HFONT fonts[3];
+    for (int k = 0; k < 3; ++k)
+        fonts[k] = ::CreateFontA(-kGdiFaces[k].size, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, kGdiFaces[k].gbk);
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, RGB(0, 0, 0));
+    ::SetTextAlign(hdc, TA_BASELINE | TA_LEFT);
+    HGDIOBJ old = ::SelectObject(hdc, fonts[0]);
+    int current = 0;
+    for (const Label& l : names) {
+        if (l.size != current) ::SelectObject(hdc, fonts[current = l.size]);
+        ::TextOutA(hdc, l.x, l.y, l.gbk.c_str(), static_cast<int>(l.gbk.size()));
+    }
+    ::SelectObject(hdc, old);
+    for (HFONT f : fonts) ::DeleteObject(f);
+}
+
+// The peer's side: each face found through fontconfig by its family and opened with FreeType for Cairo
+// (unhinted), each name shown in its face at its baseline. False when fontconfig gives another file than
+// the library opens for that face name.
+__attribute__((noinline)) bool DrawPeerThroughCairo(cairo_t* cr, const std::vector<Label>& names,
+                                                    const std::vector<std::string>& files) {
+    if (!FcInit()) return false;
+    FT_Library ft = nullptr;
+    if (FT_Init_FreeType(&ft) != 0) return false;
+    cairo_font_face_t* faces[3];
+    for (int k = 0; k < 3; ++k) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kGdiFaces[k].family));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcChar8* file = nullptr;
+        int index = 0;
+        FT_Face face = nullptr;
+        const bool found = match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                           files[k] == reinterpret_cast<char*>(file) &&
+                           FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch &&
+                           FT_New_Face(ft, reinterpret_cast<char*>(file), index, &face) == 0;
+        if (match) FcPatternDestroy(match);
+        if (!found) return false;
+        faces[k] = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_BITMAP);
+    }
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    int current = -1;
+    for (const Label& l : names) {
+        if (l.size != current) {
+            current = l.size;
+            cairo_set_font_face(cr, faces[current]);
+            cairo_set_font_size(cr, kGdiFaces[current].size);
+        }
+        cairo_move_to(cr, l.x, l.y);
+        cairo_show_text(cr, l.utf8.c_str());
+    }
+    cairo_surface_flush(cairo_get_target(cr));
+    return true;  // the faces stay with Cairo's cache until the process ends, as a viewer's do
+}
+
+// One side of the GDI row in this process: prints "report CPU WALL INKED". `files` are the library's
+// files of the three faces, which fontconfig must give the peer.
+int GdiChild(bool library, const std::vector<std::string>& files) {
+    const std::vector<Label> names = GdiNames();
+    OpenReport r;
+    if (library) {
+        HDC hdc = win32::CreateImageDC(kW, kH);
+        RECT all{0, 0, kW, kH};
+        HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+        ::FillRect(hdc, &all, white);
+        ::DeleteObject(white);
+        const bench::Times t = bench::Measure([&] { DrawOursThroughGdi(hdc, names); });
+        r.cpu = t.cpu;
+        r.wall = t.wall;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const COLORREF c = ::GetPixel(hdc, x, y);
+                r.inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+            }
+        if (std::getenv("BENCH_PICTURES")) win32::WriteDCToPNG(hdc, "gdi-names-library.png");
+        ::DeleteDC(hdc);
+    } else {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+        cairo_t* cr = cairo_create(surface);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        bool ok = true;
+        const bench::Times t = bench::Measure([&] { ok = DrawPeerThroughCairo(cr, names, files); });
+        if (!ok) {
+            std::fprintf(stderr, "fontconfig or FreeType does not give the library's files for the three faces\n");
+            return 1;
+        }
+        r.cpu = t.cpu;
+        r.wall = t.wall;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
+        if (std::getenv("BENCH_PICTURES")) cairo_surface_write_to_png(surface, "gdi-names-cairo.png");
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::printf("report %.9f %.9f %lld\n", r.cpu, r.wall, r.inked);
+    return 0;
+}
+
+// The 1,000 Chinese names in three faces and sizes drawn through the GDI, each side in a fresh process
+// of its own, the fonts created by face name, found and opened in the timing; which side starts first
+// alternates.
+bool GdiNamesRow() {
+    std::string tail;
+    for (const GdiFace& f : kGdiFaces) {
+        const std::string file = win32::ResolveFaceFile(f.gbk);
+        if (file.empty()) {
+            std::printf("wrong: no font file for a face of the GDI row\n");
+            return false;
+        }
+        tail += " '" + file + "'";
+    }
+    const int kRounds = 9;
+    bench::Paired result;
+    bool ok = true;
+    for (int round = 0; round < kRounds; ++round) {
+        OpenReport ours, peer;
+        bool got;
+        if (round % 2)
+            got = RunOpenChild("gdi-child peer" + tail, peer) && RunOpenChild("gdi-child library" + tail, ours);
+        else
+            got = RunOpenChild("gdi-child library" + tail, ours) && RunOpenChild("gdi-child peer" + tail, peer);
+        if (!got) {
+            std::printf("wrong: a side's process of the GDI names row failed\n");
+            return false;
+        }
+        if (!(peer.inked > 0 && ours.inked > 0.75 * peer.inked && ours.inked < 1.25 * peer.inked)) {
+            std::printf("wrong (names through the GDI): %lld pixels inked against Cairo's %lld\n", ours.inked, peer.inked);
+            ok = false;
+        }
+        bench::AddRound(result, bench::Times{ours.wall, ours.cpu}, bench::Times{peer.wall, peer.cpu});
+    }
+    bench::Finish(result);
+    bench::Row("1,000 names in 3 faces, CreateFont + TextOut, a process a side", result);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "open-child") return OpenChild(std::string(argv[2]) == "library", argv[3], argv[4]);
-    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many", "zoom" or "open": that row alone
+    if (argc == 6 && std::string(argv[1]) == "gdi-child")
+        return GdiChild(std::string(argv[2]) == "library", {argv[3], argv[4], argv[5]});
+    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many", "zoom", "open" or "gdi": that row alone
     const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
     FT_Library ft = nullptr;
     FT_Face ftFace = nullptr;
@@ -639,6 +821,7 @@ int main(int argc, char** argv) {
                           ftFace->family_name ? ftFace->family_name : "", file);
         ok &= OpenedNames("the same, the peer opening the font file by its path (no fontconfig)", "", file);
     }
+    if (only.empty() || only == "gdi") ok &= GdiNamesRow();
     if (only.empty() || only == "mixed") ok &= MixedRedrawn(face);
     if (only.empty() || only == "many") ok &= ManyRedrawn(face);
     if (only.empty() || only == "zoom") ok &= ZoomedPan(face);
