@@ -50,13 +50,29 @@ LONG ToDeviceY(int64_t mm, int64_t origin, UINT scale) { return Trunc(-(double)(
 // One axis of the millimetre mapping, for a run of points: d = trunc(v * 10 / scale) with v = a + o, or
 // trunc(-v * 10 / scale) for y, the same arithmetic as ToDeviceX and ToDeviceY.
 struct Axis {
+    Axis(int64_t origin, double scale, bool flipped) : o(origin), s(scale), flip(flipped), r(10.0 / scale) {}
     int64_t o;
     double s;
     bool flip;
+    double r;  // 10 / s, rounded
+    // a and o are 32-bit values or their sum, so v * 10 is exact, and so is the mapping's one rounding
+    // (the division). A map's points come by the million: the quotient is taken as v * r, within two
+    // units in its last place of the exact one (and of the rounded division), and that is its truncation
+    // whenever it lies farther than that from a whole number; otherwise, near a whole number, zero or the
+    // clamped ends, the division decides.
     LONG Map(int64_t a) const
     {
         const double v = (double)(a + o);
-        return Trunc((flip ? -v : v) * 10.0 / s);
+        const double x = flip ? -v : v;
+        const double q = x * r;
+        const double aq = std::fabs(q);
+        if (aq < 2147483000.0) {
+            const double k = (double)(int64_t)q;  // truncated
+            const double f = std::fabs(q - k);      // exact: q is within 1 of k
+            const double e = aq * 0x1p-48 + 0x1p-60;
+            if (f > e && f < 1.0 - e) return (LONG)k;
+        }
+        return Trunc(x * 10.0 / s);
     }
 };
 

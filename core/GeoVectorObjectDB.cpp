@@ -28,8 +28,10 @@ DISPLAYATTR CGeoVectorObject::GetDisplayAttribute() const {
 
 GEOVIEW CGeoVectorObject::GetGClassGeoView() const {
     if (IsSymbolised(m_pLayer)) return m_GeoView;
-    CGeoGClass gc;
-    return GetGClass(gc) ? gc.GetGeoView() : m_GeoView;
+    // Read in place: every object of a class drawn asks for it, and a copy of the class is its fields too.
+    CGeoVectorLayer* pLayer = m_nClassID != 0 ? VectorLayerOf(*this) : nullptr;
+    const CGeoGClass* pClass = pLayer ? pLayer->m_Theme.FindGCPtr(m_nClassID) : nullptr;
+    return pClass ? pClass->GetGeoView() : m_GeoView;
 }
 
 int CGeoVectorObject::GetGClass(CGeoGClass& gc) const {

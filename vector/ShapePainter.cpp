@@ -77,6 +77,18 @@ BOOL CShapePainter::SelectLinePen(const GEOVIEW& view, int w, BOOL bGeometric) {
                                    0, nullptr);
         if (hPen) return Select(hPen, TRUE);
     }
+    if (w <= 0 && m_pDC) {
+        // The thinnest solid pen is the DC's own pen in the colour, as a solid fill is the DC's brush:
+        // a layer's lines would otherwise each make, select and delete a pen of their own.
+        const COLORREF crOld = ::SetDCPenColor(m_pDC->m_hDC, view.m_crLineColor);
+        if (crOld != CLR_INVALID) {
+            if (!m_bDCPenColor) {
+                m_crOldDCPen = crOld;
+                m_bDCPenColor = true;
+            }
+            if (Select(::GetStockObject(DC_PEN), FALSE)) return TRUE;
+        }
+    }
     return SelectPen(PS_SOLID, w > 0 ? w : 0, view.m_crLineColor);
 }
 
@@ -133,8 +145,10 @@ void CShapePainter::Restore() {
         if (m_hOldPen) ::SelectObject(hdc, m_hOldPen);
         if (m_hOldBrush) ::SelectObject(hdc, m_hOldBrush);
         if (m_bDCBrushColor) ::SetDCBrushColor(hdc, m_crOldDCBrush);
+        if (m_bDCPenColor) ::SetDCPenColor(hdc, m_crOldDCPen);
     }
     m_bDCBrushColor = false;
+    m_bDCPenColor = false;
     m_modes.clear();
     m_hOldPen = m_hOldBrush = nullptr;
     for (size_t i = 0; i < m_created.size(); ++i) ::DeleteObject(m_created[i]);

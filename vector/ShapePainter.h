@@ -68,9 +68,9 @@ private:
 
 // The GDI state of one plain painting. Every change made through it is undone by Restore (or the
 // destructor), in this order: the raster operations and background modes in the reverse order of
-// their setting, then the pen, then the brush and the DC brush's colour; then the pens and brushes it
-// created are deleted. Stock objects are never deleted. Restore is idempotent; the painter may be used
-// again afterwards.
+// their setting, then the pen, then the brush and the colours of the DC brush and the DC pen; then the
+// pens and brushes it created are deleted. Stock objects are never deleted. Restore is idempotent; the
+// painter may be used again afterwards.
 class CShapePainter {
 public:
     // pDC may be NULL: nothing is then selected or drawn.
@@ -83,9 +83,10 @@ public:
 
     // The style's line pen at device width w. When bGeometric is set and w > 1: a geometric pen of style
     // (style line shape | PS_GEOMETRIC), width w, drawn with a solid brush of the line colour. Otherwise
-    // a solid cosmetic pen of width w (0 or 1; below 0 counts as 0) in the line colour. A line shape
-    // that no geometric pen can take (an unknown dash style) gives a solid pen of width w instead.
-    // FALSE when no pen could be made (the DC keeps its pen).
+    // a solid cosmetic pen of width w (0 or 1; below 0 counts as 0) in the line colour; for w <= 0 that
+    // is the DC's own pen (DC_PEN) in the line colour, which Restore sets back. A line shape that no
+    // geometric pen can take (an unknown dash style) gives a solid pen of width w instead. FALSE when no
+    // pen could be made (the DC keeps its pen).
     BOOL SelectLinePen(const GEOVIEW& view, int w, BOOL bGeometric);
     // A pen made by CreatePen (style, width, colour). FALSE when GDI refuses it.
     BOOL SelectPen(int nStyle, int nWidth, COLORREF crColor);
@@ -113,6 +114,9 @@ private:
     // The DC brush's colour before the first solid fill brush, to put back.
     COLORREF m_crOldDCBrush = 0;
     bool m_bDCBrushColor = false;
+    // The same for the DC pen's colour before the first thinnest solid line pen.
+    COLORREF m_crOldDCPen = 0;
+    bool m_bDCPenColor = false;
     // Raster operation (kind 0) and background mode (kind 1) changes with the value each replaced.
     struct ModeChange {
         int nKind;

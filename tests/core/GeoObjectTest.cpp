@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
@@ -303,6 +305,32 @@ TEST(GeoObject, DrawingMapLeavesOutRunsInsideOnePixel)
     EXPECT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), dot.data(), got.data(), 1), 1);
     EXPECT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), dot.data(), got.data(), 0), 0);
     EXPECT_EQ(o.RPtoLPDistinct(100, CPoint(0, 0), CPoint(0, 0), nullptr, got.data(), 3), 0);
+}
+
+TEST(GeoObject, DrawingMapTruncatesOnAndBesidePixelEdges)
+{
+    // Coordinates on a pixel edge (v * 10 a multiple of the scale, where the quotient is whole and a
+    // rounding either way would move the point a pixel) and a few units either side, of both signs,
+    // small and near the clamped ends, most a pixel or more from the one before: every point as
+    // the one-point mapping (a division per coordinate) gives it.
+    const UINT scales[] = {1, 3, 7, 10, 100, 333, 1000, 9999, 10000, 77777, 123456789, 4000000000u};
+    CGeoObject o;
+    std::mt19937 rng(61);
+    for (UINT scale : scales)
+        for (const CPoint origin : {CPoint(0, 0), CPoint(-123457, 98765), CPoint(INT_MAX / 3, INT_MIN / 3)}) {
+            const double s = scale;
+            // A whole device coordinate k, its edge in object units, and a unit or two off it.
+            const long long span = std::min<long long>(1LL << 31, (long long)(4e9 * 10.0 / s) + 1);
+            std::uniform_int_distribution<long long> pixel(-span, span);
+            std::uniform_int_distribution<int> off(-2, 2);
+            const auto nearEdge = [&](LONG from) {
+                const long long v = (long long)std::floor((double)pixel(rng) * s / 10.0) - from + off(rng);
+                return (LONG)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v));
+            };
+            std::vector<POINT> src;
+            for (int i = 0; i < 6000; ++i) src.push_back(POINT{nearEdge(origin.x), nearEdge(origin.y)});
+            ExpectDistinctMapping(o, scale, origin, CPoint(0, 0), src);
+        }
 }
 
 TEST(GeoObject, DeviceMappingThroughTheDisplayTranslation)

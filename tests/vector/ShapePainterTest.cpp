@@ -100,6 +100,37 @@ TEST(ShapePainter, EverythingItChangedIsPutBack) {
     EXPECT_EQ(::GetDCBrushColor(dc.m_hDC), 0x123456u);
     EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_BRUSH), brush0);
 
+    // The thinnest line pen is the DC's own pen in the line colour, which goes back too; a pen one pixel
+    // wide is a pen of its own (its width follows the mapping).
+    ::SetDCPenColor(dc.m_hDC, 0x654321);
+    win32::ClearRecording(dc.m_hDC);
+    view.m_nLineShape = PS_DASH;  // a thin line is solid whatever its shape
+    {
+        CShapePainter painter(&dc);
+        EXPECT_TRUE(painter.SelectLinePen(view, 0, TRUE));
+        EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_PEN), ::GetStockObject(DC_PEN));
+        dc.MoveTo(0, 0);
+        dc.LineTo(50, 50);
+        view.m_crLineColor = 0x0000FF;
+        EXPECT_TRUE(painter.SelectLinePen(view, -3, FALSE));
+        dc.MoveTo(0, 0);
+        dc.LineTo(50, 50);
+        EXPECT_TRUE(painter.SelectLinePen(view, 1, TRUE));
+        EXPECT_NE(::GetCurrentObject(dc.m_hDC, OBJ_PEN), ::GetStockObject(DC_PEN));
+        dc.MoveTo(0, 0);
+        dc.LineTo(50, 50);
+    }
+    r = win32::GetRecording(dc.m_hDC);
+    ASSERT_EQ(r.size(), 3u);
+    for (const win32::GdiRecord& line : r) EXPECT_EQ(line.pen.lopnStyle, static_cast<UINT>(PS_SOLID));
+    EXPECT_EQ(r[0].pen.lopnColor, 0x00FF00u);
+    EXPECT_EQ(r[1].pen.lopnColor, 0x0000FFu);
+    EXPECT_EQ(r[2].pen.lopnColor, 0x0000FFu);
+    EXPECT_EQ(r[0].pen.lopnWidth.x, r[2].pen.lopnWidth.x);  // one device pixel either way here
+    EXPECT_EQ(::GetDCPenColor(dc.m_hDC), 0x654321u);
+    EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_PEN), pen0);
+    view.m_crLineColor = 0x00FF00;
+
     // A geometric pen of a valid shape, and nothing at all without a DC.
     view.m_nLineShape = PS_DOT | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL;
     win32::ClearRecording(dc.m_hDC);

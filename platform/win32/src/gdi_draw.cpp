@@ -299,6 +299,14 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     DC* dc = DcFrom(hdc);
     if (!dc || !pts || count < 2) return FALSE;
     if (dc->recording) Record(*dc, "Polyline", DevicePoints(*dc, pts, (size_t)count));
+    if (!dc->InPath()) {
+        // A map draws its lines by the million, most one pixel wide: their device points go to the line
+        // stepper without being made a shape first.
+        static std::vector<POINT> device;
+        device.resize((size_t)count);
+        ToDevicePoints(*dc, pts, (size_t)count, device.data());
+        if (StrokeDeviceLineStraight(*dc, device.data(), device.size())) return TRUE;
+    }
     Shape& s = PolyShape((size_t)count);
     AddFigure(s, *dc, pts, (size_t)count, false);
     Emit(*dc, s, false, false);

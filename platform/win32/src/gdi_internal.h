@@ -307,6 +307,10 @@ bool FillsStraight(const DC& dc);
 // the brush of a DC that FillsStraight: the pixels DrawShape gives a shape of the same figures, without
 // the shape.
 void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures);
+// Strokes the open figure of n device points with the DC's pen when it is a one-pixel pen (or none): the
+// pixels DrawShape gives the shape of those points, without the shape. False, drawing nothing, when the
+// pen is wider or the DC has no surface.
+bool StrokeDeviceLineStraight(DC& dc, const POINT* pts, size_t n);
 // PolyDraw's point types: PT_MOVETO, PT_LINETO and Béziers in threes, each possibly with PT_CLOSEFIGURE.
 bool ValidPolyDrawTypes(const BYTE* types, int count);
 

@@ -1695,6 +1695,46 @@ void FillDeviceFigures(DC& dc, const POINT* pts, const INT* counts, int figures)
     ScanEdges(area, dc.st.polyFillMode, lowest, [&](int y, int xa, int xb) { RopSpan(*bm, y, xa, xb, rop2, fg); });
 }
 
+namespace {
+
+// One-pixel lines go straight to the pixels: no mask over their (often large) bounding box.
+// step(visible box, opaque gaps, plot) steps the figures with the pen, plot(x, y, value) setting each
+// pixel.
+template <class Step>
+void StepThinLines(DC& dc, const PenInfo& pen, Step step) {
+    Bitmap* b = dc.Surface();
+    RECT vis;
+    if (!VisibleBox(dc, &vis)) return;
+    const bool complexClip = dc.st.hasClip && dc.st.clip.Complexity() == COMPLEXREGION;
+    const uint32_t fg = ColorToPixel(*b, pen.color), bg = ColorToPixel(*b, dc.st.bkColor), pm = PixelMask(*b);
+    const int rop = dc.st.rop2;
+    const auto plot = [&](int x, int y, uint8_t v) {
+        if (complexClip && !dc.st.clip.Contains(x, y)) return;
+        uint32_t src = v >= 128 ? fg : bg;
+        uint32_t d = rop == R2_COPYPEN ? 0 : GetPixelValue(*b, x, y);
+        SetPixelValue(*b, x, y, Rop2(rop, d, src) & pm);
+    };
+    step(vis, dc.st.bkMode == OPAQUE, plot);
+}
+
+}  // namespace
+
+bool StrokeDeviceLineStraight(DC& dc, const POINT* pts, size_t n) {
+    if (n == 0 || !dc.Surface()) return false;
+    const PenInfo pen = ResolvePen(dc);
+    if (pen.null) return true;  // DrawShape draws nothing either
+    if (!pen.thin) return false;
+    StepThinLines(dc, pen, [&](const RECT& vis, bool opaqueGaps, auto plot) {
+        StepFigures(
+            [&](auto& add, auto& end) {
+                for (size_t i = 0; i < n; ++i) add(pts[i].x, pts[i].y);
+                end(false);
+            },
+            pen, opaqueGaps, vis, plot);
+    });
+    return true;
+}
+
 void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
     if (s.empty() || !dc.Surface()) return;
     PenInfo pen = ResolvePen(dc);
@@ -1703,23 +1743,12 @@ void DrawShape(DC& dc, const Shape& s, bool stroke, bool fill) {
     bool doFill = fill && brush.kind != Paint::None;
     if (!doStroke && !doFill) return;
     if (doStroke && !doFill && pen.thin) {
-        // One-pixel lines go straight to the pixels: no mask over their (often large) bounding box.
-        Bitmap* b = dc.Surface();
-        RECT vis;
-        if (!VisibleBox(dc, &vis)) return;
-        const bool complexClip = dc.st.hasClip && dc.st.clip.Complexity() == COMPLEXREGION;
-        const uint32_t fg = ColorToPixel(*b, pen.color), bg = ColorToPixel(*b, dc.st.bkColor), pm = PixelMask(*b);
-        const int rop = dc.st.rop2;
-        const auto plot = [&](int x, int y, uint8_t v) {
-            if (complexClip && !dc.st.clip.Contains(x, y)) return;
-            uint32_t src = v >= 128 ? fg : bg;
-            uint32_t d = rop == R2_COPYPEN ? 0 : GetPixelValue(*b, x, y);
-            SetPixelValue(*b, x, y, Rop2(rop, d, src) & pm);
-        };
-        if (FiguresOfLines(s))
-            StepShapeLines(s, pen, dc.st.bkMode == OPAQUE, vis, plot);
-        else
-            StepPolylines(Flatten(s, 0.1, &vis), pen, dc.st.bkMode == OPAQUE, vis, plot);
+        StepThinLines(dc, pen, [&](const RECT& vis, bool opaqueGaps, auto plot) {
+            if (FiguresOfLines(s))
+                StepShapeLines(s, pen, opaqueGaps, vis, plot);
+            else
+                StepPolylines(Flatten(s, 0.1, &vis), pen, opaqueGaps, vis, plot);
+        });
         return;
     }
     double grow = 2;
