@@ -455,6 +455,9 @@ bool CGeoMap::ReadLayerAgain(CGeoLayer* pLayer, const CGeoLayer::FileIdentity& p
             if (why.IsEmpty()) why = "?";
         } catch (std::exception&) {
             why = "内存不足。";
+        } catch (...) {
+            // Nothing may leave a save's callback: the save is over and published.
+            why = "?";
         }
         try {
             doc.ReleaseFile(pFile, why.IsEmpty() ? FALSE : TRUE);

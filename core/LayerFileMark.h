@@ -136,7 +136,7 @@
 //    and keeps the file it last read as seen, so its own save is refused (rule 8), never written over
 //    the other's; one with edits keeps them, refused the same way. AttributeEditsSave.AMapHolding-
 //    OneLayerFileTwiceSavesItOnceFromTheLayerThatChanged, LayerFileTwice.EveryLayerOfTheFileReadsTheSave-
-//    AndItsOwnEditThenSaves.
+//    AndItsOwnEditThenSaves, LayerFileTwice.ALayerThatCannotReadTheSaveIsSaidAndKeepsWhatItHolds.
 // 20. Where the file system keeps no locks (fcntl of both kinds and flock refused, ENOLCK or EINVAL), a
 //    load reads one save or is told, each lock tried once, never waited out; the database opens and
 //    reads without one, and a save holds its folder by its saving file (afx/FolderLock.h) and replaces

@@ -737,4 +737,13 @@ TEST(AttributeEditsSave, AMapHoldingOneLayerFileTwiceSavesItOnceFromTheLayerThat
     EXPECT_TRUE(StateOf(dir("roads.mdb")).bytes == saved.bytes);
     EXPECT_TRUE(StateOf(dir("roads.LYR")).bytes == savedLayer.bytes);
     loadsWith(kRoads + 501, "乙");
+    // A layer with edits is not read again when the other saves: it keeps them, and its own save is
+    // refused rather than written over the other's.
+    ASSERT_EQ(map.SaveLayer(two, ""), 1);
+    EXPECT_EQ(RecordsSay(one), "丙");
+    EXPECT_TRUE(one->IsModified());
+    before = AfxGetMessageLog().size();
+    EXPECT_EQ(map.SaveLayer(one, ""), 0);
+    EXPECT_NE(MessagesSince(before).find("本程序中打开同一文件的另一图层保存"), std::string::npos) << MessagesSince(before);
+    loadsWith(kRoads + 501, "丁");
 }

@@ -121,3 +121,45 @@ TEST(LayerFileTwice, EveryLayerOfTheFileReadsTheSaveAndItsOwnEditThenSaves) {
         EXPECT_TRUE(AfxGetMessageLog().empty()) << AfxGetMessageLog().front().text.str();
     }
 }
+
+// A layer of the file that cannot read the save (here a DEM layer given an image layer's file name: the
+// file holds another kind of layer) is said, naming it and the file, and keeps what it holds; the save
+// stands.
+TEST(LayerFileTwice, ALayerThatCannotReadTheSaveIsSaidAndKeepsWhatItHolds) {
+    AfxSetUserDriver(nullptr);
+    testsupport::TempDir dir{"corvane-twice-other"};
+    const std::string lyr = dir("layer.LYR"), doc = dir("world.map");
+    ASSERT_TRUE(imagefixtures::WriteGreyTiff(dir("a.tif"), 8, 6, [](int x, int y) { return x + y; }));
+    auto dem = demtest::MakeDemFn(3, 2, [](int c, int r) { return c + r; }, 0, 20, 10.0, 0.1);
+    ASSERT_EQ(dem->SaveAsGrd(dir("d.grd").c_str()), 1);
+    CGeoMap map;
+    {
+        CGeoImageLayer* images = CreateImageLayer(nullptr, "影像", "", 1, 0);
+        map.AddLayer(images, -1);
+        ASSERT_EQ(map.SaveLayer(images, lyr.c_str()), 1);
+        auto image = std::make_unique<CGeoImage>();
+        ASSERT_EQ(image->LoadRasterFile(dir("a.tif").c_str()), 1);
+        ASSERT_EQ(images->Add(image.release()), 1);
+    }
+    CGeoDEMLayer* heights = CreateDemLayer(CRect(), "地形", lyr.c_str(), 1, 0);
+    heights->SetUnit(6);
+    auto grid = std::make_unique<CGeoDEM>(nullptr, CString(""));
+    ASSERT_EQ(grid->LoadRasterFile(dir("d.grd").c_str()), 1);
+    ASSERT_EQ(heights->Add(grid.release()), 1);
+    heights->Modified(0);
+    map.AddLayer(heights, -1);
+
+    AfxClearMessageLog();
+    EXPECT_FALSE(testsupport::SaveMapDocument(map, doc));  // said, yet saved
+    ASSERT_EQ(AfxGetMessageLog().size(), 1u);
+    const std::string said = AfxGetMessageLog().front().text.str();
+    EXPECT_NE(said.find("未能从图层文件"), std::string::npos) << said;
+    EXPECT_NE(said.find("地形"), std::string::npos) << said;
+    EXPECT_NE(said.find(lyr), std::string::npos) << said;
+    EXPECT_EQ(ObjectFiles(heights), std::vector<std::string>{dir("d.grd")});
+    CGeoMap again;
+    AfxClearMessageLog();
+    ASSERT_TRUE(testsupport::LoadMapDocument(again, doc));
+    ASSERT_EQ(again.GetLayerCount(), 2);
+    EXPECT_EQ(ObjectFiles(again.FindLayer(0)), std::vector<std::string>{dir("a.tif")});
+}
