@@ -83,6 +83,8 @@ void CGeoLayer::Serialize(CArchive& ar)
 
 void CGeoLayer::PublishWithFile(CFile* pFile) { (void)pFile; }
 
+void CGeoLayer::ClearContents() {}
+
 CGeoAccessorialObject* CGeoLayer::FindObj(UINT) { return nullptr; }
 
 CGeoAccessorialObject* CGeoLayer::FindObj(const CRect&, SELOBJMODE, int) { return nullptr; }

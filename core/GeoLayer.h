@@ -180,6 +180,14 @@ public:
     // gives the file of that save). Throws CUserException, after saying why, when they cannot be written:
     // SaveLayer then publishes nothing and answers 0. The base keeps no such file.
     virtual void PublishWithFile(CFile* pFile);
+    // Empties the layer of what its record holds, back to what a new layer of its class holds, so that
+    // Serialize can load a record into it again in place (CGeoMap reads a layer again from a layer file
+    // that another layer of its map has just saved). Objects the layer owns are deleted, the others
+    // detached; what the layer keeps beside its file (a vector layer's attribute database) is closed
+    // unsaved, its file left as it is. What no record holds stays: the file name, the lock-editable
+    // flag, the remove-file option; the modified flag may be set. The base holds nothing besides the
+    // fields its record sets whole.
+    virtual void ClearContents();
 
     COleDateTime GetBuiltDateTime() const { return m_BuildTime; }
 

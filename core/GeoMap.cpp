@@ -393,17 +393,98 @@ int CGeoMap::SaveLayerInto(CGeoLayer* pLayer, CString path, CFile* pSaveFile, bo
     // does not take this one for another program's.
     // The layer is no longer modified then, unless it changed after its save was written: that change
     // is not in the files.
-    CDocument::WhenSaved(joined ? pSaveFile : pFile, [pLayer, path, joined, marked](BOOL published) {
+    // The map's other layers of that file then read what was published (see ReadAgainAfterSave).
+    CDocument::WhenSaved(joined ? pSaveFile : pFile, [this, pLayer, path, joined, marked](BOOL published) {
         if (!published) return;
         if (!joined) pLayer->SetFileName(path);
         pLayer->m_fileSeen = IdentityOf(CFileReplacement::PathToRead(path));
         pLayer->m_strFileSeen = path;
         NotePublished(path, pLayer->m_fileSeen);
         if (pLayer->GetModificationCount() == marked) pLayer->Modified(0);
+        ReadAgainAfterSave(pLayer, path);
     });
     doc.ReleaseFile(pFile, FALSE);
     pLayer->SetFileName(path);
     return 1;
+}
+
+void CGeoMap::ReadAgainAfterSave(CGeoLayer* pWritten, const CString& path) {
+    // Called while the save's folder locks are still held, so what is read is that save. A save whose
+    // commit is not finished (it failed past its commit record) may leave files of it still to be
+    // renamed or patched: nothing is read then, and the other layers keep the refusal of their saves.
+    if (!m_layers.Find(pWritten) || !pWritten->m_fileSeen.known || CFileReplacement::CommitPending(path)) return;
+    for (POSITION p = m_layers.GetHeadPosition(); p;) {
+        CGeoLayer* layer = m_layers.GetNext(p);
+        // A layer with unsaved edits keeps them: its own save stays refused, said (LayerFileSavedElsewhere).
+        if (layer == pWritten || layer->IsModified() || !SameLayerFile(layer->GetFileName(), path)) continue;
+        ReadLayerAgain(layer, pWritten->m_fileSeen);
+    }
+}
+
+bool CGeoMap::ReadLayerAgain(CGeoLayer* pLayer, const CGeoLayer::FileIdentity& published) {
+    const CString path = pLayer->GetFileName();
+    CString why;
+    bool cleared = false;
+    CDocument doc;
+    CFileException fe;
+    CFile* pFile = doc.GetFile(path, CFile::modeRead | CFile::shareDenyWrite, &fe);
+    if (!pFile) {
+        why = fe.GetErrorText();
+    } else {
+        try {
+            // Only the file that save published is read: whatever else stands at the name now is not
+            // what the other layer wrote.
+            struct stat st;
+            if (pFile->GetDescriptor() < 0 || ::fstat(pFile->GetDescriptor(), &st) != 0 || !(IdentityOf(st) == published)) {
+                why = "文件已被另一程序改动。";
+            } else {
+                CArchive ar(pFile, CArchive::load, kLayerFileBuffer);
+                CString className;
+                ar >> className;
+                if (className != pLayer->GetRuntimeClass()->m_lpszClassName) {
+                    why = "文件所存图层的类型与本图层不同。";
+                } else {
+                    cleared = true;
+                    pLayer->ClearContents();
+                    pLayer->Serialize(ar);
+                }
+                ar.Close();
+            }
+        } catch (CException& e) {
+            why = e.GetErrorText();
+            if (why.IsEmpty()) why = "?";
+        } catch (std::exception&) {
+            why = "内存不足。";
+        } catch (...) {
+            // Nothing may leave a save's callback: the save is over and published.
+            why = "?";
+        }
+        try {
+            doc.ReleaseFile(pFile, why.IsEmpty() ? FALSE : TRUE);
+        } catch (CException&) {
+            // A file read whole is not the worse for a close that failed.
+        }
+    }
+    if (why.IsEmpty()) {
+        // The layer holds that save as if it had just been opened from it: not modified, and its next save
+        // not taken for another program's.
+        pLayer->m_fileSeen = published;
+        pLayer->m_strFileSeen = path;
+        pLayer->Modified(0);
+        return true;
+    }
+    // The layer keeps the file as it last read it, so that its own save stays refused, said, never written
+    // over the one just made; it holds no edits of its own (it is left not modified), so that the map's
+    // next save goes on and tries again.
+    if (cleared) pLayer->Modified(0);
+    CString text;
+    text.Format(cleared ? "图层[%s]从图层文件[%s]重新读入本程序中另一图层刚保存的内容时中断, 图层内容不完整: %s\n"
+                          "请重新打开该图层。"
+                        : "图层[%s]未能从图层文件[%s]重新读入本程序中另一图层刚保存的内容, 仍保留原内容: %s\n"
+                          "该图层的修改不能保存到该文件; 请重新打开该图层, 或将其另存为其他文件。",
+                static_cast<LPCTSTR>(pLayer->GetObjectName()), static_cast<LPCTSTR>(path), static_cast<LPCTSTR>(why));
+    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+    return false;
 }
 
 CGeoLayer* CGeoMap::LoadLayer(CString path) {

@@ -84,6 +84,15 @@ public:
     // (IsModified 0), unless it was marked modified again after its save was written (an edit made
     // while the map's other layers were still being written, say): that change is not in the files.
     // A save that fails or is aborted leaves the flag as it was.
+    // Layers of one file: once the save is published, every other layer of this map opened from the
+    // same layer file (the same name, or the same file on the disk) that is not modified reads the new
+    // file again, in place: the layer objects stay, their contents (objects, theme, attribute database)
+    // are replaced, so a pointer held to one of their former objects no longer stands. Each then saves
+    // like a layer just opened. One that cannot be read again is said ("图层[<layer>]未能从图层文件
+    // [<file>]重新读入...") and keeps its contents, and its own save stays refused; one with unsaved
+    // edits keeps them, and its own save is refused as saved by this program's other layer. A map save
+    // writes such a file once, from the layer that changed (the first when none did), and is refused,
+    // said, before anything is written when two of them changed.
     int SaveLayer(CGeoLayer* pLayer, CString path);
 
     // Reads a layer file: a new layer owned by the caller, with its file name set to the path. A file that
@@ -121,6 +130,18 @@ private:
     // The layers a save of the map leaves unwritten because an earlier or changed layer of the map writes
     // the same layer file; refused (said, CUserException) when two layers of one file both changed.
     std::set<CGeoLayer*> LayersWrittenByAnother() const;
+    // Once pWritten's save to path is published (called from its CDocument::WhenSaved, the save's locks
+    // still held): every other layer of this map opened from that file and not modified reads it again,
+    // in place (ReadLayerAgain). Nothing when pWritten is not in this map: layers of other maps keep
+    // what they read.
+    void ReadAgainAfterSave(CGeoLayer* pWritten, const CString& path);
+    // Empties the layer (ClearContents) and loads it again from its file, when that is still the file
+    // published with identity published: true, the layer then not modified and recording that file as
+    // read. Otherwise false after a message naming the layer, the file and why; the layer keeps the file
+    // it last read or wrote as seen, so that its own save stays refused. A file that cannot be opened, or
+    // is another file now, or holds another class of layer leaves the layer as it was; a load that fails
+    // part way leaves it empty or partly read (said so), never written over the file. Never throws.
+    static bool ReadLayerAgain(CGeoLayer* pLayer, const CGeoLayer::FileIdentity& published);
     // The steps of Serialize: what the map remembers of its file, checked before a save (said,
     // CUserException, when another program saved it since) and recorded once the save is published or
     // the file is read; the layers saved, each joining the map file's save; the layers loaded.

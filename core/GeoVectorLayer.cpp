@@ -88,12 +88,21 @@ void CGeoVectorLayer::IDsChanged() {
 }
 
 CGeoVectorLayer::~CGeoVectorLayer() {
+    // A layer that cannot be edited leaves the records as they are.
+    ReleaseObjects(CanBeEdited());
+    if (m_pAttriDB) {
+        m_pAttriDB->RemoveFileWhenDestruct(IsRemoveFileWhenDestruct());
+        m_pAttriDB->RemoveDatabase();
+        m_pAttriDB = nullptr;
+    }
+}
+
+void CGeoVectorLayer::ReleaseObjects(BOOL bWithRecords) {
     IndexDrop();
     std::vector<CGeoVectorObject*> loadedKept;
     loadedKept.swap(m_loadedKept);
     // Objects the layer does not own leave it first, while every object is still listed, so that a
-    // record they share with any other object of the layer stays; a layer that cannot be edited
-    // leaves the records as they are.
+    // record they share with any other object of the layer stays.
     // Both walks ask for each object a few places ahead of their turn (see PrefetchObject).
     const int kAhead = 8;
     POSITION ahead = m_ObjList.GetHeadPosition();
@@ -101,7 +110,7 @@ CGeoVectorLayer::~CGeoVectorLayer() {
     for (POSITION p = m_ObjList.GetHeadPosition(); p;) {
         if (ahead) PrefetchObject(m_ObjList.GetNext(ahead));
         CGeoVectorObject* pObject = static_cast<CGeoVectorObject*>(m_ObjList.GetNext(p));
-        if (!pObject->CanAutoRemoveByLayer()) Unlink(pObject, CanBeEdited());
+        if (!pObject->CanAutoRemoveByLayer()) Unlink(pObject, bWithRecords);
     }
     // The objects it owns die with it, the last listed first.
     ListOnly();
@@ -113,13 +122,28 @@ CGeoVectorLayer::~CGeoVectorLayer() {
         pObject->SetPosInLayer(nullptr);
         delete pObject;
     }
+    // Unlinked above like every object the layer does not own, but made by the layer's loading.
+    for (CGeoVectorObject* pObject : loadedKept) delete pObject;
+}
+
+void CGeoVectorLayer::ClearContents() {
+    CGeoLayer::ClearContents();
+    // The records stay as the database holds them: it is closed unsaved, its file left as it is.
+    ReleaseObjects(FALSE);
+    m_ObjIndex.Clear();
+    m_bListOnly = 0;
+    IDsChanged();
     if (m_pAttriDB) {
-        m_pAttriDB->RemoveFileWhenDestruct(IsRemoveFileWhenDestruct());
+        m_pAttriDB->RemoveFileWhenDestruct(FALSE);
         m_pAttriDB->RemoveDatabase();
         m_pAttriDB = nullptr;
     }
-    // Unlinked above like every object the layer does not own, but made by the layer's loading.
-    for (CGeoVectorObject* pObject : loadedKept) delete pObject;
+    m_bUnopenedDB = 0;
+    m_strUnopenedDB.Empty();
+    m_bUnopenedDBReported = 0;
+    m_Theme = CGeoTheme();
+    m_AttriDispParam = CAttriDispParam();
+    m_nLayerType = 1;
 }
 
 // ---------------------------------------------------------------------------------------------------

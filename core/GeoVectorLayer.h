@@ -209,6 +209,10 @@ public:
     // both are published at one commit or neither. Throws CUserException after a message when the
     // database cannot be saved (another program saved it since, a write failed): nothing is published.
     void PublishWithFile(CFile* pFile) override;
+    // Deletes the objects the layer owns and detaches the others (their records left alone), closes the
+    // database unsaved (its file stays), and empties the theme and the display rules: the layer is as
+    // a new one, ready to load its record again.
+    void ClearContents() override;
 
     // Whether the object (listed in this layer, with a feature class) has a record. 0 without a
     // database.
@@ -364,6 +368,9 @@ protected:
     // Takes the object out of the list and the index and detaches it, whatever the editable flag;
     // with bWithRecord its record goes as RemoveAttribute (object, 0) says.
     void Unlink(CGeoVectorObject* pObject, BOOL bWithRecord);
+    // Empties the list as the layer dies: the objects it does not own are unlinked (with their records
+    // when bWithRecords), the ones it owns deleted, the last listed first.
+    void ReleaseObjects(BOOL bWithRecords);
     // The parts of Serialize: the database binding stored (the database itself saved where no map's
     // save publishes it); the objects and theme read and listed; the binding read and its database
     // opened, checked against the layer file and said when it cannot be or is read-only.

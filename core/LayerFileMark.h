@@ -129,10 +129,14 @@
 //    CommitJournal.AMapSaveStoppedLateInItsCommitLetsTheNextProgramLoadEditAndSave, FilePatch.AFile-
 //    AnotherReaderKeepsOrThatHasAnotherNameIsReplacedNotChanged.
 // 19. One layer file twice in a map: the save writes it once, from the layer that changed (two that
-//    changed refuse the save, said, before anything is written). The other layers of that file are not
-//    read again: they keep the save they loaded, and a save of their own afterwards is refused, said as
-//    this program's other layer's save (rule 8), never written over it. AttributeEditsSave.AMapHolding-
-//    OneLayerFileTwiceSavesItOnceFromTheLayerThatChanged.
+//    changed refuse the save, said, before anything is written). Once that save (or a SaveLayer of one
+//    of them) is published, every other layer of that file in the same map that holds no edits reads it
+//    again in place, while the save's locks are still held, from the file whose identity the save
+//    recorded: it then holds that save and its next save goes on. One that cannot be read again is said,
+//    and keeps the file it last read as seen, so its own save is refused (rule 8), never written over
+//    the other's; one with edits keeps them, refused the same way. AttributeEditsSave.AMapHolding-
+//    OneLayerFileTwiceSavesItOnceFromTheLayerThatChanged, LayerFileTwice.EveryLayerOfTheFileReadsTheSave-
+//    AndItsOwnEditThenSaves, LayerFileTwice.ALayerThatCannotReadTheSaveIsSaidAndKeepsWhatItHolds.
 // 20. Where the file system keeps no locks (fcntl of both kinds and flock refused, ENOLCK or EINVAL), a
 //    load reads one save or is told, each lock tried once, never waited out; the database opens and
 //    reads without one, and a save holds its folder by its saving file (afx/FolderLock.h) and replaces

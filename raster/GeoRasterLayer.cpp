@@ -27,6 +27,13 @@ CGeoRasterLayer::~CGeoRasterLayer()
     while (!m_ObjList.IsEmpty()) CGeoObject::Remove(static_cast<CGeoObject*>(m_ObjList.RemoveHead()));
 }
 
+void CGeoRasterLayer::ClearContents()
+{
+    CGeoLayer::ClearContents();
+    while (!m_ObjList.IsEmpty()) CGeoObject::Remove(static_cast<CGeoObject*>(m_ObjList.RemoveHead()));
+    m_bAutoSize = 1;
+}
+
 void CGeoRasterLayer::Serialize(CArchive& ar)
 {
     CGeoLayer::Serialize(ar);

@@ -72,6 +72,8 @@ public:
     int CanMoveLayerOrigin(double dx, double dy) override;
     // The largest object ID (0 when empty).
     int GetMaxID() override;
+    // Deletes every object, as a new layer holds none, ready to load its record again.
+    void ClearContents() override;
 
     // ---- own operations ----
 

@@ -656,10 +656,10 @@ TEST(AttributeEditsSave, ADatabaseLeftInWalModeLoadsWithItsLogOrIsSaidToBeInWalM
 }
 
 // A map holding one layer file twice (two layers opened from it, each with its own objects and
-// database): a save writes the file and its database once, from the layer that changed, and the map
-// loads with every change; two changed layers of one file cannot both be kept, and the save is refused,
-// said, nothing written; the other layer's own save later is refused naming this program's other layer, not
-// another program.
+// database): a save writes the file and its database once, from the layer that changed, and every layer
+// of that file reads that save afterwards, so that an edit in either one then saves, through the map or
+// through SaveLayer, and the map loads with it. Two changed layers of one file cannot both be kept: the
+// save is refused, said, nothing written.
 TEST(AttributeEditsSave, AMapHoldingOneLayerFileTwiceSavesItOnceFromTheLayerThatChanged) {
     TempDir dir{"corvane-twice"};
     AfxSetUserDriver(nullptr);
@@ -679,33 +679,71 @@ TEST(AttributeEditsSave, AMapHoldingOneLayerFileTwiceSavesItOnceFromTheLayerThat
     auto* one = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(0));
     auto* two = dynamic_cast<CGeoVectorLayer*>(map.FindLayer(1));
     ASSERT_TRUE(one && two);
-    // The second changes: more records than a page holds, so that two patches would not mix.
-    for (int i = 0; i < 500; ++i) ASSERT_NE(AddRoad(two), nullptr);
-    ASSERT_EQ(SetAll(two, "新"), kRoads + 500);
-    size_t before = AfxGetMessageLog().size();
-    ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
-    EXPECT_EQ(MessagesSince(before), "");
-    {
+    // What the map file and each of its layers hold: every road, each record saying `text`.
+    const auto loadsWith = [&](int roads, const char* text) {
         CGeoMap again;
         ASSERT_TRUE(testsupport::LoadMapDocument(again, doc));
         ASSERT_EQ(again.GetLayerCount(), 2);
         for (int i = 0; i < 2; ++i) {
             auto* layer = dynamic_cast<CGeoVectorLayer*>(again.FindLayer(i));
             ASSERT_NE(layer, nullptr);
-            EXPECT_EQ(layer->m_ObjList.GetCount(), kRoads + 500);
-            EXPECT_EQ(RecordsSay(layer), "新");
+            EXPECT_EQ(layer->m_ObjList.GetCount(), roads) << i;
+            EXPECT_EQ(RecordsSay(layer), text) << i;
         }
-    }
+    };
+    const auto bothHold = [&](int roads, const char* text) {
+        for (CGeoVectorLayer* layer : {one, two}) {
+            EXPECT_EQ(layer->m_ObjList.GetCount(), roads);
+            EXPECT_EQ(RecordsSay(layer), text);
+            EXPECT_FALSE(layer->IsModified());
+        }
+    };
+    // The second changes: more records than a page holds, so that two patches would not mix.
+    for (int i = 0; i < 500; ++i) ASSERT_NE(AddRoad(two), nullptr);
+    ASSERT_EQ(SetAll(two, "新"), kRoads + 500);
+    size_t before = AfxGetMessageLog().size();
+    ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
+    EXPECT_EQ(MessagesSince(before), "");
+    loadsWith(kRoads + 500, "新");
+    bothHold(kRoads + 500, "新");
+
+    // The first, which did not write, edits what it read again; the map saves it and the second reads it.
+    ASSERT_NE(AddRoad(one), nullptr);
+    ASSERT_EQ(SetAll(one, "甲"), kRoads + 501);
+    before = AfxGetMessageLog().size();
+    ASSERT_TRUE(testsupport::SaveMapDocument(map, doc));
+    EXPECT_EQ(MessagesSince(before), "");
+    loadsWith(kRoads + 501, "甲");
+    bothHold(kRoads + 501, "甲");
+
+    // The same through SaveLayer, from the layer that did not write last.
+    ASSERT_EQ(SetAll(two, "乙"), kRoads + 501);
+    before = AfxGetMessageLog().size();
+    ASSERT_EQ(map.SaveLayer(two, ""), 1);
+    EXPECT_EQ(MessagesSince(before), "");
+    bothHold(kRoads + 501, "乙");
+    loadsWith(kRoads + 501, "乙");
+
+    // Both change: one file cannot keep both, and nothing is written.
     const FileState saved = StateOf(dir("roads.mdb"));
-    ASSERT_EQ(SetAll(one, "甲"), kRoads);
-    ASSERT_EQ(SetAll(two, "乙"), kRoads + 500);
+    const FileState savedLayer = StateOf(dir("roads.LYR"));
+    ASSERT_EQ(SetAll(one, "丙"), kRoads + 501);
+    ASSERT_EQ(SetAll(two, "丁"), kRoads + 501);
     before = AfxGetMessageLog().size();
     EXPECT_FALSE(testsupport::SaveMapDocument(map, doc));
     const std::string said = MessagesSince(before);
     EXPECT_NE(said.find("多个图层打开"), std::string::npos) << said;
     EXPECT_NE(said.find("roads.LYR"), std::string::npos) << said;
     EXPECT_TRUE(StateOf(dir("roads.mdb")).bytes == saved.bytes);
+    EXPECT_TRUE(StateOf(dir("roads.LYR")).bytes == savedLayer.bytes);
+    loadsWith(kRoads + 501, "乙");
+    // A layer with edits is not read again when the other saves: it keeps them, and its own save is
+    // refused rather than written over the other's.
+    ASSERT_EQ(map.SaveLayer(two, ""), 1);
+    EXPECT_EQ(RecordsSay(one), "丙");
+    EXPECT_TRUE(one->IsModified());
     before = AfxGetMessageLog().size();
     EXPECT_EQ(map.SaveLayer(one, ""), 0);
     EXPECT_NE(MessagesSince(before).find("本程序中打开同一文件的另一图层保存"), std::string::npos) << MessagesSince(before);
+    loadsWith(kRoads + 501, "丁");
 }
