@@ -23,9 +23,10 @@ all: release
 deps:
 	scripts/install-deps
 
-# The sanitized test build.
+# The sanitized test build, with line tables only for debug information (-g1): the sanitizers' reports
+# still name each frame's file and line, and the tree compiles and links faster than with -g.
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -46,6 +46,54 @@ public:
         m_strFileName = m_strTarget;
         return TRUE;
     }
+
+    // Set for a file written from its start, front to back (not a patch, not a copy of the target).
+    bool m_bStream = false;
+
+    // A large file streams through a window of the page cache: each 8 MB written is handed to the disk
+    // at once, and the 8 MB two chunks before it, written by then, is let go of the cache. However large
+    // the file, the save holds some 24 MB of its pages instead of all of them; a save of hundreds of MB
+    // then writes into memory the kernel has just freed instead of claiming fresh memory for every byte
+    // (on a virtual machine, the host's first touch of fresh memory took as long as writing into it).
+    // The commit still syncs the file: this only starts the disk's work early. Files under 16 MB never
+    // reach the first chunk's wait.
+    void Write(const void* lpBuf, UINT nCount) override {
+        CFile::Write(lpBuf, nCount);
+        if (m_bStream) Stream();
+    }
+
+private:
+    static constexpr off_t kChunk = off_t(8) << 20;
+    off_t m_started = 0;  // chunks [0, m_started) have been handed to the disk
+    off_t m_dropped = 0;  // chunks [0, m_dropped) have been written and let go of the cache
+
+    void Stream() {
+        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+        if (end < 0 || end < m_started * kChunk) {
+            m_bStream = false;  // not front to back after all: left to the commit's sync alone
+            return;
+        }
+        for (; (m_started + 1) * kChunk <= end; ++m_started) {
+            if (::sync_file_range(m_fd, m_started * kChunk, kChunk, SYNC_FILE_RANGE_WRITE) != 0) return Stop();
+            if (m_started < 2) continue;
+            const off_t done = m_dropped * kChunk;
+            if (::sync_file_range(m_fd, done, kChunk,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                return Stop();
+            ::posix_fadvise(m_fd, done, kChunk, POSIX_FADV_DONTNEED);
+            ++m_dropped;
+        }
+    }
+
+    // A file system that cannot start or wait for its writes says so (EINVAL, ESPIPE, ENOSYS): the file
+    // is left to the commit's sync. Any other failure is a failed write: the wait has taken the error
+    // the commit's sync would otherwise have reported, so it is reported here, as the write's.
+    void Stop() {
+        const int err = errno;
+        m_bStream = false;
+        if (err == EINVAL || err == ESPIPE || err == ENOSYS || err == EOPNOTSUPP) return;
+        AfxThrowFileException(CFileException::OsErrorToException(err), err, m_strFileName);
+    }
 };
 
 // The files one load has open on this thread: from the first file opened for reading until the last of
@@ -217,6 +265,7 @@ CFile* CDocument::OpenForSave(LPCTSTR lpszFileName, UINT nOpenFlags, bool patch,
         return nullptr;
     }
     f->m_strTemp = tempName;
+    f->m_bStream = !patch && !(nOpenFlags & CFile::modeNoTruncate);
     // Write failures name the file the user knows, not its temporary.
     if (!f->OpenTemporary(pError)) {
         save.Drop(tempName);

@@ -6,11 +6,14 @@
 #include <win32/codepage.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -339,4 +342,71 @@ TEST(Document, AFileJoinsOnlyTheSaveItsDocumentWasToldToJoin) {
     ASSERT_NE(f, nullptr);
     doc.ReleaseFile(f, FALSE);
     EXPECT_TRUE(std::filesystem::exists(dir("alone").str()));
+}
+
+namespace {
+
+// Pages of the file at path in the page cache, by mincore over a mapping of it.
+size_t ResidentBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    size_t resident = 0;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (p != MAP_FAILED) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> in((static_cast<size_t>(st.st_size) + page - 1) / page);
+            if (::mincore(p, static_cast<size_t>(st.st_size), in.data()) == 0)
+                for (unsigned char c : in) resident += (c & 1) ? static_cast<size_t>(page) : 0;
+            ::munmap(p, static_cast<size_t>(st.st_size));
+        }
+    }
+    ::close(fd);
+    return resident;
+}
+
+// Whether this folder's file system lets clean pages of a file go when asked (tmpfs keeps them).
+bool DropsCleanPages(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    std::vector<char> bytes(1 << 20, 'x');
+    const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                         ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    if (fd >= 0) ::close(fd);
+    const bool drops = written && ResidentBytes(probe) < bytes.size() / 2;
+    ::unlink(probe.c_str());
+    return drops;
+}
+
+}  // namespace
+
+// A save of tens of MB goes to the disk as it is written and holds a window of its pages in the cache,
+// not the whole file; whatever the writer does (pieces of odd sizes across the window's chunks, a seek
+// back to fill in a header), the file published is every byte written.
+TEST(Document, ALargeSaveIsWrittenWholeHoldingAWindowOfTheCache) {
+    testsupport::TempDir dir{"corvane-afx-large-save"};
+    const std::string target = dir("large.LYR");
+    std::string expected(41u * 1024 * 1024 + 123, '\0');
+    unsigned x = 12345;
+    for (char& c : expected) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    std::memcpy(&expected[0], "HEADER!!", 8);
+
+    CDocument doc;
+    CFileException fe;
+    CFile* f = doc.GetFile(target.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
+    ASSERT_NE(f, nullptr);
+    f->Write("........", 8);  // the header, filled in at the end
+    for (size_t done = 8, piece = 65536 + 7; done < expected.size(); done += piece) {
+        piece = std::min(piece, expected.size() - done);
+        f->Write(&expected[done], static_cast<UINT>(piece));
+    }
+    f->SeekToBegin();
+    f->Write("HEADER!!", 8);
+    doc.ReleaseFile(f, FALSE);
+
+    // Looked at before the file is read back, which brings it all into the cache.
+    if (DropsCleanPages(dir.Path()))
+        EXPECT_LT(ResidentBytes(target), expected.size() / 2) << "the save held the whole file in the cache";
+    EXPECT_TRUE(testsupport::ReadFileBytes(target) == expected);
 }
