@@ -215,7 +215,8 @@ TEST(SharedFolderSave, AViewerLoadingWhileTheSaverIsStoppedInItsCommitSeesOneSav
 }
 
 // Two programs save one map over and over while a third loads it: saves take turns (a saver that waits
-// too long fails and says so), and every load gives one save, whole.
+// too long fails and says so), and every load gives one save, whole, or says that a save was published
+// while it read.
 TEST(SharedFolderSave, TwoProgramsSavingOneMapTakeTurnsAndEveryLoadIsOneSave) {
     TempDir dir;
     std::filesystem::create_directories(dir("lakes"));
@@ -237,9 +238,19 @@ TEST(SharedFolderSave, TwoProgramsSavingOneMapTakeTurnsAndEveryLoadIsOneSave) {
     }
     int loads = 0;
     while (std::chrono::steady_clock::now() < until) {
+        const size_t said = AfxGetMessageLog().size();
         const int which = WhichMap(dir.Path());
-        EXPECT_NE(which, -1) << "load " << loads;
         ++loads;
+        if (which != -1) continue;
+        // A load that waited its while for the folder's lock (a save's sync held up by a busy disk) reads
+        // without it, and tells when a save published meanwhile: read again, not read as one.
+        if (AfxGetMessageLog().size() == said) {
+            ADD_FAILURE() << "load " << loads << " failed unsaid";
+            continue;
+        }
+        std::string told;
+        for (size_t i = said; i < AfxGetMessageLog().size(); ++i) told += AfxGetMessageLog()[i].text.str() + "\n";
+        EXPECT_NE(told.find("读取期间已被另一程序保存"), std::string::npos) << "load " << loads << ": " << told;
     }
     for (pid_t p : savers) {
         int status = 0;
