@@ -583,33 +583,39 @@ bool RunOpenChild(const std::string& args, OpenReport& r) {
            std::sscanf(text.c_str() + at, "report %lf %lf %lld", &r.cpu, &r.wall, &r.inked) == 3;
 }
 
-// The 1,000 Chinese names, each side in a fresh process of its own, its font found and opened within the
-// timing; which side starts first alternates.
-bool OpenedNames(const char* what, const std::string& family, const std::string& fontFile) {
+// Nine rounds of a side's child (CHILD library / CHILD peer, with TAIL's arguments) in a fresh process
+// each, which side starts first alternating; fails when a child fails or its inked pixels are not within a
+// quarter of Cairo's. ROW names the printed row, NAMES the work in a failure.
+bool AlternateChildren(const char* row, const std::string& child, const std::string& tail, const char* names) {
     const int kRounds = 9;
     bench::Paired result;
     bool ok = true;
     for (int round = 0; round < kRounds; ++round) {
         OpenReport ours, peer;
-        const std::string tail = " '" + family + "' '" + fontFile + "'";
         bool got;
         if (round % 2)
-            got = RunOpenChild("open-child peer" + tail, peer) && RunOpenChild("open-child library" + tail, ours);
+            got = RunOpenChild(child + " peer" + tail, peer) && RunOpenChild(child + " library" + tail, ours);
         else
-            got = RunOpenChild("open-child library" + tail, ours) && RunOpenChild("open-child peer" + tail, peer);
+            got = RunOpenChild(child + " library" + tail, ours) && RunOpenChild(child + " peer" + tail, peer);
         if (!got) {
-            std::printf("wrong: a side's process of the opened-font row failed\n");
+            std::printf("wrong: a side's process of the %s row failed\n", names);
             return false;
         }
         if (!(peer.inked > 0 && ours.inked > 0.75 * peer.inked && ours.inked < 1.25 * peer.inked)) {
-            std::printf("wrong (names, fonts opened): %lld pixels inked against Cairo's %lld\n", ours.inked, peer.inked);
+            std::printf("wrong (%s): %lld pixels inked against Cairo's %lld\n", names, ours.inked, peer.inked);
             ok = false;
         }
         bench::AddRound(result, bench::Times{ours.wall, ours.cpu}, bench::Times{peer.wall, peer.cpu});
     }
     bench::Finish(result);
-    bench::Row(what, result);
+    bench::Row(row, result);
     return ok;
+}
+
+// The 1,000 Chinese names, each side in a fresh process of its own, its font found and opened within the
+// timing.
+bool OpenedNames(const char* what, const std::string& family, const std::string& fontFile) {
+    return AlternateChildren(what, "open-child", " '" + family + "' '" + fontFile + "'", "names, fonts opened");
 }
 
 
@@ -762,29 +768,8 @@ bool GdiNamesRow() {
         }
         tail += " '" + file + "'";
     }
-    const int kRounds = 9;
-    bench::Paired result;
-    bool ok = true;
-    for (int round = 0; round < kRounds; ++round) {
-        OpenReport ours, peer;
-        bool got;
-        if (round % 2)
-            got = RunOpenChild("gdi-child peer" + tail, peer) && RunOpenChild("gdi-child library" + tail, ours);
-        else
-            got = RunOpenChild("gdi-child library" + tail, ours) && RunOpenChild("gdi-child peer" + tail, peer);
-        if (!got) {
-            std::printf("wrong: a side's process of the GDI names row failed\n");
-            return false;
-        }
-        if (!(peer.inked > 0 && ours.inked > 0.75 * peer.inked && ours.inked < 1.25 * peer.inked)) {
-            std::printf("wrong (names through the GDI): %lld pixels inked against Cairo's %lld\n", ours.inked, peer.inked);
-            ok = false;
-        }
-        bench::AddRound(result, bench::Times{ours.wall, ours.cpu}, bench::Times{peer.wall, peer.cpu});
-    }
-    bench::Finish(result);
-    bench::Row("1,000 names in 3 faces, CreateFont + TextOut, a process a side", result);
-    return ok;
+    return AlternateChildren("1,000 names in 3 faces, CreateFont + TextOut, a process a side", "gdi-child", tail,
+                             "names through the GDI");
 }
 
 }  // namespace
