@@ -534,10 +534,14 @@ TEST(SharedFolderSave, OneSaverAtATimeWhateverStandsAtTheLockFile) {
 
 // A saver saving over and over while another program loads, where readers can take no lock (a link at the
 // lock file's name; and every case when the shim refuses locks): every load gives one save whole, or says
-// that the map was saved while it read it. Where locks are kept, no load says anything.
+// that the map was saved while it read it. Where locks are kept, no load says anything: there a load waits
+// for the commit it meets, given a wait no busy machine runs out (a load whose 2 s wait runs out reads
+// without the lock and may rightly say so).
 TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
     const bool refused = LocksRefused() != 0;
     for (const std::string planted : {"", "link"}) {
+        Waits waits(CFolderLock::GetWait(CFolderLock::kSave),
+                    planted.empty() ? 120000 : CFolderLock::GetWait(CFolderLock::kRead));
         TempDir dir;
         std::filesystem::create_directories(dir("lakes"));
         ASSERT_TRUE(SaveMap(dir.Path(), 0));
@@ -555,18 +559,22 @@ TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
             ::_exit(0);
         }
         int loads = 0, said = 0, mixed = 0;
+        std::string told;
         while (std::chrono::steady_clock::now() < until) {
+            const size_t before = AfxGetMessageLog().size();
             const int outcome = LoadOutcome(dir.Path());
             ++loads;
             said += outcome == kSaid;
             mixed += outcome == -1;
+            for (size_t i = before; i < AfxGetMessageLog().size() && told.size() < 2000; ++i)
+                told += AfxGetMessageLog()[i].text.str() + "\n";
         }
         int status = 0;
         ::waitpid(saver, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << planted << ": a save failed unsaid";
         EXPECT_EQ(mixed, 0) << planted << ": " << mixed << " of " << loads << " loads mixed, unsaid";
         if (planted.empty() && !refused) {
-            EXPECT_EQ(said, 0) << said << " of " << loads << " loads said something";
+            EXPECT_EQ(said, 0) << said << " of " << loads << " loads said something:\n" << told;
         }
         EXPECT_NE(WhichMap(dir.Path()), -1) << planted;
     }
