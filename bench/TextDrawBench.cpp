@@ -20,14 +20,26 @@
 //     own: three fonts created by face name (宋体 14 px, 黑体 12 px, 楷体 16 px, a name in each by turn),
 //     found through fontconfig and opened within the timing, selected and each name drawn with TextOut
 //     at its baseline, against Cairo with the three families found by FcFontMatch and shown with
-//     cairo_show_text.
+//     cairo_show_text;
+//   - the same 1,000 names as a layer's attribute labels, each side in a process of its own: 1,000
+//     points whose records hold the names in a text field, labelled through a class label whose
+//     template names that field (ShowAttributeAnnotationLabel drawing them, each label's value read from
+//     the layer's attribute database), the font found through fontconfig and opened within the timing,
+//     against Cairo showing the same names, read from a plain array, at the same places; once over a
+//     layer whose records were written in that process (not timed), once over a layer loaded from its
+//     saved files before the timing, so that the labels' reads of the database file are timed.
 // Every row prints wall time and processor time; processor time is the median of the rounds' own
 // ratios. A row fails (and the program with it) when its picture's inked pixels are not about as many
 // as Cairo's, or a redraw's picture differs from the first drawing's.
 #include "BenchUtil.h"
 
+#include "annotation/AttributeLabel.h"
 #include "annotation/GeoAnno.h"
+#include "annotation/GeoClassLabel.h"
+#include "core/GeoMap.h"
+#include "core/GeoVectorLayer.h"
 #include "core/GeoView.h"
+#include "vector/GeoPoint.h"
 #include "win32/codepage.h"
 #include "win32/gdirecord.h"
 
@@ -37,6 +49,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -772,13 +785,166 @@ bool GdiNamesRow() {
                              "names through the GDI");
 }
 
+
+// ---- names as a layer's attribute labels -----------------------------------------------------------
+
+// The layer of the labels row: 1,000 points of class 1, each the anchor of a name of MakeNames (a point
+// at millimetres (x, kH - y) for pixel (x, y) of a view at 1:10 whose origin is (0, -kH)); the layer's
+// common text field 名称 holds the name, the class's field 编码 a number.
+const char kLabelFolder[] = "text-labels";
+const std::string kLabelLayer = std::string(kLabelFolder) + "/names.LYR";
+const char kNameField[] = "\xC3\xFB\xB3\xC6";  // 名称
+
+CDaoFieldInfo LabelField(const char* name, short type, LONG size) {
+    CDaoFieldInfo f;
+    f.m_strName = name;
+    f.m_nType = type;
+    f.m_lSize = size;
+    return f;
+}
+
+// A new layer holding the names' points and records; NULL when a record could not be written.
+CGeoVectorLayer* MakeLabelLayer(const std::vector<Label>& names) {
+    CGeoVectorLayer* layer = CreateVectorLayer(nullptr, nullptr, "names", "", 0);
+    layer->m_Theme.AddField(LabelField(kNameField, dbText, 32), -2);
+    CGeoGClass cls;
+    cls.SetGCID(1);
+    cls.AddField(LabelField("\xB1\xE0\xC2\xEB", dbLong, 0), -2);  // 编码
+    layer->m_Theme.AddGC(cls, -2);
+    int written = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        CGeoPoint* point = new CGeoPoint(names[i].x, kH - names[i].y);
+        point->SetObjectClassID(1);
+        layer->Add(point);
+        CGeoValueList values;
+        values.AddTail(COleVariant(CString(names[i].gbk.c_str())));
+        values.AddTail(COleVariant(static_cast<LONG>(110000 + i), VT_I4));
+        written += layer->SetAttribute(point, &values);
+    }
+    if (written != static_cast<int>(names.size())) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+// The class label a host sets for the names: the template "%名称%", 14 x 14 characters at label scale 10,
+// the label's corner (left, bottom) at its point (position 1, no offsets), black, transparent, no halo;
+// the other settings as a new class label has them.
+CGeoClassLabel NameLabel() {
+    CGeoClassLabel label;
+    label.SetClassID(1);
+    label.SetFormat(CString("%") + kNameField + "%");
+    label.SetCharSize(14, 14);
+    label.SetPositionType(1);
+    label.SetOffset(0, 0);
+    label.SetOffset2(0, 0);
+    label.SetGeoView(BlackTransparent());
+    return label;
+}
+
+// The library's side: every object of the layer labelled and drawn at 1:10, the view's origin (0, -kH)
+// putting millimetre (x, kH - y) at pixel (x, y). Kept out of line so that a profiler can count it alone.
+__attribute__((noinline)) void DrawLabels(CDC& dc, CGeoVectorLayer* layer, CGeoClassLabel& settings) {
+    CTypedPtrList<CObList, CGeoVectorObject*> objects;
+    for (POSITION p = layer->m_ObjList.GetHeadPosition(); p;)
+        objects.AddTail(static_cast<CGeoVectorObject*>(layer->m_ObjList.GetNext(p)));
+    CPoint origin(0, -kH), offset(0, 0);
+    CRect area(0, 0, kW, kH);
+    ShowAttributeAnnotationLabel(&dc, origin, offset, area, layer, settings, objects, 10, 10, ANNOLABEL_DRAW, nullptr,
+                                 0, nullptr);
+}
+
+// One side of the labels row in this process: prints "report CPU WALL INKED". `loaded`: the layer loaded
+// from the files the parent saved (before the timing); else made here, its records written (not timed).
+int LabelsChild(bool library, bool loaded, const std::string& family, const std::string& fontFile) {
+    const std::vector<Label> names = MakeNames(1000, 14, 1000);
+    OpenReport r;
+    if (library) {
+        CWinApp app("bench");
+        CGeoMap map;
+        CGeoVectorLayer* layer = loaded ? dynamic_cast<CGeoVectorLayer*>(map.LoadLayer(kLabelLayer.c_str()))
+                                        : MakeLabelLayer(names);
+        if (!layer || layer->GetObjectCount() != static_cast<int>(names.size())) {
+            std::fprintf(stderr, "the labels' layer could not be made or loaded\n");
+            return 1;
+        }
+        CGeoClassLabel settings = NameLabel();
+        CDC dc;
+        dc.Attach(win32::CreateImageDC(kW, kH));
+        ::PatBlt(dc.m_hDC, 0, 0, kW, kH, WHITENESS);
+        const bench::Times t = bench::Measure([&] { DrawLabels(dc, layer, settings); });
+        r.cpu = t.cpu;
+        r.wall = t.wall;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const COLORREF c = ::GetPixel(dc.m_hDC, x, y);
+                r.inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+            }
+        if (std::getenv("BENCH_PICTURES")) win32::WriteDCToPNG(dc.m_hDC, "labels-library.png");
+        ::DeleteDC(dc.Detach());
+        if (!loaded) delete layer;
+    } else {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+        cairo_t* cr = cairo_create(surface);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        bool ok = true;
+        const bench::Times t = bench::Measure([&] { ok = DrawPeerOpening(cr, names, family, fontFile); });
+        if (!ok) {
+            std::fprintf(stderr, "fontconfig or FreeType does not give the library's file for the label face\n");
+            return 1;
+        }
+        r.cpu = t.cpu;
+        r.wall = t.wall;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
+        if (std::getenv("BENCH_PICTURES")) cairo_surface_write_to_png(surface, "labels-cairo.png");
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::printf("report %.9f %.9f %lld\n", r.cpu, r.wall, r.inked);
+    return 0;
+}
+
+// The 1,000 names as attribute labels, each side in a fresh process of its own, the font found and
+// opened in the timing: over a layer made in the child, then over the layer loaded from its files (saved
+// here first).
+bool LabelsRow(const std::string& family, const std::string& fontFile) {
+    const std::string tail = " '" + family + "' '" + fontFile + "'";
+    bool ok = AlternateChildren("1,000 names as attribute labels of points, a process a side", "labels-child",
+                                " memory" + tail, "attribute labels");
+    {
+        CWinApp app("bench");
+        ::mkdir(kLabelFolder, 0777);
+        std::remove(kLabelLayer.c_str());
+        std::remove((std::string(kLabelFolder) + "/names.mdb").c_str());
+        CGeoVectorLayer* layer = MakeLabelLayer(MakeNames(1000, 14, 1000));
+        CGeoMap map;
+        const int saved = layer && map.SaveLayer(layer, kLabelLayer.c_str());
+        delete layer;
+        if (!saved) {
+            std::printf("wrong: the labels' layer could not be saved\n");
+            return false;
+        }
+    }
+    ok &= AlternateChildren("the same, the layer loaded from its files before the timing", "labels-child",
+                            " loaded" + tail, "attribute labels of a loaded layer");
+    return ok;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "open-child") return OpenChild(std::string(argv[2]) == "library", argv[3], argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "labels-child")
+        return LabelsChild(std::string(argv[2]) == "library", std::string(argv[3]) == "loaded", argv[4], argv[5]);
     if (argc == 6 && std::string(argv[1]) == "gdi-child")
         return GdiChild(std::string(argv[2]) == "library", {argv[3], argv[4], argv[5]});
-    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many", "zoom", "open" or "gdi": that row alone
+    const std::string only = argc == 2 ? argv[1] : "";  // "cold", "mixed", "many", "zoom", "open", "gdi" or "labels": that row alone
     const std::string file = win32::ResolveFaceFile("\xCB\xCE\xCC\xE5");  // the default annotation face
     FT_Library ft = nullptr;
     FT_Face ftFace = nullptr;
@@ -807,6 +973,7 @@ int main(int argc, char** argv) {
         ok &= OpenedNames("the same, the peer opening the font file by its path (no fontconfig)", "", file);
     }
     if (only.empty() || only == "gdi") ok &= GdiNamesRow();
+    if (only.empty() || only == "labels") ok &= LabelsRow(ftFace->family_name ? ftFace->family_name : "", file);
     if (only.empty() || only == "mixed") ok &= MixedRedrawn(face);
     if (only.empty() || only == "many") ok &= ManyRedrawn(face);
     if (only.empty() || only == "zoom") ok &= ZoomedPan(face);
