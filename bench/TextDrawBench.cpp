@@ -27,7 +27,8 @@
 //     the layer's attribute database), the font found through fontconfig and opened within the timing,
 //     against Cairo showing the same names, read from a plain array, at the same places; once over a
 //     layer whose records were written in that process (not timed), once over a layer loaded from its
-//     saved files before the timing, so that the labels' reads of the database file are timed.
+//     saved files before the timing, so that the labels' reads of the database file are timed; and
+//     that again with the peer opening the font file by its path, without fontconfig.
 // Every row prints wall time and processor time; processor time is the median of the rounds' own
 // ratios. A row fails (and the program with it) when its picture's inked pixels are not about as many
 // as Cairo's, or a redraw's picture differs from the first drawing's.
@@ -913,7 +914,7 @@ int LabelsChild(bool library, bool loaded, const std::string& family, const std:
 
 // The 1,000 names as attribute labels, each side in a fresh process of its own, the font found and
 // opened in the timing: over a layer made in the child, then over the layer loaded from its files (saved
-// here first).
+// here first), and that again with the peer opening its font file by its path.
 bool LabelsRow(const std::string& family, const std::string& fontFile) {
     const std::string tail = " '" + family + "' '" + fontFile + "'";
     bool ok = AlternateChildren("1,000 names as attribute labels of points, a process a side", "labels-child",
@@ -934,6 +935,8 @@ bool LabelsRow(const std::string& family, const std::string& fontFile) {
     }
     ok &= AlternateChildren("the same, the layer loaded from its files before the timing", "labels-child",
                             " loaded" + tail, "attribute labels of a loaded layer");
+    ok &= AlternateChildren("the same, the peer opening the font file by its path (no fontconfig)", "labels-child",
+                            " loaded '' '" + fontFile + "'", "attribute labels, the peer by path");
     return ok;
 }
 }  // namespace
