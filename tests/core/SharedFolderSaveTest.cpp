@@ -5,6 +5,7 @@
 #include "core/GeoVectorLayer.h"
 #include "support/MapDocument.h"
 #include "support/RoadsWithRecords.h"
+#include "support/Slept.h"
 #include "support/TempDir.h"
 
 #include <afx/Document.h>
@@ -27,7 +28,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +37,7 @@
 
 namespace {
 
+using testsupport::Slept;
 using testsupport::TempDir;
 
 const char* const kLayers[] = {"roads.LYR", "rivers.LYR", "lakes/lakes.LYR"};
@@ -585,31 +586,6 @@ TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
 
 namespace {
 
-// How long this thread has slept since it was made: the time that passed, less the time the thread ran or
-// stood ready for a processor by the scheduler's own count (where the system keeps one), so that a busy
-// machine, which slows the thread's work and keeps it waiting for a turn, does not pass for a wait.
-class Slept {
-public:
-    std::chrono::milliseconds Since() const {
-        auto passed = std::chrono::steady_clock::now() - m_start;
-        const long long busy = BusyNs();
-        if (busy >= 0 && m_busy >= 0) passed -= std::chrono::nanoseconds(busy - m_busy);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(passed);
-    }
-
-private:
-    // Nanoseconds the thread has run and stood ready to run; -1 where the system does not count them.
-    static long long BusyNs() {
-        std::ifstream stat("/proc/thread-self/schedstat");
-        long long ran = 0, ready = 0;
-        return stat >> ran >> ready ? ran + ready : -1;
-    }
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-    long long m_busy = BusyNs();
-};
-
-}  // namespace
-
 // A child holding the commit locks of the map's two folders, as a saver does from just before its commit
 // record is made, stopped there; its pid, or -1.
 pid_t StartCommitLockHolder(const std::string& folder) {
@@ -636,6 +612,8 @@ pid_t StartCommitLockHolder(const std::string& folder) {
     }
     return child;
 }
+
+}  // namespace
 
 // A load while the saver is stopped inside its commit (a debugger, a suspended machine) waits once for
 // the whole map, not once per file, then reads the last committed save whole: stopped after a journal
