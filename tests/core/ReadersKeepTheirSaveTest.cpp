@@ -5,6 +5,7 @@
 #include "core/GeoMap.h"
 #include "core/GeoVectorLayer.h"
 #include "core/LayerSaveSupport.h"
+#include "support/Slept.h"
 #include "support/TempDir.h"
 
 #include <afx/FileReplacement.h>
@@ -170,15 +171,16 @@ TEST(ReadersKeepTheirSave, ALoadBesideAStoppedSaverReadsItsCommittedSaveWithoutW
         ASSERT_EQ(::waitpid(saver.pid, &status, WUNTRACED), saver.pid) << step;
         ASSERT_TRUE(WIFSTOPPED(status)) << step << ": the saver ended before " << step;
 
-        const auto start = std::chrono::steady_clock::now();
+        const testsupport::Slept slept;
         CGeoMap map;
         std::unique_ptr<CGeoVectorLayer> reader(Load(map, saved.lyr));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto asleep = slept.Since();
         ASSERT_NE(reader, nullptr) << step;
         EXPECT_EQ(RecordsSay(reader.get()), "新") << step;
         // One short wait for the saver's lock, never a wait for the saver itself (it is stopped for good
-        // until told); generous for a loaded machine.
-        EXPECT_LT(seconds, 30.0) << step;
+        // until told). The time the load slept is what is bounded: a loaded machine stretches its work,
+        // not its waits.
+        EXPECT_LT(asleep, std::chrono::seconds(30)) << step;
 
         ::kill(saver.pid, SIGCONT);
         EXPECT_EQ(saver.Wait(), 0) << step;

@@ -5,6 +5,7 @@
 #include "core/GeoVectorLayer.h"
 #include "support/MapDocument.h"
 #include "support/RoadsWithRecords.h"
+#include "support/Slept.h"
 #include "support/TempDir.h"
 
 #include <afx/Document.h>
@@ -36,6 +37,7 @@
 
 namespace {
 
+using testsupport::Slept;
 using testsupport::TempDir;
 
 const char* const kLayers[] = {"roads.LYR", "rivers.LYR", "lakes/lakes.LYR"};
@@ -216,7 +218,9 @@ TEST(SharedFolderSave, AViewerLoadingWhileTheSaverIsStoppedInItsCommitSeesOneSav
 
 // Two programs save one map over and over while a third loads it: saves take turns (a saver that waits
 // too long fails and says so), and every load gives one save, whole, or says that a save was published
-// while it read.
+// while it read. Each saver goes on past the few seconds until it has saved once, and the loader loads
+// at least once: a busy machine may give a process no turn within them, or keep a saver waiting out its
+// whole wait while the other saves again and again.
 TEST(SharedFolderSave, TwoProgramsSavingOneMapTakeTurnsAndEveryLoadIsOneSave) {
     TempDir dir;
     std::filesystem::create_directories(dir("lakes"));
@@ -227,17 +231,17 @@ TEST(SharedFolderSave, TwoProgramsSavingOneMapTakeTurnsAndEveryLoadIsOneSave) {
         const pid_t child = ::fork();
         if (child == 0) {
             int saved = 0;
-            while (std::chrono::steady_clock::now() < until) {
+            while (saved == 0 || std::chrono::steady_clock::now() < until) {
                 const size_t before = AfxGetMessageLog().size();
                 if (SaveMap(dir.Path(), variant)) ++saved;
                 else if (AfxGetMessageLog().size() == before) ::_exit(2);  // refused unsaid
             }
-            ::_exit(saved > 0 ? 0 : 3);
+            ::_exit(0);
         }
         savers.push_back(child);
     }
     int loads = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    while (loads == 0 || std::chrono::steady_clock::now() < until) {
         const size_t said = AfxGetMessageLog().size();
         const int which = WhichMap(dir.Path());
         ++loads;
@@ -255,7 +259,7 @@ TEST(SharedFolderSave, TwoProgramsSavingOneMapTakeTurnsAndEveryLoadIsOneSave) {
     for (pid_t p : savers) {
         int status = 0;
         ::waitpid(p, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a saver failed unsaid or never saved";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a saver failed unsaid: " << status;
     }
     EXPECT_GT(loads, 0);
     EXPECT_NE(WhichMap(dir.Path()), -1);
@@ -580,29 +584,70 @@ TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
     }
 }
 
+namespace {
+
+// A child holding the commit locks of the map's two folders, as a saver does from just before its commit
+// record is made, stopped there; its pid, or -1.
+pid_t StartCommitLockHolder(const std::string& folder) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        CFolderLock top, below;
+        if (!top.Acquire((folder + "/world.map").c_str(), CFolderLock::kCommit, 0) ||
+            !below.Acquire((folder + "/" + kLayers[2]).c_str(), CFolderLock::kCommit, 0))
+            ::_exit(1);
+        const char c = 'h';
+        if (::write(fds[1], &c, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char c = 0;
+    const bool holding = ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+    if (!holding) {
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+}  // namespace
+
 // A load while the saver is stopped inside its commit (a debugger, a suspended machine) waits once for
-// the whole map, not once per file, then reads the last committed save whole. With a read wait of 2 s, a
-// load whose four files each waited would take 8 s more than the same load with no saver at work; one
-// wait takes 2 s more. The load's own work is timed beside it, so that a loaded machine does not pass
-// for a wait.
+// the whole map, not once per file, then reads the last committed save whole: stopped after a journal
+// (no lock a load takes), holding its commit locks before its record (the load waits its while), after
+// a rename (the record made: read at once). With a read wait of 2 s, a load whose four files each waited
+// would sleep 8 s more than the same load with no saver at work; one wait sleeps 2 s more. What is
+// compared is the time the load slept, not the time it took: a loaded machine stretches the load's work
+// by many seconds, but not its sleep.
 TEST(SharedFolderSave, ALoadWaitsOnceForAStoppedSaverThenReadsTheLastCommittedSave) {
     const int kWaitMs = 2000;
     Waits waits(CFolderLock::GetWait(CFolderLock::kSave), kWaitMs);
-    const std::pair<const char*, int> stops[] = {{"journal", 0}, {"renamed", 1}};
+    const struct {
+        const char* at;
+        const char* step;  // the saver's stop; nullptr: a holder of the commit locks
+        int want;
+    } stops[] = {{"stopped after journal", "journal", 0},
+                 {"holding the commit locks", nullptr, 0},
+                 {"stopped after renamed", "renamed", 1}};
     for (const auto& stop : stops) {
+        if (!stop.step && LocksRefused()) continue;  // no lock to hold
         TempDir dir;
         std::filesystem::create_directories(dir("lakes"));
         ASSERT_TRUE(SaveMap(dir.Path(), 0));
-        auto start = std::chrono::steady_clock::now();
+        const Slept aloneSince;
         ASSERT_EQ(LoadOutcome(dir.Path()), 0);
-        const auto alone = std::chrono::steady_clock::now() - start;
-        const pid_t saver = StartStoppedSaver(dir.Path(), 0, stop.first);
-        ASSERT_GT(saver, 0) << stop.first;
-        start = std::chrono::steady_clock::now();
-        EXPECT_EQ(LoadOutcome(dir.Path()), stop.second) << "stopped after " << stop.first;
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took - alone, std::chrono::milliseconds(kWaitMs * 5 / 2))
-            << "stopped after " << stop.first << ": the load waited per file";
+        const auto alone = aloneSince.Since();
+        const pid_t saver = stop.step ? StartStoppedSaver(dir.Path(), 0, stop.step) : StartCommitLockHolder(dir.Path());
+        ASSERT_GT(saver, 0) << stop.at;
+        const Slept besideSince;
+        EXPECT_EQ(LoadOutcome(dir.Path()), stop.want) << stop.at;
+        const auto beside = besideSince.Since();
+        EXPECT_LT(beside - alone, std::chrono::milliseconds(kWaitMs * 5 / 2))
+            << stop.at << ": the load waited per file (slept " << beside.count() << " ms, " << alone.count()
+            << " ms alone)";
         EndChild(saver);
     }
 }

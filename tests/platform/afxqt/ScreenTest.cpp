@@ -324,7 +324,9 @@ TEST_F(ScreenTest, TimersFireAsTheirPeriodPassesAndTheModelsCursorShows) {
     screentest::When([&](QWidget* w) { return IsMirrorOf(w, dlg); }, [&](QWidget* top) {
         g_fired = 0;
         ASSERT_NE(SetTimer(dlg.m_hWnd, 7, 10, CountTick), 0u);
-        QTest::qWait(200);
+        // Twice within a generous while rather than a fixed 200 ms: on a busy machine the event loop may
+        // get few turns in 200 ms, and a timer fires at most once a turn.
+        for (int turn = 0; turn < 3000 && g_fired < 2; ++turn) QTest::qWait(10);
         EXPECT_GE(g_fired, 2);
         KillTimer(dlg.m_hWnd, 7);
         const int fired = g_fired;

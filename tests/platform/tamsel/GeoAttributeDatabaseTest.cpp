@@ -12,6 +12,7 @@
 #include <win32/codepage.h>
 
 #include "support/PlantedLinks.h"
+#include "support/Slept.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -668,9 +669,11 @@ TEST(TamselDatabase, AnotherProgramHoldingTheFileDelaysNoEdit) {
     ValueList l;
     Values({COleVariant("a"), COleVariant(1.0), COleVariant(LONG(1))}, &l);
     AfxClearMessageLog();
-    const auto start = std::chrono::steady_clock::now();
+    // An edit that waited for the file would sleep out the engine's busy wait (2 s): the time slept is
+    // compared, which no busy machine stretches as it does the time taken.
+    const testsupport::Slept slept;
     EXPECT_TRUE(db.NewID(1, &l, 7));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(slept.Since(), std::chrono::milliseconds(1500));
     EXPECT_TRUE(AfxGetMessageLog().empty());
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
 
