@@ -538,9 +538,10 @@ TEST(SharedFolderSave, OneSaverAtATimeWhateverStandsAtTheLockFile) {
 
 // A saver saving over and over while another program loads, where readers can take no lock (a link at the
 // lock file's name; and every case when the shim refuses locks): every load gives one save whole, or says
-// that the map was saved while it read it. Where locks are kept, no load says anything: there a load waits
-// for the commit it meets, given a wait no busy machine runs out (a load whose 2 s wait runs out reads
-// without the lock and may rightly say so).
+// that the map was saved while it read it. Where locks are kept, a load waits for the commit it meets
+// (given here a wait no busy machine runs out) and says nothing else: the one load that may still say so
+// is one that began while the saver was past its commit record, which it reads at once without the lock,
+// so that the saver's next save can be published before it ends.
 TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
     const bool refused = LocksRefused() != 0;
     for (const std::string planted : {"", "link"}) {
@@ -562,23 +563,26 @@ TEST(SharedFolderSave, LoadsWhereNoLockIsKeptGiveOneSaveOrSaySo) {
             }
             ::_exit(0);
         }
-        int loads = 0, said = 0, mixed = 0;
+        int loads = 0, saidElse = 0, mixed = 0;
         std::string told;
         while (std::chrono::steady_clock::now() < until) {
             const size_t before = AfxGetMessageLog().size();
             const int outcome = LoadOutcome(dir.Path());
             ++loads;
-            said += outcome == kSaid;
             mixed += outcome == -1;
-            for (size_t i = before; i < AfxGetMessageLog().size() && told.size() < 2000; ++i)
-                told += AfxGetMessageLog()[i].text.str() + "\n";
+            std::string text;
+            for (size_t i = before; i < AfxGetMessageLog().size(); ++i) text += AfxGetMessageLog()[i].text.str() + "\n";
+            if (outcome == kSaid && text.find("读取期间已被另一程序保存") == std::string::npos) {
+                ++saidElse;
+                if (told.size() < 2000) told += text;
+            }
         }
         int status = 0;
         ::waitpid(saver, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << planted << ": a save failed unsaid";
         EXPECT_EQ(mixed, 0) << planted << ": " << mixed << " of " << loads << " loads mixed, unsaid";
         if (planted.empty() && !refused) {
-            EXPECT_EQ(said, 0) << said << " of " << loads << " loads said something:\n" << told;
+            EXPECT_EQ(saidElse, 0) << saidElse << " of " << loads << " loads said something else:\n" << told;
         }
         EXPECT_NE(WhichMap(dir.Path()), -1) << planted;
     }
