@@ -786,7 +786,6 @@ bool GdiNamesRow() {
                              "names through the GDI");
 }
 
-
 // ---- names as a layer's attribute labels -----------------------------------------------------------
 
 // The layer of the labels row: 1,000 points of class 1, each the anchor of a name of MakeNames (a point
@@ -918,7 +917,7 @@ int LabelsChild(bool library, bool loaded, const std::string& family, const std:
 bool LabelsRow(const std::string& family, const std::string& fontFile) {
     const std::string tail = " '" + family + "' '" + fontFile + "'";
     bool ok = AlternateChildren("1,000 names as attribute labels of points, a process a side", "labels-child",
-                                " memory" + tail, "attribute labels");
+                                " made" + tail, "attribute labels");
     {
         CWinApp app("bench");
         ::mkdir(kLabelFolder, 0777);
