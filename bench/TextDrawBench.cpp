@@ -57,6 +57,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -465,6 +466,41 @@ struct OpenReport {
     long long inked = 0;
 };
 
+// The library's picture's inked pixels: darker than mid grey.
+long long InkedOfDC(HDC hdc) {
+    long long inked = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const COLORREF c = ::GetPixel(hdc, x, y);
+            inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+        }
+    return inked;
+}
+
+// The peer's side of a child: draw (timed) on a cleared kW x kH surface, its times and inked pixels (more
+// than half covered) into r, the picture written to `picture` (unless NULL) when BENCH_PICTURES is set.
+// False when draw says it could not draw as the library does.
+bool PeerSide(const std::function<bool(cairo_t*)>& draw, const char* picture, OpenReport& r) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+    cairo_t* cr = cairo_create(surface);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    bool ok = true;
+    const bench::Times t = bench::Measure([&] { ok = draw(cr); });
+    r.cpu = t.cpu;
+    r.wall = t.wall;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
+    if (ok && picture && std::getenv("BENCH_PICTURES")) cairo_surface_write_to_png(surface, picture);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 // The library's side: the annotations made (not timed), then drawn, its face found and opened at the
 // first of them. Kept out of line so that a profiler can count this call alone.
 __attribute__((noinline)) void DrawOursOpening(CDC& dc, const std::vector<std::unique_ptr<CGeoAnno>>& annos) {
@@ -551,33 +587,13 @@ int OpenChild(bool library, const std::string& family, const std::string& fontFi
         const bench::Times t = bench::Measure([&] { DrawOursOpening(dc, annos); });
         r.cpu = t.cpu;
         r.wall = t.wall;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const COLORREF c = ::GetPixel(dc.m_hDC, x, y);
-                r.inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
-            }
+        r.inked = InkedOfDC(dc.m_hDC);
         ::DeleteDC(dc.Detach());
     } else {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-        cairo_t* cr = cairo_create(surface);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        bool ok = true;
-        const bench::Times t = bench::Measure([&] { ok = DrawPeerOpening(cr, names, family, fontFile); });
-        if (!ok) {
+        if (!PeerSide([&](cairo_t* c) { return DrawPeerOpening(c, names, family, fontFile); }, nullptr, r)) {
             std::fprintf(stderr, "fontconfig or FreeType does not give the library's file for the annotation face\n");
             return 1;
         }
-        r.cpu = t.cpu;
-        r.wall = t.wall;
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
     }
     std::printf("report %.9f %.9f %lld\n", r.cpu, r.wall, r.inked);
     return 0;
@@ -735,35 +751,14 @@ int GdiChild(bool library, const std::vector<std::string>& files) {
         const bench::Times t = bench::Measure([&] { DrawOursThroughGdi(hdc, names); });
         r.cpu = t.cpu;
         r.wall = t.wall;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const COLORREF c = ::GetPixel(hdc, x, y);
-                r.inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
-            }
+        r.inked = InkedOfDC(hdc);
         if (std::getenv("BENCH_PICTURES")) win32::WriteDCToPNG(hdc, "gdi-names-library.png");
         ::DeleteDC(hdc);
     } else {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-        cairo_t* cr = cairo_create(surface);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        bool ok = true;
-        const bench::Times t = bench::Measure([&] { ok = DrawPeerThroughCairo(cr, names, files); });
-        if (!ok) {
+        if (!PeerSide([&](cairo_t* c) { return DrawPeerThroughCairo(c, names, files); }, "gdi-names-cairo.png", r)) {
             std::fprintf(stderr, "fontconfig or FreeType does not give the library's files for the three faces\n");
             return 1;
         }
-        r.cpu = t.cpu;
-        r.wall = t.wall;
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
-        if (std::getenv("BENCH_PICTURES")) cairo_surface_write_to_png(surface, "gdi-names-cairo.png");
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
     }
     std::printf("report %.9f %.9f %lld\n", r.cpu, r.wall, r.inked);
     return 0;
@@ -876,36 +871,15 @@ int LabelsChild(bool library, bool loaded, const std::string& family, const std:
         const bench::Times t = bench::Measure([&] { DrawLabels(dc, layer, settings); });
         r.cpu = t.cpu;
         r.wall = t.wall;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const COLORREF c = ::GetPixel(dc.m_hDC, x, y);
-                r.inked += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
-            }
+        r.inked = InkedOfDC(dc.m_hDC);
         if (std::getenv("BENCH_PICTURES")) win32::WriteDCToPNG(dc.m_hDC, "labels-library.png");
         ::DeleteDC(dc.Detach());
         if (!loaded) delete layer;
     } else {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-        cairo_t* cr = cairo_create(surface);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        bool ok = true;
-        const bench::Times t = bench::Measure([&] { ok = DrawPeerOpening(cr, names, family, fontFile); });
-        if (!ok) {
+        if (!PeerSide([&](cairo_t* c) { return DrawPeerOpening(c, names, family, fontFile); }, "labels-cairo.png", r)) {
             std::fprintf(stderr, "fontconfig or FreeType does not give the library's file for the label face\n");
             return 1;
         }
-        r.cpu = t.cpu;
-        r.wall = t.wall;
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) r.inked += data[static_cast<size_t>(y) * stride + 4 * x + 3] > 127;
-        if (std::getenv("BENCH_PICTURES")) cairo_surface_write_to_png(surface, "labels-cairo.png");
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
     }
     std::printf("report %.9f %.9f %lld\n", r.cpu, r.wall, r.inked);
     return 0;
