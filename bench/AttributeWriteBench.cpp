@@ -1,7 +1,8 @@
 // Attribute records written and saved to disk, against raw SQLite doing the same. On each side the
 // timing starts with the records in the caller's hands and ends with them committed to a file on disk:
 //   - ours: every record written through the layer's attribute API (SetAttribute with a list of values,
-//     built by the caller inside the timing as a host builds them), then the layer saved through the map
+//     built by the caller inside the timing as a host builds them: each value made as it goes into the
+//     list, or with `copied`, made in a named variable and copied in), then the layer saved through the map
 //     (CGeoMap::SaveLayer), which writes its layer file and its database beside it as <title>.mdb, each
 //     written, synced and renamed into place, the folder synced;
 //   - the peer: sqlite3 opening a new file in the same folder with synchronous=FULL (each commit synced,
@@ -19,8 +20,8 @@
 // which wall time counts and processor time does not, so the second shows the work each side does.
 // Prints the best round of each side and the median of the rounds' ratios (ours / peer) for both; never
 // passes or fails on time, but fails when any value of any record, read back with sqlite3 from either
-// side's saved file, differs from what was written. `bench_AttributeWriteBench <n> [rounds]` runs the n-th
-// schema (1-3) alone, nine rounds unless given.
+// side's saved file, differs from what was written. `bench_AttributeWriteBench <n> [rounds] [copied]` runs
+// the n-th schema (1-3) alone, nine rounds unless given.
 #include "BenchUtil.h"
 
 #include "core/GeoMap.h"
@@ -211,7 +212,7 @@ bench::Times SaveLayerFileAlone(CGeoVectorLayer* plain) {
 
 // Writes the schema's records through a layer and saves the layer with its database; *ok says whether
 // every value reads back from the saved database as written; *commit is the time of the save alone.
-bench::Times WriteThroughLayer(const Schema& s, bool* ok, bench::Times* commit) {
+bench::Times WriteThroughLayer(const Schema& s, bool copied, bool* ok, bench::Times* commit) {
     RemoveAll();
     std::vector<CGeoPLine*> objects;
     CGeoVectorLayer* layer = MakeLayer(s, &objects);
@@ -221,8 +222,12 @@ bench::Times WriteThroughLayer(const Schema& s, bool* ok, bench::Times* commit) 
         for (int i = 0; i < s.records; ++i) {
             CGeoValueList values;
             for (const Value& v : s.rows[static_cast<size_t>(i)]) {
-                COleVariant x = Variant(v);
-                values.AddTail(x);
+                if (copied) {
+                    COleVariant x = Variant(v);
+                    values.AddTail(x);
+                } else {
+                    values.AddTail(Variant(v));
+                }
             }
             written += layer->SetAttribute(objects[static_cast<size_t>(i)], &values);
         }
@@ -298,6 +303,7 @@ int main(int argc, char** argv) {
     CWinApp app("bench");
     const std::vector<Schema> schemas = MakeSchemas();
     const int only = argc > 1 ? std::atoi(argv[1]) : 0, rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const bool copied = argc > 3 && std::string(argv[3]) == "copied";
     ::mkdir(kFolder, 0777);
     bench::Header();
     int failed = 0;
@@ -314,7 +320,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rounds; ++r) {
             bool oursOk = false, peerOk = false;
             bench::Times oursSave, peerCommit;
-            ours.push_back(WriteThroughLayer(s, &oursOk, &oursSave));
+            ours.push_back(WriteThroughLayer(s, copied, &oursOk, &oursSave));
             oursWrites.push_back({ours.back().wall - oursSave.wall, ours.back().cpu - oursSave.cpu});
             file.push_back(SaveLayerFileAlone(plain));
             peer.push_back(WriteRawSqlite(s, &peerOk, &peerCommit));
@@ -341,7 +347,9 @@ int main(int argc, char** argv) {
         bench::Finish(same);
         bench::Finish(writes);
         bench::Finish(whole);
-        bench::Row(std::string("attribute records, ") + s.what + ", written and saved (raw sqlite3)", same);
+        bench::Row(std::string("attribute records, ") + s.what + (copied ? ", values copied in" : "") +
+                       ", written and saved (raw sqlite3)",
+                   same);
         bench::Row("  the writes alone, before the save (sqlite3's inserts before its COMMIT)", writes);
         bench::Row("  the whole, the layer file's save counted too (raw sqlite3)", whole);
         std::printf("  the layer file alone: median wall %.4f s, processor %.4f s\n", fileMedian.wall, fileMedian.cpu);

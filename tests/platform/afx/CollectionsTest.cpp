@@ -86,6 +86,41 @@ TEST(Collections, ListNodesReusedAcrossBlocks) {
     check();
 }
 
+// A value about to go is moved into its node, its text taken over rather than copied; a value the caller
+// keeps is copied and stays as it was. Lists whose elements go in by value or as another type (pointers,
+// CStringList's LPCSTR) keep their one form, temporaries included.
+TEST(Collections, ListMovesAValueAboutToGoAndCopiesOneKept) {
+    const CString text("a text long enough to live on the heap, not in place");
+    CList<COleVariant> values;
+    COleVariant kept(text);
+    values.AddTail(kept);
+    EXPECT_EQ(kept.strVal, text);
+    EXPECT_NE(values.GetTail().strVal.str().data(), kept.strVal.str().data());
+
+    COleVariant going(text);
+    const char* buffer = going.strVal.str().data();
+    values.AddTail(std::move(going));
+    EXPECT_EQ(values.GetTail().strVal.str().data(), buffer);
+    values.AddHead(COleVariant(2.5));
+    values.AddTail(COleVariant(CString("last")));
+
+    std::vector<COleVariant> got;
+    for (POSITION p = values.GetHeadPosition(); p;) got.push_back(values.GetNext(p));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], COleVariant(2.5));
+    EXPECT_EQ(got[1], COleVariant(text));
+    EXPECT_EQ(got[2], COleVariant(text));
+    EXPECT_EQ(got[3], COleVariant(CString("last")));
+
+    CStringList names;
+    names.AddTail(CString("from a temporary"));
+    CPtrList pointers;
+    int x = 0;
+    pointers.AddTail(static_cast<void*>(&x));
+    EXPECT_EQ(names.GetHead(), "from a temporary");
+    EXPECT_EQ(pointers.GetHead(), &x);
+}
+
 TEST(Collections, TypedPtrListAndObListLoadAppends) {
     CTypedPtrList<CObList, CStringList*> typed;
     CStringList s1, s2;

@@ -406,7 +406,8 @@ TEST(Document, ALargeSaveIsWrittenWholeHoldingAWindowOfTheCache) {
     doc.ReleaseFile(f, FALSE);
 
     // Looked at before the file is read back, which brings it all into the cache.
-    if (DropsCleanPages(dir.Path()))
+    if (DropsCleanPages(dir.Path())) {
         EXPECT_LT(ResidentBytes(target), expected.size() / 2) << "the save held the whole file in the cache";
+    }
     EXPECT_TRUE(testsupport::ReadFileBytes(target) == expected);
 }

@@ -92,6 +92,18 @@ public:
     }
     POSITION AddHead(ARG newElement) { return InsertBefore(nullptr, newElement, true); }
     POSITION AddTail(ARG newElement) { return InsertAfter(nullptr, newElement, true); }
+    // An element that is about to go (a temporary, or one given with std::move) is moved into its node
+    // instead of copied: a list of values built for one call and dropped after it then allocates no
+    // second copy of each text. Only lists whose elements go in by const reference take this form; the
+    // element given is left valid but unspecified, as any moved-from value.
+    template <class U = T, typename std::enable_if<std::is_same<ARG, const U&>::value, int>::type = 0>
+    POSITION AddHead(U&& newElement) {
+        return InsertBefore(nullptr, std::move(newElement), true);
+    }
+    template <class U = T, typename std::enable_if<std::is_same<ARG, const U&>::value, int>::type = 0>
+    POSITION AddTail(U&& newElement) {
+        return InsertAfter(nullptr, std::move(newElement), true);
+    }
     // Whole-list forms; each collection offers them as AddHead/AddTail taking its own type, so that a
     // list pointer never competes with an element pointer in overload resolution.
     void AddHeadList(const ListImpl* pNewList) {
@@ -159,10 +171,11 @@ public:
     }
 
 protected:
-    POSITION InsertBefore(POSITION position, ARG newElement, bool) {
+    template <class A>
+    POSITION InsertBefore(POSITION position, A&& newElement, bool) {
         Node* at = static_cast<Node*>(position);
         if (!at) at = m_pHead;
-        Node* n = NewNode(at, at ? at->pPrev : nullptr, newElement);
+        Node* n = NewNode(at, at ? at->pPrev : nullptr, std::forward<A>(newElement));
         if (at) {
             if (at->pPrev) at->pPrev->pNext = n; else m_pHead = n;
             at->pPrev = n;
@@ -172,10 +185,11 @@ protected:
         ++m_nCount;
         return n;
     }
-    POSITION InsertAfter(POSITION position, ARG newElement, bool) {
+    template <class A>
+    POSITION InsertAfter(POSITION position, A&& newElement, bool) {
         Node* at = static_cast<Node*>(position);
         if (!at) at = m_pTail;
-        Node* n = NewNode(at ? at->pNext : nullptr, at, newElement);
+        Node* n = NewNode(at ? at->pNext : nullptr, at, std::forward<A>(newElement));
         if (at) {
             if (at->pNext) at->pNext->pPrev = n; else m_pTail = n;
             at->pNext = n;
@@ -208,7 +222,8 @@ private:
         Block* pNext;
     };
 
-    Node* NewNode(Node* pNext, Node* pPrev, ARG newElement) {
+    template <class A>
+    Node* NewNode(Node* pNext, Node* pPrev, A&& newElement) {
         if (!m_pFree) {
             Block* b = new (::operator new(sizeof(Block) + sizeof(Slot) * static_cast<size_t>(m_nBlockSize))) Block{m_pBlocks};
             m_pBlocks = b;
@@ -222,7 +237,7 @@ private:
         Slot* s = m_pFree;
         m_pFree = s->pNextFree;
         try {
-            return new (static_cast<void*>(s)) Node{{}, pNext, pPrev, newElement};
+            return new (static_cast<void*>(s)) Node{{}, pNext, pPrev, std::forward<A>(newElement)};
         } catch (...) {
             Slot* back = new (static_cast<void*>(s)) Slot;
             back->pNextFree = m_pFree;
