@@ -166,27 +166,31 @@ public:
     // pointers are held in locals: the bytes written could alias anything the compiler cannot see as
     // distinct, so members read through this would be read again for every character.
     size_t PutAll(const unsigned char* in, size_t n, char* out, size_t* pUsed) const {
-        const Entry* table = m_utf8.data();
-        size_t i = 0, used = 0;
-        while (i < n) {
-            const unsigned c = in[i];
+        const Entry* const table = m_utf8.data();
+        const unsigned char* p = in;
+        const unsigned char* const end = in + n;
+        char* o = out;
+        // Every character but a last single byte has a byte after it to look at (n = 0 takes none).
+        const unsigned char* const last = n ? end - 1 : end;
+        while (p < last) {
+            const unsigned c = *p;
             if (c < 0x80) {
-                out[used++] = static_cast<char>(c);
-                ++i;
+                *o++ = static_cast<char>(c);
+                ++p;
                 continue;
             }
-            if (i + 1 >= n) break;
             // A byte that leads nothing (0x80, 0xFF), or one that cannot trail its lead, has an empty
-            // entry: one look-up checks both bytes.
-            const Entry& e = table[(c - 0x80) * kTrails + in[i + 1]];
+            // entry: one look-up checks both bytes, read as one number less the first lead's 0x8000.
+            const Entry& e = table[static_cast<size_t>((c << 8) | p[1]) - 0x80 * kTrails];
             const size_t size = e.size;
             if (size == 0) break;
-            std::memcpy(out + used, &e, sizeof e);
-            used += size;
-            i += 2;
+            std::memcpy(o, &e, sizeof e);
+            o += size;
+            p += 2;
         }
-        *pUsed = used;
-        return i;
+        if (p == last && p != end && *p < 0x80) *o++ = static_cast<char>(*p++);
+        *pUsed = static_cast<size_t>(o - out);
+        return static_cast<size_t>(p - in);
     }
     // The way back: converts the UTF-8 in[0..n) into out (room for n bytes) while every character is
     // ASCII or one of the table's, written in its shortest form; gives the bytes written, or

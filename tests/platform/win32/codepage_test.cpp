@@ -27,6 +27,9 @@ TEST(Codepage, GbkToUtf8ReplacesWhatIsNotGbk) {
         {"an unassigned pair with an ASCII trail", "a\xA1\x40z", "a\xEF\xBF\xBD" "z"},
         {"an unassigned pair with a lead byte as its trail", "a\xA2\xE3z", "a\xEF\xBF\xBD" "z"},
         {"empty", "", ""},
+        {"one ASCII byte", "7", "7"},
+        {"a lead byte alone", "\xBA", "\xEF\xBF\xBD"},
+        {"Chinese then one ASCII byte", "\xBA\xD3" "7", "\xE6\xB2\xB3" "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
