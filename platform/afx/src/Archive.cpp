@@ -280,9 +280,48 @@ void Allot(std::vector<T>& v, size_t n, T fill) {
 
 }  // namespace
 
+// A large table is one block of memory the size of its save. Freed, the heap hands it back to the system,
+// and the next save's table would be fresh memory again, each page faulted in on first touch: a fault a
+// page costs more than the page's writes. So the thread keeps its largest table of 256 KB to 16 MB (up to
+// 2^20 cells, some 780,000 objects) that is let go, for the next large table to clear and use; a larger one is rare and
+// goes, and a small table never takes it.
+namespace {
+const size_t kSpareFrom = size_t(256) << 10, kSpareUpTo = size_t(16) << 20;
+}  // namespace
+
+namespace {
+// Set when the thread's spare is destroyed at its exit: an archive that outlives it (one destroyed with
+// the program's statics) keeps nothing.
+thread_local bool t_spareGone = false;
+}  // namespace
+
+std::vector<CArchive::StoreMap::Cell>* CArchive::StoreMap::Spare() {
+    struct Holder {
+        std::vector<Cell> cells;
+        ~Holder() { t_spareGone = true; }
+    };
+    thread_local Holder spare;
+    return t_spareGone ? nullptr : &spare.cells;
+}
+
+void CArchive::StoreMap::Keep(std::vector<Cell>& cells) {
+    const size_t bytes = cells.capacity() * sizeof(Cell);
+    if (bytes < kSpareFrom || bytes > kSpareUpTo) return;
+    std::vector<Cell>* spare = Spare();
+    if (spare && cells.capacity() > spare->capacity()) spare->swap(cells);
+}
+
+CArchive::StoreMap::~StoreMap() { Keep(m_cells); }
+
 void CArchive::StoreMap::Rehash(size_t cells) {
     std::vector<Cell> old;
-    Allot<Cell>(old, cells, Cell{0, 0, 0});
+    std::vector<Cell>* spare = cells * sizeof(Cell) >= kSpareFrom ? Spare() : nullptr;
+    if (spare && spare->capacity() >= cells) {
+        old.swap(*spare);
+        old.assign(cells, Cell{0, 0, 0});
+    } else {
+        Allot<Cell>(old, cells, Cell{0, 0, 0});
+    }
     m_cells.swap(old);
     m_nShift = 64;
     for (size_t n = cells; n > 1; n >>= 1) --m_nShift;
@@ -294,6 +333,7 @@ void CArchive::StoreMap::Rehash(size_t cells) {
         while (m_cells[i].low || m_cells[i].high) i = (i + 1) & mask;
         m_cells[i] = c;
     }
+    Keep(old);
 }
 
 void CArchive::WriteClass(const CRuntimeClass* pClassRef) {

@@ -262,6 +262,32 @@ TEST(Archive, ThousandsOfObjectsKeepTheirIndicesForBackReferences) {
     });
 }
 
+// A large table of written objects outlives its archive for the next large one to use: that archive
+// starts from an empty table, whether it comes after, grows into the kept table, or is written while
+// another holds it, so the same objects are written whole every time, never as references to an earlier
+// archive's indices.
+TEST(Archive, ALargeTableKeptForTheNextArchiveStartsEmpty) {
+    const int n = 30000;  // a table of 65,536 cells: over the size kept
+    std::vector<CFoo> objects(n);
+    for (int i = 0; i < n; ++i) objects[i].m_n = i;
+    auto writeAll = [&](CArchive& ar, bool expect) {
+        if (expect) ar.ExpectObjects(n);
+        for (CFoo& o : objects) ar << &o;
+        ar << &objects[0];
+    };
+    const Bytes first = Store([&](CArchive& ar) { writeAll(ar, true); });
+    ASSERT_GT(first.size(), static_cast<size_t>(n) * 6);
+    EXPECT_EQ(Store([&](CArchive& ar) { writeAll(ar, true); }), first) << "after a kept table";
+    EXPECT_EQ(Store([&](CArchive& ar) { writeAll(ar, false); }), first) << "grown into a kept table";
+    Bytes inner;
+    const Bytes outer = Store([&](CArchive& ar) {
+        writeAll(ar, true);
+        inner = Store([&](CArchive& ar2) { writeAll(ar2, true); });
+    });
+    EXPECT_EQ(outer, first) << "holding the kept table";
+    EXPECT_EQ(inner, first) << "while another archive holds the kept table";
+}
+
 TEST(Archive, BigTagsThroughTheTestHook) {
     CFoo a;
     CBar c;

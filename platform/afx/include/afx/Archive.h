@@ -207,6 +207,10 @@ private:
     // (Prefetch).
     class StoreMap {
     public:
+        StoreMap() = default;
+        StoreMap(const StoreMap&) = delete;
+        StoreMap& operator=(const StoreMap&) = delete;
+        ~StoreMap();
         // The index entered for p, or NULL.
         const DWORD* Find(const void* p) const;
         // Enters p (not yet entered, never NULL) with its index.
@@ -226,6 +230,9 @@ private:
             return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
         }
         void Rehash(size_t cells);
+        // The thread's large table let go, kept for the next large table (see Keep).
+        static std::vector<Cell>* Spare();  // NULL once the thread's spare is gone
+        static void Keep(std::vector<Cell>& cells);
         std::vector<Cell> m_cells;
         size_t m_nUsed = 0;
         int m_nShift = 64;
