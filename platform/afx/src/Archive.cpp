@@ -282,14 +282,11 @@ void Allot(std::vector<T>& v, size_t n, T fill) {
 
 // A large table is one block of memory the size of its save. Freed, the heap hands it back to the system,
 // and the next save's table would be fresh memory again, each page faulted in on first touch: a fault a
-// page costs more than the page's writes. So the thread keeps its largest table of 256 KB to 16 MB (up to
-// 2^20 cells, some 780,000 objects) that is let go, for the next large table to clear and use; a larger one is rare and
-// goes, and a small table never takes it.
+// page costs more than the page's writes. So the thread keeps the largest table of 256 KB to 16 MB (up to
+// 2^20 cells, some 780,000 objects) that is let go, for the next large table to clear and use; a larger
+// one is rare and goes, and a small table never takes it.
 namespace {
 const size_t kSpareFrom = size_t(256) << 10, kSpareUpTo = size_t(16) << 20;
-}  // namespace
-
-namespace {
 // Set when the thread's spare is destroyed at its exit: an archive that outlives it (one destroyed with
 // the program's statics) keeps nothing.
 thread_local bool t_spareGone = false;
