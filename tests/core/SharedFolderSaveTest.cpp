@@ -146,30 +146,39 @@ void StopAtNamedStep(const char* step) {
     StopHere(step);
 }
 
-// A child saving the map's second save, stopped (alive) after step k of its commit (or after the first
-// step of that name); its pid, or -1 when it finished or failed before getting there.
-pid_t StartStoppedSaver(const std::string& folder, int k, const char* step = nullptr) {
+// A child that runs body, which writes a byte to the descriptor it is given once it has got where the
+// test wants it and never returns there (it _exits otherwise); the child's pid once that byte came, or -1
+// (the child reaped) when it ended without it.
+pid_t StartChildThatSignals(const std::function<void(int)>& body) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        g_signal = fds[1];
-        g_stopAt = k;
-        g_stopStep = step;
-        CFileReplacement::SetStepHook(step ? StopAtNamedStep : StopHere);
-        SaveMap(folder, 1);
+        body(fds[1]);
         ::_exit(0);
     }
     ::close(fds[1]);
     char c = 0;
-    const bool stopped = ::read(fds[0], &c, 1) == 1;
+    const bool signalled = ::read(fds[0], &c, 1) == 1;
     ::close(fds[0]);
-    if (!stopped) {
+    if (!signalled) {
         ::waitpid(child, nullptr, 0);
         return -1;
     }
     return child;
+}
+
+// A child saving the map's second save, stopped (alive) after step k of its commit (or after the first
+// step of that name); its pid, or -1 when it finished or failed before getting there.
+pid_t StartStoppedSaver(const std::string& folder, int k, const char* step = nullptr) {
+    return StartChildThatSignals([&](int fd) {
+        g_signal = fd;
+        g_stopAt = k;
+        g_stopStep = step;
+        CFileReplacement::SetStepHook(step ? StopAtNamedStep : StopHere);
+        SaveMap(folder, 1);
+    });
 }
 
 }  // namespace
@@ -593,28 +602,15 @@ namespace {
 // A child holding the commit locks of the map's two folders, as a saver does from just before its commit
 // record is made, stopped there; its pid, or -1.
 pid_t StartCommitLockHolder(const std::string& folder) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
+    return StartChildThatSignals([&](int fd) {
         CFolderLock top, below;
         if (!top.Acquire((folder + "/world.map").c_str(), CFolderLock::kCommit, 0) ||
             !below.Acquire((folder + "/" + kLayers[2]).c_str(), CFolderLock::kCommit, 0))
             ::_exit(1);
         const char c = 'h';
-        if (::write(fds[1], &c, 1) != 1) ::_exit(2);
+        if (::write(fd, &c, 1) != 1) ::_exit(2);
         for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    char c = 0;
-    const bool holding = ::read(fds[0], &c, 1) == 1;
-    ::close(fds[0]);
-    if (!holding) {
-        ::waitpid(child, nullptr, 0);
-        return -1;
-    }
-    return child;
+    });
 }
 
 }  // namespace
