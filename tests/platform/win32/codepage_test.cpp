@@ -121,17 +121,25 @@ TEST(Codepage, LongTextsGrowPastTheirFirstBuffer) {
 namespace {
 
 // UTF-8 -> GBK by iconv alone, as far as it converts (false at the first character it refuses).
-bool IconvGbk(const std::string& utf8, std::string& out) {
-    static const iconv_t cd = iconv_open("GBK", "UTF-8");
+bool IconvAll(iconv_t cd, const std::string& in, std::string& out) {
     if (cd == (iconv_t)-1) return false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.assign(utf8.size() * 2 + 8, '\0');
-    char* src = const_cast<char*>(utf8.data());
+    out.assign(in.size() * 2 + 8, '\0');
+    char* src = const_cast<char*>(in.data());
     char* dst = &out[0];
-    size_t left = utf8.size(), room = out.size();
+    size_t left = in.size(), room = out.size();
     const bool ok = iconv(cd, &src, &left, &dst, &room) != (size_t)-1 && left == 0;
     out.resize(out.size() - room);
     return ok;
+}
+bool IconvGbk(const std::string& utf8, std::string& out) {
+    static const iconv_t cd = iconv_open("GBK", "UTF-8");
+    return IconvAll(cd, utf8, out);
+}
+// GBK -> UTF-8 by iconv alone, the same way.
+bool IconvUtf8(const std::string& gbk, std::string& out) {
+    static const iconv_t cd = iconv_open("UTF-8", "GBK");
+    return IconvAll(cd, gbk, out);
 }
 
 std::string Utf8Of(unsigned cp) {
@@ -150,6 +158,26 @@ std::string Utf8Of(unsigned cp) {
 }
 
 }  // namespace
+
+// Texts written to attribute tables convert by table: for every pair of a byte 0x80-0xFF and any byte
+// (alone, between ASCII, and before a last single byte), the table either declines or gives what iconv
+// gives; it answers for every two-byte character GBK holds.
+TEST(Codepage, GbkToUtf8ByTableIsWhatIconvGives) {
+    int byTable = 0;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            for (const std::string& text : {pair, "a" + pair + "z", pair + "7"}) {
+                std::string into(text.size() + text.size() / 2 + 4, '#'), expected;
+                const size_t used = win32::GbkToUtf8ExactInto(text.data(), text.size(), &into[0]);
+                if (used == static_cast<size_t>(-1)) continue;
+                ++byTable;
+                ASSERT_TRUE(IconvUtf8(text, expected)) << std::hex << lead << ' ' << trail;
+                ASSERT_EQ(into.substr(0, used), expected) << std::hex << lead << ' ' << trail;
+            }
+        }
+    EXPECT_GT(byTable, 3 * 21000) << "the table takes the characters GBK holds";
+}
 
 // Texts read back from attribute tables convert by table where every character allows it: for every
 // character of the Basic Multilingual Plane (between ASCII, alone and after a two-byte one), what the
